@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package Velmora and Bundlor need to build, run and test.
+# Packages already present are skipped, so running it again is cheap.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config python3
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6
+  libgl-dev zlib1g-dev
+  fonts-noto-cjk fonts-arphic-uming fonts-arphic-gkai00mp
+  xvfb xauth
+  unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick
+  adwaita-icon-theme
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

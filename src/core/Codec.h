@@ -1,0 +1,17 @@
+#pragma once
+// The one place where text meets the ANSI code page of the files Velmora reads and writes (GBK).
+#include <QByteArray>
+#include <QString>
+
+namespace core {
+
+// Encodes to GBK. Characters GBK cannot hold become '?', as the ANSI conversion of Windows does.
+QByteArray toGbk(const QString& text);
+
+// Decodes GBK bytes. Undecodable bytes become U+FFFD; `ok`, when given, tells whether every byte decoded.
+QString fromGbk(const QByteArray& bytes, bool* ok = nullptr);
+
+// True when every character of the text has a GBK form.
+bool gbkCanEncode(const QString& text);
+
+}  // namespace core
