@@ -11,26 +11,9 @@ constexpr const char* kCodec = "GBK";
 
 QByteArray toGbk(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
-    // Encode character by character only where needed: the fast path handles the whole text at once.
-    if (gbkCanEncode(text)) {
-        out = encoder.encode(text);
-        return out;
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString piece = text.mid(i, len);
-        QStringEncoder one(kCodec, QStringConverter::Flag::ConvertInvalidToNull);
-        QByteArray bytes = one.encode(piece);
-        if (one.hasError() || bytes.isEmpty() || (bytes.size() == 1 && bytes.at(0) == '\0' && piece != QChar(0)))
-            out.append('?');
-        else
-            out.append(bytes);
-        i += len - 1;
-    }
-    return out;
+    // The encoder writes '?' for every character GBK cannot hold, like the ANSI conversion.
+    QStringEncoder encoder(kCodec);
+    return encoder.encode(text);
 }
 
 QString fromGbk(const QByteArray& bytes, bool* ok)
