@@ -1,0 +1,105 @@
+#include "shell/views/WidgetPrompter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon boxIcon(core::MsgIcon icon)
+{
+    switch (icon) {
+    case core::MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case core::MsgIcon::Question:
+        return QMessageBox::Question;
+    case core::MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case core::MsgIcon::Information:
+        return QMessageBox::Information;
+    case core::MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString startPath(const core::FileDialogRequest& r)
+{
+    if (r.fileName.isEmpty())
+        return r.startFolder;
+    if (r.startFolder.isEmpty())
+        return r.fileName;
+    return QDir(r.startFolder).filePath(r.fileName);
+}
+
+}  // namespace
+
+core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& caption, core::MsgIcon icon,
+                                        core::MsgButtons buttons)
+{
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::NoButton, m_parent);
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    switch (buttons) {
+    case core::MsgButtons::Ok:
+        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.setEscapeButton(ok);
+        break;
+    case core::MsgButtons::OkCancel:
+        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        break;
+    case core::MsgButtons::YesNo:
+        yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box.setEscapeButton(no);
+        break;
+    case core::MsgButtons::YesNoCancel:
+        yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        break;
+    }
+    box.setDefaultButton(ok ? ok : yes);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == yes)
+        return core::MsgAnswer::Yes;
+    if (clicked && clicked == no)
+        return core::MsgAnswer::No;
+    if (clicked && clicked == ok)
+        return core::MsgAnswer::Ok;
+    // Closed otherwise: the escape answer of the box.
+    switch (buttons) {
+    case core::MsgButtons::Ok:
+        return core::MsgAnswer::Ok;
+    case core::MsgButtons::YesNo:
+        return core::MsgAnswer::No;
+    default:
+        return core::MsgAnswer::Cancel;
+    }
+}
+
+QString WidgetPrompter::openFile(const core::FileDialogRequest& request)
+{
+    return QFileDialog::getOpenFileName(m_parent, request.caption, startPath(request), request.filter);
+}
+
+QString WidgetPrompter::saveFile(const core::FileDialogRequest& request)
+{
+    QFileDialog::Options options;
+    if (!request.overwritePrompt)
+        options |= QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(m_parent, request.caption, startPath(request), request.filter, nullptr,
+                                        options);
+}
+
+QString WidgetPrompter::pickFolder(const QString& caption, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, caption, startFolder);
+}
