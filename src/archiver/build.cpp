@@ -166,7 +166,8 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
 
     const platform::FileInfo targetInfo = platform::stat(target);
     const bool targetExists = targetInfo.kind != platform::Kind::Missing || platform::lstatIsLink(target);
-    if (targetExists && (targetInfo.kind != platform::Kind::File || !platform::fileWritable(target)))
+    if (targetExists
+        && (targetInfo.kind != platform::Kind::File || targetInfo.readOnly || !platform::fileWritable(target)))
         return ZIPDIR_NOT_WRITABLE;
 
     const std::string folder = stripTrailingSlashes(folderArg);
