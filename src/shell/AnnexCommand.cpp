@@ -1,0 +1,56 @@
+#include "shell/AnnexCommand.h"
+
+#include "core/Trim.h"
+#include "shell/AppState.h"
+#include "shell/StatusPanels.h"
+
+int annexApplicantIndex(int kind)
+{
+    return kind == KindGeoSurvey ? 2 : 1;
+}
+
+QString safeFolderName(const QString& name)
+{
+    QString s = core::trimBlanks(name);
+    if (s.isEmpty())
+        return QString();
+    s.remove(QChar(13));
+    s.remove(QChar(10));
+    static const struct {
+        char16_t from;
+        char16_t to;
+    } swaps[] = {{u'\\', u'╲'}, {u'/', u'╱'}, {u':', u'：'}, {u'*', u'-'}, {u'?', u'-'},
+                 {u'<', u'['},  {u'>', u']'}, {u'|', u'│'}, {u'"', u'＂'}};
+    for (const auto& s2 : swaps)
+        s.replace(QChar(s2.from), QChar(s2.to));
+    return s;
+}
+
+AnnexContext makeAnnexContext(const QString& programFolder, int kind, const QString& project,
+                              const QString& applicant, const QDate& today)
+{
+    AnnexContext c;
+    c.date = longDateText(today);
+    c.kindWord = kindWord(kind);
+    c.project = project;
+    c.applicant = applicant;
+    if (!project.isEmpty() && !applicant.isEmpty()) {
+        c.folder = programFolder + QStringLiteral("/申报附件/") + c.kindWord + QLatin1Char('(') + safeFolderName(project)
+                   + QLatin1Char(')');
+    } else if (kind == KindGeoSurvey) {
+        c.message = QStringLiteral("请先完整填写【项目名称】和【勘查单位】信息后,执行此操作...");
+    } else {
+        c.message = QStringLiteral("请先完整填写【项目名称】和【申请人】信息后,执行此操作...");
+    }
+    return c;
+}
+
+void applyAnnexContext(AppState& state, const AnnexContext& context)
+{
+    state.AnnexDate = context.date;
+    state.AnnexKindWord = context.kindWord;
+    state.AnnexProject = context.project;
+    state.AnnexApplicant = context.applicant;
+    if (context.message.isEmpty())
+        state.AnnexFolder = context.folder;
+}

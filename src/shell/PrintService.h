@@ -1,0 +1,17 @@
+#pragma once
+// What the toolbar's printing commands ask of the printing subsystem.
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    // The page selection dialog, modal; AppState::PrintMode (1 form pages, 2 block-range sheets) is set.
+    virtual void showPageSelection() = 0;
+    // The printer setup dialog (PSET).
+    virtual void printerSetup() = 0;
+};
+
+// Stands in until the printing subsystem exists: both commands do nothing.
+class PrintServiceStandIn : public PrintService {
+public:
+    void showPageSelection() override {}
+    void printerSetup() override {}
+};

@@ -1,0 +1,98 @@
+#include "shell/SubmissionOpener.h"
+
+#include "core/AtomicFile.h"
+#include "core/Prompter.h"
+#include "shell/AppState.h"
+#include "shell/AttachmentService.h"
+#include "shell/CommandHost.h"
+#include "shell/SubmissionService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString upperExtension(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int sep = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (dot < 0 || dot < sep)
+        return QString();
+    return path.mid(dot + 1).toUpper();
+}
+
+const QString storedManifestName = QStringLiteral("VLMRN.xck");
+
+}  // namespace
+
+SubmissionOpener::SubmissionOpener(AppState& state, core::Prompter& prompter, SubmissionService& submission,
+                                   AttachmentService& attachments, CommandHost& host)
+    : m_state(state), m_prompter(prompter), m_submission(submission), m_attachments(attachments), m_host(host)
+{
+}
+
+QString SubmissionOpener::workingManifestPath(const AppState& state, int kind)
+{
+    if (kind < KindNew || kind > KindCount)
+        return QString();
+    return state.programPath(QStringLiteral("tempZip/") + state.KindKey[kind] + QLatin1Char('/')
+                             + state.KindKey[kind] + QStringLiteral(".xml"));
+}
+
+int SubmissionOpener::DispatchSubmissionFile(const QString& path)
+{
+    m_state.PendingPath = path;
+    const int kind = upperExtension(path) == QLatin1String("TXT") ? m_submission.GetTextFileKind(path)
+                                                                  : m_submission.GetXmlFileKind(path);
+    if (kind < KindNew || kind > KindCount) {
+        m_state.PendingPath.clear();
+        return KindNone;
+    }
+    if (m_state.FormLoaded[kind])
+        m_host.reactivateKindForm(kind);
+    else
+        m_host.openKindForm(kind);
+    return kind;
+}
+
+void SubmissionOpener::takeStoredManifest(int kind, const QString& folder)
+{
+    const QString stored = QDir(folder).filePath(storedManifestName);
+    const QString working = workingManifestPath(m_state, kind);
+    if (working.isEmpty() || !QFileInfo::exists(stored))
+        return;
+    QFile in(stored);
+    if (in.open(QIODevice::ReadOnly))
+        core::writeFileAtomically(working, in.readAll());
+    m_state.AnnexFolder = folder;
+}
+
+void SubmissionOpener::OpenSubmissionFile(const QString& path)
+{
+    const QString ext = upperExtension(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (ext == QLatin1String("TXT")) {
+        if (const int kind = DispatchSubmissionFile(path))
+            takeStoredManifest(kind, folder);
+    } else if (ext == QLatin1String("XCK")) {
+        const QString text = m_attachments.storedSubmissionFile(path);
+        if (text.isEmpty() || !QFileInfo::exists(text)) {
+            m_prompter.message(QStringLiteral("缺少报盘文件【") + (text.isEmpty() ? path : text)
+                                   + QStringLiteral("】,无法完成读入..."),
+                               QStringLiteral("错误"), core::MsgIcon::Exclamation);
+            return;
+        }
+        if (const int kind = DispatchSubmissionFile(text))
+            takeStoredManifest(kind, QFileInfo(text).absolutePath());
+    } else if (ext == QLatin1String("XML")) {
+        DispatchSubmissionFile(path);
+    }
+}
+
+void DeleteKindManifest(const AppState& state, int kind)
+{
+    const QString path = SubmissionOpener::workingManifestPath(state, kind);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QFile::remove(path);
+}
