@@ -32,6 +32,9 @@ enum ControlFlag : unsigned {
     FlagBold = 1u << 7,
     FlagUnderline = 1u << 8,
     FlagTransparent = 1u << 9,
+    FlagVScroll = 1u << 10,        // multi-line box with a vertical scroll bar
+    FlagEditable = 1u << 11,       // combo that can be typed into (otherwise a drop-down list)
+    FlagDate = 1u << 12,           // the field holds a date
 };
 
 enum class Align { Left, Right, Center };
@@ -51,6 +54,8 @@ struct ControlDesign {
     unsigned flags = FlagNone;
     int dictCategory = 0; // general code list filled into a combo (0: none)
     int maxLength = 0;    // typing limit in characters (0: none)
+    int backColor = -1;   // 0xRRGGBB, -1: the kind's default
+    QString container;    // array name of the frame the control stands in ("" for the page itself)
 
     bool has(ControlFlag f) const { return (flags & f) != 0; }
 };
@@ -63,6 +68,10 @@ struct PageDesign {
     QString background;  // background style name (gradient) or empty
     QString tag;         // the page's print codes (e.g. the sketch rectangle)
     int sketchLeft = 0, sketchTop = 0, sketchRight = 0, sketchBottom = 0;  // sketch rectangle, 0 = none
+    enum class Gradient { None, TopToBottom, LeftToRight };
+    Gradient gradient = Gradient::None;  // bands from white to gradientEnd
+    int gradientEnd = 0xFFFFFF;          // 0xRRGGBB
+    int tabPosition = -1;                // place of the page's tab in the strip (0-based); -1: page order
 };
 
 struct FormDesign {

@@ -1,0 +1,105 @@
+#pragma once
+// The rules that belong to one application form: which controls feed which computed values, the
+// presets of its clearing, its texts on the toolbar and status bar. Every form supplies one
+// FormRules next to its design table; the shared engine (FormController) reads only these entries
+// and never a form's control indexes of its own.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+struct ControlRef {
+    QString array;
+    int index = -1;
+    bool isSet() const { return !array.isEmpty(); }
+};
+
+// targets shows the sum of the sources (leading numbers, single precision, general number format).
+struct SumRule {
+    QVector<ControlRef> sources;
+    ControlRef target;
+};
+
+// target shows MonthsBetween(from, to).
+struct MonthsRule {
+    ControlRef from, to, target;
+};
+
+// target shows the text of source.
+struct MirrorRule {
+    ControlRef source, target;
+};
+
+// A fill date later than `after` selects `option` and disables `frame`; any other fill date enables
+// the frame and leaves the choice alone.
+struct FillDateRule {
+    ControlRef date;
+    ControlRef option;
+    ControlRef frame;
+    QDate after;
+};
+
+// List index 0 of `nature` clears and disables `dependent`; any other index enables it.
+struct UnitNatureRule {
+    ControlRef nature;
+    ControlRef dependent;
+};
+
+// Text written into a box by the clearing, in the given assignments: the first sets the text, each
+// following one appends CR LF and its part.
+struct PresetRule {
+    ControlRef box;
+    QStringList assignments;
+};
+
+struct MineralPickerRule {
+    ControlRef combo;  // the typed-into mineral combo
+    ControlRef list;   // the search result list
+    ControlRef tree;   // the class tree shown instead of the combo's own list
+};
+
+struct RegionButtonRule {
+    ControlRef button;
+    ControlRef field;
+};
+
+struct FormRules {
+    int kind = 0;
+    QString caption;       // window caption, also in the save question
+    QString kindButton;    // toolbar kind button key
+    int helpContextId = 0;
+    QString loadingStatus; // status panel 1 while a stored file is loaded
+    QString editingStatus; // status panel 1 while the form is active
+
+    // Text arrays emptied by the clearing, in this order; combo arrays cleared after them.
+    QStringList clearedTextArrays;
+    QStringList clearedComboArrays;
+    // Arrays whose every change marks the application changed.
+    QStringList changeArrays;
+    // Arrays whose change marks the application changed only while the box is enabled.
+    QStringList enabledChangeArrays;
+    // Option arrays whose selection marks the application changed (one group per array).
+    QStringList optionArrays;
+    // Text box arrays that follow the field keys (Up/Down/Enter moves, Esc/Enter swallowed).
+    QStringList keyArrays;
+
+    QVector<SumRule> sums;
+    QVector<MonthsRule> months;
+    QVector<MirrorRule> mirrors;
+    std::optional<FillDateRule> fillDate;
+    std::optional<UnitNatureRule> unitNature;
+    QVector<PresetRule> presets;
+    std::optional<MineralPickerRule> mineralPicker;
+    std::optional<RegionButtonRule> regionButton;
+
+    // The extreme-coordinate boxes under the sketch: minimum and maximum longitude, minimum and
+    // maximum latitude. Written by the sketch page's repaint.
+    QVector<ControlRef> extremeBoxes;
+    bool resetsGrid = false;
+    bool deletesManifestOnClose = true;
+};
+
+// The rules of the new-grant form.
+const FormRules& NewTabRules();

@@ -1,0 +1,16 @@
+#pragma once
+// The field keys of the application forms' text boxes: in a single-line box Up moves to the previous
+// field and Down or Enter to the next; Esc is always swallowed, Enter also in a single-line box.
+// A multi-line box keeps Up, Down and Enter for itself.
+#include <Qt>
+
+namespace forms {
+
+struct FieldKeyAction {
+    int move = 0;         // -1 previous field, +1 next field, 0 none
+    bool swallow = false; // the key does not reach the box
+};
+
+FieldKeyAction fieldKeyAction(int key, bool multiLine);
+
+}  // namespace forms
