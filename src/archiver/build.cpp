@@ -123,7 +123,8 @@ bool writeNewEntry(const FoundFile& found, ArchiveOutput& out, EntryHeader& h)
     h.compressedSize = r.written;
     if (!h.localZip64 && h.compressedSize >= kMax32)
         throw BuildError(ZIPDIR_INTERNAL_ERROR);
-    out.patch(h.localOffset, localHeader(h).data(), kLocalSize + h.name.size());
+    const std::string header = localHeader(h);
+    out.patch(h.localOffset, header.data(), header.size());
     return true;
 }
 
