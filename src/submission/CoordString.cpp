@@ -1,0 +1,99 @@
+#include "submission/CoordString.h"
+
+#include "area/AreaGrid.h"
+#include "core/LeadingNumber.h"
+#include "core/Rounding.h"
+#include "core/Trim.h"
+
+namespace {
+
+bool isMarkerRow(const AreaGrid& grid, int row)
+{
+    const QString x = grid.cell(row, 1);
+    return (x == QLatin1String("-1") || x == QLatin1String("0")) && grid.cell(row, 2) == QLatin1String("0");
+}
+
+}  // namespace
+
+QString GridToCoordString(const AreaGrid& grid)
+{
+    // Placeholders for the region count and the open region's point count are filled in as soon as
+    // the counts are known. A region that no end marker closes keeps its placeholder, which the
+    // reader then refuses.
+    const QString regionPlaceholder = QStringLiteral("replace1");
+    const QString pointPlaceholder = QStringLiteral("replace2");
+    QString out = regionPlaceholder + QLatin1Char(',') + pointPlaceholder + QLatin1Char(',');
+    qsizetype pointAt = regionPlaceholder.size() + 1;
+    int points = 0;
+    int regions = 0;
+    const int last = grid.rows() - 2;
+    for (int r = 1; r <= last; ++r) {
+        out += grid.cell(r, 1) + QLatin1Char(',') + grid.cell(r, 2) + QLatin1Char(',');
+        if (!isMarkerRow(grid, r)) {
+            ++points;
+            continue;
+        }
+        out += QLatin1String("0,");
+        const QString count = QString::number(points);
+        out.replace(pointAt, pointPlaceholder.size(), count);
+        points = 0;
+        ++regions;
+        if (r < last) {
+            pointAt = out.size();
+            out += pointPlaceholder + QLatin1Char(',');
+        }
+    }
+    out.replace(0, regionPlaceholder.size(), QString::number(regions));
+    return out;
+}
+
+QString CoordStringToGridText(const QString& coordString)
+{
+    QString rest = coordString;
+    rest.remove(QLatin1Char('\r'));
+    rest.remove(QLatin1Char('\n'));
+    if (!rest.contains(QLatin1Char(',')))
+        return QString();
+    rest = rest.mid(rest.indexOf(QLatin1Char(',')) + 1);  // the region count is not used
+
+    QString lines;
+    int count = 0;
+    // The next field with its comma, blanks removed at both ends; false when no comma follows.
+    auto takeField = [&rest](QString& field) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            return false;
+        field = core::trimBlanks(rest.left(comma + 1));
+        rest = rest.mid(comma + 1);
+        return true;
+    };
+
+    while (rest.contains(QLatin1Char(','))) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        const double p = core::roundHalfEven(core::leadingNumber(core::trimBlanks(rest.left(comma))));
+        rest = rest.mid(comma + 1);
+        if (p == 0)
+            return QString();
+        for (double i = 0; i < p; ++i) {
+            QString x, y;
+            if (!takeField(x) || !takeField(y))
+                return QString();
+            lines += x + y + QLatin1String("\r\n");
+            ++count;
+        }
+        QString x, y;
+        if (!takeField(x) || !takeField(y))
+            return QString();
+        const qsizetype third = rest.indexOf(QLatin1Char(','));
+        if (third >= 0) {
+            rest = rest.mid(third + 1);
+            lines += x + y + QLatin1String("\r\n");
+            ++count;
+        } else {
+            lines += x + y + core::trimBlanks(rest) + QLatin1String("\r\n");
+            ++count;
+            break;
+        }
+    }
+    return QString::number(count) + QLatin1String("\r\n") + lines;
+}

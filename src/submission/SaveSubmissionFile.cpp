@@ -1,0 +1,49 @@
+#include "submission/SaveSubmissionFile.h"
+
+#include "core/AtomicFile.h"
+#include "core/Codec.h"
+#include "core/Prompter.h"
+#include "shell/AppState.h"
+#include "submission/ExchangeXml.h"
+#include "submission/SubmissionWriter.h"
+
+namespace {
+
+bool fail(core::Prompter& prompter)
+{
+    prompter.message(QStringLiteral("无法打开文件,保存文件失败..."), QStringLiteral("错误"), core::MsgIcon::Exclamation);
+    return false;
+}
+
+}  // namespace
+
+bool IsXmlSubmissionPath(const QString& path) { return path.right(4).compare(QLatin1String(".xml"), Qt::CaseInsensitive) == 0; }
+
+bool SaveSubmissionFile(AppState& state, const FormModel& model, const QString& path, core::Prompter& prompter)
+{
+    const int kind = state.CurrentKind;
+    if (kind < 1 || kind > KindCount || path.isEmpty())
+        return fail(prompter);
+
+    state.XmlMirror = IsXmlSubmissionPath(path);
+    if (!state.XmlMirror) {
+        // The whole text is built first and then replaces the target in one step.
+        const QString text = BuildSubmissionText(state, kind, model);
+        if (!core::writeFileAtomically(path, core::toGbk(text)))
+            return fail(prompter);
+        return true;
+    }
+
+    QDomDocument doc;
+    if (LoadXmlFile(ExchangeTemplatePath(state, kind), doc) != XmlLoadResult::Ok)
+        return fail(prompter);
+    state.XmlDoc = doc;
+    // The text is built as for a text save; the mirror fills the document on the way. The text
+    // itself is not kept: the exchange file is the only file written.
+    BuildSubmissionText(state, kind, model, &state.XmlDoc);
+    bool encoded = false;
+    const QByteArray bytes = SerializeXmlDocument(state.XmlDoc, &encoded);
+    if (!encoded || !core::writeFileAtomically(path, bytes))
+        return fail(prompter);
+    return true;
+}

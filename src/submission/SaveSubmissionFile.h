@@ -1,0 +1,18 @@
+#pragma once
+// Saving the application of the current kind as a submission text file or, for a path ending in
+// ".xml" (any case), as an exchange XML file filled from the kind's template.
+#include <QString>
+
+struct AppState;
+class FormModel;
+namespace core {
+class Prompter;
+}
+
+// Writes `model` (the form of state.CurrentKind) to `path`. True when the file was written. On
+// failure shows "无法打开文件,保存文件失败..." and returns false; the previous file stays intact.
+// An XML save leaves the saved document in state.XmlDoc.
+bool SaveSubmissionFile(AppState& state, const FormModel& model, const QString& path, core::Prompter& prompter);
+
+// True for a path whose last four characters are ".xml" in any case.
+bool IsXmlSubmissionPath(const QString& path);

@@ -1,0 +1,78 @@
+#pragma once
+// Shared helpers of the submission tests: an application state with field tables, a program folder
+// with the exchange templates, file reading and running outside tools.
+#include "FormFixtures.h"
+#include "ScriptedPrompter.h"
+#include "TempProgramFolder.h"
+
+#include "shell/AppState.h"
+#include "submission/FieldTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace fixtures {
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+// Runs an outside tool; returns its standard output, or a null array when it cannot run or fails.
+inline QByteArray runTool(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                          const QByteArray& input = {})
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return {};
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    QByteArray out = p.readAllStandardOutput();
+    if (out.isNull())
+        out = QByteArray("");
+    return out;
+}
+
+// A program folder holding the exchange templates of the source tree.
+inline bool seedTemplates(const testing::TempProgramFolder& folder)
+{
+    const QDir src(QStringLiteral(VELMORA_SOURCE_DIR "/data/xmlmb"));
+    QDir(folder.path()).mkpath(QStringLiteral("xmlmb"));
+    bool ok = true;
+    for (const QString& name : src.entryList({QStringLiteral("TK*.xml")}, QDir::Files))
+        ok = QFile::copy(src.filePath(name), folder.file(QStringLiteral("xmlmb/") + name)) && ok;
+    return ok;
+}
+
+inline void initState(AppState& state, const QString& programFolder, int kind)
+{
+    InitFieldTables(state);
+    state.programFolder = programFolder;
+    state.CurrentKind = kind;
+}
+
+inline int comboSlot(FormModel& m, const QString& label) { return m.slotByLabel(label); }
+
+}  // namespace fixtures
