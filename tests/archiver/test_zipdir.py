@@ -249,8 +249,8 @@ class Exports(unittest.TestCase):
         self.assertEqual(symbols, ["zipdir"])
 
 
-@unittest.skipUnless(os.environ.get("BUNDLOR_LARGE"), "large file test runs as archiver_python_large")
-class LargeFile(Scratch):
+@unittest.skipUnless(os.environ.get("BUNDLOR_LARGE"), "runs as archiver_python_large")
+class Zip64(Scratch):
     SIZE = (4 << 30) + (3 << 20)  # just over 4 GiB, sparse
 
     def test_sparse_file_over_4_gib(self):
@@ -283,6 +283,24 @@ class LargeFile(Scratch):
                 total += len(chunk)
             self.assertEqual(p.wait(), 0)
         self.assertEqual(total, self.SIZE)
+
+    def test_more_entries_than_the_end_record_counts(self):
+        count = 70000  # above 65535: the zip64 end record carries the count
+        for i in range(count):
+            write(os.path.join(self.src, "d%02d" % (i // 1000), "f%05d.txt" % i), b"x" * (i % 7))
+        archive = os.path.join(self.out, "many.zip")
+        self.assertEqual(zipdir(self.src, archive), 0)
+        write(os.path.join(self.src, "zz-new.txt"), b"added later")
+        self.assertEqual(zipdir(self.src, archive), 0)  # the update reads the zip64 records back
+        r = run("unzip", "-tq", archive)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        with zipfile.ZipFile(archive) as z:
+            self.assertIsNone(z.testzip())
+            names = z.namelist()
+        self.assertEqual((len(names), names[0], names[-1]), (count + 1, "d00/f00000.txt", "zz-new.txt"))
+        with open(archive, "rb") as f:
+            r = run("bsdtar", "-tf", "-", stdin=f)
+        self.assertEqual(len(r.stdout.splitlines()), count + 1)
 
 
 if __name__ == "__main__":
