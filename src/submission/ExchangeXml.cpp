@@ -11,13 +11,23 @@
 
 namespace {
 
+// Every element of the document, in document order.
 QList<QDomElement> allElements(const QDomDocument& doc)
 {
     QList<QDomElement> out;
-    const QDomNodeList nodes = doc.elementsByTagName(QStringLiteral("*"));
-    out.reserve(nodes.size());
-    for (int i = 0; i < nodes.size(); ++i)
-        out.append(nodes.at(i).toElement());
+    QDomNode n = doc.documentElement();
+    while (!n.isNull()) {
+        if (n.isElement())
+            out.append(n.toElement());
+        if (n.isElement() && !n.firstChild().isNull()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (!n.isNull() && n.nextSibling().isNull())
+            n = n.parentNode() == doc ? QDomNode() : n.parentNode();
+        if (!n.isNull())
+            n = n.nextSibling();
+    }
     return out;
 }
 
@@ -167,16 +177,21 @@ QString DeclaredEncoding(const QDomDocument& doc)
 
 QByteArray SerializeXmlDocument(const QDomDocument& doc, bool* ok)
 {
-    const QString text = doc.toString(1);
+    // The declaration is written here: the document's own writer would name the encoding but
+    // produce UTF-8 text, and it warns about encodings it does not know.
     const QString name = DeclaredEncoding(doc);
+    QDomDocument copy = doc.cloneNode(true).toDocument();
+    for (QDomNode n = copy.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml")) {
+            copy.removeChild(n);
+            break;
+        }
+    }
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(name) + copy.toString(1);
     const QString lower = name.toLower();
-    QStringEncoder encoder;
-    if (isGbkName(lower))
-        encoder = QStringEncoder("GBK");
-    else if (lower == QLatin1String("utf-8") || lower == QLatin1String("utf8"))
-        encoder = QStringEncoder(QStringConverter::Utf8);
-    else
-        encoder = QStringEncoder(name.toLatin1().constData());
+    // Encoders are built in place: a moved encoder loses track of its error state.
+    const QByteArray codec = isGbkName(lower) ? QByteArray("GBK") : name.toLatin1();
+    QStringEncoder encoder(codec.constData());
     if (!encoder.isValid()) {
         if (ok)
             *ok = false;
@@ -195,7 +210,7 @@ QByteArray SerializeXmlDocument(const QDomDocument& doc, bool* ok)
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const QStringView piece = QStringView(text).mid(i, len);
-        QStringEncoder probe = isGbkName(lower) ? QStringEncoder("GBK") : QStringEncoder(encoder.name());
+        QStringEncoder probe(codec.constData());
         const QByteArray bytes = probe.encode(piece);
         if (probe.hasError())
             out += "&#x" + QByteArray::number(piece.toUcs4().value(0), 16).toUpper() + ';';
