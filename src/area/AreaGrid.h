@@ -34,10 +34,24 @@ public:
     void removeRows(int row, int count);
     void renumber();
 
+    // A data row put in front of the entry row, numbered.
+    void appendDataRow(const QString& longitude, const QString& latitude);
+    // One empty row added at the end: the old entry row becomes a data row (its cells are the
+    // caller's to fill) and the new last row is the entry row.
+    void addRowAtEnd();
+
+    // Groups changes: changed() is emitted once, when the outermost endUpdate() runs.
+    void beginUpdate();
+    void endUpdate();
+
 signals:
     // Any change of cells or rows (the form marks itself changed and recomputes the outline).
     void changed();
 
 protected:
+    void notify();
+
     QVector<Row> m_rows;
+    int m_updateDepth = 0;
+    bool m_pending = false;
 };

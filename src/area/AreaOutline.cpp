@@ -1,0 +1,91 @@
+#include "area/AreaOutline.h"
+
+#include "area/AreaGrid.h"
+#include "area/CoordinateValues.h"
+#include "core/LeadingNumber.h"
+#include "core/NumericTest.h"
+#include "core/Rounding.h"
+#include "core/Trim.h"
+#include "shell/AppState.h"
+
+#include <cmath>
+#include <utility>
+
+bool GridToPolygonArrays(const AreaGrid& grid, QVector<qint32>& xs, QVector<qint32>& ys, AreaExtremes& ext)
+{
+    ext = AreaExtremes{};
+    if (grid.rows() <= 2)
+        return false;
+    QVector<std::pair<double, double>> ring;
+    qsizetype start = 0;
+    bool written = false;
+
+    auto closeRing = [&](qint32 separator) {
+        if (ring.size() < 3)
+            return false;
+        if (std::fabs(ring.first().first - ring.last().first) > 0.00001
+            || std::fabs(ring.first().second - ring.last().second) > 0.00001)
+            ring.append(ring.first());
+        const qsizetype end = start + ring.size();  // index of the separator
+        xs.resize(end + 1);
+        ys.resize(end + 1);
+        for (qsizetype i = 0; i < ring.size(); ++i) {
+            xs[start + i] = qint32(core::roundHalfEven(ring[i].first * 10000.0));
+            ys[start + i] = qint32(core::roundHalfEven(ring[i].second * 10000.0));
+        }
+        xs[end] = separator;
+        ys[end] = separator;
+        start = end + 1;
+        ring.clear();
+        written = true;
+        return true;
+    };
+
+    const int last = grid.rows() - 2;
+    for (int r = 1; r <= last; ++r) {
+        const QString lon = grid.cell(r, 1);
+        const QString lat = grid.cell(r, 2);
+        if (lon.isEmpty() || lat.isEmpty())
+            return false;
+        const QString marker = core::trimBlanks(lon);
+        if (marker == QLatin1String("0") || marker == QLatin1String("-1")) {
+            if (!closeRing(qint32(core::leadingNumber(lon))))
+                return false;
+            continue;
+        }
+        if (!core::isNumeric(lon) || !core::isNumeric(lat))
+            return false;
+        const double x = DmsToDegrees(lon);
+        const double y = DmsToDegrees(lat);
+        const float lonValue = float(core::leadingNumber(lon));
+        const float latValue = float(core::leadingNumber(lat));
+        if (lonValue < ext.MinLon)
+            ext.MinLon = lonValue;
+        if (lonValue > ext.MaxLon)
+            ext.MaxLon = lonValue;
+        if (latValue < ext.MinLat)
+            ext.MinLat = latValue;
+        if (latValue > ext.MaxLat)
+            ext.MaxLat = latValue;
+        if (x < 70 || x > 140 || y <= 0 || y > 55)
+            return false;
+        ring.append({x, y});
+    }
+    const QString lastLon = core::trimBlanks(grid.cell(last, 1));
+    if (lastLon != QLatin1String("0") && lastLon != QLatin1String("-1")) {
+        if (!closeRing(0))
+            return false;
+    }
+    return written;
+}
+
+bool GridToPolygonArrays(const AreaGrid& grid, AppState& state)
+{
+    AreaExtremes ext;
+    const bool ok = GridToPolygonArrays(grid, state.PolyX, state.PolyY, ext);
+    state.MaxLon = ext.MaxLon;
+    state.MinLon = ext.MinLon;
+    state.MaxLat = ext.MaxLat;
+    state.MinLat = ext.MinLat;
+    return ok;
+}

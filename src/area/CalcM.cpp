@@ -1,0 +1,24 @@
+#include "area/CalcM.h"
+
+#include "area/AreaValidation.h"
+#include "area/CalaBlock.h"
+#include "core/Prompter.h"
+
+std::optional<BlockCounts> CalcM(AreaGrid& grid, AppState& state, core::Prompter& prompter,
+                                 const std::function<void()>& markKindChanged,
+                                 const std::function<void(const BlockCounts&)>& writeCounts)
+{
+    if (!ValidateAreaGrid(grid, prompter, markKindChanged))
+        return std::nullopt;
+    const BlockResult result = CalculateBlocksChecked(BuildRegionText(grid));
+    if (result.refused()) {
+        prompter.message(BlockRefusalMessage(result.status), QStringLiteral("错误"), core::MsgIcon::Exclamation);
+        return std::nullopt;
+    }
+    state.LastBlockCounts = result.counts;
+    if (writeCounts)
+        writeCounts(result.counts);
+    prompter.message(QStringLiteral("完成区块计算。计算结果见申请表第一页..."), QStringLiteral("提示"),
+                     core::MsgIcon::Information);
+    return result.counts;
+}
