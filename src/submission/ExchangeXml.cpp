@@ -103,6 +103,8 @@ bool declaresEntities(const QString& text)
 
 }  // namespace
 
+QList<QDomElement> XmlElements(const QDomDocument& doc) { return allElements(doc); }
+
 void SetXmlElementText(QDomDocument& doc, const QString& name, const QString& text)
 {
     for (QDomElement& e : allElements(doc)) {

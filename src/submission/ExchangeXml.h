@@ -7,6 +7,9 @@
 
 struct AppState;
 
+// Every element of the document in document order.
+QList<QDomElement> XmlElements(const QDomDocument& doc);
+
 // Every element named `name` gets `text` as its whole content.
 void SetXmlElementText(QDomDocument& doc, const QString& name, const QString& text);
 // The text of the last element named `name` in document order; "" when there is none.

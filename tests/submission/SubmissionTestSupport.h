@@ -76,3 +76,21 @@ inline void initState(AppState& state, const QString& programFolder, int kind)
 inline int comboSlot(FormModel& m, const QString& label) { return m.slotByLabel(label); }
 
 }  // namespace fixtures
+
+namespace fixtures {
+
+// Every value of a form model in one list: control texts, selections, option states, grid cells.
+inline QStringList snapshot(const FormModel& m)
+{
+    QStringList out;
+    for (int s = 0; s < m.controlCount(); ++s) {
+        const ControlDesign& d = m.controlDesign(s);
+        out << QStringLiteral("%1(%2)=%3|%4|%5").arg(d.array).arg(d.index).arg(m.text(s)).arg(m.listIndex(s)).arg(m.checked(s));
+    }
+    if (const AreaGrid* g = m.grid())
+        for (int r = 0; r < g->rows(); ++r)
+            out << QStringLiteral("grid%1=%2,%3,%4").arg(r).arg(g->cell(r, 0), g->cell(r, 1), g->cell(r, 2));
+    return out;
+}
+
+}  // namespace fixtures
