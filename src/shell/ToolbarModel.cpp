@@ -102,11 +102,11 @@ int kindOfButtonKey(const QString& key)
     return 0;
 }
 
-ToolTextOverlay toolTextOverlayGeometry(const QPoint& toolbarTopLeft, const QRect& buttonRect, bool dropDown,
+ToolTextOverlayBox toolTextOverlayGeometry(const QPoint& toolbarTopLeft, const QRect& buttonRect, bool dropDown,
                                         int captionWidth)
 {
     constexpr int designHeight = 210;  // height of the designed overlay element
-    ToolTextOverlay o;
+    ToolTextOverlayBox o;
     const int left = toolbarTopLeft.x() + buttonRect.left() + 30;
     const int top = toolbarTopLeft.y() + buttonRect.top() + buttonRect.height() - designHeight - 20;
     const int width = buttonRect.width() - (dropDown ? 250 : 60);

@@ -41,11 +41,11 @@ int kindOfButtonKey(const QString& key);
 
 // Where a caption overlay of a switched-off button lies, in twips relative to the toolbar's parent,
 // and where its caption starts inside it. buttonRect is the button's box inside the toolbar.
-struct ToolTextOverlay {
+struct ToolTextOverlayBox {
     QRect rect;       // left, top, width (button width - 250 drop-down / - 60 other), height 190
     int textX = 0;    // (width - caption width) * 0.5, may be negative for a wide caption
 };
-ToolTextOverlay toolTextOverlayGeometry(const QPoint& toolbarTopLeft, const QRect& buttonRect, bool dropDown,
+ToolTextOverlayBox toolTextOverlayGeometry(const QPoint& toolbarTopLeft, const QRect& buttonRect, bool dropDown,
                                         int captionWidth);
 
 class ToolbarModel : public QObject {

@@ -1,0 +1,514 @@
+// The main window offscreen: toolbar and status bar at start, the click rules, the kind buttons with
+// stand-in forms, the close sequence, the working folders, and the commands that need a form.
+#include "ShellFakes.h"
+#include "ScriptedPrompter.h"
+#include "TempProgramFolder.h"
+#include "shell/Dictionary.h"
+#include "shell/HelpPages.h"
+#include "shell/StatusPanels.h"
+#include "shell/SubmissionOpener.h"
+#include "shell/ToolbarModel.h"
+#include "shell/views/ErrorListWindow.h"
+#include "shell/views/HelpWindow.h"
+#include "shell/views/TabMain.h"
+#include "shell/views/ToolButtonLook.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace testing;
+
+namespace {
+
+// One main window with its fakes, in a temporary program folder.
+struct Fixture {
+    TempProgramFolder folder;
+    AppState state;
+    ScriptedPrompter prompter;
+    FakeSubmission submission;
+    FakePrint print;
+    FakeAttachments attachments;
+    StandInFactory forms{state};
+    std::unique_ptr<TabMain> window;
+
+    Fixture()
+    {
+        state.programFolder = folder.path();
+        state.ShowPointLabels = true;
+        submission.errorListFile = folder.file(QStringLiteral("错误信息.txt"));
+        print.state = &state;
+        window = std::make_unique<TabMain>(state, prompter, &forms,
+                                           ShellServices{&submission, &print, &attachments});
+        window->show();
+    }
+    StandInForm* form(int kind) { return dynamic_cast<StandInForm*>(window->form(kind)); }
+    StandInForm* open(int kind)
+    {
+        window->Toolbar_ButtonClick(kindButtonKey(kind));
+        return form(kind);
+    }
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toolbarKeysInOrder();
+    void startLook_data();
+    void startLook();
+    void startMenusAndStatusBar();
+    void dateWithoutLeadingZeros();
+    void offButtonsIgnored_data();
+    void offButtonsIgnored();
+    void proWorksWhileOff();
+    void kindButtonShowsThenReactivates();
+    void openerReactivatesAnOpenForm();
+    void workingFoldersMadeAtLoad();
+    void closeStopsAtARefusingForm();
+    void annexContext_data();
+    void annexContext();
+    void testShowsErrorListOrPasses();
+    void editMenuGoesToTheGrid_data();
+    void editMenuGoesToTheGrid();
+    void printMenuAfterTheDialog();
+    void clearKeepsBindingWhenSaveFails();
+    void helpPages();
+    void overlaysFollowTheLook();
+};
+
+void TestMainWindow::toolbarKeysInOrder()
+{
+    Fixture f;
+    auto* bar = f.window->findChild<QToolBar*>(QStringLiteral("Toolbar"));
+    QVERIFY(bar);
+    QStringList keys;
+    for (QAction* a : bar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            keys << button->objectName();
+    QCOMPARE(keys, (QStringList{"NEW", "CHANGE", "CHANGE1", "CHANGE2", "DEL", "CESSION", "DING", "OPEN", "SAVE",
+                                "TEST", "annex", "PSET", "PRINT", "PRO", "WIN", "EXIT", "HELP"}));
+    QCOMPARE(f.window->toolButton(QStringLiteral("PRO"))->toolTip(), QStringLiteral("开/关图形拐点号"));
+    QCOMPARE(f.window->toolButton(QStringLiteral("DING"))->text(), QStringLiteral("地调"));
+}
+
+void TestMainWindow::startLook_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("image");
+    QTest::addColumn<bool>("off");
+    for (int kind = 1; kind <= 7; ++kind)
+        QTest::newRow(qPrintable(kindButtonKey(kind))) << kindButtonKey(kind) << (kind == 5 ? 7 : kind == 6 ? 5 : kind == 7 ? 6 : kind) << false;
+    QTest::newRow("OPEN") << "OPEN" << 8 << false;
+    QTest::newRow("SAVE") << "SAVE" << 19 << true;
+    QTest::newRow("TEST") << "TEST" << 20 << true;
+    QTest::newRow("annex") << "annex" << 21 << true;
+    QTest::newRow("PSET") << "PSET" << 22 << true;
+    QTest::newRow("PRINT") << "PRINT" << 13 << false;
+    QTest::newRow("PRO") << "PRO" << 24 << true;
+    QTest::newRow("WIN") << "WIN" << 25 << true;
+    QTest::newRow("EXIT") << "EXIT" << 16 << false;
+    QTest::newRow("HELP") << "HELP" << 17 << false;
+}
+
+void TestMainWindow::startLook()
+{
+    QFETCH(QString, key);
+    QFETCH(int, image);
+    QFETCH(bool, off);
+    Fixture f;
+    QCOMPARE(f.window->toolbar().image(key), image);
+    QCOMPARE(f.window->toolbar().isOff(key), off);
+    if (ToolTextOverlay* overlay = f.window->overlay(key))
+        QCOMPARE(overlay->isHidden(), !off);
+    else
+        QVERIFY(!off);
+    const QImage shown = f.window->toolButton(key)->icon().pixmap(32, 32).toImage();
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+             toolbarImage(image).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMainWindow::startMenusAndStatusBar()
+{
+    Fixture f;
+    const auto action = [&](const char* key) { return f.window->findChild<QAction*>(QString::fromLatin1(key)); };
+    QVERIFY(!action("SAVETXT")->isEnabled());
+    QVERIFY(!action("SAVEXML")->isEnabled());
+    QVERIFY(!action("TAB")->isEnabled());
+    QVERIFY(action("AREA")->isEnabled());
+    QCOMPARE(action("SAVETXT")->text(), QStringLiteral("报盘文本文件(&T)"));
+    QCOMPARE(action("AREA")->text(), QStringLiteral("区块图表(&A)"));
+
+    QCOMPARE(f.window->statusPanel(1)->text(), QStringLiteral("待命..."));
+    QCOMPARE(f.window->statusPanel(2)->text(), QStringLiteral("无"));
+    QCOMPARE(f.window->statusPanel(3)->text(), longDateText(QDate::currentDate()));
+    QCOMPARE(f.window->statusPanel(2)->toolTip(), QStringLiteral("文件名称"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("探矿权登记【Varnholt】-V5.6.3"));
+
+    QStringList items;
+    for (QAction* a : f.window->editMenu()->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, (QStringList{"追加(&A)", "插入(&I)", "删除(&Y)", "-", "剪切(&T)", "复制(&C)", "粘贴(&P)"}));
+}
+
+void TestMainWindow::dateWithoutLeadingZeros()
+{
+    QCOMPARE(longDateText(QDate(2026, 3, 5)), QStringLiteral("2026年3月5日"));
+    QCOMPARE(longDateText(QDate(2026, 12, 14)), QStringLiteral("2026年12月14日"));
+}
+
+void TestMainWindow::offButtonsIgnored_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("SAVE") << "SAVE";
+    QTest::newRow("TEST") << "TEST";
+    QTest::newRow("annex") << "annex";
+    QTest::newRow("WIN") << "WIN";
+    QTest::newRow("PSET") << "PSET";
+}
+
+void TestMainWindow::offButtonsIgnored()
+{
+    QFETCH(QString, key);
+    Fixture f;
+    StandInForm* form = f.open(KindNew);
+    QVERIFY(form);
+    form->cover = {QStringLiteral("项目"), QStringLiteral("申请人")};
+    f.window->toolbar().SetToolButtonState(key, false);
+    f.state.PendingPath = QStringLiteral("/somewhere.txt");
+
+    f.window->toolButton(key)->click();
+
+    QVERIFY(f.state.PendingPath.isEmpty());
+    QVERIFY(f.submission.calls.isEmpty());
+    QCOMPARE(f.attachments.managerShown, 0);
+    QVERIFY(form->calls.isEmpty());
+    QVERIFY(f.prompter.asked.isEmpty());
+    QVERIFY(f.prompter.fileRequests.isEmpty());
+
+    // The same click on the button switched on runs its command.
+    f.window->toolbar().SetToolButtonState(key, true);
+    f.window->toolButton(key)->click();
+    const bool ran = !f.submission.calls.isEmpty() || f.attachments.managerShown || !form->calls.isEmpty()
+                     || !f.prompter.asked.isEmpty() || key == QLatin1String("PSET");
+    QVERIFY(ran);
+}
+
+void TestMainWindow::proWorksWhileOff()
+{
+    Fixture f;
+    StandInForm* form = f.open(KindChange);
+    QVERIFY(f.window->toolbar().isOff(QStringLiteral("PRO")));
+    QVERIFY(f.state.ShowPointLabels);
+
+    f.window->toolButton(QStringLiteral("PRO"))->click();
+    QVERIFY(!f.state.ShowPointLabels);
+    QVERIFY(f.window->toolbar().isOff(QStringLiteral("PRO")));
+    QCOMPARE(form->calls, QStringList{QStringLiteral("repaintSketch")});
+
+    f.window->toolButton(QStringLiteral("PRO"))->click();
+    QVERIFY(f.state.ShowPointLabels);
+    QVERIFY(!f.window->toolbar().isOff(QStringLiteral("PRO")));
+    QCOMPARE(f.window->toolbar().image(QStringLiteral("PRO")), 14);
+}
+
+void TestMainWindow::kindButtonShowsThenReactivates()
+{
+    Fixture f;
+    QToolButton* button = f.window->toolButton(QStringLiteral("CESSION"));
+    button->click();
+    QCOMPARE(f.forms.created, QList<int>{KindTransfer});
+    StandInForm* form = f.form(KindTransfer);
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(f.window->mdiArea()->activeSubWindow()->widget(), form);
+    // The pressed look belongs to the active form's activation, not to the click.
+    QVERIFY(!button->isChecked());
+    f.window->setKindButtonPressed(QStringLiteral("CESSION"), true);
+    QVERIFY(button->isChecked());
+    f.window->setKindButtonPressed(QStringLiteral("NEW"), true);
+    QVERIFY(!button->isChecked());
+    QVERIFY(f.window->toolButton(QStringLiteral("NEW"))->isChecked());
+
+    f.open(KindNew);
+    QMdiSubWindow* sub = f.window->mdiArea()->subWindowList().first();
+    QCOMPARE(sub->widget(), form);
+    sub->showMinimized();
+    button->click();
+    QCOMPARE(f.forms.created, (QList<int>{KindTransfer, KindNew}));
+    QVERIFY(!sub->isMinimized());
+    QCOMPARE(f.window->mdiArea()->activeSubWindow(), sub);
+}
+
+void TestMainWindow::openerReactivatesAnOpenForm()
+{
+    Fixture f;
+    f.open(KindNew);
+    f.open(KindChange);
+    QSignalSpy activated(f.window->mdiArea(), &QMdiArea::subWindowActivated);
+    f.submission.textKind = KindNew;
+    const QString file = f.folder.file(QStringLiteral("a.txt"));
+    QCOMPARE(f.window->commands().opener().DispatchSubmissionFile(file), int(KindNew));
+    QCOMPARE(f.state.PendingPath, file);
+    QCOMPARE(f.forms.created, (QList<int>{KindNew, KindChange}));
+    QVERIFY(!activated.isEmpty());
+    QCOMPARE(activated.last().first().value<QMdiSubWindow*>()->widget(), f.form(KindNew));
+
+    // Re-activating the form that is active already still runs its activation.
+    activated.clear();
+    QVERIFY(f.window->commands().opener().DispatchSubmissionFile(file));
+    QVERIFY(!activated.isEmpty());
+    QCOMPARE(activated.last().first().value<QMdiSubWindow*>()->widget(), f.form(KindNew));
+
+    // A refused file leaves nothing pending and opens nothing.
+    f.submission.textKind = 0;
+    QCOMPARE(f.window->commands().opener().DispatchSubmissionFile(file), 0);
+    QVERIFY(f.state.PendingPath.isEmpty());
+}
+
+void TestMainWindow::workingFoldersMadeAtLoad()
+{
+    Fixture f;
+    const QStringList keys = {"VLMRNXL", "VLMRNBG", "VLMRNYX", "VLMRNBL", "VLMRNDD", "VLMRNZR", "VLMRNZX"};
+    for (int kind = 1; kind <= 7; ++kind) {
+        QCOMPARE(f.state.KindKey[kind], keys[kind - 1]);
+        QVERIFY(QFileInfo(f.state.KindWorkFolder[kind]).isDir());
+        QCOMPARE(QDir(f.state.KindWorkFolder[kind]).canonicalPath(),
+                 QDir(f.folder.file(QStringLiteral("tempZip/") + keys[kind - 1])).canonicalPath());
+    }
+}
+
+void TestMainWindow::closeStopsAtARefusingForm()
+{
+    Fixture f;
+    f.state.DictConnection = std::make_shared<Dictionary>();
+    const QString tempZip = f.folder.file(QStringLiteral("tempZip"));
+    f.open(KindNew);
+    StandInForm* refusing = f.open(KindCancel);
+    refusing->closeAnswer = false;
+
+    QVERIFY(!f.window->close());
+    QVERIFY(f.window->isVisible());
+    QVERIFY(QFileInfo(tempZip).isDir());
+    QVERIFY(f.state.DictConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The form asked before the refusing one is closed; the refusing one stays.
+    QVERIFY(!f.state.FormLoaded[KindNew]);
+    QVERIFY(f.state.FormLoaded[KindCancel]);
+    QCOMPARE(refusing->calls, QStringList{QStringLiteral("confirmClose")});
+
+    refusing->closeAnswer = true;
+    f.window->toolButton(QStringLiteral("EXIT"))->click();
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(!QFileInfo::exists(tempZip));
+    QVERIFY(!f.state.DictConnection);
+}
+
+void TestMainWindow::annexContext_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("cover");
+    QTest::addColumn<QString>("message");   // "" when the manager opens
+    QTest::addColumn<QString>("folder");    // expected storage folder name
+
+    const QString applicant = QStringLiteral("请先完整填写【项目名称】和【申请人】信息后,执行此操作...");
+    const QString unit = QStringLiteral("请先完整填写【项目名称】和【勘查单位】信息后,执行此操作...");
+    using L = QStringList;
+    QTest::newRow("new grant complete") << 1 << L{"某矿普查", "甲公司"} << "" << "新立(某矿普查)";
+    QTest::newRow("new grant without applicant") << 1 << L{"某矿普查", ""} << applicant << "";
+    QTest::newRow("new grant without project") << 1 << L{"", "甲公司"} << applicant << "";
+    QTest::newRow("survey reads the exploration unit") << 5 << L{"调查", "", "乙队", ""} << "" << "地质调查(调查)";
+    QTest::newRow("survey without unit") << 5 << L{"调查", "甲公司", "", "2026-1-1"} << unit << "";
+    QTest::newRow("transfer applicant") << 6 << L{"转让项目", "丙公司"} << "" << "转让(转让项目)";
+    QTest::newRow("blank project passes") << 2 << L{"  ", "甲公司"} << "" << "变更()";
+    QTest::newRow("unsafe characters") << 7 << L{" a/b:c*d ", "甲"} << "" << "注销(a╱b：c-d)";
+}
+
+void TestMainWindow::annexContext()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, cover);
+    QFETCH(QString, message);
+    QFETCH(QString, folder);
+    Fixture f;
+    f.window->commands().today = [] { return QDate(2026, 3, 5); };
+    StandInForm* form = f.open(kind);
+    form->cover = cover;
+    f.window->toolbar().SetToolButtonState(QStringLiteral("annex"), true);
+    f.state.AnnexFolder = QStringLiteral("before");
+
+    f.window->Toolbar_ButtonClick(QStringLiteral("annex"));
+
+    QCOMPARE(f.state.AnnexDate, QStringLiteral("2026年3月5日"));
+    QCOMPARE(f.state.AnnexKindWord, kindWord(kind));
+    QCOMPARE(f.state.AnnexProject, cover.value(0));
+    QCOMPARE(f.state.AnnexApplicant, cover.value(kind == 5 ? 2 : 1));
+    if (message.isEmpty()) {
+        QCOMPARE(f.attachments.managerShown, 1);
+        QVERIFY(f.prompter.asked.isEmpty());
+        QCOMPARE(f.state.AnnexFolder, f.folder.path() + QStringLiteral("/申报附件/") + folder);
+    } else {
+        QCOMPARE(f.attachments.managerShown, 0);
+        QCOMPARE(f.prompter.asked.size(), 1);
+        QCOMPARE(f.prompter.lastText(), message);
+        QCOMPARE(f.prompter.asked.first().caption, QStringLiteral("提示"));
+        QCOMPARE(f.prompter.asked.first().icon, core::MsgIcon::Exclamation);
+        QCOMPARE(f.state.AnnexFolder, QStringLiteral("before"));
+    }
+}
+
+void TestMainWindow::testShowsErrorListOrPasses()
+{
+    Fixture f;
+    f.open(KindNew);
+    f.window->toolbar().SetToolButtonState(QStringLiteral("TEST"), true);
+    f.window->Toolbar_ButtonClick(QStringLiteral("TEST"));
+    QCOMPARE(f.submission.calls, (QStringList{"check 1", "report 1"}));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("检查通过..."));
+    QVERIFY(!f.window->findChild<ErrorListWindow*>());
+
+    f.submission.errorReport = QStringLiteral("【项目名称】不能为空\r\n【勘查面积】必须是数字\r\n");
+    f.window->Toolbar_ButtonClick(QStringLiteral("TEST"));
+    QCOMPARE(f.state.LastErrorReport, f.submission.errorReport);
+    auto* list = f.window->findChild<ErrorListWindow*>();
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->text(), QStringLiteral("【项目名称】不能为空\n【勘查面积】必须是数字\n"));
+
+    // A failed quick check stops before the full check.
+    f.submission.calls.clear();
+    f.submission.checkPasses = false;
+    f.window->Toolbar_ButtonClick(QStringLiteral("TEST"));
+    QCOMPARE(f.submission.calls, QStringList{"check 1"});
+}
+
+void TestMainWindow::editMenuGoesToTheGrid_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("toGrid");
+    QTest::newRow("paste on the change form") << 2 << 6 << 6 << true;
+    QTest::newRow("append on the new grant") << 1 << 0 << 1 << true;
+    QTest::newRow("cut on the survey form") << 5 << 4 << 4 << true;
+    QTest::newRow("delete on the transfer form, which has no grid") << 6 << 2 << 3 << false;
+}
+
+void TestMainWindow::editMenuGoesToTheGrid()
+{
+    QFETCH(int, kind);
+    QFETCH(int, item);
+    QFETCH(int, command);
+    QFETCH(bool, toGrid);
+    Fixture f;
+    StandInForm* form = f.open(kind);
+    f.window->findChild<QAction*>(QStringLiteral("E_MENU%1").arg(item))->trigger();
+    QCOMPARE(f.state.GridEditCommand, command);
+    QCOMPARE(form->calls, toGrid ? QStringList{QStringLiteral("focusAreaGrid %1").arg(command)} : QStringList{});
+}
+
+void TestMainWindow::printMenuAfterTheDialog()
+{
+    Fixture f;
+    f.window->ButtonMenuClick(QStringLiteral("AREA"));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("没有安装任何打印机，无法执行打印操作..."));
+    QCOMPARE(f.prompter.asked.last().caption, QStringLiteral("错误"));
+    QVERIFY(f.print.shownModes.isEmpty());
+
+    f.state.PrinterCount = 1;
+    f.window->ButtonMenuClick(QStringLiteral("TAB"));  // no form: nothing
+    QVERIFY(f.print.shownModes.isEmpty());
+    f.window->ButtonMenuClick(QStringLiteral("AREA"));
+    QCOMPARE(f.print.shownModes, QList<int>{2});
+
+    f.open(KindNew);
+    for (const char* key : {"WIN", "PRO", "SAVE"})
+        f.window->setToolButtonState(QString::fromLatin1(key), true);
+    f.window->setCommandEnabled(QStringLiteral("TAB"), true);
+    f.window->ButtonMenuClick(QStringLiteral("TAB"));
+    QCOMPARE(f.print.shownModes, (QList<int>{2, 1}));
+    QVERIFY(!f.window->toolbar().isMenuEntryEnabled(QStringLiteral("TAB")));
+    QVERIFY(f.window->toolbar().isOff(QStringLiteral("WIN")));
+    QVERIFY(f.window->toolbar().isOff(QStringLiteral("PRO")));
+    QVERIFY(!f.window->toolbar().isOff(QStringLiteral("SAVE")));
+    QCOMPARE(f.window->statusPanel(1)->text(), QStringLiteral("待命..."));
+}
+
+void TestMainWindow::clearKeepsBindingWhenSaveFails()
+{
+    Fixture f;
+    StandInForm* form = f.open(KindNew);
+    f.window->setToolButtonState(QStringLiteral("WIN"), true);
+    f.state.DocPath[KindNew] = QStringLiteral("/d/a.txt");
+    f.window->setStatusText(2, QStringLiteral("/d/a.txt"));
+
+    form->clearAnswer = false;
+    f.window->Toolbar_ButtonClick(QStringLiteral("WIN"));
+    QCOMPARE(form->calls, QStringList{QStringLiteral("clear 1")});
+    QCOMPARE(f.state.DocPath[KindNew], QStringLiteral("/d/a.txt"));
+    QCOMPARE(f.window->statusPanel(2)->text(), QStringLiteral("/d/a.txt"));
+
+    form->clearAnswer = true;
+    f.window->Toolbar_ButtonClick(QStringLiteral("WIN"));
+    QVERIFY(f.state.DocPath[KindNew].isEmpty());
+    QCOMPARE(f.window->statusPanel(2)->text(), QString());
+}
+
+void TestMainWindow::helpPages()
+{
+    Fixture f;
+    f.window->Toolbar_ButtonClick(QStringLiteral("HELP"));
+    QCOMPARE(f.prompter.lastText(), help::missingMessage(help::indexPath(f.folder.path())));
+    QVERIFY(!f.window->findChild<HelpWindow*>());
+
+    // The help pages as the build lays them into the program folder.
+    QDir().mkpath(f.folder.file(QStringLiteral("help")));
+    const QDir source(QStringLiteral(VELMORA_SOURCE_DIR "/data/help"));
+    for (const QString& name : source.entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath(name), f.folder.file(QStringLiteral("help/") + name)));
+    f.window->Toolbar_ButtonClick(QStringLiteral("HELP"));
+    auto* window = f.window->findChild<HelpWindow*>();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(QFileInfo(window->currentPage()).fileName(), QStringLiteral("index.htm"));
+
+    f.open(KindTransfer);
+    QApplication::setActiveWindow(f.window.get());
+    QTest::keyClick(f.window.get(), Qt::Key_F1);
+    QCOMPARE(QFileInfo(window->currentPage()).fileName(), QStringLiteral("3135.htm"));
+    for (int id : help::contextIds())
+        QVERIFY2(QFileInfo(help::pagePath(f.folder.path(), id)).isFile(), qPrintable(QString::number(id)));
+}
+
+void TestMainWindow::overlaysFollowTheLook()
+{
+    Fixture f;
+    ToolTextOverlay* save = f.window->overlay(QStringLiteral("SAVE"));
+    ToolTextOverlay* test = f.window->overlay(QStringLiteral("TEST"));
+    QToolButton* saveButton = f.window->toolButton(QStringLiteral("SAVE"));
+    QToolButton* testButton = f.window->toolButton(QStringLiteral("TEST"));
+    QVERIFY(!save->isHidden());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(save->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Drop-down overlays leave the arrow free: 250 twips narrower than the button, others 60.
+    QCOMPARE(save->width(), (saveButton->width() * 15 - 250) / 15);
+    QCOMPARE(test->width(), (testButton->width() * 15 - 60) / 15);
+    // Placed 210 + 20 twips above the button's bottom and 190 high: its bottom 40 twips up.
+    QCOMPARE(save->geometry().bottom() + 1, (saveButton->height() * 15 - 40) / 15);
+
+    f.window->setToolButtonState(QStringLiteral("SAVE"), true);
+    QVERIFY(save->isHidden());
+    QCOMPARE(f.window->toolbar().image(QStringLiteral("SAVE")), 9);
+    f.window->setToolButtonState(QStringLiteral("SAVE"), false);
+    QVERIFY(!save->isHidden());
+    QCOMPARE(f.window->toolbar().image(QStringLiteral("SAVE")), 19);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
