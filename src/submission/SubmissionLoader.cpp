@@ -1,0 +1,444 @@
+#include "submission/SubmissionLoader.h"
+
+#include "area/AreaGrid.h"
+#include "core/LeadingNumber.h"
+#include "core/Prompter.h"
+#include "core/Rounding.h"
+#include "core/Trim.h"
+#include "forms/FormModel.h"
+#include "shell/AppState.h"
+#include "submission/CoordString.h"
+#include "submission/ExchangeXml.h"
+#include "submission/FieldTables.h"
+#include "submission/FormArrays.h"
+#include "submission/SubmissionTextFile.h"
+#include "submission/SubmissionWriter.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+QString s(const char16_t* text) { return QString::fromUtf16(text); }
+
+// One step of a text file, read and checked before anything is placed in the form.
+struct TextStep {
+    enum Type { Continuation, Field, CoordinateSystem, AppType, Area } type = Field;
+    QString label;  // Field: the trimmed key
+    QString value;
+    QVector<std::array<QString, 3>> rows;  // Area: the grid rows as written
+};
+
+// Cuts a row line into the grid's three columns: each column takes the text up to the next comma;
+// when no comma is left it takes the whole rest, and so does every column after it.
+std::array<QString, 3> splitRow(const QString& line)
+{
+    std::array<QString, 3> cells;
+    QString rest = line;
+    bool exhausted = false;
+    for (QString& cell : cells) {
+        if (exhausted) {
+            cell = rest;
+            continue;
+        }
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            cell = rest;
+            exhausted = true;
+        } else {
+            cell = rest.left(comma);
+            rest = rest.mid(comma + 1);
+        }
+    }
+    return cells;
+}
+
+// Reads the lines after the two header lines into steps; false for a damaged coordinate block.
+bool parseTextSteps(const QStringList& lines, const LoaderProfile& profile, QVector<TextStep>& steps)
+{
+    for (int i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        TextStep step;
+        if (line.startsWith(QLatin1String("***"))) {
+            step.type = TextStep::Continuation;
+            step.value = line.mid(3);
+            steps.append(step);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq);
+        step.value = line.mid(eq + 1);
+        if (profile.hasGrid && key == s(u"坐标系统")) {
+            step.type = TextStep::CoordinateSystem;
+        } else if (profile.readsAppType && key == s(u"申请类型")) {
+            step.type = TextStep::AppType;
+        } else if (profile.hasGrid && key == s(u"区域范围")) {
+            step.type = TextStep::Area;
+            if (i + 1 >= lines.size())
+                return false;  // the block header is missing
+            const QString header = lines[++i];
+            const qsizetype colon = header.indexOf(QLatin1Char(':'));
+            const double n = core::roundHalfEven(core::leadingNumber(colon < 0 ? header : header.mid(colon + 1)));
+            if (n > std::numeric_limits<qint16>::max() || n < std::numeric_limits<qint16>::min())
+                return false;
+            for (int r = 0; r < int(n); ++r) {
+                if (i + 1 >= lines.size())
+                    return false;  // the file ends inside the block: refuse rather than load a part
+                step.rows.append(splitRow(lines[++i]));
+            }
+        } else {
+            step.type = TextStep::Field;
+            step.label = core::trimBlanks(key);
+        }
+        steps.append(step);
+    }
+    return true;
+}
+
+class Placer {
+public:
+    Placer(const AppState& state, FormModel& model, const LoaderProfile& profile)
+        : m_state(state), m_model(model), m_profile(profile)
+    {
+    }
+
+    // The first enabled text box with the label gets the value and becomes the load target; else
+    // the first combo with the label shows the value's code.
+    void place(const QString& label, const QString& value, bool trimComboCode)
+    {
+        for (const QString& array : m_profile.textArrays) {
+            for (int slot : ArraySlots(m_model, array)) {
+                const ControlDesign& d = m_model.controlDesign(slot);
+                if (d.kind == ControlKind::TextBox && d.label == label && m_model.enabled(slot)) {
+                    m_model.setText(slot, value);
+                    m_target = slot;
+                    return;
+                }
+            }
+        }
+        for (const auto& [array, index] : m_profile.combos) {
+            const QVector<int> targets = index < 0 ? ArraySlots(m_model, array) : QVector<int>{ArraySlot(m_model, array, index)};
+            for (int slot : targets) {
+                if (slot < 0)
+                    continue;
+                const ControlDesign& d = m_model.controlDesign(slot);
+                if (d.kind == ControlKind::ComboBox && d.label == label) {
+                    SelectComboByCode(m_state, m_model, slot, trimComboCode ? core::trimBlanks(value) : value);
+                    return;
+                }
+            }
+        }
+    }
+
+    void extendTarget(const QString& text)
+    {
+        if (m_target >= 0)
+            m_model.setText(m_target, m_model.text(m_target) + QLatin1String("\r\n") + text);
+    }
+
+    // 1 selects Coor_Type(1), 2 selects Coor_Type(0); 0 counts as 1; other numbers change nothing.
+    void applyCoordinateSystem(const QString& text)
+    {
+        double n = core::roundHalfEven(core::leadingNumber(text));
+        if (n == 0)
+            n = 1;
+        if (n != 1 && n != 2)
+            return;
+        const int chosen = ArraySlot(m_model, s(u"Coor_Type"), n == 2 ? 0 : 1);
+        const int other = ArraySlot(m_model, s(u"Coor_Type"), n == 2 ? 1 : 0);
+        if (chosen >= 0)
+            m_model.setChecked(chosen, true);
+        if (other >= 0)
+            m_model.setChecked(other, false);
+    }
+
+private:
+    const AppState& m_state;
+    FormModel& m_model;
+    const LoaderProfile& m_profile;
+    int m_target = -1;  // the office-use box KsData(0) in the original design: nothing is kept
+};
+
+int appTypeOf(const QString& value)
+{
+    const double n = core::roundHalfEven(core::leadingNumber(value));
+    return (n == 3 || n == 4) ? int(n) : (n == 0 ? 2 : int(n));
+}
+
+void finishLoad(FormModel& model)
+{
+    const int office = ArraySlot(model, s(u"KsData"), 0);
+    if (office >= 0)
+        model.setText(office, QString());
+}
+
+void clearForm(FormModel& model, const LoaderProfile& profile, const LoadHooks& hooks)
+{
+    if (hooks.clearForm)
+        hooks.clearForm(model);
+    else
+        ClearFormForLoad(model, profile);
+}
+
+bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
+              const LoadHooks& hooks)
+{
+    QStringList lines;
+    if (ReadSubmissionLines(path, lines) != TextFileRead::Ok)
+        return false;
+    if (!lines.value(0).contains(SubmissionHeaderLine()) || !lines.value(1).contains(profile.marker))
+        return false;
+    QVector<TextStep> steps;
+    if (!parseTextSteps(lines, profile, steps))
+        return false;
+
+    clearForm(model, profile, hooks);
+    Placer placer(state, model, profile);
+    for (const TextStep& step : steps) {
+        switch (step.type) {
+        case TextStep::Continuation: placer.extendTarget(step.value); break;
+        case TextStep::Field: placer.place(step.label, step.value, true); break;
+        case TextStep::CoordinateSystem: placer.applyCoordinateSystem(step.value); break;
+        case TextStep::AppType:
+            if (hooks.setAppType)
+                hooks.setAppType(appTypeOf(step.value));
+            break;
+        case TextStep::Area:
+            if (AreaGrid* grid = model.grid()) {
+                grid->reset();
+                grid->insertRows(1, int(step.rows.size()));
+                for (int r = 0; r < step.rows.size(); ++r)
+                    for (int c = 0; c < AreaGrid::Cols; ++c)
+                        grid->setCell(r + 1, c, step.rows[r][c]);
+            }
+            break;
+        }
+    }
+    finishLoad(model);
+    return true;
+}
+
+// Every line break of an element's text becomes CR LF; a run of LFs gives half as many breaks
+// (rounded up), and CR LF stays one break.
+QString normaliseElementText(QString text)
+{
+    text.replace(QLatin1String("\n\n"), QLatin1String("\r\n"));
+    text.replace(QLatin1String("\n"), QLatin1String("ZZZYYY"));
+    text.replace(QLatin1String("ZZZYYY"), QLatin1String("\r\n"));
+    text.replace(QLatin1String("\r\r\n"), QLatin1String("\r\n"));
+    return text;
+}
+
+bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
+             const LoadHooks& hooks)
+{
+    if (state.XmlDoc.documentElement().isNull()) {
+        QDomDocument doc;
+        if (LoadXmlFile(path, doc) != XmlLoadResult::Ok)
+            return false;
+        state.XmlDoc = doc;
+    }
+    const QList<QDomElement> elements = XmlElements(state.XmlDoc);
+    clearForm(model, profile, hooks);
+    Placer placer(state, model, profile);
+    int appType = 0;
+    for (const QDomElement& e : elements) {
+        const QString label = FieldCodeToLabel(state, profile.kind, e.tagName());
+        if (label.isEmpty())
+            continue;
+        const QString text = e.text();
+        if (label == s(u"业务类型")) {
+            if (text == s(u"探矿权变更"))
+                appType = 2;
+            else if (text == s(u"探矿权延续"))
+                appType = 3;
+            else if (text == s(u"探矿权保留"))
+                appType = 4;
+            continue;
+        }
+        if (label == s(u"业务名称") || label == s(u"业务分类"))
+            continue;
+        if (profile.hasGrid && label == s(u"坐标系统")) {
+            QString value = text;
+            value.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+            placer.applyCoordinateSystem(value);
+        } else if (profile.hasGrid && label == s(u"区域范围")) {
+            state.RegionText = CoordStringToGridText(QString(text));
+            RebuildAreaGrid(state, model);
+        } else if (profile.readsAppType && label == s(u"申请类型")) {
+            appType = appTypeOf(text);
+        } else {
+            placer.place(label, normaliseElementText(text), false);
+        }
+    }
+    if (profile.readsAppType && hooks.setAppType)
+        hooks.setAppType(appType == 0 ? 2 : appType);
+    finishLoad(model);
+    return true;
+}
+
+}  // namespace
+
+LoaderProfile LoaderProfileForKind(int kind)
+{
+    LoaderProfile p;
+    p.kind = kind;
+    p.marker = KindMarker(kind);
+    switch (kind) {
+    case KindNew:
+        p.textArrays = {s(u"KnData"), s(u"Kn1TxT"), s(u"Kn2TxT"), s(u"Kn5TxT")};
+        p.combos = {{s(u"Kn1COM"), -1}};
+        p.hasGrid = true;
+        break;
+    case KindChange:
+    case KindExtension:
+    case KindRetention:
+        p.textArrays = {s(u"KnData"), s(u"Kn1TxT"), s(u"Kn2TxT"), s(u"KN3TxT"), s(u"Kn5TxT")};
+        p.combos = {{s(u"Kn1COM"), -1}, {s(u"KN3Com"), 0}};
+        p.hasGrid = true;
+        p.readsAppType = true;
+        break;
+    case KindGeoSurvey:
+        p.textArrays = {s(u"KnData"), s(u"Kn1TxT"), s(u"Kn2TxT")};
+        p.combos = {{s(u"Kn1Com"), -1}};
+        p.hasGrid = true;
+        break;
+    case KindTransfer:
+        p.textArrays = {s(u"KnData"), s(u"Kn1TxT"), s(u"Kn2TxT"), s(u"Kn3TxT")};
+        p.combos = {{s(u"Kn1COM"), -1}, {s(u"Kn2COM"), -1}};
+        break;
+    case KindCancel:
+        p.textArrays = {s(u"KnData"), s(u"Kn1TxT")};
+        p.combos = {{s(u"Kn1COM"), -1}};
+        break;
+    default: break;
+    }
+    return p;
+}
+
+bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QString& path, core::Prompter& prompter,
+                        const LoadHooks& hooks)
+{
+    return LoadSubmissionFile(state, model, LoaderProfileForKind(kind), path, prompter, hooks);
+}
+
+bool LoadSubmissionFile(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
+                        core::Prompter& /*prompter*/, const LoadHooks& hooks)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return false;
+    // The field lookups use the table of the profile's kind.
+    const bool isText = info.suffix().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0;
+    return isText ? loadText(state, model, profile, path, hooks) : loadXml(state, model, profile, path, hooks);
+}
+
+void SelectComboByCode(const AppState& state, FormModel& model, int slot, const QString& code)
+{
+    if (slot < 0 || core::trimBlanks(code).isEmpty())
+        return;
+    const QString label = model.controlDesign(slot).label;
+    if (label.contains(s(u"矿种名称")) || label.endsWith(s(u"勘查矿种"))) {
+        const double wanted = core::leadingNumber(code);
+        for (const MineralCodeRec& rec : state.MineralCodes) {
+            if (rec.Code == wanted) {
+                model.setText(slot, QString::number(rec.Code) + QLatin1Char(' ') + rec.Name);
+                return;
+            }
+        }
+        return;
+    }
+    const QString withPoint = QLatin1Char(' ') + code + QLatin1Char('.');
+    const QString withBlank = QLatin1Char(' ') + code + QLatin1Char(' ');
+    const QStringList items = model.state(slot).items;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString entry = QLatin1Char(' ') + items[i];
+        if (entry.contains(withPoint) || entry.contains(withBlank)) {
+            model.setListIndex(slot, i);
+            return;
+        }
+    }
+}
+
+void RebuildAreaGrid(const AppState& state, FormModel& model)
+{
+    AreaGrid* grid = model.grid();
+    if (!grid)
+        return;
+    grid->reset();
+    if (!state.RegionText.isEmpty())
+        FillAreaGridFromRegionText(state, model);
+}
+
+void FillAreaGridFromRegionText(const AppState& state, FormModel& model)
+{
+    AreaGrid* grid = model.grid();
+    const QString& text = state.RegionText;
+    const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
+    if (!grid || text.isEmpty() || firstLf < 0)
+        return;
+    const double count = core::roundHalfEven(core::leadingNumber(text.left(firstLf)));
+    const int dataRows = int(qBound(0.0, count, double(std::numeric_limits<qint16>::max())));
+    grid->reset();
+    grid->insertRows(1, dataRows);
+    int r = 1;
+    qsizetype pos = firstLf + 1;
+    for (qsizetype lf = text.indexOf(QLatin1Char('\n'), pos); lf >= 0 && r <= dataRows;
+         lf = text.indexOf(QLatin1Char('\n'), pos)) {
+        const QString piece = text.mid(pos, lf - pos);
+        pos = lf + 1;
+        if (core::trimBlanks(piece).isEmpty())
+            break;
+        const qsizetype c1 = piece.indexOf(QLatin1Char(','));
+        const qsizetype c2 = c1 < 0 ? -1 : piece.indexOf(QLatin1Char(','), c1 + 1);
+        if (c2 < 0)
+            break;
+        grid->setCell(r, 1, core::trimBlanks(piece.left(c1)));
+        grid->setCell(r, 2, core::trimBlanks(piece.mid(c1 + 1, c2 - c1 - 1)));
+        ++r;
+    }
+    for (int empty = r; empty <= dataRows; ++empty)
+        grid->setCell(empty, 0, QString());
+}
+
+void ClearFormForLoad(FormModel& model, const LoaderProfile& profile)
+{
+    for (const QString& array : profile.textArrays)
+        for (int slot : ArraySlots(model, array))
+            if (model.controlDesign(slot).kind == ControlKind::TextBox)
+                model.setText(slot, QString());
+    for (const auto& [array, index] : profile.combos) {
+        const QVector<int> targets = index < 0 ? ArraySlots(model, array) : QVector<int>{ArraySlot(model, array, index)};
+        for (int slot : targets) {
+            if (slot < 0)
+                continue;
+            model.setListIndex(slot, -1);
+            model.setText(slot, QString());
+        }
+    }
+    // The attachment presets of the forms that have one.
+    QString presetArray;
+    int presetIndex = -1;
+    QStringList preset;
+    if (profile.kind == KindNew) {
+        presetArray = s(u"Kn2TxT");
+        presetIndex = 1;
+        preset = {s(u"①勘查单位资格证书复印件    份；"), s(u"②勘查实施方案及附件      份；"),
+                  s(u"③勘查工作计划、勘查合同或者委托勘查的证明文件    份；"), s(u"④勘查项目资金来源的证明     份；"),
+                  s(u"⑤申请的区块范围图共    张；")};
+    } else if (profile.kind == KindCancel) {
+        presetArray = s(u"Kn1TxT");
+        presetIndex = 5;
+        preset = {s(u"①勘查许可证原件；"), s(u"②项目完成报告或项目终止报告      份；"), s(u"③资料汇交证明文件；"),
+                  s(u"④本勘查项目支出的会计核算表；")};
+    }
+    const int presetSlot = presetArray.isEmpty() ? -1 : ArraySlot(model, presetArray, presetIndex);
+    if (presetSlot >= 0)
+        model.setText(presetSlot, preset.join(QLatin1String("\r\n")));
+    if (AreaGrid* grid = model.grid())
+        grid->reset();
+}

@@ -1,0 +1,397 @@
+// Loading a stored submission into a form: text and exchange files, combos by code, continuation
+// lines, the coordinate block, round trips of every kind, and damaged files that change nothing.
+#include "SubmissionTestSupport.h"
+
+#include "core/Codec.h"
+#include "submission/ExchangeXml.h"
+#include "submission/KindDetection.h"
+#include "submission/SaveSubmissionFile.h"
+#include "submission/SubmissionLoader.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString h(const QString& body) { return u"[勘查项目申请]\r\n***勘查新立申请***\r\n"_s + body; }
+
+// A form filled in every enabled text box and every combo, with a grid of two regions.
+void fillEverything(FormModel& m, int kind)
+{
+    fixtures::fillCodeLists(m);
+    int n = 0;
+    for (int s = 0; s < m.controlCount(); ++s) {
+        const ControlDesign& d = m.controlDesign(s);
+        if (d.kind == ControlKind::TextBox && m.enabled(s) && d.array != u"KsData"_s)
+            m.setText(s, u"%1值%2"_s.arg(d.label).arg(++n));
+        if (d.kind == ControlKind::ComboBox)
+            m.setListIndex(s, 1 + n++ % 4);
+    }
+    // Some values that test the file format itself.
+    auto set = [&m](const QString& label, const QString& v) {
+        const int s = m.slotByLabel(label);
+        if (s >= 0 && m.enabled(s))
+            m.setText(s, v);
+    };
+    set(u"工作任务目的"_s, u"第一行\r\n宽度=2米\r\n\r\n末行\r\n"_s);
+    set(u"项目名称"_s, u"  前后空格  "_s);
+    set(u"工作量"_s, u"a\r\n***b"_s);
+    // The mineral combo shows a code and a name from the mineral dictionary.
+    if (const int mineral = m.slotByLabel(u"勘查矿种"_s); mineral >= 0)
+        m.setText(mineral, u"40100 铜"_s);
+    if (m.grid())
+        fixtures::setGridRows(m, {{u"116.3000"_s, u"40.1000"_s}, {u"116.3500"_s, u"40.1000"_s},
+                                  {u"116.3500"_s, u"40.0500"_s}, {u"0"_s, u"0"_s},
+                                  {u"116.3100"_s, u"40.0900"_s}, {u"116.3200"_s, u"40.0900"_s},
+                                  {u"116.3200"_s, u"40.0800"_s}, {u"-1"_s, u"0"_s}});
+    const int coor1 = m.slot(u"Coor_Type"_s, 1);
+    if (coor1 >= 0) {
+        m.setChecked(m.slot(u"Coor_Type"_s, 0), false);
+        m.setChecked(coor1, true);
+    }
+    Q_UNUSED(kind);
+}
+
+// The values a load must give back: every text box and combo that the file carries.
+QStringList carried(const AppState& state, const FormModel& m, int kind, bool exchange)
+{
+    QStringList out;
+    for (int s = 0; s < m.controlCount(); ++s) {
+        const ControlDesign& d = m.controlDesign(s);
+        if (d.kind != ControlKind::TextBox && d.kind != ControlKind::ComboBox)
+            continue;
+        if (d.array == u"KsData"_s || !m.enabled(s))
+            continue;
+        if (exchange && LabelToFieldCode(state, kind, d.label).isEmpty())
+            continue;  // not carried in the exchange file
+        out << d.label + u"="_s + m.text(s);
+    }
+    for (int s : m.arraySlots(u"Coor_Type"_s))
+        out << u"Coor_Type%1=%2"_s.arg(m.controlDesign(s).index).arg(m.checked(s));
+    if (const AreaGrid* g = m.grid())
+        for (int r = 0; r < g->rows(); ++r)
+            out << u"%1,%2,%3"_s.arg(g->cell(r, 0), g->cell(r, 1), g->cell(r, 2));
+    return out;
+}
+
+}  // namespace
+
+class TestLoader : public QObject {
+    Q_OBJECT
+
+    testing::TempProgramFolder folder;
+    int fileNo = 0;
+
+    QString writeText(const QString& content)
+    {
+        const QString path = folder.file(u"in%1.txt"_s.arg(++fileNo));
+        fixtures::writeFile(path, core::toGbk(content));
+        return path;
+    }
+
+    void initNewTab(AppState& state)
+    {
+        fixtures::initState(state, folder.path(), KindNew);
+        state.MineralCodes = {{1, 10100, u"铁"_s}, {2, 40100, u"铜"_s}};
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(fixtures::seedTemplates(folder)); }
+
+    void exampleFileLoadsIntoAFreshForm()
+    {
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        fixtures::fillCodeLists(m);
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, QStringLiteral(VELMORA_TEST_DATA "/newtab_example.txt"), prompter));
+        QCOMPARE(m.text(u"KnData"_s, 0), u"甲地铜矿普查"_s);
+        QCOMPARE(m.text(u"KnData"_s, 1), u"乙地质勘查院"_s);
+        QCOMPARE(m.text(u"Kn1TxT"_s, 20), u"查明矿体规模\r\n估算资源量"_s);
+        QCOMPARE(m.listIndex(m.slot(u"Kn1COM"_s, 1)), 1);
+        QVERIFY(m.checked(m.slot(u"Coor_Type"_s, 0)));
+        QCOMPARE(m.grid()->rows(), 7);
+        QCOMPARE(m.grid()->cell(5, 0), u"5"_s);
+        QCOMPARE(m.grid()->cell(4, 1), u"116.3000"_s);
+        QCOMPARE(m.grid()->cell(5, 2), u"0"_s);
+        // The attachment list kept the preset that clearing gave it.
+        QVERIFY(m.text(u"Kn2TxT"_s, 1).startsWith(u"①勘查单位资格证书复印件    份；\r\n②"_s));
+        QVERIFY(prompter.asked.isEmpty());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("exchange");
+        for (int kind = 1; kind <= 7; ++kind) {
+            QTest::addRow("kind %d text", kind) << kind << false;
+            QTest::addRow("kind %d exchange", kind) << kind << true;
+        }
+    }
+    void roundTrip()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, exchange);
+        AppState state;
+        fixtures::initState(state, folder.path(), kind);
+        FormModel saved(fixtures::designForKind(kind));
+        fillEverything(saved, kind);
+        const QString path = folder.file(u"rt%1.%2"_s.arg(kind).arg(exchange ? u"xml"_s : u"txt"_s));
+        testing::ScriptedPrompter prompter;
+        QVERIFY(SaveSubmissionFile(state, saved, path, prompter));
+
+        AppState reading;
+        fixtures::initState(reading, folder.path(), 0);
+        reading.MineralCodes = {{1, 10100, u"铁"_s}, {2, 40100, u"铜"_s}};
+        const int detected = exchange ? GetXmlFileKind(reading, path, prompter) : GetTextFileKind(path, prompter);
+        QCOMPARE(detected, kind);
+        reading.CurrentKind = kind;
+        FormModel loaded(fixtures::designForKind(kind));
+        fixtures::fillCodeLists(loaded);
+        int appType = 0;
+        LoadHooks hooks;
+        hooks.setAppType = [&appType](int t) { appType = t; };
+        QVERIFY(LoadSubmissionFile(reading, loaded, kind, path, prompter, hooks));
+        QCOMPARE(carried(state, loaded, kind, exchange), carried(state, saved, kind, exchange));
+        QCOMPARE(appType, kind >= 2 && kind <= 4 ? kind : 0);
+    }
+
+    void textLines_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("continuation before the first field is dropped")
+            << h(u"***lost\r\n地址=a\r\n"_s) << u"地址"_s << u"a"_s;
+        QTest::newRow("continuation after a combo extends the box before it")
+            << h(u"地址=a\r\n勘查阶段=2\r\n***b\r\n"_s) << u"地址"_s << u"a\r\nb"_s;
+        QTest::newRow("second line holding =")
+            << h(u"工作量=长=3\r\n***宽度=2米\r\n"_s) << u"工作量"_s << u"长=3\r\n宽度=2米"_s;
+        QTest::newRow("key trimmed, value kept")
+            << h(u" 地址 = a \r\n"_s) << u"地址"_s << u" a "_s;
+        QTest::newRow("last field line wins") << h(u"地址=a\r\n地址=b\r\n"_s) << u"地址"_s << u"b"_s;
+        QTest::newRow("disabled box is never filled") << h(u"东经起=116\r\n"_s) << u"东经起"_s << QString();
+        QTest::newRow("unknown label ignored") << h(u"无此字段=1\r\n地址=a\r\n"_s) << u"地址"_s << u"a"_s;
+        QTest::newRow("line without = ignored") << h(u"地址=a\r\n随便\r\n"_s) << u"地址"_s << u"a"_s;
+        QTest::newRow("lone LF stays in the value") << h(u"地址=a\nb\r\n"_s) << u"地址"_s << u"a\nb"_s;
+        QTest::newRow("missing field keeps the preset")
+            << h(u"地址=a\r\n"_s) << u"附件"_s
+            << u"①勘查单位资格证书复印件    份；\r\n②勘查实施方案及附件      份；\r\n③勘查工作计划、勘查合同或者委托勘查的证明文件    份；\r\n④勘查项目资金来源的证明     份；\r\n⑤申请的区块范围图共    张；"_s;
+        QTest::newRow("code 2 selects code 2") << h(u"勘查阶段=2\r\n"_s) << u"勘查阶段"_s << u"2. 普查"_s;
+        QTest::newRow("code 3 is not code 13") << h(u"勘查阶段=3\r\n"_s) << u"勘查阶段"_s << u"3. 详查"_s;
+        QTest::newRow("code 13") << h(u"勘查阶段= 13 \r\n"_s) << u"勘查阶段"_s << u"13. 其他"_s;
+        QTest::newRow("unknown code leaves the combo") << h(u"勘查阶段=9\r\n"_s) << u"勘查阶段"_s << QString();
+        QTest::newRow("mineral by code") << h(u"勘查矿种=40100\r\n"_s) << u"勘查矿种"_s << u"40100 铜"_s;
+        QTest::newRow("mineral not in the dictionary") << h(u"勘查矿种=99999\r\n"_s) << u"勘查矿种"_s << QString();
+    }
+    void textLines()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        fixtures::fillCodeLists(m);
+        m.setText(m.slotByLabel(label), u"before"_s);
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, writeText(content), prompter));
+        QCOMPARE(m.text(m.slotByLabel(label)), expected);
+    }
+
+    void coordinateSystem_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("2: 1980 Xi'an") << u"2"_s << 0;
+        QTest::newRow("1: 1954 Beijing") << u"1"_s << 1;
+        QTest::newRow("0 counts as 1") << u"0"_s << 1;
+        QTest::newRow("not a number counts as 1") << u"abc"_s << 1;
+        QTest::newRow("1.5 rounds to 2") << u"1.5"_s << 0;
+        QTest::newRow("3 changes nothing") << u"3"_s << -1;
+    }
+    void coordinateSystem()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, selected);
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        // Neither option selected before, so "changes nothing" is visible.
+        m.setChecked(m.slot(u"Coor_Type"_s, 0), false);
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, writeText(h(u"坐标系统="_s + value + u"\r\n"_s)), prompter));
+        QCOMPARE(m.checked(m.slot(u"Coor_Type"_s, 0)), selected == 0);
+        QCOMPARE(m.checked(m.slot(u"Coor_Type"_s, 1)), selected == 1);
+    }
+
+    void coordinateBlock_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("header count 0 leaves the grid empty") << u"序号,经度坐标,纬度坐标(坐标点数:0)\r\n"_s << QStringList{};
+        QTest::newRow("short row repeats its last field")
+            << u"序号,经度坐标,纬度坐标(坐标点数:1)\r\n1,116.3000\r\n"_s << QStringList{u"1|116.3000|116.3000"_s};
+        QTest::newRow("number cell kept as written, cells untrimmed")
+            << u"(坐标点数:2)\r\n7, 116.3 ,40.1\r\n,0,0\r\n"_s << QStringList{u"7| 116.3 |40.1"_s, u"|0|0"_s};
+        QTest::newRow("header without colon")
+            << u"2\r\n1,2,3\r\n2,0,0\r\n"_s << QStringList{u"1|2|3"_s, u"2|0|0"_s};
+        QTest::newRow("last row is the last line of the file")
+            << u"(坐标点数:1)\r\n1,0,0"_s << QStringList{u"1|0|0"_s};
+        QTest::newRow("extra fields dropped") << u"(坐标点数:1)\r\n1,2,3,4\r\n"_s << QStringList{u"1|2|3"_s};
+    }
+    void coordinateBlock()
+    {
+        QFETCH(QString, block);
+        QFETCH(QStringList, rows);
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        fixtures::setGridRows(m, {{u"1"_s, u"1"_s}});
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, writeText(h(u"\r\n区域范围=\r\n"_s + block)), prompter));
+        QStringList got;
+        for (int r = 1; r < m.grid()->rows() - 1; ++r)
+            got << u"%1|%2|%3"_s.arg(m.grid()->cell(r, 0), m.grid()->cell(r, 1), m.grid()->cell(r, 2));
+        QCOMPARE(got, rows);
+        QCOMPARE(m.grid()->rows(), int(rows.size()) + 2);
+        QCOMPARE(m.grid()->cell(m.grid()->rows() - 1, 1), QString());  // the entry row
+    }
+
+    void refusedFileLeavesTheFormAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("wrong header") << core::toGbk(u"[项目]\r\n***勘查新立申请***\r\n地址=x\r\n"_s);
+        QTest::newRow("another kind's marker") << core::toGbk(u"[勘查项目申请]\r\n***勘查注销申请***\r\n地址=x\r\n"_s);
+        QTest::newRow("only the header") << core::toGbk(u"[勘查项目申请]\r\n"_s);
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("ends after the area line") << core::toGbk(h(u"地址=x\r\n区域范围=\r\n"_s));
+        QTest::newRow("fewer rows than announced")
+            << core::toGbk(h(u"地址=x\r\n区域范围=\r\n(坐标点数:3)\r\n1,116,40\r\n2,0,0\r\n"_s));
+        QTest::newRow("count beyond 16 bits") << core::toGbk(h(u"地址=x\r\n区域范围=\r\n(坐标点数:40000)\r\n"_s));
+        QTest::newRow("XML that is not a submission") << QByteArray("<?xml version=\"1.0\"?><R><NA_ADDRESS>x</R>");
+    }
+    void refusedFileLeavesTheFormAlone()
+    {
+        QFETCH(QByteArray, content);
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        fixtures::fillCodeLists(m);
+        fillEverything(m, KindNew);
+        const QStringList before = fixtures::snapshot(m);
+        const bool xml = content.startsWith("<?xml");
+        const QString path = folder.file(u"bad%1.%2"_s.arg(++fileNo).arg(xml ? u"xml"_s : u"txt"_s));
+        QVERIFY(fixtures::writeFile(path, content));
+        testing::ScriptedPrompter prompter;
+        QVERIFY(!LoadSubmissionFile(state, m, KindNew, path, prompter));
+        QCOMPARE(fixtures::snapshot(m), before);
+    }
+
+    void missingFileIsRefused()
+    {
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        testing::ScriptedPrompter prompter;
+        QVERIFY(!LoadSubmissionFile(state, m, KindNew, folder.file(u"nothing.txt"_s), prompter));
+        QVERIFY(!LoadSubmissionFile(state, m, KindNew, folder.file(u"nothing.xml"_s), prompter));
+    }
+
+    void exchangeElements()
+    {
+        AppState state;
+        initNewTab(state);
+        QVERIFY(LoadXmlDocument(core::toGbk(
+                    u"<?xml version=\"1.0\" encoding=\"GBK\"?><R>"
+                    "<APP_NAME>业务</APP_NAME><NA_ADDRESS>一\n\n二</NA_ADDRESS><NA_WORKLOAD>a\r\nb\nc\n\n\nd</NA_WORKLOAD>"
+                    "<UNKNOWN>x</UNKNOWN><IN_PERAMBULATE_PHASE> 3</IN_PERAMBULATE_PHASE>"
+                    "<NA_ITEM_NAME>名</NA_ITEM_NAME><DT_WRITE_DATE>2010-1-1</DT_WRITE_DATE>"
+                    "<IN_COORDINATE_SYSTEM>\n2</IN_COORDINATE_SYSTEM>"
+                    "<NA_AREA_COORDINATE>1,4,116.3000,40.1000,116.3500,40.1000,116.3500,40.0500,116.3000,40.0500,0,0,0,</NA_AREA_COORDINATE>"
+                    "</R>"_s),
+                                state.XmlDoc)
+                == XmlLoadResult::Ok);
+        FormModel m(fixtures::newTabDesign());
+        fixtures::fillCodeLists(m);
+        testing::ScriptedPrompter prompter;
+        const QString path = folder.file(u"elements.xml"_s);
+        QVERIFY(fixtures::writeFile(path, "<R/>"));  // the loader reads the document, not the file
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, path, prompter));
+        QCOMPARE(m.text(m.slotByLabel(u"地址"_s)), u"一\r\n二"_s);
+        QCOMPARE(m.text(m.slotByLabel(u"工作量"_s)), u"a\r\nb\r\nc\r\n\r\nd"_s);
+        QCOMPARE(m.text(m.slotByLabel(u"项目名称"_s)), u"名"_s);
+        QCOMPARE(m.listIndex(m.slotByLabel(u"勘查阶段"_s)), -1);  // the code keeps its blank in an element
+        // "\n2" becomes CR LF 2, which reads as no number: 1954 Beijing.
+        QVERIFY(m.checked(m.slot(u"Coor_Type"_s, 1)));
+        QCOMPARE(m.grid()->rows(), 7);
+        QStringList rows;
+        for (int r = 1; r <= 5; ++r)
+            rows << u"%1|%2|%3"_s.arg(m.grid()->cell(r, 0), m.grid()->cell(r, 1), m.grid()->cell(r, 2));
+        QCOMPARE(rows, (QStringList{u"1|116.3000|40.1000"_s, u"2|116.3500|40.1000"_s, u"3|116.3500|40.0500"_s,
+                                    u"4|116.3000|40.0500"_s, u"5|0|0"_s}));
+        QCOMPARE(state.RegionText.left(3), u"5\r\n"_s);
+    }
+
+    void unreadableAreaElementLeavesTheGridEmpty()
+    {
+        AppState state;
+        initNewTab(state);
+        QVERIFY(LoadXmlDocument("<R><NA_AREA_COORDINATE>1,0,</NA_AREA_COORDINATE></R>", state.XmlDoc) == XmlLoadResult::Ok);
+        FormModel m(fixtures::newTabDesign());
+        fixtures::setGridRows(m, {{u"1"_s, u"2"_s}});
+        const QString path = folder.file(u"area.xml"_s);
+        QVERIFY(fixtures::writeFile(path, "<R/>"));
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, path, prompter));
+        QCOMPARE(m.grid()->rows(), 2);
+        QCOMPARE(state.RegionText, QString());
+    }
+
+    void gridFromRegionText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("count larger than the lines leaves empty rows")
+            << u"3\r\n1,2,\r\n"_s << QStringList{u"1|1|2"_s, u"||"_s, u"||"_s};
+        QTest::newRow("blank line stops") << u"2\r\n  \r\n3,4,\r\n"_s << QStringList{u"||"_s, u"||"_s};
+        QTest::newRow("piece without its second comma stops") << u"2\r\n1,2\r\n3,4,\r\n"_s << QStringList{u"||"_s, u"||"_s};
+        QTest::newRow("cells trimmed, third field unused") << u"1\r\n 1 , 2 ,x\r\n"_s << QStringList{u"1|1|2"_s};
+        QTest::newRow("no LF: nothing") << u"1"_s << QStringList{u"1|9|9"_s};
+    }
+    void gridFromRegionText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        AppState state;
+        state.RegionText = text;
+        FormModel m(fixtures::newTabDesign());
+        fixtures::setGridRows(m, {{u"9"_s, u"9"_s}});
+        FillAreaGridFromRegionText(state, m);
+        QStringList got;
+        for (int r = 1; r < m.grid()->rows() - 1; ++r)
+            got << u"%1|%2|%3"_s.arg(m.grid()->cell(r, 0), m.grid()->cell(r, 1), m.grid()->cell(r, 2));
+        QCOMPARE(got, rows);
+    }
+
+    void formsOwnClearingIsUsed()
+    {
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        int cleared = 0;
+        LoadHooks hooks;
+        hooks.clearForm = [&cleared](FormModel&) { ++cleared; };
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, writeText(h(u"地址=a\r\n"_s)), prompter, hooks));
+        QCOMPARE(cleared, 1);
+        QCOMPARE(m.text(m.slotByLabel(u"附件"_s)), QString());  // no preset of our own then
+        QVERIFY(!LoadSubmissionFile(state, m, KindNew, writeText(u"[x]"_s), prompter, hooks));
+        QCOMPARE(cleared, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoader)
+#include "tst_loader.moc"
