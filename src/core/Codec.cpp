@@ -18,7 +18,8 @@ QByteArray toGbk(const QString& text)
 
 QString fromGbk(const QByteArray& bytes, bool* ok)
 {
-    QStringDecoder decoder(kCodec);
+    // Stateless: a lead byte cut off at the end counts as an error instead of waiting for more input.
+    QStringDecoder decoder(kCodec, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (ok)
         *ok = !decoder.hasError();

@@ -17,7 +17,9 @@ double leadingNumber(const QString& text)
         if (c == u' ' || c == u'\t' || c == u'\n')
             continue;
         if (state == Sign && (c == u'+' || c == u'-')) {
-            digits += char(c);
+            if (c == u'-')
+                digits += '-';  // from_chars takes no '+'
+
             state = Int;
             continue;
         }
