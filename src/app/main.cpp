@@ -4,28 +4,35 @@
 #include "shell/FontSubstitutions.h"
 #include "shell/views/WidgetPrompter.h"
 
+#include "shell/AttachmentService.h"
+#include "shell/PrintService.h"
+#include "shell/SubmissionServiceStandIn.h"
+#include "shell/views/ApplicationForm.h"
+#include "shell/views/TabMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 #include <QPrinterInfo>
-#include <QStatusBar>
 
 #include <memory>
 
 namespace {
 
+// The services the main window's commands call; stand-ins until their subsystems are wired in.
+struct Services {
+    explicit Services(AppState& state) : submission(state) {}
+    SubmissionServiceStandIn submission;
+    PrintServiceStandIn print;
+    AttachmentServiceStandIn attachments;
+};
+
 // Creates and shows the main window. The window lives as long as the returned object.
-std::unique_ptr<QWidget> showMainWindow(AppState& state, WidgetPrompter& prompter)
+std::unique_ptr<QWidget> showMainWindow(AppState& state, WidgetPrompter& prompter, Services& services,
+                                        ApplicationFormFactory* forms)
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Velmora"));
-    window->resize(1024, 720);
-    window->statusBar()->showMessage(QStringLiteral("待命...  词典: %1 矿种, %2 矿类, %3 代码, %4 行政区")
-                                         .arg(state.MineralCodes.size())
-                                         .arg(state.MineralClasses.size())
-                                         .arg(state.GeneralCodes.size())
-                                         .arg(state.RegionCodes.size()));
+    auto window = std::make_unique<TabMain>(state, prompter, forms,
+                                            ShellServices{&services.submission, &services.print, &services.attachments});
     prompter.setParent(window.get());
-    window->show();
+    window->showMaximized();
     return window;
 }
 
@@ -42,6 +49,7 @@ int main(int argc, char* argv[])
     if (!RunStartup(state, prompter, QCoreApplication::applicationDirPath(), printers))
         return 1;
 
-    const auto mainWindow = showMainWindow(state, prompter);
+    Services services(state);
+    const auto mainWindow = showMainWindow(state, prompter, services, nullptr);
     return app.exec();
 }

@@ -124,7 +124,6 @@ void TabMain::buildToolbar()
         button->setIconSize(QSize(32, 32));
         button->setIcon(QIcon(toolbarImage(m_toolbar->image(spec.key))));
         button->setAutoRaise(true);
-        button->setMinimumWidth(spec.style == ToolStyle::DropDown ? 58 : 46);
         if (spec.style == ToolStyle::Group)
             button->setCheckable(true);
         if (spec.style == ToolStyle::DropDown) {
