@@ -4,9 +4,9 @@
 #include "core/DateText.h"
 #include "core/Prompter.h"
 #include "core/Trim.h"
-#include "forms/CodeLists.h"
 #include "forms/DerivedValues.h"
 #include "shell/AppState.h"
+#include "shell/Dictionary.h"
 
 namespace {
 const QString kSave = QStringLiteral("SAVE");
@@ -210,9 +210,9 @@ void FormController::fillDictCombos()
         const ControlDesign& c = m_model.controlDesign(s);
         if (c.dictCategory == 0 || (c.kind != ControlKind::ComboBox && c.kind != ControlKind::ListBox))
             continue;
-        const forms::CodeEntries e = forms::codeEntries(m_state.GeneralCodes, c.dictCategory);
+        const CodeList list = FillCodeList(m_state.GeneralCodes, qint16(c.dictCategory));
         m_model.setListIndex(s, -1);
-        m_model.setItems(s, e.texts, e.codes);
+        m_model.setItems(s, list.items, list.codes);
     }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+// The editing widgets of the form pages with the field keys of the application forms, and the
+// mineral picker's combo, list and tree, which report their drop-down and focus losses.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+// Single-line field box: Up moves to the previous field, Down and Enter to the next; Enter and Esc
+// are swallowed.
+class FieldLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FieldLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// Multi-line field box: Esc is swallowed; the other keys keep their editing meaning.
+class FieldTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit FieldTextEdit(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A combo that may show something else in place of its own list.
+class PickerCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PickerCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
+    bool replacesPopup = false;
+
+signals:
+    void dropDown();
+
+public:
+    void showPopup() override;
+};
+
+class PickerList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit PickerList(QWidget* parent = nullptr) : QListWidget(parent) {}
+signals:
+    void focusLost();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+class PickerTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit PickerTree(QWidget* parent = nullptr) : QTreeWidget(parent) {}
+signals:
+    void focusLost();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+};

@@ -1,0 +1,23 @@
+#include "forms/views/FormWindowFactory.h"
+
+#include "forms/NewTabDesign.h"
+#include "forms/views/FormWindow.h"
+
+#include <QMdiSubWindow>
+
+FormWindowFactory::FormWindowFactory(AppState& state, core::Prompter& prompter,
+                                     std::function<FormServices(int kind)> services)
+    : m_state(state), m_prompter(prompter), m_services(std::move(services))
+{
+}
+
+ApplicationForm* FormWindowFactory::create(int kind, QMdiArea* area)
+{
+    if (kind != 1)
+        return nullptr;
+    FormServices services = m_services ? m_services(kind) : FormServices{};
+    auto* w = new FormWindow(NewTabDesign(), NewTabRules(), m_state, m_prompter, std::move(services));
+    QMdiSubWindow* sub = w->attach(area);
+    sub->show();
+    return w;
+}
