@@ -1,29 +1,12 @@
 #include "shell/AnnexCommand.h"
 
-#include "core/Trim.h"
 #include "shell/AppState.h"
 #include "shell/StatusPanels.h"
+#include "shell/TextUtilities.h"
 
 int annexApplicantIndex(int kind)
 {
     return kind == KindGeoSurvey ? 2 : 1;
-}
-
-QString safeFolderName(const QString& name)
-{
-    QString s = core::trimBlanks(name);
-    if (s.isEmpty())
-        return QString();
-    s.remove(QChar(13));
-    s.remove(QChar(10));
-    static const struct {
-        char16_t from;
-        char16_t to;
-    } swaps[] = {{u'\\', u'╲'}, {u'/', u'╱'}, {u':', u'：'}, {u'*', u'-'}, {u'?', u'-'},
-                 {u'<', u'['},  {u'>', u']'}, {u'|', u'│'}, {u'"', u'＂'}};
-    for (const auto& s2 : swaps)
-        s.replace(QChar(s2.from), QChar(s2.to));
-    return s;
 }
 
 AnnexContext makeAnnexContext(const QString& programFolder, int kind, const QString& project,
@@ -35,7 +18,7 @@ AnnexContext makeAnnexContext(const QString& programFolder, int kind, const QStr
     c.project = project;
     c.applicant = applicant;
     if (!project.isEmpty() && !applicant.isEmpty()) {
-        c.folder = programFolder + QStringLiteral("/申报附件/") + c.kindWord + QLatin1Char('(') + safeFolderName(project)
+        c.folder = programFolder + QStringLiteral("/申报附件/") + c.kindWord + QLatin1Char('(') + SafeFileName(project)
                    + QLatin1Char(')');
     } else if (kind == KindGeoSurvey) {
         c.message = QStringLiteral("请先完整填写【项目名称】和【勘查单位】信息后,执行此操作...");

@@ -27,7 +27,3 @@ AnnexContext makeAnnexContext(const QString& programFolder, int kind, const QStr
 
 // Writes the context into the shared state (the folder only when the context is complete).
 void applyAnnexContext(AppState& state, const AnnexContext& context);
-
-// A name made fit for a file or folder name: trimmed of blanks, CR and LF removed, the characters a
-// file name cannot hold replaced by look-alikes.
-QString safeFolderName(const QString& name);

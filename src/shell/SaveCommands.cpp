@@ -2,33 +2,14 @@
 
 #include "core/Prompter.h"
 #include "shell/AppState.h"
+#include "shell/PathUtilities.h"
 #include "shell/StatusPanels.h"
 #include "shell/SubmissionService.h"
 #include "shell/ToolbarModel.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// The text after the last "." when that "." stands after the last folder separator.
-QString fileExtension(const QString& path)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const int sep = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    if (dot < 0 || dot < sep)
-        return QString();
-    return path.mid(dot + 1);
-}
-
-// A file that can be opened for reading.
-bool readableFile(const QString& path)
-{
-    if (path.isEmpty() || QFileInfo(path).isDir())
-        return false;
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly);
-}
 
 // Removes every ".txt" (any case) until none is left, searching again from the start each time.
 QString removeTxtMarks(QString text)
@@ -55,7 +36,7 @@ QString SaveCommands::extensionOf(SaveFormat format)
 QString SaveCommands::withExtension(const QString& path, SaveFormat format)
 {
     const QString ext = extensionOf(format);
-    if (fileExtension(path).compare(ext, Qt::CaseInsensitive) == 0)
+    if (GetFileExt(path).compare(ext, Qt::CaseInsensitive) == 0)
         return path;
     return path + QLatin1Char('.') + ext;
 }
@@ -81,7 +62,7 @@ bool SaveCommands::save(SaveFormat format)
 
     const QString remembered = m_status.text(1);
     const QString bound = m_state.DocPath[kind];
-    if (!bound.isEmpty() && fileExtension(bound).toUpper() == extensionOf(format).toUpper() && readableFile(bound)) {
+    if (!bound.isEmpty() && GetFileExt(bound).toUpper() == extensionOf(format).toUpper() && FileExists(bound)) {
         if (m_prompter.askYesNo(QStringLiteral("是否覆盖当前文件内容?")))
             m_state.PendingPath = bound;
     }

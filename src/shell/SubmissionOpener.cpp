@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/AttachmentService.h"
+#include "shell/PathUtilities.h"
 #include "shell/CommandHost.h"
 #include "shell/SubmissionService.h"
 
@@ -15,11 +16,7 @@ namespace {
 
 QString upperExtension(const QString& path)
 {
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const int sep = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    if (dot < 0 || dot < sep)
-        return QString();
-    return path.mid(dot + 1).toUpper();
+    return GetFileExt(path).toUpper();
 }
 
 const QString storedManifestName = QStringLiteral("VLMRN.xck");

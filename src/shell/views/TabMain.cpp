@@ -3,6 +3,8 @@
 #include "core/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/BackgroundPicture.h"
+#include "shell/ChildWindows.h"
+#include "shell/FolderUtilities.h"
 #include "shell/HelpPages.h"
 #include "shell/SaveCommands.h"
 #include "shell/StatusPanels.h"
@@ -85,7 +87,7 @@ void TabMain::Form_Load()
     for (int kind = 1; kind <= KindCount; ++kind) {
         m_state.KindKey[kind] = kindKeys[kind];
         const QString folder = m_state.programPath(QStringLiteral("tempZip/") + kindKeys[kind] + QLatin1Char('/'));
-        QDir().mkpath(folder);  // a folder that cannot be made shows up when the attachments need it
+        MakeDirs(folder);  // ignored: a folder that cannot be made shows up when the attachments need it
         m_state.KindWorkFolder[kind] = folder;
     }
     m_status->setText(3, longDateText(QDate::currentDate()));
@@ -322,7 +324,7 @@ bool TabMain::MoreThanTwoChildForms() const
     for (auto it = m_formOf.begin(); it != m_formOf.end(); ++it)
         if (QMdiSubWindow* sub = subWindowOf(it.key()); sub && !sub->isHidden())
             ++open;
-    return open > 1;
+    return ::MoreThanTwoChildForms(open + 1);  // the forms and the focus form the original counted
 }
 
 // ---- forms -------------------------------------------------------------------------------------------
@@ -479,7 +481,7 @@ void TabMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    QDir(m_state.programPath(QStringLiteral("tempZip"))).removeRecursively();
+    DeleteFolderTree(m_state.programPath(QStringLiteral("tempZip")));
     m_state.DictConnection.reset();
     event->accept();
 }
