@@ -7,7 +7,8 @@
 #include "shell/AttachmentService.h"
 #include "shell/PrintService.h"
 #include "shell/SubmissionServiceStandIn.h"
-#include "shell/views/ApplicationForm.h"
+#include "forms/FormServices.h"
+#include "forms/views/FormWindowFactory.h"
 #include "shell/views/TabMain.h"
 
 #include <QApplication>
@@ -23,16 +24,35 @@ struct Services {
     SubmissionServiceStandIn submission;
     PrintServiceStandIn print;
     AttachmentServiceStandIn attachments;
+    std::unique_ptr<FormWindowFactory> forms;
 };
 
-// Creates and shows the main window. The window lives as long as the returned object.
-std::unique_ptr<QWidget> showMainWindow(AppState& state, WidgetPrompter& prompter, Services& services,
-                                        ApplicationFormFactory* forms)
+// The hooks a form window of `kind` gets from the main window.
+FormServices formServices(TabMain* w)
 {
-    auto window = std::make_unique<TabMain>(state, prompter, forms,
+    FormServices s;
+    s.runSaveCommand = [w](int kind) { return w->runSaveCommand(kind); };
+    s.setToolButtonState = [w](const QString& key, bool on) { w->setToolButtonState(key, on); };
+    s.setCommandEnabled = [w](const QString& key, bool enabled) { w->setCommandEnabled(key, enabled); };
+    s.setKindButtonPressed = [w](const QString& key, bool pressed) { w->setKindButtonPressed(key, pressed); };
+    s.setStatusText = [w](int panel, const QString& text) { w->setStatusText(panel, text); };
+    s.pickRegion = [w] { return w->pickRegion(); };
+    s.deleteKindManifest = [w](int kind) { w->deleteKindManifest(kind); };
+    s.showHelp = [w](int contextId) { w->showHelp(contextId); };
+    s.anotherFormOpen = [w] { return w->MoreThanTwoChildForms(); };
+    return s;
+}
+
+// Creates and shows the main window with its forms. The window lives as long as the returned object.
+std::unique_ptr<TabMain> showMainWindow(AppState& state, WidgetPrompter& prompter, Services& services)
+{
+    auto window = std::make_unique<TabMain>(state, prompter, nullptr,
                                             ShellServices{&services.submission, &services.print, &services.attachments});
-    prompter.setParent(window.get());
-    window->showMaximized();
+    TabMain* w = window.get();
+    services.forms = std::make_unique<FormWindowFactory>(state, prompter, [w](int) { return formServices(w); });
+    w->setFormFactory(services.forms.get());
+    prompter.setParent(w);
+    w->showMaximized();
     return window;
 }
 
@@ -50,6 +70,6 @@ int main(int argc, char* argv[])
         return 1;
 
     Services services(state);
-    const auto mainWindow = showMainWindow(state, prompter, services, nullptr);
+    const auto mainWindow = showMainWindow(state, prompter, services);
     return app.exec();
 }

@@ -36,6 +36,9 @@ public:
     TabMain(AppState& state, core::Prompter& prompter, ApplicationFormFactory* forms, ShellServices services,
             QWidget* parent = nullptr);
     ~TabMain() override;
+    // The factory of the application form windows, when it is made after the window (its forms get
+    // hooks into this window).
+    void setFormFactory(ApplicationFormFactory* forms) { m_forms = forms; }
 
     // The three click handlers.
     void Toolbar_ButtonClick(const QString& key);
