@@ -115,6 +115,12 @@ void AreaGridSession::scrolled()
     giveGridFocus();
 }
 
+void AreaGridSession::dropEdit()
+{
+    if (m_editorOpen)
+        hideEditor();
+}
+
 // ---------------------------------------------------------------- cell moves
 
 bool AreaGridSession::moveCell(int row, int col)

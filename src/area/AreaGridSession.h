@@ -60,6 +60,7 @@ public:
     void editorFocusIn();
     void focusLeft();                      // the focus went to another control of the form
     void scrolled();                       // Scroll
+    void dropEdit();                       // hides an open editor without committing it
     void rightMouseDown();                 // the popup menu is about to show: GridEditCommand := 0
 
     // --- what the user does in the editor ---
