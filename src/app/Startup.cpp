@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "shell/Dictionary.h"
+#include "shell/HelpPages.h"
 #include "submission/FieldTables.h"
 
 QString dictionaryMissingMessage()
@@ -16,8 +17,8 @@ bool RunStartup(AppState& state, core::Prompter& prompter, const QString& progra
     InitFieldTables(state);
     // 2.
     state.PickerResult = 0;
-    // 3. The help pages laid out in the program folder; the main window opens them.
-    state.HelpFilePath = state.programPath(QStringLiteral("help/index.html"));
+    // 3. The help pages laid out in the program folder (their index); the main window opens them.
+    state.HelpFilePath = help::indexPath(programFolder);
     // 4. The dictionaries; without them the program cannot run.
     if (!OpenDictionary(state)) {
         prompter.message(dictionaryMissingMessage(), QStringLiteral("错误"), core::MsgIcon::Critical,

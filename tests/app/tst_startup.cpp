@@ -89,7 +89,7 @@ private slots:
             QCOMPARE(state.FormLoaded[k], false);
             QCOMPARE(state.DocChanged[k], false);
         }
-        QVERIFY(state.HelpFilePath.startsWith(program.path()));
+        QCOMPARE(state.HelpFilePath, program.path() + u"/help/index.htm"_s);
         // dictionaries and field tables are ready
         QVERIFY(state.DictConnection && state.DictConnection->isOpen());
         QVERIFY(!state.MineralCodes.isEmpty() && !state.MineralClasses.isEmpty());
