@@ -283,9 +283,7 @@ private slots:
         QCOMPARE(GetRegionName(state, code), name);
     }
 
-    // A code with a letter gives "" even where a numeric reading of its digits would find a row
-    // (the fixture holds a row 11010), and never reaches the database: with the connection closed
-    // the answer is the same.
+    // Without an open dictionary every look-up gives "" instead of failing.
     void regionNameWithoutDatabase()
     {
         AppState state;

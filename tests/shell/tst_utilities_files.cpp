@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 class TestFileUtilities : public QObject {
