@@ -6,6 +6,7 @@
 #include "shell/AttachmentService.h"
 #include "shell/PathUtilities.h"
 #include "shell/CommandHost.h"
+#include "shell/FolderUtilities.h"
 #include "shell/SubmissionService.h"
 
 #include <QDir>
@@ -60,8 +61,10 @@ void SubmissionOpener::takeStoredManifest(int kind, const QString& folder)
     if (working.isEmpty() || !QFileInfo::exists(stored))
         return;
     QFile in(stored);
-    if (in.open(QIODevice::ReadOnly))
+    if (in.open(QIODevice::ReadOnly)) {
+        MakeDirs(QFileInfo(working).path());  // the working folder may have gone meanwhile
         core::writeFileAtomically(working, in.readAll());
+    }
     m_state.AnnexFolder = folder;
 }
 

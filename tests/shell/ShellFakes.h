@@ -75,8 +75,9 @@ public:
 class FakeAttachments : public AttachmentService {
 public:
     int managerShown = 0;
+    QString storedFile;  // what a stored manifest names
     void showManager() override { ++managerShown; }
-    QString storedSubmissionFile(const QString&) override { return QString(); }
+    QString storedSubmissionFile(const QString&) override { return storedFile; }
 };
 
 // A form window: its load and activation set the shared state as an application form does; its close
