@@ -4,6 +4,7 @@
 #include "area/AreaGrid.h"
 #include "forms/FormDesign.h"
 #include "forms/FormModel.h"
+#include "forms/NewTabDesign.h"
 
 #include <QSet>
 #include <QStringList>
@@ -74,7 +75,11 @@ inline void addNewTabCommon(FormDesign& d)
     addControl(d, QStringLiteral("Area_Flex"), -1, ControlKind::Grid);
 }
 
-inline FormDesign newTabDesign()
+// The new-grant form's own design table.
+inline FormDesign newTabDesign() { return NewTabDesign(); }
+
+// The same arrays, indexes and labels as a small table (the change family is built on it).
+inline FormDesign newTabFixtureDesign()
 {
     FormDesign d;
     d.formName = QStringLiteral("NewTab");

@@ -89,6 +89,21 @@ private slots:
         QVERIFY(QString::fromLatin1(dump).contains(u"cf ee c4 bf c3 fb b3 c6"_s));
     }
 
+    // The change-family fixtures reuse the new-grant arrays; they must agree with the form's own design.
+    void fixtureAgreesWithTheNewGrantDesign()
+    {
+        FormModel real(fixtures::newTabDesign());
+        FormModel small(fixtures::newTabFixtureDesign());
+        for (int s = 0; s < small.controlCount(); ++s) {
+            const ControlDesign& d = small.controlDesign(s);
+            const int r = real.slot(d.array, d.index);
+            QVERIFY2(r >= 0, qPrintable(d.array + QString::number(d.index)));
+            QCOMPARE(real.controlDesign(r).label, d.label);
+            QCOMPARE(real.controlDesign(r).kind, d.kind);
+            QCOMPARE(real.enabled(r), small.enabled(s));
+        }
+    }
+
     void controlLine_data()
     {
         QTest::addColumn<bool>("combo");
