@@ -24,6 +24,8 @@ AreaGridSession::AreaGridSession(AreaGrid& grid, core::Prompter& prompter, QObje
         const int last = m_grid.rows() - 1;
         if (m_row <= last && m_rowSel <= last)
             return;
+        if (m_editorOpen)
+            hideEditor();  // the edited row is gone: the text is dropped
         m_row = std::clamp(m_row, 1, last);
         m_rowSel = std::clamp(m_rowSel, 1, last);
         emit currentCellChanged();

@@ -52,6 +52,7 @@ private slots:
     void numberForm();
     void firstEntry();
     void dataRowEdits();
+    void entryRowAfterResetAndAppendedMarker();
     void entryRowEmptyEnter();
     void escapeAndScroll();
     void autofill_data();
@@ -146,6 +147,28 @@ void TestSession::dataRowEdits()
     b.session.editorKey(Qt::Key_Return, 0);
     QCOMPARE(b.grid.cell(1, 1), QStringLiteral("0"));
     QCOMPARE(b.grid.rows(), 3);
+}
+
+void TestSession::entryRowAfterResetAndAppendedMarker()
+{
+    Bench b;
+    b.grid.setDataRows(rows("116.3/40.1 116.4/40.1 116.4/40.2"));
+    b.session.setCurrentCell(3, 2);
+    b.session.keyPress('4', QStringLiteral("4"));
+    b.grid.reset();  // the form is cleared while an edit is open: the edit is dropped
+    QVERIFY(!b.session.editorOpen());
+    QCOMPARE(b.session.row(), 1);
+    b.type(1, 1, QStringLiteral("116.3"));
+    QCOMPARE(b.grid.nValidRows(), 1);
+    QCOMPARE(b.grid.rows(), 3);
+    // A marker row appended by the validation: the row after it is still the entry row.
+    b.session.editorKey(Qt::Key_Escape, 0);
+    b.grid.appendDataRow(QStringLiteral("0"), QStringLiteral("0"));
+    b.type(3, 1, QStringLiteral("117"));
+    QCOMPARE(b.grid.nValidRows(), 3);
+    QCOMPARE(b.grid.cell(3, 0), QStringLiteral("3"));
+    QCOMPARE(b.grid.cell(3, 1), QStringLiteral("117.0000"));
+    QCOMPARE(b.grid.cell(4, 1), QString());
 }
 
 void TestSession::entryRowEmptyEnter()
