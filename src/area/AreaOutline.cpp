@@ -89,3 +89,8 @@ bool GridToPolygonArrays(const AreaGrid& grid, AppState& state)
     state.MinLat = ext.MinLat;
     return ok;
 }
+
+QMetaObject::Connection TrackAreaOutline(AreaGrid& grid, AppState& state)
+{
+    return QObject::connect(&grid, &AreaGrid::changed, &grid, [&grid, &state] { GridToPolygonArrays(grid, state); });
+}

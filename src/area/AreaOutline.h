@@ -2,6 +2,7 @@
 // The area outline: the grid's regions as closed rings of vertices in degrees x 10000 (PolyX,
 // PolyY), each ring followed by one separator entry (0 after a "0" region or a last region without
 // marker, -1 after a "-1" region), and the extreme coordinates as DDD.MMSS numbers.
+#include <QMetaObject>
 #include <QVector>
 
 class AreaGrid;
@@ -21,3 +22,8 @@ bool GridToPolygonArrays(const AreaGrid& grid, QVector<qint32>& xs, QVector<qint
 
 // The same into the shared outline of the program (PolyX, PolyY, MaxLon, MinLon, MaxLat, MinLat).
 bool GridToPolygonArrays(const AreaGrid& grid, AppState& state);
+
+// Recomputes the shared outline and extremes from the grid on every change of the grid (also when
+// the grid is not valid yet: the extremes then hold what was read up to the fault). The form calls it
+// once for its grid; before a save it calls GridToPolygonArrays itself.
+QMetaObject::Connection TrackAreaOutline(AreaGrid& grid, AppState& state);

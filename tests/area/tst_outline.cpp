@@ -24,6 +24,7 @@ private slots:
     void refused();
     void emptyGridLeavesArrays();
     void sharedState();
+    void trackedOnEveryChange();
 };
 
 void TestOutline::dmsToDegrees_data()
@@ -154,6 +155,19 @@ void TestOutline::sharedState()
     g.setDataRows(rows("116.3/40.15 116.4/40.15 150/40.2 0/0"));
     QVERIFY(!GridToPolygonArrays(g, state));
     QCOMPARE(state.MaxLon, 150.0f);
+}
+
+void TestOutline::trackedOnEveryChange()
+{
+    AreaGrid g;
+    AppState state;
+    TrackAreaOutline(g, state);
+    g.setDataRows(rows("116.3000/40.1500 116.4500/40.1500 116.4500/40.3000 0/0"));
+    QCOMPARE(state.MaxLon, 116.45f);
+    QCOMPARE(state.PolyX.size(), 5);
+    g.setCell(2, 1, QStringLiteral("116.5"));
+    QCOMPARE(state.MaxLon, 116.5f);
+    QCOMPARE(state.PolyX[1], 1168333);
 }
 
 QTEST_GUILESS_MAIN(TestOutline)
