@@ -236,7 +236,13 @@ QString ErrorListPath(const AppState& state) { return state.programPath(QStringL
 QString WriteErrorReport(const AppState& state, const FormModel& model, const RegionNameLookup& regionName,
                          QString* fileError)
 {
-    const QString list = ListFormErrors(state.CurrentKind, model, regionName);
+    return WriteErrorReport(state, state.CurrentKind, model, regionName, fileError);
+}
+
+QString WriteErrorReport(const AppState& state, int kind, const FormModel& model, const RegionNameLookup& regionName,
+                         QString* fileError)
+{
+    const QString list = ListFormErrors(kind, model, regionName);
     if (list.isEmpty())
         return list;
     QString error;

@@ -32,6 +32,10 @@ QString ErrorListPath(const AppState& state);
 QString WriteErrorReport(const AppState& state, const FormModel& model, const RegionNameLookup& regionName,
                          QString* fileError = nullptr);
 
+// The same for an explicit kind.
+QString WriteErrorReport(const AppState& state, int kind, const FormModel& model, const RegionNameLookup& regionName,
+                         QString* fileError = nullptr);
+
 // A region lookup over the in-memory region dictionary (state.RegionCodes): digits only, compared as
 // a number. Used when no dictionary connection is at hand.
 RegionNameLookup RegionLookupFromCodes(const AppState& state);

@@ -21,11 +21,17 @@ bool IsXmlSubmissionPath(const QString& path) { return path.right(4).compare(QLa
 
 bool SaveSubmissionFile(AppState& state, const FormModel& model, const QString& path, core::Prompter& prompter)
 {
-    const int kind = state.CurrentKind;
+    return SaveSubmission(state, state.CurrentKind, model, path, SubmissionFormat::ByExtension, prompter);
+}
+
+bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QString& path, SubmissionFormat format,
+                    core::Prompter& prompter)
+{
     if (kind < 1 || kind > KindCount || path.isEmpty())
         return fail(prompter);
 
-    state.XmlMirror = IsXmlSubmissionPath(path);
+    state.XmlMirror = format == SubmissionFormat::Exchange
+                      || (format == SubmissionFormat::ByExtension && IsXmlSubmissionPath(path));
     if (!state.XmlMirror) {
         // The whole text is built first and then replaces the target in one step.
         const QString text = BuildSubmissionText(state, kind, model);

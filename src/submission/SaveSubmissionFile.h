@@ -14,5 +14,15 @@ class Prompter;
 // An XML save leaves the saved document in state.XmlDoc.
 bool SaveSubmissionFile(AppState& state, const FormModel& model, const QString& path, core::Prompter& prompter);
 
+enum class SubmissionFormat {
+    ByExtension,  // ".xml" (any case) gives the exchange file, every other path the text file
+    Text,
+    Exchange,
+};
+
+// The save for an explicit kind and format (the save commands pick the format by the command).
+bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QString& path, SubmissionFormat format,
+                    core::Prompter& prompter);
+
 // True for a path whose last four characters are ".xml" in any case.
 bool IsXmlSubmissionPath(const QString& path);

@@ -14,6 +14,7 @@
 #include <functional>
 
 struct AppState;
+struct FormRules;
 class FormModel;
 namespace core {
 class Prompter;
@@ -63,3 +64,5 @@ void FillAreaGridFromRegionText(const AppState& state, FormModel& model);
 // The plain clearing of a form before a load: its text boxes emptied, its combos without selection,
 // its grid reset and the form's attachment preset put back.
 void ClearFormForLoad(FormModel& model, const LoaderProfile& profile);
+// The clearing that a form's rules describe (its Clear_Tab without the question and the toolbar).
+void ClearFormByRules(FormModel& model, const FormRules& rules);

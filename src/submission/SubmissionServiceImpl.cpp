@@ -1,0 +1,79 @@
+#include "submission/SubmissionServiceImpl.h"
+
+#include "core/Prompter.h"
+#include "forms/FormModel.h"
+#include "forms/FormRules.h"
+#include "shell/AppState.h"
+#include "shell/Dictionary.h"
+#include "submission/InputCheck.h"
+#include "submission/KindDetection.h"
+#include "submission/SaveSubmissionFile.h"
+
+SubmissionServiceImpl::SubmissionServiceImpl(AppState& state, core::Prompter& prompter, ModelOfKind modelOfKind,
+                                             RegionNameLookup regionName, RulesOfKind rulesOfKind)
+    : m_state(state),
+      m_prompter(prompter),
+      m_modelOfKind(std::move(modelOfKind)),
+      m_regionName(std::move(regionName)),
+      m_rulesOfKind(std::move(rulesOfKind))
+{
+    if (!m_regionName)
+        m_regionName = [&state](const QString& code) { return GetRegionName(state, code); };
+    if (!m_rulesOfKind)
+        m_rulesOfKind = [](int kind) -> const FormRules* { return kind == KindNew ? &NewTabRules() : nullptr; };
+}
+
+bool SubmissionServiceImpl::CheckCurrentInput(int kind)
+{
+    FormModel* model = m_modelOfKind ? m_modelOfKind(kind) : nullptr;
+    return model && CheckFormInput(kind, *model, m_prompter);
+}
+
+bool SubmissionServiceImpl::save(int kind, const QString& path, bool exchange)
+{
+    FormModel* model = m_modelOfKind ? m_modelOfKind(kind) : nullptr;
+    if (!model) {
+        m_prompter.message(QStringLiteral("无法打开文件,保存文件失败..."), QStringLiteral("错误"), core::MsgIcon::Exclamation);
+        return false;
+    }
+    return SaveSubmission(m_state, kind, *model, path, exchange ? SubmissionFormat::Exchange : SubmissionFormat::Text,
+                          m_prompter);
+}
+
+bool SubmissionServiceImpl::SaveSubmissionFile(int kind, const QString& path) { return save(kind, path, false); }
+
+bool SubmissionServiceImpl::SaveExchangeXml(int kind, const QString& path) { return save(kind, path, true); }
+
+QString SubmissionServiceImpl::WriteErrorReport(int kind)
+{
+    FormModel* model = m_modelOfKind ? m_modelOfKind(kind) : nullptr;
+    if (!model)
+        return QString();
+    QString fileError;
+    const QString list = ::WriteErrorReport(m_state, kind, *model, m_regionName, &fileError);
+    if (!fileError.isEmpty())
+        m_prompter.message(QStringLiteral("无法写入错误信息文件【") + errorListPath() + QStringLiteral("】..."),
+                           QStringLiteral("错误"), core::MsgIcon::Exclamation);
+    return list;
+}
+
+QString SubmissionServiceImpl::errorListPath() const { return ErrorListPath(m_state); }
+
+int SubmissionServiceImpl::GetTextFileKind(const QString& path) { return ::GetTextFileKind(path, m_prompter); }
+
+int SubmissionServiceImpl::GetXmlFileKind(const QString& path) { return ::GetXmlFileKind(m_state, path, m_prompter); }
+
+bool SubmissionServiceImpl::LoadSubmission(FormModel& model, int kind, const QString& path)
+{
+    return LoadSubmission(model, kind, path, {});
+}
+
+bool SubmissionServiceImpl::LoadSubmission(FormModel& model, int kind, const QString& path,
+                                           const std::function<void(int)>& setAppType)
+{
+    LoadHooks hooks;
+    if (const FormRules* rules = m_rulesOfKind ? m_rulesOfKind(kind) : nullptr)
+        hooks.clearForm = [rules](FormModel& m) { ClearFormByRules(m, *rules); };
+    hooks.setAppType = setAppType;
+    return LoadSubmissionFile(m_state, model, kind, path, m_prompter, hooks);
+}
