@@ -158,11 +158,19 @@ void TestGridView::menuCommand()
     QCOMPARE(p.state.GridEditCommand, 0);
     QVERIFY(p.editor()->isVisible());
     QCOMPARE(p.view->session().row(), 3);
+    // Giving the widget the focus from elsewhere runs a pending command as well.
+    QTest::keyClick(p.editor(), Qt::Key_Escape);
+    p.other->setFocus(Qt::TabFocusReason);
+    p.view->session().setCurrentCell(1, 1);
+    p.state.GridEditCommand = 2;  // 插入
+    p.view->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(p.state.GridEditCommand, 0);
+    QCOMPARE(p.grid.dataRows(), rows("/ 1/1 2/2"));
     // A command while the table already has the focus runs too.
     QTest::keyClick(p.editor(), Qt::Key_Escape);
     QVERIFY(p.table()->hasFocus());
-    p.view->session().setCurrentCell(1, 1);
-    p.view->session().setSelectionEnd(1, 2);
+    p.view->session().setCurrentCell(2, 1);
+    p.view->session().setSelectionEnd(2, 2);
     p.state.GridEditCommand = 5;  // 复制
     p.view->runPendingEditCommand();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,1\r\n"));

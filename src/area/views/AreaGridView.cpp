@@ -150,6 +150,8 @@ AreaGridView::AreaGridView(AreaGrid* grid, AppState& state, core::Prompter& prom
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->verticalHeader()->setHighlightSections(false);
 
+    setFocusProxy(m_table);  // focus given to the widget goes to the grid (and runs its focus handling)
+
     auto* corner = new QLabel(QStringLiteral("序号"), m_table);
     corner->setObjectName(QStringLiteral("AreaGridCorner"));
     corner->setAlignment(Qt::AlignCenter);
