@@ -210,6 +210,11 @@ void TabMain::buildEditMenu()
     }
 }
 
+void TabMain::popupEditMenu(const QPoint& globalPos)
+{
+    m_editMenu->popup(globalPos);
+}
+
 QLabel* TabMain::statusPanel(int panel) const
 {
     return panel >= 1 && panel <= 3 ? m_panels[panel - 1] : nullptr;

@@ -63,6 +63,8 @@ public:
     bool SaveXml();
 
     QMenu* editMenu() const { return m_editMenu; }
+    // The coordinate grid's right click: EDIT_MENU popped up at a screen position.
+    void popupEditMenu(const QPoint& globalPos);
     QMdiArea* mdiArea() const { return m_area; }
     ToolbarModel& toolbar() { return *m_toolbar; }
     StatusPanels& status() { return *m_status; }
