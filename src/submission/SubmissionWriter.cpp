@@ -13,7 +13,30 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A lone CR or a lone LF becomes CR LF: the file's reader ends a line at CR and keeps a lone LF inside
+// it, so either would not load back as the line break it was.
+QString withCrLfBreaks(const QString& value)
+{
+    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
+        return value;
+    QString out;
+    out.reserve(value.size() + 8);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\r')) {
+            out += kCrLf;
+            if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += kCrLf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
+}  // namespace
 
 SubmissionWriter::SubmissionWriter(const AppState& state, int kind, QDomDocument* mirror)
     : m_state(state), m_kind(kind), m_mirror(mirror)
@@ -46,8 +69,9 @@ void SubmissionWriter::WriteControlLine(const FormModel& model, int slot)
     const QString text = model.text(slot);
     if (core::trimBlanks(text).isEmpty())
         return;
-    const QString value = design.kind == ControlKind::ComboBox ? ComboCode(text) : text;
-    mirrorField(design.label, value);
+    const QString whole = design.kind == ControlKind::ComboBox ? ComboCode(text) : text;
+    mirrorField(design.label, whole);
+    const QString value = withCrLfBreaks(whole);
 
     // Every piece after a LF goes on a line of its own, led by "***".
     QString out = design.label + QLatin1Char('=');

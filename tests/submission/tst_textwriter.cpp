@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("ends with a line break") << false << u"a\r\n"_s << u"地址=a\r\n***\r\n"_s;
         QTest::newRow("empty line inside") << false << u"a\r\n\r\nb"_s << u"地址=a\r\n***\r\n***b\r\n"_s;
         QTest::newRow("second line holds =") << false << u"长度=3米\r\n宽度=2米"_s << u"地址=长度=3米\r\n***宽度=2米\r\n"_s;
+        QTest::newRow("lone LF written as a line break") << false << u"a\nb"_s << u"地址=a\r\n***b\r\n"_s;
+        QTest::newRow("lone CR written as a line break") << false << u"a\rb\r"_s << u"地址=a\r\n***b\r\n***\r\n"_s;
         QTest::newRow("tab kept") << false << u"a\tb"_s << u"地址=a\tb\r\n"_s;
         QTest::newRow("combo code") << true << u"3. 详查"_s << u"地址=3\r\n"_s;
         QTest::newRow("combo two-digit code") << true << u"13. 其他"_s << u"地址=13\r\n"_s;
