@@ -168,8 +168,13 @@ void SubmissionWriter::mirrorField(const QString& label, const QString& value)
     if (!m_mirror)
         return;
     const QString element = LabelToFieldCode(m_state, m_kind, label);
-    if (!element.isEmpty())
-        SetXmlElementText(*m_mirror, element, value);
+    if (element.isEmpty())
+        return;
+    // Control characters other than tab, CR and LF cannot stand in an XML document, not even as
+    // character references: they are left out, so the saved file can be opened again.
+    QString text = value;
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; });
+    SetXmlElementText(*m_mirror, element, text);
 }
 
 QString KindMarker(int kind)

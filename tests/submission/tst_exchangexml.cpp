@@ -161,6 +161,7 @@ private slots:
         QTest::newRow("blank field keeps template text") << u"B/NA_POST"_s << u"keep"_s;
         QTest::newRow("combo code") << u"A/IN_PERAMBULATE_PHASE"_s << u"2"_s;
         QTest::newRow("outside GBK survives") << u"A/NA_TEL"_s << u"☃😀"_s;
+        QTest::newRow("control characters left out, tab kept") << u"A/NA_ACCOUNTS"_s << u"a\tb"_s;
     }
     void ownTemplate()
     {
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(QDir(own.path()).mkpath(u"xmlmb"_s));
         QVERIFY(fixtures::writeFile(own.file(u"xmlmb/TKXLMB.xml"_s),
                                     "<?xml version=\"1.0\" encoding=\"GBK\"?><R><A><NA_ADDRESS/><IN_PERAMBULATE_PHASE/>"
-                                    "<NA_TEL/></A><B><NA_ADDRESS>old</NA_ADDRESS><NA_POST>keep</NA_POST></B></R>"));
+                                    "<NA_TEL/><NA_ACCOUNTS/></A><B><NA_ADDRESS>old</NA_ADDRESS><NA_POST>keep</NA_POST></B></R>"));
         AppState state;
         fixtures::initState(state, own.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
@@ -178,6 +179,7 @@ private slots:
         model.setText(model.slotByLabel(u"地址"_s), u"北京市"_s);
         model.setText(model.slotByLabel(u"邮编"_s), u"   "_s);
         model.setText(model.slotByLabel(u"电话"_s), u"☃😀"_s);
+        model.setText(model.slotByLabel(u"帐号"_s), u"a\tb\x01\x1f"_s);
         model.setListIndex(model.slotByLabel(u"勘查阶段"_s), 1);
         const QString path = own.file(u"o.xml"_s);
         testing::ScriptedPrompter prompter;
