@@ -162,11 +162,16 @@ void AreaGridSession::resetCursor()
 
 // ---------------------------------------------------------------- the editor
 
+QString GridRoutineErrorText(const QString& routine, int number, const QString& description)
+{
+    return routine + QStringLiteral("模块出错。代码: ") + (number >= 0 ? QStringLiteral(" ") : QString())
+           + QString::number(number) + QStringLiteral("\n\r") + description;
+}
+
 void AreaGridSession::reportError(const QString& routine, int number, const QString& description)
 {
-    const QString text = routine + QStringLiteral("模块出错。代码: ") + (number >= 0 ? QStringLiteral(" ") : QString())
-                         + QString::number(number) + QStringLiteral("\n\r") + description;
-    m_prompter.message(text, applicationTitle, core::MsgIcon::None, core::MsgButtons::Ok);
+    m_prompter.message(GridRoutineErrorText(routine, number, description), applicationTitle, core::MsgIcon::None,
+                       core::MsgButtons::Ok);
 }
 
 void AreaGridSession::hideEditor()

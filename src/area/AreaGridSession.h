@@ -17,6 +17,10 @@
 class AreaGrid;
 namespace core { class Prompter; }
 
+// The text of the error box of the two grid routines (EDIT_FLEX_GRID, SET_EDIT_CONTROL): the routine,
+// "模块出错。代码: ", the number (a blank before it when not negative), LF, CR and the description.
+QString GridRoutineErrorText(const QString& routine, int number, const QString& description);
+
 class AreaGridSession : public QObject {
     Q_OBJECT
 public:

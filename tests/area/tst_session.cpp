@@ -69,6 +69,7 @@ private slots:
     void paste_data();
     void paste();
     void pasteReplacesSelection();
+    void routineErrorText();
 };
 
 void TestSession::numberForm_data()
@@ -577,6 +578,14 @@ void TestSession::pasteReplacesSelection()
     b.session.keyDown(Qt::Key_V, AreaGridSession::CtrlKey);
     QCOMPARE(b.grid.dataRows(), rows("1/1 8/8 8/8 9/9"));
     QCOMPARE(b.session.row(), 3);
+}
+
+void TestSession::routineErrorText()
+{
+    QCOMPARE(GridRoutineErrorText(QStringLiteral("EDIT_FLEX_GRID"), 30009, QStringLiteral("Invalid Row value")),
+             QStringLiteral("EDIT_FLEX_GRID模块出错。代码:  30009\n\rInvalid Row value"));
+    QCOMPARE(GridRoutineErrorText(QStringLiteral("SET_EDIT_CONTROL"), -5, QStringLiteral("x")),
+             QStringLiteral("SET_EDIT_CONTROL模块出错。代码: -5\n\rx"));
 }
 
 QTEST_GUILESS_MAIN(TestSession)
