@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -88,6 +89,15 @@ void TestGridView::typingAndEnter()
     QCOMPARE(p.editor()->geometry().top(), cell.top() + p.view->twips(50));
     QCOMPARE(p.editor()->text(), QString());
     QCOMPARE(p.editor()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    // Text from an input method opens the editor with it.
+    QTest::keyClick(p.editor(), Qt::Key_Escape);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("一二"));
+    QApplication::sendEvent(p.table(), &composed);
+    QVERIFY(p.editor()->isVisible());
+    QCOMPARE(p.editor()->text(), QStringLiteral("一二"));
+    QTest::keyClick(p.editor(), Qt::Key_Escape);
+    QCOMPARE(p.grid.cell(1, 2), QString());
     // Enter on the grid opens the editor on the cell's own text.
     QTest::keyClick(p.editor(), Qt::Key_Escape);
     p.view->session().setCurrentCell(1, 1);

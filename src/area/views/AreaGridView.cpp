@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,17 @@ protected:
         }
         QTableView::keyPressEvent(e);
     }
+    // Characters composed by an input method (Chinese input) open the editor like typed ones.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const QString text = e->commitString();
+        if (!text.isEmpty()) {
+            m_owner->session().keyPress(text.at(0).unicode(), text);
+            e->accept();
+            return;
+        }
+        QTableView::inputMethodEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::RightButton) {
@@ -136,6 +148,7 @@ AreaGridView::AreaGridView(AreaGrid* grid, AppState& state, core::Prompter& prom
     m_model = new AreaGridTableModel(grid, this);
     m_table = new AreaGridTable(this);
     m_table->setObjectName(QStringLiteral("Area_Flex"));
+    m_table->setAttribute(Qt::WA_InputMethodEnabled);
     m_table->setFont(gridFont());
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
