@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "forms/DerivedValues.h"
 #include "forms/KeyRules.h"
+#include "forms/PageGradient.h"
 
 #include <QtTest>
 
@@ -239,6 +240,40 @@ private slots:
         QVERIFY(f.model.grid());
         f.model.grid()->setDataRows({{QStringLiteral("110.0000"), QStringLiteral("30.0000")}});
         QVERIFY(f.changed());
+    }
+
+    void gradientBands_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<int>("thickness");
+        QTest::newRow("stacked 8000") << 8250 << 8000 << true << 101;
+        QTest::newRow("cover page") << 8250 << 9000 << true << 114;  // 113.5 rounds to even
+        QTest::newRow("side by side") << 8250 << 9000 << false << 104;
+    }
+    void gradientBands()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, stacked);
+        QFETCH(int, thickness);
+        const auto bands = forms::PaintGradient(width, height, 255, 255, 255, 200, 240, 255, stacked);
+        QCOMPARE(bands.size(), 80);
+        const QRect last = bands[79].rect;
+        if (stacked) {
+            QCOMPARE(bands[0].rect.top(), 0);
+            QCOMPARE(bands[0].rect.bottom(), thickness);
+            QCOMPARE(last.bottom(), 80 * thickness);
+            QCOMPARE(last.right(), width);
+        } else {
+            QCOMPARE(last.right(), 80 * thickness);
+            QCOMPARE(last.bottom(), height);
+        }
+        // One step past the start in band 1, the end colour in band 79, one step beyond in band 80.
+        QCOMPARE(bands[0].color, QColor(254, 255, 255));
+        QCOMPARE(bands[78].color, QColor(200, 240, 255));
+        QCOMPARE(bands[79].color, QColor(199, 240, 255));
     }
 
     void fieldKeys_data()

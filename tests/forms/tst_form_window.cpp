@@ -1,0 +1,324 @@
+// The new-grant form's window under the offscreen platform: field keys, mineral picker, paging,
+// resizing, placement and closing.
+#include "FormFixture.h"
+#include "forms/views/FieldWidgets.h"
+#include "forms/views/FormPage.h"
+#include "forms/views/FormView.h"
+#include "forms/views/FormWindow.h"
+#include "forms/views/FormWindowFactory.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+// Counts Enter and Esc presses that reach a widget (those a child did not take).
+class KeySpy : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+                ++presses;
+        }
+        return false;
+    }
+};
+
+// Types text, also characters that have no key of their own.
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+}  // namespace
+
+class TestFormWindow : public QObject {
+    Q_OBJECT
+
+    struct Env {
+        AppState state;
+        testing::ScriptedPrompter prompter;
+        Recorder rec;
+        QMainWindow main;
+        QMdiArea* area = new QMdiArea;
+        FormWindow* form = nullptr;
+        QMdiSubWindow* sub = nullptr;
+
+        explicit Env(bool show = true)
+        {
+            NewTabFixture seed;  // the same small dictionaries as the logic tests
+            state.GeneralCodes = seed.state.GeneralCodes;
+            state.MineralClasses = seed.state.MineralClasses;
+            state.MineralCodes = seed.state.MineralCodes;
+            main.setCentralWidget(area);
+            main.resize(1200, 1000);
+            if (show) {
+                main.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&main));
+            }
+        }
+        void open()
+        {
+            FormWindowFactory factory(state, prompter, [this](int) { return rec.services(state); });
+            QCOMPARE(factory.create(2, area), nullptr);
+            form = dynamic_cast<FormWindow*>(factory.create(1, area));
+            QVERIFY(form);
+            sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+            QVERIFY(sub);
+            main.activateWindow();
+            area->setActiveSubWindow(sub);
+        }
+        template <typename T>
+        T* widget(const char* array, int index = -1)
+        {
+            const int slot = form->model()->slot(QString::fromUtf8(array), index);
+            return qobject_cast<T*>(form->view().controlWidget(slot));
+        }
+        QString text(const char* array, int index) { return form->model()->text(QString::fromUtf8(array), index); }
+    };
+
+private slots:
+    void opensAsNewForm()
+    {
+        Env env;
+        env.open();
+        QCOMPARE(env.form->kind(), 1);
+        QCOMPARE(env.sub->windowTitle(), QStringLiteral("探矿权新立申请"));
+        QCOMPARE(env.form->view().tabStrip()->count(), 6);
+        QCOMPARE(env.form->view().tabStrip()->tabText(4), QStringLiteral("坐 标"));
+        QCOMPARE(env.form->view().currentPage(), 0);
+        QVERIFY(!env.form->view().pageWidget(0)->isHidden());
+        QVERIFY(env.form->view().pageWidget(3)->isHidden());
+        QCOMPARE(env.state.CurrentKind, 1);
+        QCOMPARE(env.rec.status.value(1), QStringLiteral("编辑探矿权新立申请登记书..."));
+        QCOMPARE(env.widget<QPlainTextEdit>("Kn2TxT", 1)->toPlainText(),
+                 QString(env.text("Kn2TxT", 1)).replace("\r\n", "\n"));
+        QCOMPARE(env.widget<QComboBox>("Kn1COM", 5)->count(), 2);
+        QCOMPARE(env.form->coverText(0), QString());
+        QVERIFY(!env.state.DocChanged[1]);
+        // The hidden seal captions and the closed picker are not shown.
+        QVERIFY(env.widget<QListWidget>("List1")->isHidden());
+        QVERIFY(env.widget<QTreeWidget>("TreeView2")->isHidden());
+    }
+
+    void fieldKeys()
+    {
+        Env env;
+        env.open();
+        env.form->view().selectPage(2);
+        auto* address = env.widget<QLineEdit>("Kn1TxT", 13);
+        auto* post = env.widget<QLineEdit>("Kn1TxT", 14);
+        auto* task = env.widget<QPlainTextEdit>("Kn1TxT", 20);
+        QVERIFY(address && post && task);
+        address->setFocus();
+        QTRY_VERIFY(address->hasFocus());
+        typeText(address, "北京");
+        QCOMPARE(env.text("Kn1TxT", 13), QStringLiteral("北京"));
+        QVERIFY(env.state.DocChanged[1]);
+
+        KeySpy spy;
+        env.form->view().pageWidget(2)->installEventFilter(&spy);
+        QTest::keyClick(address, Qt::Key_Return);
+        QVERIFY(post->hasFocus());
+        QCOMPARE(env.text("Kn1TxT", 13), QStringLiteral("北京"));
+        QCOMPARE(spy.presses, 0);  // Enter swallowed
+        QTest::keyClick(post, Qt::Key_Up);
+        QVERIFY(address->hasFocus());
+        QTest::keyClick(address, Qt::Key_Down);
+        QVERIFY(post->hasFocus());
+        QTest::keyClick(post, Qt::Key_Escape);
+        QCOMPARE(spy.presses, 0);  // Esc swallowed
+
+        task->setFocus();
+        QTRY_VERIFY(task->hasFocus());
+        typeText(task, "甲");
+        QTest::keyClick(task, Qt::Key_Return);
+        typeText(task, "乙");
+        QVERIFY(task->hasFocus());
+        QCOMPARE(env.text("Kn1TxT", 20), QStringLiteral("甲\r\n乙"));
+        QTest::keyClick(task, Qt::Key_Escape);
+        QCOMPARE(spy.presses, 0);
+    }
+
+    void regionCodeTypingLimit()
+    {
+        Env env;
+        env.open();
+        auto* region = env.widget<QLineEdit>("Kn1TxT", 27);
+        env.form->model()->setText(env.form->model()->slot("Kn1TxT", 27), "12345678");
+        QCOMPARE(region->text(), QStringLiteral("12345678"));  // a loaded text stays whole
+        env.form->model()->setText(env.form->model()->slot("Kn1TxT", 27), "");
+        env.form->view().selectPage(2);
+        region->setFocus();
+        QTest::keyClicks(region, "1101019");
+        QCOMPARE(env.text("Kn1TxT", 27), QStringLiteral("110101"));
+    }
+
+    void mineralPicker()
+    {
+        Env env;
+        env.open();
+        env.form->view().selectPage(2);
+        auto* combo = env.widget<QComboBox>("Kn1COM", 0);
+        auto* list = env.widget<QListWidget>("List1");
+        auto* tree = env.widget<QTreeWidget>("TreeView2");
+        QVERIFY(combo && list && tree);
+        combo->setFocus();
+        typeText(combo->lineEdit(), "铁");
+        QVERIFY(!list->isHidden());
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(combo->currentText(), QStringLiteral("201 铁"));
+        QTRY_VERIFY(list->hasFocus());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(env.text("Kn1COM", 0), QStringLiteral("203 硫铁矿"));
+        QCOMPARE(combo->currentText(), QStringLiteral("203 硫铁矿"));
+        QVERIFY(list->isHidden());
+
+        combo->showPopup();
+        QVERIFY(!tree->isHidden());
+        QTRY_VERIFY(tree->hasFocus());
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* iron = tree->topLevelItem(1)->child(0);
+        tree->expandAll();
+        tree->setCurrentItem(iron);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(iron).center());
+        QCOMPARE(env.text("Kn1COM", 0), QStringLiteral("201 铁"));
+        env.state.DocChanged[1] = false;
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(iron).center());
+        QVERIFY(tree->isHidden());
+        QVERIFY(env.state.DocChanged[1]);
+
+        // Losing the focus closes an open tree.
+        combo->showPopup();
+        QVERIFY(!tree->isHidden());
+        env.widget<QLineEdit>("Kn1TxT", 0)->setFocus();
+        QTRY_VERIFY(tree->isHidden());
+    }
+
+    void regionButton()
+    {
+        Env env;
+        env.open();
+        env.rec.region = "110101";
+        env.form->view().selectPage(2);
+        auto* button = env.form->view().controlWidget(env.form->model()->slot("Command1", -1));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(env.text("Kn1TxT", 27), QStringLiteral("110101"));
+        QVERIFY(env.state.DocChanged[1]);
+        QVERIFY(env.state.PickerAnchorTop > 0);
+    }
+
+    // Each page keeps its scroll position; the bars come back to the shown page's offset.
+    void scrollPositionPerPage()
+    {
+        Env env;
+        env.open();
+        env.sub->resize(500, 400);
+        FormView& v = env.form->view();
+        QVERIFY(!v.verticalBar()->isHidden());
+        v.selectPage(3);
+        v.verticalBar()->setValue(600);
+        QCOMPARE(v.pageOffset(3), QPoint(100, -500));
+        QCOMPARE(v.pageWidget(3)->y(), v.scale().px(-500));
+        v.selectPage(4);
+        QCOMPARE(v.verticalBar()->value(), 0);
+        QCOMPARE(v.pageOffset(4), QPoint(100, 100));
+        v.selectPage(3);
+        QCOMPARE(v.verticalBar()->value(), 600);
+        QCOMPARE(v.pageOffset(3), QPoint(100, -500));
+        // The tab strip's click does the same.
+        v.tabStrip()->setCurrentIndex(4);
+        QCOMPARE(v.currentPage(), 4);
+        QVERIFY(v.pageWidget(3)->isHidden());
+    }
+
+    void resizeAndPlacement()
+    {
+        Env env;
+        env.state.FormLoaded[2] = env.state.FormLoaded[6] = true;  // two other forms open
+        env.open();
+        const TwipScale s = env.form->view().scale();
+        QCOMPARE(env.sub->pos(), QPoint(s.px(500), s.px(500)));
+        QCOMPARE(env.sub->minimumSize(), QSize(s.px(6000), s.px(6000)));
+        env.sub->resize(s.px(3000), s.px(3000));
+        QCOMPARE(env.sub->size(), QSize(s.px(6000), s.px(6000)));
+        env.sub->resize(s.px(11000), s.px(12000));
+        QVERIFY(env.form->view().verticalBar()->isHidden());
+        QVERIFY(env.form->view().horizontalBar()->isHidden());
+    }
+
+    void closing()
+    {
+        Env env;
+        env.open();
+        QPointer<FormWindow> form = env.form;
+        env.form->model()->setText(env.form->model()->slot("KnData", 0), "项目");
+        env.rec.saveResult = false;
+        env.prompter.answers.enqueue(core::MsgAnswer::Yes);
+        QVERIFY(!env.sub->close());
+        QVERIFY(form);
+        QVERIFY(env.state.FormLoaded[1]);
+        QVERIFY(env.rec.manifestsDeleted.isEmpty());
+
+        env.prompter.answers.enqueue(core::MsgAnswer::No);
+        QVERIFY(env.sub->close());
+        QTRY_VERIFY(!form);
+        QVERIFY(!env.state.FormLoaded[1]);
+        QCOMPARE(env.rec.manifestsDeleted, QList<int>({1}));
+        QCOMPARE(env.state.CurrentKind, 0);
+        QCOMPARE(env.prompter.asked.size(), 2);
+    }
+
+    // The main window asks first; the close that follows asks nothing more.
+    void confirmCloseThenClose()
+    {
+        Env env;
+        env.open();
+        env.form->model()->setText(env.form->model()->slot("KnData", 0), "项目");
+        env.prompter.answers.enqueue(core::MsgAnswer::No);
+        QVERIFY(env.form->confirmClose());
+        QVERIFY(env.sub->close());
+        QCOMPARE(env.prompter.asked.size(), 1);
+    }
+
+    void clearTabThroughTheWindow()
+    {
+        Env env;
+        env.open();
+        env.form->model()->setText(env.form->model()->slot("Kn1TxT", 0), "位置");
+        env.rec.saveResult = false;
+        env.prompter.answers.enqueue(core::MsgAnswer::Yes);
+        QVERIFY(!env.form->Clear_Tab(true));
+        QCOMPARE(env.text("Kn1TxT", 0), QStringLiteral("位置"));
+        env.prompter.answers.enqueue(core::MsgAnswer::No);
+        QVERIFY(env.form->Clear_Tab(true));
+        QCOMPARE(env.widget<QLineEdit>("Kn1TxT", 0)->text(), QString());
+    }
+
+    void focusAreaGridShowsTheCoordinatePage()
+    {
+        Env env;
+        env.open();
+        env.form->focusAreaGrid();
+        QCOMPARE(env.form->view().currentPage(), 4);
+    }
+};
+
+QTEST_MAIN(TestFormWindow)
+#include "tst_form_window.moc"
