@@ -1,7 +1,6 @@
 #include "submission/FieldValueRules.h"
 
 #include "core/ByteLength.h"
-#include "core/DateText.h"
 #include "core/LeadingNumber.h"
 #include "core/NumericTest.h"
 
@@ -32,12 +31,6 @@ QString licenceRule(const QString& label, const QString& value)
 }
 
 }  // namespace
-
-bool IsValidDate(const QString& text)
-{
-    const QDate date = core::parseDateText(text);
-    return date.isValid() && date >= QDate(1900, 1, 1) && date <= QDate(4000, 1, 1);
-}
 
 QString CheckFieldValue(const QString& label, const QString& value, int formCode)
 {
