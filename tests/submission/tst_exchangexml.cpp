@@ -59,6 +59,7 @@ private slots:
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
         fillExample(model);
+        // The golden file is the new-grant template filled with the example application.
         const QString dir = folder.file(u"out1"_s);
         QVERIFY(QDir().mkpath(dir));
         const QString path = dir + u"/申请.XML"_s;
@@ -70,6 +71,7 @@ private slots:
 
         const QByteArray bytes = readFile(path);
         QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GBK\"?>"));
+        QCOMPARE(bytes, readFile(QStringLiteral(VELMORA_TEST_DATA "/newtab_example.xml")));
         QVERIFY(bytes.contains(QByteArray::fromHex("bcd7b5d8cdadbff3c6d5b2e9")));  // 甲地铜矿普查 in GBK
 
         if (QStandardPaths::findExecutable(u"xmllint"_s).isEmpty())
