@@ -45,7 +45,22 @@ void FormController::MarkKindChanged()
     setSaveLook(true);
 }
 
-void FormController::onGridChanged() { MarkKindChanged(); }
+void FormController::onGridChanged()
+{
+    MarkKindChanged();
+    refreshExtremes();
+}
+
+bool FormController::refreshExtremes()
+{
+    if (!m_services.gridOutline || m_rules.extremeBoxes.size() < 4)
+        return false;
+    QStringList extremes;
+    if (!m_services.gridOutline(m_model, extremes) || extremes.size() < 4)
+        return false;
+    showExtremes(extremes[0], extremes[1], extremes[2], extremes[3]);
+    return true;
+}
 
 void FormController::onValueChanged(int slot)
 {

@@ -45,6 +45,9 @@ public:
     // DocChanged of the form's kind = true, SAVE on, SAVETXT and SAVEXML enabled.
     void MarkKindChanged();
 
+    // Recomputes the area outline from the grid and shows its extremes (after every grid change;
+    // the save commands call it before saving). False when the grid yields no outline.
+    bool refreshExtremes();
     // The sketch page's extreme boxes, each written only when its text differs.
     void showExtremes(const QString& minLon, const QString& maxLon, const QString& minLat, const QString& maxLat);
 

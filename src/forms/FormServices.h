@@ -2,11 +2,14 @@
 // What an application form needs from the rest of the program. Whoever creates a form window hands
 // it one FormServices; every hook has a harmless default when it is left empty, so tests and early
 // builds run without a main window.
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class FormModel;
+class QPainter;
 
 struct FormServices {
     // Fills the form from a stored submission (text file or the exchange document in AppState::XmlDoc).
@@ -33,6 +36,14 @@ struct FormServices {
     std::function<void(int contextId)> showHelp;
     // True when another application form than the calling one is open in the main window.
     std::function<bool()> anotherFormOpen;
+    // The area outline of the form's grid (GridToPolygonArrays into AppState::PolyX/PolyY and the four
+    // extremes). True with the texts of the four extreme boxes in `extremes` (FormatDms of MinLon,
+    // MaxLon, MinLat, MaxLat); false when the grid yields no outline (the boxes keep their text).
+    std::function<bool(FormModel& model, QStringList& extremes)> gridOutline;
+    // Draws the outline on the sketch page into `rect`, the page's sketch rectangle in pixels of the
+    // page; AppState::SketchX1..SketchY2 hold the same rectangle when it is called (RenderAreaSketch,
+    // screen mode). Not called while AppState::PrintingSketch is set or the grid has no outline.
+    std::function<void(QPainter& painter, const QRect& rect)> renderSketch;
 
     // Calls with the defaults applied.
     bool doLoadSubmission(FormModel& model, int kind, const QString& path) const

@@ -263,6 +263,28 @@ private slots:
         QCOMPARE(f.state.CurrentKind, 1);
     }
 
+    // The extremes follow every grid change; a grid without an outline leaves the boxes alone.
+    void gridChangeRecomputesExtremes()
+    {
+        NewTabFixture f;
+        bool outline = true;
+        FormServices services = f.rec.services(f.state);
+        services.gridOutline = [&outline](FormModel& m, QStringList& ex) {
+            ex = {QString::number(m.grid()->nValidRows()), "b", "c", "d"};
+            return outline;
+        };
+        FormController ctl(f.model, f.state, f.prompter, services, NewTabRules());
+        ctl.Load();
+        f.model.grid()->setDataRows({{"110.0000", "30.0000"}, {"111.0000", "30.0000"}});
+        QCOMPARE(f.text("Kn2TxT", 2), QStringLiteral("2"));
+        QCOMPARE(f.text("Kn2TxT", 5), QStringLiteral("d"));
+        outline = false;
+        f.model.grid()->setDataRows({{"110.0000", "30.0000"}});
+        QCOMPARE(f.text("Kn2TxT", 2), QStringLiteral("2"));
+        QVERIFY(ctl.Clear_Tab(false));
+        QCOMPARE(f.text("Kn2TxT", 2), QString());
+    }
+
     // ---- mineral picker ----------------------------------------------------------------------
 
     void mineralTree()

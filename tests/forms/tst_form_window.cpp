@@ -311,6 +311,36 @@ private slots:
         QCOMPARE(env.widget<QLineEdit>("Kn1TxT", 0)->text(), QString());
     }
 
+    void sketchPaint()
+    {
+        Env env;
+        QVector<QRect> drawn;
+        env.rec.calls.clear();
+        FormWindowFactory factory(env.state, env.prompter, [&](int) {
+            FormServices s = env.rec.services(env.state);
+            s.gridOutline = [](FormModel&, QStringList& ex) {
+                ex = {"a", "b", "c", "d"};
+                return true;
+            };
+            s.renderSketch = [&drawn](QPainter&, const QRect& r) { drawn.append(r); };
+            return s;
+        });
+        auto* form = dynamic_cast<FormWindow*>(factory.create(1, env.area));
+        QVERIFY(form);
+        form->view().selectPage(3);
+        form->view().pageWidget(3)->repaint();
+        QVERIFY(!drawn.isEmpty());
+        const TwipScale s = form->view().scale();
+        QCOMPARE(drawn.last().topLeft(), QPoint(s.px(600), s.px(3510)));
+        QCOMPARE(env.state.SketchX1, s.px(600));
+        drawn.clear();
+        env.state.PrintingSketch = true;
+        env.state.SketchX1 = -7;
+        form->view().pageWidget(3)->repaint();
+        QVERIFY(drawn.isEmpty());
+        QCOMPARE(env.state.SketchX1, -7);
+    }
+
     void focusAreaGridShowsTheCoordinatePage()
     {
         Env env;

@@ -4,6 +4,7 @@
 #include "shell/AppState.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -31,6 +32,18 @@ FormWindow::FormWindow(const FormDesign& design, const FormRules& rules, AppStat
     // Load runs before the pages are built, so the dictionary lists and the mineral tree are there.
     m_controller->Load();
     m_view = new FormView(*m_model, *m_controller, state, this);
+    if (m_controller->services().renderSketch)
+        m_view->setSketchRenderer([this](QPainter& painter, const QRect& rect) {
+            const FormServices& sv = m_controller->services();
+            QStringList extremes;
+            if (sv.gridOutline && !sv.gridOutline(*m_model, extremes))
+                return;  // no outline: nothing drawn, the extreme boxes keep their text
+            m_state.SketchX1 = rect.left();
+            m_state.SketchY1 = rect.top();
+            m_state.SketchX2 = rect.right();
+            m_state.SketchY2 = rect.bottom();
+            sv.renderSketch(painter, rect);
+        });
 }
 
 FormWindow::~FormWindow() = default;
