@@ -99,26 +99,48 @@ class TestLoader : public QObject {
 private slots:
     void initTestCase() { QVERIFY(fixtures::seedTemplates(folder)); }
 
-    void exampleFileLoadsIntoAFreshForm()
+    void exampleFilesLoadIntoAFreshForm_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("text") << QStringLiteral(VELMORA_TEST_DATA "/newtab_example.txt");
+        QTest::newRow("exchange") << QStringLiteral(VELMORA_TEST_DATA "/newtab_example.xml");
+    }
+    void exampleFilesLoadIntoAFreshForm()
+    {
+        QFETCH(QString, file);
         AppState state;
         initNewTab(state);
+        testing::ScriptedPrompter prompter;
+        prompter.answers.enqueue(core::MsgAnswer::Yes);
+        const int kind = file.endsWith(u".xml"_s) ? GetXmlFileKind(state, file, prompter) : GetTextFileKind(file, prompter);
+        QCOMPARE(kind, int(KindNew));
         FormModel m(fixtures::newTabDesign());
         fixtures::fillCodeLists(m);
-        testing::ScriptedPrompter prompter;
-        QVERIFY(LoadSubmissionFile(state, m, KindNew, QStringLiteral(VELMORA_TEST_DATA "/newtab_example.txt"), prompter));
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, file, prompter));
         QCOMPARE(m.text(u"KnData"_s, 0), u"甲地铜矿普查"_s);
         QCOMPARE(m.text(u"KnData"_s, 1), u"乙地质勘查院"_s);
         QCOMPARE(m.text(u"Kn1TxT"_s, 20), u"查明矿体规模\r\n估算资源量"_s);
         QCOMPARE(m.listIndex(m.slot(u"Kn1COM"_s, 1)), 1);
         QVERIFY(m.checked(m.slot(u"Coor_Type"_s, 0)));
+        QVERIFY(!m.checked(m.slot(u"Coor_Type"_s, 1)));
         QCOMPARE(m.grid()->rows(), 7);
         QCOMPARE(m.grid()->cell(5, 0), u"5"_s);
         QCOMPARE(m.grid()->cell(4, 1), u"116.3000"_s);
+        QCOMPARE(m.grid()->cell(4, 2), u"40.0500"_s);
         QCOMPARE(m.grid()->cell(5, 2), u"0"_s);
-        // The attachment list kept the preset that clearing gave it.
-        QVERIFY(m.text(u"Kn2TxT"_s, 1).startsWith(u"①勘查单位资格证书复印件    份；\r\n②"_s));
-        QVERIFY(prompter.asked.isEmpty());
+        // Every other field is empty. A text file without an attachment line leaves the preset that
+        // clearing gave the attachment list; the exchange file's empty element empties it.
+        for (int s = 0; s < m.controlCount(); ++s) {
+            const ControlDesign& d = m.controlDesign(s);
+            if (d.kind == ControlKind::TextBox && d.label != u"项目名称"_s && d.label != u"申请人名称"_s
+                && d.label != u"工作任务目的"_s && d.label != u"附件"_s)
+                QVERIFY2(m.text(s).isEmpty(), qPrintable(d.label));
+        }
+        if (file.endsWith(u".xml"_s))
+            QCOMPARE(m.text(u"Kn2TxT"_s, 1), QString());
+        else
+            QVERIFY(m.text(u"Kn2TxT"_s, 1).startsWith(u"①勘查单位资格证书复印件    份；\r\n②"_s));
+        QCOMPARE(prompter.asked.size(), 1);  // the confirmation only
     }
 
     void roundTrip_data()
