@@ -161,7 +161,7 @@ private:
     const AppState& m_state;
     FormModel& m_model;
     const LoaderProfile& m_profile;
-    int m_target = -1;  // the office-use box KsData(0) in the original design: nothing is kept
+    int m_target = -1;  // the text box that continuation lines extend; -1 until a field line filled one
 };
 
 int appTypeOf(const QString& value)
