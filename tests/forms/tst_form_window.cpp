@@ -341,12 +341,26 @@ private slots:
         QCOMPARE(env.state.SketchX1, -7);
     }
 
-    void focusAreaGridShowsTheCoordinatePage()
+    void coordinatePagePieces()
     {
         Env env;
         env.open();
+        auto* editor = new QLineEdit;
+        env.form->setAreaGridWidget(editor);
+        const int grid = env.form->model()->slot("Area_Flex", -1);
+        QCOMPARE(env.form->view().controlWidget(grid), editor);
+        QCOMPARE(editor->parentWidget(), env.form->view().pageWidget(4));
+        const TwipScale s = env.form->view().scale();
+        QCOMPARE(editor->geometry(), s.rect(240, 600, 5400, 5475));
         env.form->focusAreaGrid();
         QCOMPARE(env.form->view().currentPage(), 4);
+        QTRY_VERIFY(editor->hasFocus());
+
+        int calc = 0;
+        env.form->setButtonHandler("CalcM", [&calc] { ++calc; });
+        QTest::mouseClick(env.form->view().controlWidget(env.form->model()->slot("CalcM", -1)), Qt::LeftButton);
+        QTest::mouseClick(env.form->view().controlWidget(env.form->model()->slot("ReadC", -1)), Qt::LeftButton);
+        QCOMPARE(calc, 1);
     }
 };
 

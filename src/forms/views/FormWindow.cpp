@@ -44,6 +44,25 @@ FormWindow::FormWindow(const FormDesign& design, const FormRules& rules, AppStat
             m_state.SketchY2 = rect.bottom();
             sv.renderSketch(painter, rect);
         });
+    connect(m_view, &FormView::buttonClicked, this, [this](int slot) {
+        const auto handler = m_buttonHandlers.value(m_model->controlDesign(slot).array);
+        if (handler)
+            handler();
+    });
+}
+
+void FormWindow::setAreaGridWidget(QWidget* editor)
+{
+    for (int slot = 0; slot < m_model->controlCount(); ++slot)
+        if (m_model->controlDesign(slot).kind == ControlKind::Grid) {
+            m_view->setControlWidget(slot, editor);
+            return;
+        }
+}
+
+void FormWindow::setButtonHandler(const QString& array, std::function<void()> handler)
+{
+    m_buttonHandlers.insert(array, std::move(handler));
 }
 
 FormWindow::~FormWindow() = default;

@@ -5,7 +5,10 @@
 #include "forms/FormModel.h"
 #include "shell/views/ApplicationForm.h"
 
+#include <QHash>
 #include <QWidget>
+
+#include <functional>
 
 class FormView;
 class QMdiSubWindow;
@@ -35,6 +38,12 @@ public:
     // opener of stored submissions calls it again for a window that is already active.
     void Activate();
 
+    // The coordinate page's pieces of the area subsystem: the grid editor put in the grid's place,
+    // and the handlers of the design's buttons that the form does not handle itself ("ReadC",
+    // "CalcM").
+    void setAreaGridWidget(QWidget* editor);
+    void setButtonHandler(const QString& array, std::function<void()> handler);
+
     FormController& controller() { return *m_controller; }
     FormView& view() { return *m_view; }
 
@@ -50,4 +59,5 @@ private:
     FormView* m_view = nullptr;
     QMdiArea* m_area = nullptr;
     bool m_unloaded = false;
+    QHash<QString, std::function<void()>> m_buttonHandlers;
 };
