@@ -55,6 +55,7 @@ struct Recorder {
         };
         s.deleteKindManifest = [this](int kind) { manifestsDeleted << kind; };
         s.anotherFormOpen = [this] { return anotherForm; };
+        s.showHelp = [this](int id) { calls << QStringLiteral("help %1").arg(id); };
         s.pickRegion = [this, &state] {
             state.PickerResult = region.isEmpty() ? 0 : 1;
             state.PickedRegionCode = region;

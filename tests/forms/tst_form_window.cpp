@@ -153,6 +153,10 @@ private slots:
         QCOMPARE(env.text("Kn1TxT", 20), QStringLiteral("甲\r\n乙"));
         QTest::keyClick(task, Qt::Key_Escape);
         QCOMPARE(spy.presses, 0);
+
+        env.rec.calls.clear();
+        QTest::keyClick(address, Qt::Key_F1);
+        QCOMPARE(env.rec.calls, QStringList({"help 3110"}));
     }
 
     void regionCodeTypingLimit()
