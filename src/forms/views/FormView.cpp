@@ -274,8 +274,9 @@ QWidget* FormView::createWidget(int slot)
         pal.setColor(QPalette::Base, rgb(c.backColor >= 0 ? c.backColor : kTextBack));
         pal.setColor(QPalette::Window, rgb(c.backColor >= 0 ? c.backColor : kTextBack));
         pal.setColor(QPalette::Disabled, QPalette::Base, rgb(c.backColor >= 0 ? c.backColor : kTextBack));
+        const bool fieldKeys = m_controller.rules().keyArrays.contains(c.array);
         if (c.has(FlagMultiLine)) {
-            auto* e = new FieldTextEdit;
+            auto* e = fieldKeys ? new FieldTextEdit : new QPlainTextEdit;
             e->setPalette(pal);
             e->setFrameShape(c.has(FlagBorderless) ? QFrame::NoFrame : QFrame::StyledPanel);
             e->setVerticalScrollBarPolicy(c.has(FlagVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -291,7 +292,7 @@ QWidget* FormView::createWidget(int slot)
             });
             return e;
         }
-        auto* e = new FieldLineEdit;
+        auto* e = fieldKeys ? new FieldLineEdit : new QLineEdit;
         e->setPalette(pal);
         e->setFrame(!c.has(FlagBorderless));
         e->setAlignment(align | Qt::AlignVCenter);
