@@ -6,7 +6,7 @@
 
 #include "shell/AttachmentService.h"
 #include "shell/PrintService.h"
-#include "shell/SubmissionServiceStandIn.h"
+#include "submission/SubmissionServiceImpl.h"
 #include "forms/FormServices.h"
 #include "forms/views/FormWindowFactory.h"
 #include "shell/views/TabMain.h"
@@ -18,19 +18,29 @@
 
 namespace {
 
-// The services the main window's commands call; stand-ins until their subsystems are wired in.
+// The services the main window's commands call; printing and attachments are stand-ins for now.
 struct Services {
-    explicit Services(AppState& state) : submission(state) {}
-    SubmissionServiceStandIn submission;
+    Services(AppState& state, core::Prompter& prompter)
+        : submission(state, prompter, [this](int kind) -> FormModel* {
+              ApplicationForm* form = window ? window->form(kind) : nullptr;
+              return form ? form->model() : nullptr;
+          })
+    {
+    }
+    TabMain* window = nullptr;  // set once the main window exists
+    SubmissionServiceImpl submission;
     PrintServiceStandIn print;
     AttachmentServiceStandIn attachments;
     std::unique_ptr<FormWindowFactory> forms;
 };
 
 // The hooks a form window of `kind` gets from the main window.
-FormServices formServices(TabMain* w)
+FormServices formServices(TabMain* w, SubmissionServiceImpl& submission)
 {
     FormServices s;
+    s.loadSubmission = [&submission](FormModel& model, int kind, const QString& path) {
+        return submission.LoadSubmission(model, kind, path);
+    };
     s.runSaveCommand = [w](int kind) { return w->runSaveCommand(kind); };
     s.setToolButtonState = [w](const QString& key, bool on) { w->setToolButtonState(key, on); };
     s.setCommandEnabled = [w](const QString& key, bool enabled) { w->setCommandEnabled(key, enabled); };
@@ -49,7 +59,8 @@ std::unique_ptr<TabMain> showMainWindow(AppState& state, WidgetPrompter& prompte
     auto window = std::make_unique<TabMain>(state, prompter, nullptr,
                                             ShellServices{&services.submission, &services.print, &services.attachments});
     TabMain* w = window.get();
-    services.forms = std::make_unique<FormWindowFactory>(state, prompter, [w](int) { return formServices(w); });
+    services.window = w;
+    services.forms = std::make_unique<FormWindowFactory>(state, prompter, [w, &services](int) { return formServices(w, services.submission); });
     w->setFormFactory(services.forms.get());
     prompter.setParent(w);
     w->showMaximized();
@@ -69,7 +80,7 @@ int main(int argc, char* argv[])
     if (!RunStartup(state, prompter, QCoreApplication::applicationDirPath(), printers))
         return 1;
 
-    Services services(state);
+    Services services(state, prompter);
     const auto mainWindow = showMainWindow(state, prompter, services);
     return app.exec();
 }
