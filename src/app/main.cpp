@@ -10,8 +10,15 @@
 #include "forms/FormServices.h"
 #include "forms/views/FormWindowFactory.h"
 #include "shell/views/TabMain.h"
+#include "area/AreaGrid.h"
+#include "forms/FormModel.h"
+#include "area/AreaOutline.h"
+#include "area/CoordinateValues.h"
+#include "printing/AreaSketch.h"
 
 #include <QApplication>
+#include <QPaintDevice>
+#include <QPainter>
 #include <QPrinterInfo>
 
 #include <memory>
@@ -34,10 +41,32 @@ struct Services {
     std::unique_ptr<FormWindowFactory> forms;
 };
 
+// The outline of a form's grid into the shared arrays, with the texts of the four extreme boxes.
+bool gridOutline(AppState& state, FormModel& model, QStringList& extremes)
+{
+    AreaGrid* grid = model.grid();
+    if (!grid || !GridToPolygonArrays(*grid, state))
+        return false;
+    extremes = {FormatDms(double(state.MinLon)), FormatDms(double(state.MaxLon)), FormatDms(double(state.MinLat)),
+                FormatDms(double(state.MaxLat))};
+    return true;
+}
+
+// The sketch on a form page: the painter works in pixels, the page design in twips.
+void renderSketch(AppState& state, QPainter& painter)
+{
+    const double pixelsPerTwip = painter.device()->logicalDpiX() / 1440.0;
+    PainterSketchCanvas canvas(painter, pixelsPerTwip, QRect());  // the page repaints itself whole
+    RenderAreaSketch(canvas, SketchScreen, state);
+}
+
 // The hooks a form window of `kind` gets from the main window.
-FormServices formServices(TabMain* w, SubmissionServiceImpl& submission)
+FormServices formServices(AppState& state, TabMain* w, SubmissionServiceImpl& submission)
 {
     FormServices s;
+    s.gridOutline = [&state](FormModel& model, QStringList& extremes) { return gridOutline(state, model, extremes); };
+    s.renderSketch = [&state](QPainter& painter, const QRect&) { renderSketch(state, painter); };
+    s.popupEditMenu = [w](const QPoint& globalPos) { w->popupEditMenu(globalPos); };
     s.loadSubmission = [&submission](FormModel& model, int kind, const QString& path) {
         return submission.LoadSubmission(model, kind, path);
     };
@@ -60,7 +89,7 @@ std::unique_ptr<TabMain> showMainWindow(AppState& state, WidgetPrompter& prompte
                                             ShellServices{&services.submission, &services.print, &services.attachments});
     TabMain* w = window.get();
     services.window = w;
-    services.forms = std::make_unique<FormWindowFactory>(state, prompter, [w, &services](int) { return formServices(w, services.submission); });
+    services.forms = std::make_unique<FormWindowFactory>(state, prompter, [&state, w, &services](int) { return formServices(state, w, services.submission); });
     w->setFormFactory(services.forms.get());
     prompter.setParent(w);
     w->showMaximized();

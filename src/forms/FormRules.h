@@ -97,6 +97,8 @@ struct FormRules {
     // The extreme-coordinate boxes under the sketch: minimum and maximum longitude, minimum and
     // maximum latitude. Written by the sketch page's repaint.
     QVector<ControlRef> extremeBoxes;
+    // The boxes the block calculation writes: basic, quarter and small blocks.
+    QVector<ControlRef> blockCountBoxes;
     bool resetsGrid = false;
     bool deletesManifestOnClose = true;
 };

@@ -2,6 +2,7 @@
 // What an application form needs from the rest of the program. Whoever creates a form window hands
 // it one FormServices; every hook has a harmless default when it is left empty, so tests and early
 // builds run without a main window.
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ struct FormServices {
     // page; AppState::SketchX1..SketchY2 hold the same rectangle when it is called (RenderAreaSketch,
     // screen mode). Not called while AppState::PrintingSketch is set or the grid has no outline.
     std::function<void(QPainter& painter, const QRect& rect)> renderSketch;
+    // The main window's grid edit menu (EDIT_MENU) popped up at a screen position.
+    std::function<void(const QPoint& globalPos)> popupEditMenu;
 
     // Calls with the defaults applied.
     bool doLoadSubmission(FormModel& model, int kind, const QString& path) const

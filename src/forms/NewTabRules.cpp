@@ -40,6 +40,7 @@ FormRules build()
     r.mineralPicker = MineralPickerRule{ref("Kn1COM", 0), ref("List1", -1), ref("TreeView2", -1)};
     r.regionButton = RegionButtonRule{ref("Command1", -1), ref("Kn1TxT", 27)};
     r.extremeBoxes = {ref("Kn2TxT", 2), ref("Kn2TxT", 3), ref("Kn2TxT", 4), ref("Kn2TxT", 5)};
+    r.blockCountBoxes = {ref("Kn1TxT", 24), ref("Kn1TxT", 25), ref("Kn1TxT", 26)};
     r.resetsGrid = true;
     r.deletesManifestOnClose = true;
     return r;

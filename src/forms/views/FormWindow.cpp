@@ -51,8 +51,9 @@ FormWindow::FormWindow(const FormDesign& design, const FormRules& rules, AppStat
     });
 }
 
-void FormWindow::setAreaGridWidget(QWidget* editor)
+void FormWindow::setAreaGridWidget(QWidget* editor, std::function<void()> focus)
 {
+    m_gridFocus = std::move(focus);
     for (int slot = 0; slot < m_model->controlCount(); ++slot)
         if (m_model->controlDesign(slot).kind == ControlKind::Grid) {
             m_view->setControlWidget(slot, editor);
@@ -128,7 +129,9 @@ void FormWindow::focusAreaGrid()
         if (c.kind != ControlKind::Grid)
             continue;
         m_view->selectPage(c.page);
-        if (QWidget* w = m_view->controlWidget(slot))
+        if (m_gridFocus)
+            m_gridFocus();
+        else if (QWidget* w = m_view->controlWidget(slot))
             w->setFocus(Qt::OtherFocusReason);
         return;
     }

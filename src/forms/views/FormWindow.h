@@ -41,7 +41,8 @@ public:
     // The coordinate page's pieces of the area subsystem: the grid editor put in the grid's place,
     // and the handlers of the design's buttons that the form does not handle itself ("ReadC",
     // "CalcM").
-    void setAreaGridWidget(QWidget* editor);
+    // `focus` moves the focus into the editor for the edit menu's command (default: setFocus).
+    void setAreaGridWidget(QWidget* editor, std::function<void()> focus = {});
     void setButtonHandler(const QString& array, std::function<void()> handler);
 
     FormController& controller() { return *m_controller; }
@@ -60,4 +61,5 @@ private:
     QMdiArea* m_area = nullptr;
     bool m_unloaded = false;
     QHash<QString, std::function<void()>> m_buttonHandlers;
+    std::function<void()> m_gridFocus;
 };

@@ -1,6 +1,7 @@
 #include "forms/views/FormWindowFactory.h"
 
 #include "forms/NewTabDesign.h"
+#include "forms/views/CoordinatePage.h"
 #include "forms/views/FormWindow.h"
 
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@ ApplicationForm* FormWindowFactory::create(int kind, QMdiArea* area)
         return nullptr;
     FormServices services = m_services ? m_services(kind) : FormServices{};
     auto* w = new FormWindow(NewTabDesign(), NewTabRules(), m_state, m_prompter, std::move(services));
+    AttachCoordinatePage(*w, m_state, m_prompter);
     QMdiSubWindow* sub = w->attach(area);
     sub->show();
     return w;
