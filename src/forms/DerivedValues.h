@@ -1,14 +1,16 @@
 #pragma once
 // Values a form computes from its fields while the user types: the month count of a validity
 // period and the totals of amounts.
+#include "shell/DateUtilities.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace forms {
 
 // The validity period in whole months, rounded at 16 days; "" unless both texts are dates; "0" when
-// the count is not positive.
-QString MonthsBetween(const QString& fromDate, const QString& toDate);
+// the count is not positive. The shell's shared routine.
+using ::MonthsBetween;
 
 // A single-precision number in the general number format: no leading blank, no fixed decimals, at
 // most seven significant digits, exponent form outside that range (15.5, 0, 1.234568E+07, 1E-05).

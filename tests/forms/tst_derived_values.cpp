@@ -2,7 +2,7 @@
 #include "FormFixture.h"
 #include "forms/DerivedValues.h"
 #include "forms/KeyRules.h"
-#include "forms/PageGradient.h"
+#include "shell/PaintGradient.h"
 
 #include <QtTest>
 
@@ -258,9 +258,9 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, stacked);
         QFETCH(int, thickness);
-        const auto bands = forms::PaintGradient(width, height, 255, 255, 255, 200, 240, 255, stacked);
+        const auto bands = GradientBands(QSizeF(width, height), 255, 255, 255, 200, 240, 255, stacked);
         QCOMPARE(bands.size(), 80);
-        const QRect last = bands[79].rect;
+        const QRectF last = bands[79].rect;
         if (stacked) {
             QCOMPARE(bands[0].rect.top(), 0);
             QCOMPARE(bands[0].rect.bottom(), thickness);

@@ -1,10 +1,10 @@
 #include "forms/views/FormPage.h"
 
 #include "forms/FormModel.h"
-#include "forms/PageGradient.h"
 #include "forms/views/CaptionText.h"
 #include "forms/views/TwipScale.h"
 #include "shell/AppState.h"
+#include "shell/PaintGradient.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -37,10 +37,10 @@ void FormPage::paintEvent(QPaintEvent*)
 
     if (p.gradient != PageDesign::Gradient::None) {
         const QColor end = rgb(p.gradientEnd);
-        const auto bands = forms::PaintGradient(p.width, p.height, 255, 255, 255, end.red(), end.green(), end.blue(),
-                                                p.gradient == PageDesign::Gradient::TopToBottom);
+        const auto bands = GradientBands(QSizeF(p.width, p.height), 255, 255, 255, end.red(), end.green(), end.blue(),
+                                         p.gradient == PageDesign::Gradient::TopToBottom);
         for (const auto& b : bands) {
-            const QRect r = b.rect;
+            const QRect r = b.rect.toRect();  // band edges are whole twips
             painter.fillRect(s.rect(r.left(), r.top(), r.width(), r.height()), b.color);
         }
     }
