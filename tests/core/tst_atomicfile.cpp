@@ -1,5 +1,6 @@
 // Atomic file writes: the new content replaces the old one whole, a failed write leaves the old file
 // and no stray temporary file.
+#include "TestFiles.h"
 #include "core/AtomicFile.h"
 
 #include <QDir>
@@ -13,11 +14,7 @@ class TestAtomicFile : public QObject {
     Q_OBJECT
 
 private:
-    static QByteArray read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
+    static QByteArray read(const QString& path) { return testing::readFile(path, "<unreadable>"); }
 
 private slots:
     void writesAndReplaces()

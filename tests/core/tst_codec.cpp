@@ -1,8 +1,8 @@
 // GBK encoding and decoding, and the byte length of the ANSI code page.
+#include "TestFiles.h"
 #include "core/ByteLength.h"
 #include "core/Codec.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -60,14 +60,11 @@ private slots:
         const QString text = u"[勘查项目申请]\r\n项目名称=内蒙古自治区阿拉善左旗某地区铜矿普查\r\n"
                              "申请人名称=某某矿业有限责任公司（集团）\r\n坐标系统=2\r\n面积=12.345平方公里，"
                              "东经１１０°３０′\r\n备注=“①②③”—…·《》￥"_s;
-        QProcess p;
-        p.start(iconv, {u"-f"_s, u"UTF-8"_s, u"-t"_s, u"GBK"_s});
-        QVERIFY(p.waitForStarted());
-        p.write(text.toUtf8());
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished());
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(core::toGbk(text), p.readAllStandardOutput());
+        int exitCode = -1;
+        const QByteArray gbk = testing::runTool(iconv, {u"-f"_s, u"UTF-8"_s, u"-t"_s, u"GBK"_s}, &exitCode, text.toUtf8());
+        QVERIFY(!gbk.isNull());  // iconv started
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(core::toGbk(text), gbk);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "shell/CommandHost.h"
 #include "shell/StatusPanels.h"
 #include "shell/SubmissionOpener.h"
@@ -31,19 +32,6 @@ public:
     void showHelpIndex() override {}
     void showErrorList(const QString&) override {}
 };
-
-bool write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Fixture {
     TempProgramFolder folder;
@@ -116,10 +104,10 @@ void TestOpener::openByExtension()
     Fixture f;
     const QString dir = f.folder.file(QStringLiteral("申报附件/新立(x)"));
     const QString path = dir + QLatin1Char('/') + name;
-    QVERIFY(write(path, "content"));
-    QVERIFY(write(dir + QStringLiteral("/stored.txt"), "text"));
+    QVERIFY(writeFile(path, "content"));
+    QVERIFY(writeFile(dir + QStringLiteral("/stored.txt"), "text"));
     if (storedManifest)
-        QVERIFY(write(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
+        QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
     f.attachments.storedFile = dir + QStringLiteral("/stored.txt");
     f.submission.textKind = textKind;
     f.submission.xmlKind = xmlKind;
@@ -145,7 +133,7 @@ void TestOpener::openByExtension()
         QCOMPARE(QFileInfo::exists(working), manifestTaken && k == kind);
     }
     if (manifestTaken) {
-        QCOMPARE(read(SubmissionOpener::workingManifestPath(f.state, kind)), QByteArray("<manifest/>"));
+        QCOMPARE(readFile(SubmissionOpener::workingManifestPath(f.state, kind)), QByteArray("<manifest/>"));
         QCOMPARE(f.state.AnnexFolder, dir);
     } else {
         QVERIFY(f.state.AnnexFolder.isEmpty());
@@ -156,7 +144,7 @@ void TestOpener::storedManifestWithoutItsTextFile()
 {
     Fixture f;
     const QString xck = f.folder.file(QStringLiteral("VLMRN.xck"));
-    QVERIFY(write(xck, "<manifest/>"));
+    QVERIFY(writeFile(xck, "<manifest/>"));
     f.attachments.storedFile = f.folder.file(QStringLiteral("missing.txt"));
     f.opener.OpenSubmissionFile(xck);
     QCOMPARE(f.prompter.lastText(),
@@ -171,7 +159,7 @@ void TestOpener::deleteKindManifest()
 {
     Fixture f;
     for (int k = 1; k <= 7; ++k)
-        QVERIFY(write(SubmissionOpener::workingManifestPath(f.state, k), "m"));
+        QVERIFY(writeFile(SubmissionOpener::workingManifestPath(f.state, k), "m"));
     DeleteKindManifest(f.state, KindGeoSurvey);
     for (int k = 1; k <= 7; ++k)
         QCOMPARE(QFileInfo::exists(SubmissionOpener::workingManifestPath(f.state, k)), k != KindGeoSurvey);
@@ -192,7 +180,7 @@ void TestOpener::openCommand()
     QVERIFY(f.submission.calls.isEmpty());
 
     const QString file = f.folder.file(QStringLiteral("b.txt"));
-    QVERIFY(write(file, "x"));
+    QVERIFY(writeFile(file, "x"));
     f.submission.textKind = KindNew;
     f.prompter.fileAnswers.enqueue(file);
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));

@@ -1,6 +1,7 @@
 // Path parts, the file test, and folder tree creation and deletion.
 #include "shell/FolderUtilities.h"
 #include "shell/PathUtilities.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 class TestFileUtilities : public QObject {
     Q_OBJECT
-
-private:
-    static void touch(const QString& path, const QByteArray& bytes = "x")
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
 private slots:
     void parentFolder_data()
@@ -81,8 +74,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"报盘.txt"_s);
-        touch(file);
-        touch(dir.filePath(u"empty"_s), QByteArray());
+        QVERIFY(testing::writeFile(file, "x"));
+        QVERIFY(testing::writeFile(dir.filePath(u"empty"_s), QByteArray()));
         QVERIFY(FileExists(file));
         QVERIFY(FileExists(dir.filePath(u"empty"_s)));
         QVERIFY(!FileExists(dir.filePath(u"missing.txt"_s)));
@@ -125,15 +118,15 @@ private slots:
         const QString tree = dir.filePath(u"tempZip"_s);
         QVERIFY(QDir().mkpath(tree + u"/VLMRNXL/sub"_s));
         QVERIFY(QDir().mkpath(tree + u"/VLMRNBG"_s));
-        touch(tree + u"/VLMRNXL/VLMRNXL.xml"_s);
-        touch(tree + u"/VLMRNXL/sub/.hidden"_s);
-        touch(tree + u"/VLMRNBG/readonly.txt"_s);
+        QVERIFY(testing::writeFile(tree + u"/VLMRNXL/VLMRNXL.xml"_s, "x"));
+        QVERIFY(testing::writeFile(tree + u"/VLMRNXL/sub/.hidden"_s, "x"));
+        QVERIFY(testing::writeFile(tree + u"/VLMRNBG/readonly.txt"_s, "x"));
         QFile::setPermissions(tree + u"/VLMRNBG/readonly.txt"_s, QFileDevice::ReadOwner);
         QFile::setPermissions(tree + u"/VLMRNXL/sub"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         // a link to a folder outside the tree: the link goes, the folder and its file stay
         const QString outside = dir.filePath(u"keep"_s);
         QVERIFY(QDir().mkpath(outside));
-        touch(outside + u"/precious.txt"_s);
+        QVERIFY(testing::writeFile(outside + u"/precious.txt"_s, "x"));
         QVERIFY(QFile::link(outside, tree + u"/link"_s));
 
         QVERIFY(DeleteFolderTree(tree));

@@ -1,59 +1,20 @@
 #pragma once
 // Shared helpers of the submission tests: an application state with field tables, a program folder
-// with the exchange templates, file reading and running outside tools.
+// with the exchange templates; file reading and running outside tools come from the test support.
 #include "FormFixtures.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 
 #include "shell/AppState.h"
 #include "submission/FieldTables.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <memory>
 
 namespace fixtures {
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(bytes) == bytes.size();
-}
-
-// Runs an outside tool; returns its standard output, or a null array when it cannot run or fails.
-inline QByteArray runTool(const QString& program, const QStringList& args, int* exitCode = nullptr,
-                          const QByteArray& input = {})
-{
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return {};
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted())
-        return {};
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (exitCode)
-        *exitCode = p.exitCode();
-    QByteArray out = p.readAllStandardOutput();
-    if (out.isNull())
-        out = QByteArray("");
-    return out;
-}
 
 // A program folder holding the exchange templates of the source tree.
 inline bool seedTemplates(const testing::TempProgramFolder& folder)

@@ -256,18 +256,18 @@ private slots:
         fillValidNewTab(m);
         const QString path = ErrorListPath(state);
         QCOMPARE(path, folder.file(u"错误信息.txt"_s));
-        QVERIFY(fixtures::writeFile(path, "earlier"));
+        QVERIFY(testing::writeFile(path, "earlier"));
         // No fault: the list is empty and an earlier file stays as it was.
         QCOMPARE(WriteErrorReport(state, m, lookup), QString());
-        QCOMPARE(fixtures::readFile(path), QByteArray("earlier"));
+        QCOMPARE(testing::readFile(path), QByteArray("earlier"));
 
         m.setText(m.slotByLabel(u"项目名称"_s), QString());
         m.setText(m.slotByLabel(u"邮编"_s), u"1000830"_s);
         const QString list = WriteErrorReport(state, m, lookup);
         QCOMPARE(list, u"【项目名称】不能为空\r\n【邮编】位数填写不正确（应该为6位）\r\n"_s);
-        QCOMPARE(fixtures::readFile(path), core::toGbk(list + u"\r\n"_s));
+        QCOMPARE(testing::readFile(path), core::toGbk(list + u"\r\n"_s));
         int rc = -1;
-        const QByteArray utf8 = fixtures::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, path}, &rc);
+        const QByteArray utf8 = testing::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, path}, &rc);
         if (!utf8.isNull()) {
             QCOMPARE(rc, 0);
             QCOMPARE(QString::fromUtf8(utf8), list + u"\r\n"_s);
@@ -283,13 +283,13 @@ private slots:
         testing::TempProgramFolder folder;
         AppState state;
         fixtures::initState(state, folder.file(u"notafolder"_s), KindCancel);
-        QVERIFY(fixtures::writeFile(folder.file(u"notafolder"_s), "x"));
+        QVERIFY(testing::writeFile(folder.file(u"notafolder"_s), "x"));
         FormModel m(fixtures::delTabDesign());
         QString error;
         const QString list = WriteErrorReport(state, m, lookup, &error);
         QVERIFY(list.startsWith(u"【项目名称】不能为空\r\n"_s));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(fixtures::readFile(folder.file(u"notafolder"_s)), QByteArray("x"));
+        QCOMPARE(testing::readFile(folder.file(u"notafolder"_s)), QByteArray("x"));
     }
 
     void regionLookupFromCodes()

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using fixtures::readFile;
+using testing::readFile;
 
 namespace {
 
@@ -32,7 +32,7 @@ void fillExample(FormModel& m)
 QString xpath(const QString& file, const QString& expression)
 {
     int rc = -1;
-    const QByteArray out = fixtures::runTool(u"xmllint"_s, {u"--xpath"_s, expression, file}, &rc);
+    const QByteArray out = testing::runTool(u"xmllint"_s, {u"--xpath"_s, expression, file}, &rc);
     if (out.isNull())
         return QString();
     QString text = QString::fromUtf8(out);
@@ -77,7 +77,7 @@ private slots:
         if (QStandardPaths::findExecutable(u"xmllint"_s).isEmpty())
             QSKIP("xmllint is not installed");
         int rc = -1;
-        fixtures::runTool(u"xmllint"_s, {u"--noout"_s, path}, &rc);
+        testing::runTool(u"xmllint"_s, {u"--noout"_s, path}, &rc);
         QCOMPARE(rc, 0);
         QCOMPARE(xpath(path, u"string(/EXCHANGE_DATA/NA_ITEM_NAME)"_s), u"甲地铜矿普查"_s);
         QCOMPARE(xpath(path, u"string(//APP_NAME)"_s), u"甲地铜矿普查"_s);
@@ -171,7 +171,7 @@ private slots:
         QFETCH(QString, expected);
         testing::TempProgramFolder own;
         QVERIFY(QDir(own.path()).mkpath(u"xmlmb"_s));
-        QVERIFY(fixtures::writeFile(own.file(u"xmlmb/TKXLMB.xml"_s),
+        QVERIFY(testing::writeFile(own.file(u"xmlmb/TKXLMB.xml"_s),
                                     "<?xml version=\"1.0\" encoding=\"GBK\"?><R><A><NA_ADDRESS/><IN_PERAMBULATE_PHASE/>"
                                     "<NA_TEL/><NA_ACCOUNTS/></A><B><NA_ADDRESS>old</NA_ADDRESS><NA_POST>keep</NA_POST></B></R>"));
         AppState state;
@@ -199,7 +199,7 @@ private slots:
         fixtures::initState(state, empty.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
         const QString path = empty.file(u"t.xml"_s);
-        QVERIFY(fixtures::writeFile(path, "previous"));
+        QVERIFY(testing::writeFile(path, "previous"));
         testing::ScriptedPrompter prompter;
         QVERIFY(!SaveSubmissionFile(state, model, path, prompter));
         QCOMPARE(prompter.lastText(), u"无法打开文件,保存文件失败..."_s);
@@ -211,7 +211,7 @@ private slots:
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
-        QVERIFY(fixtures::writeFile(folder.file(u"plainfile"_s), "x"));
+        QVERIFY(testing::writeFile(folder.file(u"plainfile"_s), "x"));
         testing::ScriptedPrompter prompter;
         QVERIFY(!SaveSubmissionFile(state, model, folder.file(u"plainfile/a.xml"_s), prompter));
         QCOMPARE(prompter.lastText(), u"无法打开文件,保存文件失败..."_s);

@@ -19,7 +19,7 @@ class TestKindDetection : public QObject {
     QString write(const QByteArray& bytes, const QString& suffix)
     {
         const QString path = folder.file(u"f%1.%2"_s.arg(++fileNo).arg(suffix));
-        fixtures::writeFile(path, bytes);
+        testing::writeFile(path, bytes);
         return path;
     }
 

@@ -86,7 +86,7 @@ class TestLoader : public QObject {
     QString writeText(const QString& content)
     {
         const QString path = folder.file(u"in%1.txt"_s.arg(++fileNo));
-        fixtures::writeFile(path, core::toGbk(content));
+        testing::writeFile(path, core::toGbk(content));
         return path;
     }
 
@@ -306,7 +306,7 @@ private slots:
         const QStringList before = fixtures::snapshot(m);
         const bool xml = content.startsWith("<?xml");
         const QString path = folder.file(u"bad%1.%2"_s.arg(++fileNo).arg(xml ? u"xml"_s : u"txt"_s));
-        QVERIFY(fixtures::writeFile(path, content));
+        QVERIFY(testing::writeFile(path, content));
         testing::ScriptedPrompter prompter;
         QVERIFY(!LoadSubmissionFile(state, m, KindNew, path, prompter));
         QCOMPARE(fixtures::snapshot(m), before);
@@ -340,7 +340,7 @@ private slots:
         fixtures::fillCodeLists(m);
         testing::ScriptedPrompter prompter;
         const QString path = folder.file(u"elements.xml"_s);
-        QVERIFY(fixtures::writeFile(path, "<R/>"));  // the loader reads the document, not the file
+        QVERIFY(testing::writeFile(path, "<R/>"));  // the loader reads the document, not the file
         QVERIFY(LoadSubmissionFile(state, m, KindNew, path, prompter));
         QCOMPARE(m.text(m.slotByLabel(u"地址"_s)), u"一\r\n二"_s);
         QCOMPARE(m.text(m.slotByLabel(u"工作量"_s)), u"a\r\nb\r\nc\r\n\r\nd"_s);
@@ -365,7 +365,7 @@ private slots:
         FormModel m(fixtures::newTabDesign());
         fixtures::setGridRows(m, {{u"1"_s, u"2"_s}});
         const QString path = folder.file(u"area.xml"_s);
-        QVERIFY(fixtures::writeFile(path, "<R/>"));
+        QVERIFY(testing::writeFile(path, "<R/>"));
         testing::ScriptedPrompter prompter;
         QVERIFY(LoadSubmissionFile(state, m, KindNew, path, prompter));
         QCOMPARE(m.grid()->rows(), 2);

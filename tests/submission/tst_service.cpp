@@ -93,7 +93,7 @@ private slots:
         prompter.asked.clear();
         QVERIFY(exchange ? service.SaveExchangeXml(KindNew, path) : service.SaveSubmissionFile(KindNew, path));
         QVERIFY(prompter.asked.isEmpty());
-        QCOMPARE(fixtures::readFile(path).startsWith("<?xml"), exchange);
+        QCOMPARE(testing::readFile(path).startsWith("<?xml"), exchange);
 
         // Opening: the kind is told and confirmed, and the form of that kind loads the file.
         const QString openPath = exchange ? path + u".xml"_s : path;
@@ -126,7 +126,7 @@ private slots:
         testing::ScriptedPrompter prompter;
         SubmissionServiceImpl service(state, prompter, [&form](int) { return &form; });
         const QString path = folder.file(u"min.txt"_s);
-        QVERIFY(fixtures::writeFile(path, "[\xbf\xb1\xb2\xe9\xcf\xee\xc4\xbf\xc9\xea\xc7\xeb]\r\n***\xbf\xb1\xb2\xe9\xd0\xc2\xc1\xa2\xc9\xea\xc7\xeb***\r\n"));
+        QVERIFY(testing::writeFile(path, "[\xbf\xb1\xb2\xe9\xcf\xee\xc4\xbf\xc9\xea\xc7\xeb]\r\n***\xbf\xb1\xb2\xe9\xd0\xc2\xc1\xa2\xc9\xea\xc7\xeb***\r\n"));
         QVERIFY(service.LoadSubmission(form, KindNew, path));
         QCOMPARE(form.text(form.slotByLabel(u"备注"_s)), QString());
         QString preset;
@@ -153,7 +153,7 @@ private slots:
     {
         AppState state;
         fixtures::initState(state, folder.file(u"blocked"_s), KindCancel);
-        QVERIFY(fixtures::writeFile(folder.file(u"blocked"_s), "x"));
+        QVERIFY(testing::writeFile(folder.file(u"blocked"_s), "x"));
         FormModel form(fixtures::delTabDesign());
         testing::ScriptedPrompter prompter;
         SubmissionServiceImpl service(state, prompter, [&form](int) { return &form; });

@@ -34,7 +34,7 @@ private slots:
         QVERIFY(path.endsWith(u"/xmlmb/"_s + file));
 
         int rc = -1;
-        if (!fixtures::runTool(u"xmllint"_s, {u"--noout"_s, path}, &rc).isNull())
+        if (!testing::runTool(u"xmllint"_s, {u"--noout"_s, path}, &rc).isNull())
             QCOMPARE(rc, 0);
 
         QDomDocument doc;
@@ -64,8 +64,8 @@ private slots:
         if (!xmlmb.exists())
             QSKIP("the program folder has not been laid out");
         for (const QString& name : {u"TKXLMB.xml"_s, u"TKBGMB.xml"_s, u"TKDDMB.xml"_s, u"TKZRMB.xml"_s, u"TKZXMB.xml"_s})
-            QCOMPARE(fixtures::readFile(xmlmb.filePath(name)),
-                     fixtures::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/data/xmlmb/") + name));
+            QCOMPARE(testing::readFile(xmlmb.filePath(name)),
+                     testing::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/data/xmlmb/") + name));
     }
 };
 

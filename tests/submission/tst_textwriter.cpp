@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
-using fixtures::readFile;
+using testing::readFile;
 
 namespace {
 
@@ -64,7 +64,7 @@ private slots:
 
         // iconv reads the file as GBK and gives back the expected text.
         int rc = -1;
-        const QByteArray utf8 = fixtures::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, path}, &rc);
+        const QByteArray utf8 = testing::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, path}, &rc);
         if (utf8.isNull())
             QSKIP("iconv is not installed");
         QCOMPARE(rc, 0);
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(utf8).count(u"\r\n"_s), 19);
 
         // od: every LF is preceded by a CR, and the file ends with an empty line.
-        const QByteArray dump = fixtures::runTool(u"od"_s, {u"-An"_s, u"-v"_s, u"-tx1"_s, path});
+        const QByteArray dump = testing::runTool(u"od"_s, {u"-An"_s, u"-v"_s, u"-tx1"_s, path});
         QVERIFY(!dump.isNull());
         const QStringList bytes = QString::fromLatin1(dump).split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
         QCOMPARE(bytes.size(), written.size());
@@ -254,7 +254,7 @@ private slots:
         FormModel model(fixtures::newTabDesign());
         fillExample(model);
         // A target whose folder is a file cannot be written, whoever runs the test.
-        QVERIFY(fixtures::writeFile(folder.file(u"blocker"_s), "x"));
+        QVERIFY(testing::writeFile(folder.file(u"blocker"_s), "x"));
         testing::ScriptedPrompter prompter;
         QVERIFY(!SaveSubmissionFile(state, model, folder.file(u"blocker/申请.txt"_s), prompter));
         QCOMPARE(prompter.asked.size(), 1);
@@ -276,7 +276,7 @@ private slots:
         const QString dir = folder.file(u"ro"_s);
         QVERIFY(QDir().mkpath(dir));
         const QString path = dir + u"/申请.txt"_s;
-        QVERIFY(fixtures::writeFile(path, "previous"));
+        QVERIFY(testing::writeFile(path, "previous"));
         QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         testing::ScriptedPrompter prompter;
         const bool saved = SaveSubmissionFile(state, model, path, prompter);
@@ -294,7 +294,7 @@ private slots:
         FormModel model(fixtures::newTabDesign());
         fillExample(model);
         const QString path = folder.file(u"a.txt"_s);
-        QVERIFY(fixtures::writeFile(path, QByteArray(5000, 'z')));
+        QVERIFY(testing::writeFile(path, QByteArray(5000, 'z')));
         testing::ScriptedPrompter prompter;
         QVERIFY(SaveSubmissionFile(state, model, path, prompter));
         QCOMPARE(readFile(path), readFile(QStringLiteral(VELMORA_TEST_DATA "/newtab_example.txt")));
