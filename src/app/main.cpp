@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPrinterInfo>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +22,9 @@ int main(int argc, char* argv[])
 
     ProgramWindow program(state, prompter);
     prompter.setParent(&program.window());
+    // Without a window manager a maximized request is ignored: start at the screen's size anyway.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        program.window().setGeometry(screen->availableGeometry());
     program.window().showMaximized();
     return app.exec();
 }
