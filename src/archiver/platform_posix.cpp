@@ -81,6 +81,36 @@ bool convert(const char* to, const char* from, const std::string& in, std::strin
     return true;
 }
 
+// Writes all n bytes through put(bytes, count, done), done being the count already written; goes on
+// after interrupted and partial writes. 0 when every byte went, otherwise the failure's errno, or
+// ENOSPC when a write took nothing.
+template <typename Put>
+int writeEvery(const void* data, std::size_t n, Put put)
+{
+    auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = put(p + done, n - done, static_cast<std::uint64_t>(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno != 0 ? errno : EIO;
+        }
+        if (got == 0)
+            return ENOSPC;
+        done += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+// True for err 0; otherwise records the problem the error stands for.
+bool succeeded(int err, Problem& problem)
+{
+    if (err != 0)
+        problem = problemOf(err);
+    return err == 0;
+}
+
 } // namespace
 
 FileInfo stat(const std::string& path)
@@ -269,45 +299,18 @@ long long File::readAt(void* buffer, std::size_t n, std::uint64_t offset)
 
 bool File::writeAll(const void* data, std::size_t n)
 {
-    auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t put = ::write(fd_, p, n);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            note();
-            return false;
-        }
-        if (put == 0) {
-            problem_ = Problem::DiskFull;
-            return false;
-        }
-        p += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    const int err = writeEvery(data, n, [this](const char* p, std::size_t left, std::uint64_t) {
+        return ::write(fd_, p, left);
+    });
+    return succeeded(err, problem_);
 }
 
 bool File::writeAt(const void* data, std::size_t n, std::uint64_t offset)
 {
-    auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            note();
-            return false;
-        }
-        if (put == 0) {
-            problem_ = Problem::DiskFull;
-            return false;
-        }
-        p += put;
-        offset += static_cast<std::uint64_t>(put);
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    const int err = writeEvery(data, n, [this, offset](const char* p, std::size_t left, std::uint64_t done) {
+        return ::pwrite(fd_, p, left, static_cast<off_t>(offset + done));
+    });
+    return succeeded(err, problem_);
 }
 
 bool File::truncate(std::uint64_t size)

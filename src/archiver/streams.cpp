@@ -151,24 +151,40 @@ void ArchiveOutput::flush()
     buffer_.clear();
 }
 
-DataResult storeData(platform::File& source, std::uint64_t size, ArchiveOutput& out)
+namespace {
+
+// Reads size bytes of source block by block, keeping their CRC-32 in crc, and hands each block to
+// take(block, n, last), last being true for the block that ends the file's bytes. False when the
+// source ends early or fails to read.
+template <typename Take>
+bool readBlocks(platform::File& source, std::uint64_t size, std::uint32_t& crc, Take take)
 {
-    DataResult result;
     std::unique_ptr<unsigned char[]> block(new unsigned char[kReadBlock]);
     std::uint64_t left = size;
-    std::uint32_t crc = 0;
     while (left > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadBlock));
         long long got = source.read(block.get(), want);
         if (got <= 0)
-            return result;
+            return false;
         crc = crc32Of(block.get(), static_cast<std::size_t>(got), crc);
-        out.write(block.get(), static_cast<std::size_t>(got));
-        result.written += static_cast<std::uint64_t>(got);
         left -= static_cast<std::uint64_t>(got);
+        take(block.get(), static_cast<std::size_t>(got), left == 0);
     }
-    result.complete = true;
-    result.crc = crc;
+    return true;
+}
+
+} // namespace
+
+DataResult storeData(platform::File& source, std::uint64_t size, ArchiveOutput& out)
+{
+    DataResult result;
+    std::uint32_t crc = 0;
+    result.complete = readBlocks(source, size, crc, [&](const unsigned char* data, std::size_t n, bool) {
+        out.write(data, n);
+        result.written += n;
+    });
+    if (result.complete)
+        result.crc = crc;
     return result;
 }
 
@@ -176,25 +192,18 @@ DataResult deflateData(platform::File& source, std::uint64_t size, ArchiveOutput
 {
     DataResult result;
     auto deflater = std::make_unique<Deflater>();
-    std::unique_ptr<unsigned char[]> block(new unsigned char[kReadBlock]);
-    std::uint64_t left = size;
     std::uint32_t crc = 0;
     auto sink = [&](const unsigned char* data, std::size_t n) {
         out.write(data, n);
         result.written += n;
     };
-    while (left > 0) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadBlock));
-        long long got = source.read(block.get(), want);
-        if (got <= 0)
-            return result;
-        crc = crc32Of(block.get(), static_cast<std::size_t>(got), crc);
-        left -= static_cast<std::uint64_t>(got);
-        deflater->run(block.get(), static_cast<std::size_t>(got), left == 0, sink);
-    }
+    result.complete = readBlocks(source, size, crc, [&](const unsigned char* data, std::size_t n, bool last) {
+        deflater->run(data, n, last, sink);
+    });
+    if (!result.complete)
+        return result;
     if (size == 0)
         deflater->run(nullptr, 0, true, sink);
-    result.complete = true;
     result.crc = crc;
     return result;
 }
