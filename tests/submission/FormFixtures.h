@@ -235,4 +235,21 @@ inline void setGridRows(FormModel& model, const QVector<std::array<QString, 2>>&
     model.grid()->setDataRows(rows);
 }
 
+
+// The new-grant example behind the golden files newtab_example.txt and newtab_example.xml: two cover
+// fields, a two-line field, a combo, the coordinate system and a region of four corners.
+inline void fillExample(FormModel& m)
+{
+    fillCodeLists(m);
+    m.setText(QStringLiteral("KnData"), 0, QStringLiteral("甲地铜矿普查"));
+    m.setText(QStringLiteral("KnData"), 1, QStringLiteral("乙地质勘查院"));
+    m.setText(QStringLiteral("Kn1TxT"), 20, QStringLiteral("查明矿体规模\r\n估算资源量"));
+    m.setListIndex(m.slot(QStringLiteral("Kn1COM"), 1), 1);  // "2. 普查"
+    setGridRows(m, {{QStringLiteral("116.3000"), QStringLiteral("40.1000")},
+                    {QStringLiteral("116.3500"), QStringLiteral("40.1000")},
+                    {QStringLiteral("116.3500"), QStringLiteral("40.0500")},
+                    {QStringLiteral("116.3000"), QStringLiteral("40.0500")},
+                    {QStringLiteral("0"), QStringLiteral("0")}});
+}
+
 }  // namespace fixtures

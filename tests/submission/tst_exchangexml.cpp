@@ -14,20 +14,6 @@ using testing::readFile;
 
 namespace {
 
-void fillExample(FormModel& m)
-{
-    fixtures::fillCodeLists(m);
-    m.setText(u"KnData"_s, 0, u"甲地铜矿普查"_s);
-    m.setText(u"KnData"_s, 1, u"乙地质勘查院"_s);
-    m.setText(u"Kn1TxT"_s, 20, u"查明矿体规模\r\n估算资源量"_s);
-    m.setListIndex(m.slot(u"Kn1COM"_s, 1), 1);  // "2. 普查"
-    fixtures::setGridRows(m, {{u"116.3000"_s, u"40.1000"_s},
-                              {u"116.3500"_s, u"40.1000"_s},
-                              {u"116.3500"_s, u"40.0500"_s},
-                              {u"116.3000"_s, u"40.0500"_s},
-                              {u"0"_s, u"0"_s}});
-}
-
 // xmllint's answer to an XPath expression on a file, as text; null when xmllint is missing.
 QString xpath(const QString& file, const QString& expression)
 {
@@ -58,7 +44,7 @@ private slots:
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
-        fillExample(model);
+        fixtures::fillExample(model);
         // The golden file is the new-grant template filled with the example application.
         const QString dir = folder.file(u"out1"_s);
         QVERIFY(QDir().mkpath(dir));

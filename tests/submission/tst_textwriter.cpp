@@ -14,22 +14,6 @@ using testing::readFile;
 
 namespace {
 
-// The new-grant example: two cover fields, a two-line field, a combo, the coordinate system and a
-// region of four corners.
-void fillExample(FormModel& m)
-{
-    fixtures::fillCodeLists(m);
-    m.setText(u"KnData"_s, 0, u"甲地铜矿普查"_s);
-    m.setText(u"KnData"_s, 1, u"乙地质勘查院"_s);
-    m.setText(u"Kn1TxT"_s, 20, u"查明矿体规模\r\n估算资源量"_s);
-    m.setListIndex(m.slot(u"Kn1COM"_s, 1), 1);  // "2. 普查"
-    fixtures::setGridRows(m, {{u"116.3000"_s, u"40.1000"_s},
-                              {u"116.3500"_s, u"40.1000"_s},
-                              {u"116.3500"_s, u"40.0500"_s},
-                              {u"116.3000"_s, u"40.0500"_s},
-                              {u"0"_s, u"0"_s}});
-}
-
 QString lines(const QStringList& l)
 {
     QString out;
@@ -52,7 +36,7 @@ private slots:
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
-        fillExample(model);
+        fixtures::fillExample(model);
         testing::ScriptedPrompter prompter;
 
         const QString path = folder.file(u"申请.txt"_s);
@@ -252,7 +236,7 @@ private slots:
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
-        fillExample(model);
+        fixtures::fillExample(model);
         // A target whose folder is a file cannot be written, whoever runs the test.
         QVERIFY(testing::writeFile(folder.file(u"blocker"_s), "x"));
         testing::ScriptedPrompter prompter;
@@ -272,7 +256,7 @@ private slots:
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
-        fillExample(model);
+        fixtures::fillExample(model);
         const QString dir = folder.file(u"ro"_s);
         QVERIFY(QDir().mkpath(dir));
         const QString path = dir + u"/申请.txt"_s;
@@ -292,7 +276,7 @@ private slots:
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
         FormModel model(fixtures::newTabDesign());
-        fillExample(model);
+        fixtures::fillExample(model);
         const QString path = folder.file(u"a.txt"_s);
         QVERIFY(testing::writeFile(path, QByteArray(5000, 'z')));
         testing::ScriptedPrompter prompter;
