@@ -118,72 +118,77 @@ struct Loaded {
     QVector<MineralCodeRec> regionCodes;
 };
 
-bool loadMineralCodes(QSqlDatabase db, QVector<MineralCodeRec>& out)
+// What a full table does to the load: the rows beyond the cap stay unread, or the load fails.
+enum class BeyondCap { Unread, Fails };
+
+// Runs the query and reads its rows into `out` with readRow(query, record), which is false for a
+// row it refuses (the load fails). At most `cap` rows are kept. True when at least one row was read.
+template <typename Rec, typename ReadRow>
+bool loadRows(QSqlDatabase db, const QString& sql, int cap, BeyondCap beyond, QVector<Rec>& out, ReadRow readRow)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(kMineralCodesSql))
+    if (!q.exec(sql))
         return false;
-    while (out.size() < MaxMineralCodes && q.next()) {
-        MineralCodeRec r;
-        if (!toInt32(q.value(0), r.ClassCode) || !toInt32(q.value(1), r.Code))
+    for (;;) {
+        if (out.size() >= cap && beyond == BeyondCap::Unread)
+            break;
+        if (!q.next())
+            break;
+        if (out.size() >= cap)
+            return false;  // more rows than the dictionary has room for
+        Rec r;
+        if (!readRow(q, r))
             return false;
-        r.Name = core::trimBlanks(GetDbFieldText(q.value(2)));
         out.append(r);
     }
     return !out.isEmpty();
+}
+
+bool loadMineralCodes(QSqlDatabase db, QVector<MineralCodeRec>& out)
+{
+    return loadRows(db, kMineralCodesSql, MaxMineralCodes, BeyondCap::Unread, out,
+                    [](const QSqlQuery& q, MineralCodeRec& r) {
+                        if (!toInt32(q.value(0), r.ClassCode) || !toInt32(q.value(1), r.Code))
+                            return false;
+                        r.Name = core::trimBlanks(GetDbFieldText(q.value(2)));
+                        return true;
+                    });
 }
 
 bool loadMineralClasses(QSqlDatabase db, QVector<MineralClassRec>& out)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(kMineralClassesSql))
-        return false;
-    while (out.size() < MaxMineralClasses && q.next()) {
-        MineralClassRec r;
-        if (!toInt32(q.value(0), r.Code) || q.value(1).isNull())
-            return false;
-        r.Name = q.value(1).toString();  // as stored: trailing blanks stay
-        out.append(r);
-    }
-    return !out.isEmpty();
+    return loadRows(db, kMineralClassesSql, MaxMineralClasses, BeyondCap::Unread, out,
+                    [](const QSqlQuery& q, MineralClassRec& r) {
+                        if (!toInt32(q.value(0), r.Code) || q.value(1).isNull())
+                            return false;
+                        r.Name = q.value(1).toString();  // as stored: trailing blanks stay
+                        return true;
+                    });
 }
 
 bool loadGeneralCodes(QSqlDatabase db, QVector<GeneralCodeRec>& out)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(kGeneralCodesSql))
-        return false;
-    while (out.size() < MaxGeneralCodes && q.next()) {
-        GeneralCodeRec r;
-        if (!q.value(0).isNull() && !toInt16(q.value(0), r.Category))
-            return false;
-        if (!q.value(1).isNull() && !toInt32(q.value(1), r.Code))
-            return false;
-        r.Name = core::trimBlanks(GetDbFieldText(q.value(2)));
-        out.append(r);
-    }
-    return !out.isEmpty();
+    return loadRows(db, kGeneralCodesSql, MaxGeneralCodes, BeyondCap::Unread, out,
+                    [](const QSqlQuery& q, GeneralCodeRec& r) {
+                        if (!q.value(0).isNull() && !toInt16(q.value(0), r.Category))
+                            return false;
+                        if (!q.value(1).isNull() && !toInt32(q.value(1), r.Code))
+                            return false;
+                        r.Name = core::trimBlanks(GetDbFieldText(q.value(2)));
+                        return true;
+                    });
 }
 
 bool loadRegionCodes(QSqlDatabase db, QVector<MineralCodeRec>& out)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(kRegionCodesSql))
-        return false;
-    while (q.next()) {
-        if (out.size() >= MaxRegionCodes)
-            return false;  // more rows than the dictionary has room for
-        MineralCodeRec r;
-        if (!toInt32(q.value(0), r.Code) || q.value(1).isNull())
-            return false;
-        r.Name = core::trimBlanks(q.value(1).toString());
-        out.append(r);
-    }
-    return !out.isEmpty();
+    return loadRows(db, kRegionCodesSql, MaxRegionCodes, BeyondCap::Fails, out,
+                    [](const QSqlQuery& q, MineralCodeRec& r) {
+                        if (!toInt32(q.value(0), r.Code) || q.value(1).isNull())
+                            return false;
+                        r.Name = core::trimBlanks(q.value(1).toString());
+                        return true;
+                    });
 }
 
 }  // namespace
