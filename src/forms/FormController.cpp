@@ -257,12 +257,15 @@ void FormController::Activate()
             m_state.PendingPath.clear();
         } else {
             m_services.doSetStatusText(1, m_rules.loadingStatus);
-            if (m_services.doLoadSubmission(m_model, k, path))
+            if (m_services.doLoadSubmission(m_model, k, path)) {
                 m_state.DocPath[k] = path;
-            else
+                m_state.DocChanged[k] = false;
+            } else {
+                // A refused file leaves the form as it was, its unsaved changes included: marking it
+                // saved would let the next close discard them without the save question.
                 m_prompter.error(QStringLiteral("文件格式不正确,提取数据不完整..."), QStringLiteral("错误"));
+            }
             m_state.PendingPath.clear();
-            m_state.DocChanged[k] = false;
         }
     }
     setSaveLook(m_state.DocChanged[k]);
