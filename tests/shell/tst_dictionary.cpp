@@ -1,6 +1,7 @@
 // The code dictionaries on small fixture databases: loading with its caps, null and trim rules and
 // failures, the code lists, and the region look-ups.
 #include "DictionaryFixture.h"
+#include "TestFiles.h"
 #include "shell/Dictionary.h"
 
 #include <QFile>
@@ -114,22 +115,16 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"DICT/系统词典.db"_s);
         QDir(dir.path()).mkpath(u"DICT"_s);
-        if (!content.isNull()) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        }
+        if (!content.isNull())
+            QVERIFY(testing::writeFile(path, content));
         AppState state;
         state.programFolder = dir.path();
         QVERIFY(!OpenDictionary(state));
         QVERIFY(!state.DictConnection);
         // opening never creates or changes the file
         QCOMPARE(QFileInfo::exists(path), !content.isNull());
-        if (!content.isNull()) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), content);
-        }
+        if (!content.isNull())
+            QCOMPARE(testing::readFile(path, "<unreadable>"), content);
     }
 
     // Nulls tolerated: 矿产名称 of the minerals, and 类别, 代码, 名称 of the general codes.

@@ -2,6 +2,7 @@
 // extension rule, the writer's failure, and what a completed or stopped save leaves behind.
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 #include "shell/SaveCommands.h"
 #include "shell/StatusPanels.h"
 #include "shell/ToolbarModel.h"
@@ -27,19 +28,6 @@ public:
         return ScriptedPrompter::saveFile(r);
     }
 };
-
-void touch(const QString& path)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("old");
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -122,9 +110,9 @@ void TestSaveCommands::decisionTable()
     state.DocChanged[KindChange] = true;
     state.DocPath[KindChange] = at(bound);
     for (const QString& name : {QStringLiteral("bound.txt"), QStringLiteral("bound.xml")})
-        touch(dir.filePath(name));
+        QVERIFY(testing::writeFile(dir.filePath(name), "old"));
     if (typedExists)
-        touch(at(typed));
+        QVERIFY(testing::writeFile(at(typed), "old"));
 
     ToolbarModel toolbar;
     StatusPanels status;
@@ -183,8 +171,8 @@ void TestSaveCommands::decisionTable()
         QVERIFY(state.DocChanged[KindChange]);
         QVERIFY(!toolbar.isOff(QStringLiteral("SAVE")));
         if (typedExists)
-            QCOMPARE(contents(at(typed)), QByteArray("old"));
-        QCOMPARE(contents(dir.filePath(QStringLiteral("bound.txt"))), QByteArray("old"));
+            QCOMPARE(testing::readFile(at(typed)), QByteArray("old"));
+        QCOMPARE(testing::readFile(dir.filePath(QStringLiteral("bound.txt"))), QByteArray("old"));
     }
 }
 
