@@ -1,0 +1,434 @@
+// The assembled program, driven through its main window as a user drives it: a new-grant
+// application filled in, its area typed and counted, checked, saved as text and as exchange XML,
+// closed and opened again; the save question of a closing form and of the closing program; a
+// damaged file opened over an edited form; the edit menu's paste into the form's grid.
+#include "EndToEndProgram.h"
+#include "TestFiles.h"
+
+#include "area/AreaGrid.h"
+#include "area/views/AreaGridView.h"
+#include "forms/FormModel.h"
+#include "forms/views/FormView.h"
+#include "forms/views/FormWindow.h"
+#include "shell/ToolbarModel.h"
+#include "shell/views/ErrorListWindow.h"
+#include "shell/views/TabMain.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include "shell/Dictionary.h"
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using core::MsgAnswer;
+using Points = QVector<std::array<QString, 2>>;
+
+Q_DECLARE_METATYPE(QList<core::MsgAnswer>)
+
+namespace {
+
+// 116°30'00" to 116°35'30" by 40°04'45" to 40°10'00": 25 basic blocks, a strip of ten quarter
+// blocks along the east side and a row of 22 small blocks along the south side.
+const Points area = {{u"116.3000"_s, u"40.1000"_s},
+                     {u"116.3530"_s, u"40.1000"_s},
+                     {u"116.3530"_s, u"40.0445"_s},
+                     {u"116.3000"_s, u"40.0445"_s},
+                     {u"0"_s, u"0"_s}};
+
+const QString saveQuestion = u"[探矿权新立申请]已经发生改变,保存吗?"_s;
+
+// The first sub-window of the main window's area (the new-grant form).
+QMdiSubWindow* formSubWindow(e2e::Program& p)
+{
+    const auto list = p.main().mdiArea()->subWindowList();
+    return list.isEmpty() ? nullptr : list.first();
+}
+
+bool everyLineEndsInCrLf(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if ((bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            return false;
+    return bytes.endsWith("\r\n");
+}
+
+QString askedTexts(const testing::ScriptedPrompter& prompter)
+{
+    QStringList texts;
+    for (const auto& a : prompter.asked)
+        texts << a.caption + u": "_s + a.text;
+    return texts.join(u" | "_s);
+}
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fillCountCheckSaveAndOpenAgain_data();
+    void fillCountCheckSaveAndOpenAgain();
+    void testCommand_data();
+    void testCommand();
+    void closingAFormWithChanges_data();
+    void closingAFormWithChanges();
+    void closingTheProgram();
+    void damagedFileLeavesTheEditedForm_data();
+    void damagedFileLeavesTheEditedForm();
+    void editMenuPastesIntoTheActiveForm_data();
+    void editMenuPastesIntoTheActiveForm();
+};
+
+void TestEndToEnd::fillCountCheckSaveAndOpenAgain_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typedName");  // what the user types into the save dialog
+    QTest::addColumn<QString>("savedName");
+    QTest::addColumn<QStringList>("notCarried");  // fields the file format has no place for
+    QTest::newRow("text") << u"SAVETXT"_s << u"甲地铜矿"_s << u"甲地铜矿.txt"_s << QStringList();
+    // The exchange standard has no element for the region code and the block counts.
+    QTest::newRow("exchange XML") << u"SAVEXML"_s << u"甲地铜矿"_s << u"甲地铜矿.xml"_s
+                                  << QStringList{u"Kn1TxT(24)"_s, u"Kn1TxT(25)"_s, u"Kn1TxT(26)"_s, u"Kn1TxT(27)"_s};
+    QTest::newRow("text, extension typed") << u"SAVETXT"_s << u"申请.TXT"_s << u"申请.TXT"_s << QStringList();
+}
+
+void TestEndToEnd::fillCountCheckSaveAndOpenAgain()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typedName);
+    QFETCH(QString, savedName);
+    QFETCH(QStringList, notCarried);
+    e2e::Program p;
+    QVERIFY(p.started());
+
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    FormWindow* form = p.newForm();
+    QVERIFY(form);
+    QCOMPARE(p.state.CurrentKind, KindNew);
+    QVERIFY(!p.state.DocChanged[KindNew]);
+
+    e2e::fillCompleteApplication(*p.newForm());
+    QVERIFY(p.gridView());
+    e2e::typeArea(*p.gridView(), area);
+    QCOMPARE(p.model().grid()->dataRows(), area);
+    QVERIFY(p.state.DocChanged[KindNew]);
+    QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
+
+    // 区块计算: the counts land on the first page.
+    QVERIFY(p.prompter.asked.isEmpty());
+    QVERIFY(e2e::clickFormButton(*form, u"CalcM"_s));
+    QCOMPARE(p.prompter.lastText(), u"完成区块计算。计算结果见申请表第一页..."_s);
+    QCOMPARE(p.model().text(u"Kn1TxT"_s, 24), u"25"_s);
+    QCOMPARE(p.model().text(u"Kn1TxT"_s, 25), u"10"_s);
+    QCOMPARE(p.model().text(u"Kn1TxT"_s, 26), u"22"_s);
+    // The sketch page's extreme boxes follow the grid.
+    QCOMPARE(p.model().text(u"Kn2TxT"_s, 2), u"116°30′00″"_s);
+
+    p.main().Toolbar_ButtonClick(u"TEST"_s);
+    QCOMPARE(p.prompter.lastText(), u"检查通过..."_s);
+
+    // The save: the dialog's name gets the command's extension; the form is bound and unchanged.
+    const int askedBefore = int(p.prompter.asked.size());
+    p.prompter.fileAnswers.enqueue(p.file(typedName));
+    p.main().ButtonMenuClick(command);
+    const QString path = p.file(savedName);
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(askedTexts(p.prompter)));
+    QCOMPARE(p.prompter.asked.size(), askedBefore + 1);
+    QVERIFY(p.prompter.lastText().startsWith(u"保存成功"_s));
+    QCOMPARE(p.state.DocPath[KindNew], path);
+    QCOMPARE(p.main().statusPanel(2)->text(), path);
+    QVERIFY(!p.state.DocChanged[KindNew]);
+    QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+    QCOMPARE(QDir(p.folder()).entryList({u"*.txt"_s, u"*.TXT"_s, u"*.xml"_s}, QDir::Files).size(), 1);
+
+    const QByteArray bytes = testing::readFile(path);
+    int rc = -1;
+    if (command == u"SAVETXT"_s) {
+        QVERIFY(everyLineEndsInCrLf(bytes));
+        const QByteArray utf8 = testing::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, path}, &rc);
+        if (utf8.isNull())
+            QSKIP("iconv is not installed");
+        QCOMPARE(rc, 0);
+        const QString text = QString::fromUtf8(utf8);
+        QVERIFY(text.startsWith(u"[勘查项目申请]\r\n***勘查新立申请***\r\n"_s));
+        QVERIFY(text.contains(u"\r\n项目名称=甲地铜矿普查\r\n"_s));
+        QVERIFY(text.contains(u"\r\n所在行政区=110101\r\n"_s));
+        QVERIFY(text.contains(u"\r\n4,116.3000,40.0445\r\n5,0,0\r\n"_s));
+    } else {
+        const QByteArray out = testing::runTool(u"xmllint"_s, {u"--noout"_s, path}, &rc);
+        if (out.isNull())
+            QSKIP("xmllint is not installed");
+        QCOMPARE(rc, 0);
+        const QByteArray name = testing::runTool(
+            u"xmllint"_s, {u"--xpath"_s, u"string(//APP_TYPE)"_s, path}, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(QString::fromUtf8(name).trimmed(), u"探矿权新立"_s);
+    }
+
+    // Closed without a question, the form goes; OPEN brings every field and the grid back.
+    QMap<QString, QString> saved = e2e::snapshot(p.model());
+    for (const QString& field : notCarried) {
+        QVERIFY(!saved.value(field).isEmpty());
+        saved[field] = QString();
+    }
+    QVERIFY(formSubWindow(p));
+    QVERIFY(formSubWindow(p)->close());
+    e2e::Program::settle();
+    QVERIFY(!p.newForm());
+    QVERIFY(!p.state.FormLoaded[KindNew]);
+    QCOMPARE(p.prompter.asked.size(), askedBefore + 1);
+
+    p.prompter.fileAnswers.enqueue(path);
+    p.prompter.answers.enqueue(MsgAnswer::Yes);  // the file's kind confirmed
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    QVERIFY(p.newForm());
+    QCOMPARE(p.prompter.asked.size(), askedBefore + 2);
+    QCOMPARE(p.prompter.asked.last().text, u"此文件为勘查【新立】项目内容,确认吗?"_s);
+    const QStringList diffs = e2e::differences(saved, e2e::snapshot(p.model()));
+    QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    QCOMPARE(p.state.DocPath[KindNew], path);
+    QCOMPARE(p.main().statusPanel(2)->text(), path);
+    QVERIFY(!p.state.DocChanged[KindNew]);
+    QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+}
+
+void TestEndToEnd::testCommand_data()
+{
+    QTest::addColumn<QString>("array");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");  // the quick check's message, or empty
+    QTest::addColumn<QString>("listed");   // the error list's entry, or empty
+    QTest::newRow("applicant missing") << u"KnData"_s << 1 << QString() << QString() << u"【申请人名称】不能为空"_s;
+    QTest::newRow("postcode of five digits")
+        << u"Kn1TxT"_s << 14 << u"10001"_s << QString() << u"【邮编】位数填写不正确（应该为6位）"_s;
+    QTest::newRow("prefecture instead of county")
+        << u"Kn1TxT"_s << 27 << u"110100"_s << QString()
+        << u"【所在行政区】应该填写6位县级政区编码（如果跨行政区，请填写主管行政区）"_s;
+    QTest::newRow("fill date not a date")
+        << u"KnData"_s << 4 << u"明天"_s << u"填表时间应填写日期型数据..."_s << QString();
+}
+
+void TestEndToEnd::testCommand()
+{
+    QFETCH(QString, array);
+    QFETCH(int, index);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(QString, listed);
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    p.model().grid()->setDataRows(area);
+    p.model().setText(array, index, value);
+
+    p.main().Toolbar_ButtonClick(u"TEST"_s);
+    const QString listPath = p.file(u"错误信息.txt"_s);
+    auto* window = p.main().findChild<ErrorListWindow*>();
+    if (!message.isEmpty()) {
+        QCOMPARE(p.prompter.asked.size(), 1);
+        QCOMPARE(p.prompter.lastText(), message);
+        QVERIFY(!window);
+        return;
+    }
+    // The list is written as GBK and shown in the program's own window.
+    QVERIFY(p.prompter.asked.isEmpty());
+    QVERIFY(window && window->isVisible());
+    int rc = -1;
+    const QByteArray utf8 = testing::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, listPath}, &rc);
+    if (utf8.isNull())
+        QSKIP("iconv is not installed");
+    QCOMPARE(rc, 0);
+    QCOMPARE(QString::fromUtf8(utf8), listed + u"\r\n\r\n"_s);  // the list, then an empty line
+    QVERIFY(window->text().contains(listed));
+}
+
+void TestEndToEnd::closingAFormWithChanges_data()
+{
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<QString>("saveAs");  // empty: the save dialog is cancelled
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("No") << MsgAnswer::No << QString() << true;
+    QTest::newRow("Yes, save dialog cancelled") << MsgAnswer::Yes << QString() << false;
+    QTest::newRow("Yes, saved") << MsgAnswer::Yes << u"关闭前.txt"_s << true;
+}
+
+void TestEndToEnd::closingAFormWithChanges()
+{
+    QFETCH(MsgAnswer, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closes);
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    p.model().grid()->setDataRows(area);
+    const QMap<QString, QString> before = e2e::snapshot(p.model());
+
+    p.prompter.answers.enqueue(answer);
+    if (!saveAs.isEmpty())
+        p.prompter.fileAnswers.enqueue(p.file(saveAs));
+    QCOMPARE(formSubWindow(p)->close(), closes);
+    e2e::Program::settle();
+
+    QVERIFY(!p.prompter.asked.isEmpty());
+    const auto& question = p.prompter.asked.first();
+    QCOMPARE(question.text, saveQuestion);
+    QCOMPARE(question.caption, u"提示"_s);
+    QCOMPARE(question.icon, core::MsgIcon::Question);
+    QCOMPARE(question.buttons, core::MsgButtons::YesNo);
+    QCOMPARE(p.prompter.fileRequests.size(), answer == MsgAnswer::Yes ? 1 : 0);  // the save dialog
+    QCOMPARE(QFileInfo::exists(p.file(u"关闭前.txt"_s)), !saveAs.isEmpty());
+    QCOMPARE(p.newForm() == nullptr, closes);
+    QCOMPARE(p.state.FormLoaded[KindNew], !closes);
+    if (!closes) {
+        const QStringList diffs = e2e::differences(before, e2e::snapshot(p.model()));
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+        QVERIFY(p.state.DocChanged[KindNew]);
+        QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
+        QCOMPARE(p.state.CurrentKind, KindNew);
+    } else {
+        QCOMPARE(p.state.CurrentKind, KindNone);
+        QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+        QVERIFY(p.main().toolbar().isOff(u"TEST"_s));
+    }
+}
+
+void TestEndToEnd::closingTheProgram()
+{
+    e2e::Program p;
+    QVERIFY(p.started());
+    const QString tempZip = p.file(u"tempZip"_s);
+    QVERIFY(QFileInfo(tempZip).isDir());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    const QMap<QString, QString> before = e2e::snapshot(p.model());
+
+    // Yes, and the save dialog is cancelled: the program stays with everything.
+    p.prompter.answers.enqueue(MsgAnswer::Yes);
+    QVERIFY(!p.main().close());
+    e2e::Program::settle();
+    QCOMPARE(p.prompter.asked.size(), 1);
+    QCOMPARE(p.prompter.asked.first().text, saveQuestion);
+    QCOMPARE(p.prompter.fileRequests.size(), 1);
+    QVERIFY(p.main().isVisible());
+    QVERIFY(p.newForm());
+    QVERIFY(e2e::differences(before, e2e::snapshot(p.model())).isEmpty());
+    QVERIFY(p.state.DocChanged[KindNew]);
+    QVERIFY(QFileInfo(tempZip).isDir());
+    QVERIFY(p.state.DictConnection && p.state.DictConnection->isOpen());
+
+    // No: the form and the program close, the working folders go.
+    p.prompter.asked.clear();
+    p.prompter.answers.enqueue(MsgAnswer::No);
+    QVERIFY(p.main().close());
+    e2e::Program::settle();
+    QCOMPARE(p.prompter.asked.size(), 1);
+    QCOMPARE(p.prompter.asked.first().text, saveQuestion);
+    QVERIFY(!p.newForm());
+    QVERIFY(!QFileInfo::exists(tempZip));
+    QVERIFY(!p.state.DictConnection);
+}
+
+void TestEndToEnd::damagedFileLeavesTheEditedForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<MsgAnswer>>("answers");  // kind confirmation, save question
+    QTest::addColumn<QString>("message");
+
+    const QByteArray text = testing::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/tests/submission/data/newtab_example.txt"));
+    const QByteArray xml = testing::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/tests/submission/data/newtab_example.xml"));
+    QVERIFY(!text.isEmpty() && !xml.isEmpty());
+    QByteArray wrongMarker = text;
+    wrongMarker.replace(QByteArray("\xd0\xc2\xc1\xa2", 4), QByteArray("\xc6\xe4\xcb\xfc", 4));  // 新立 -> 其他
+    QTest::newRow("wrong kind marker") << u"a.txt"_s << wrongMarker << QList<MsgAnswer>{}
+                                       << u"该文件非系统认定报盘文件..."_s;
+    QTest::newRow("not a submission") << u"b.txt"_s << QByteArray("hello\r\n") << QList<MsgAnswer>{}
+                                      << u"该文件非勘查报盘文件..."_s;
+    QTest::newRow("text cut in the area block")
+        << u"c.txt"_s << text.left(text.indexOf("3,116")) << QList<MsgAnswer>{MsgAnswer::Yes, MsgAnswer::No}
+        << u"文件格式不正确,提取数据不完整..."_s;
+    QTest::newRow("empty text file") << u"d.txt"_s << QByteArray() << QList<MsgAnswer>{}
+                                     << u"该文件非勘查报盘文件..."_s;
+    QTest::newRow("XML cut in half") << u"e.xml"_s << xml.left(xml.size() / 2) << QList<MsgAnswer>{}
+                                     << u"该文件非系统认定报盘文件..."_s;
+}
+
+void TestEndToEnd::damagedFileLeavesTheEditedForm()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<MsgAnswer>, answers);
+    QFETCH(QString, message);
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    p.model().grid()->setDataRows(area);
+    const QMap<QString, QString> before = e2e::snapshot(p.model());
+    const QString path = p.file(name);
+    QVERIFY(testing::writeFile(path, content));
+
+    for (MsgAnswer a : answers)
+        p.prompter.answers.enqueue(a);
+    p.prompter.fileAnswers.enqueue(path);
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    e2e::Program::settle();
+
+    QVERIFY2(!p.prompter.asked.isEmpty(), "no message");
+    QCOMPARE(p.prompter.asked.last().text, message);
+    QCOMPARE(p.prompter.asked.last().caption, u"错误"_s);
+    QVERIFY(p.prompter.answers.isEmpty());
+    QVERIFY(p.newForm());
+    const QStringList diffs = e2e::differences(before, e2e::snapshot(p.model()));
+    QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    // Still unsaved: closing the form must still ask.
+    QVERIFY(p.state.DocChanged[KindNew]);
+    QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
+    QCOMPARE(p.state.DocPath[KindNew], QString());
+    QCOMPARE(p.state.PendingPath, QString());
+}
+
+void TestEndToEnd::editMenuPastesIntoTheActiveForm_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("numbered rows") << u"1,116.3000,40.1000\r\n2,116.3530,40.1000\r\n3,116.3530,40.0445\r\n"
+                                      u"4,116.3000,40.0445\r\n5,0,0\r\n"_s;
+    QTest::newRow("pairs") << u"116.3000,40.1000\r\n116.3530,40.1000\r\n116.3530,40.0445\r\n"
+                              u"116.3000,40.0445\r\n0,0\r\n"_s;
+}
+
+void TestEndToEnd::editMenuPastesIntoTheActiveForm()
+{
+    QFETCH(QString, clipboard);
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    FormWindow* form = p.newForm();
+    QVERIFY(form);
+    form->view().selectPage(0);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    p.main().EditMenuClick(6);  // 粘贴(&P)
+    QCOMPARE(p.model().grid()->dataRows(), area);
+    QCOMPARE(p.state.GridEditCommand, 0);
+    QCOMPARE(form->view().currentPage(), p.model().controlDesign(p.model().slot(u"Area_Flex"_s)).page);
+    QVERIFY(p.state.DocChanged[KindNew]);
+    QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
+    // The outline followed the paste.
+    QCOMPARE(p.model().text(u"Kn2TxT"_s, 3), u"116°35′30″"_s);
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
