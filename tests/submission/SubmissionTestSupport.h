@@ -16,6 +16,15 @@
 
 namespace fixtures {
 
+// The texts as lines of a file: each one followed by CR LF.
+inline QString crLfLines(const QStringList& texts)
+{
+    QString out;
+    for (const QString& t : texts)
+        out += t + QStringLiteral("\r\n");
+    return out;
+}
+
 // A program folder holding the exchange templates of the source tree.
 inline bool seedTemplates(const testing::TempProgramFolder& folder)
 {

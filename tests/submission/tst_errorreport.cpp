@@ -10,14 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString entries(const QStringList& labelsAndMessages)
-{
-    QString out;
-    for (const QString& e : labelsAndMessages)
-        out += e + u"\r\n"_s;
-    return out;
-}
-
 QStringList blanks(const QStringList& labels)
 {
     QStringList out;
@@ -74,33 +66,33 @@ private slots:
         const QStringList changePage = {u"首次设立时间"_s, u"首次设立许可证号"_s, u"完成情况"_s, u"变更内容"_s, u"申请理由"_s};
 
         QTest::newRow("new") << 1
-                             << entries(blanks({u"项目名称"_s, u"申请人名称"_s, u"勘查单位名称"_s, u"资格证号"_s,
+                             << fixtures::crLfLines(blanks({u"项目名称"_s, u"申请人名称"_s, u"勘查单位名称"_s, u"资格证号"_s,
                                                 u"填表时间"_s, u"勘查单位地址"_s})
                                         + blanks(newFirst) + blanks(combos) + blanks({u"工作量"_s})
                                         + QStringList{zeroTotals, noRegion, noArea});
         QTest::newRow("change") << 2
-                                << entries(blanks(changeCover) + blanks(newFirst) + blanks(combos) + blanks({u"工作量"_s})
+                                << fixtures::crLfLines(blanks(changeCover) + blanks(newFirst) + blanks(combos) + blanks({u"工作量"_s})
                                            + blanks(changePage) + QStringList{zeroTotals, noRegion, noArea});
         QTest::newRow("extension") << 3
-                                   << entries(blanks(changeCover) + blanks(newFirst) + blanks(combos)
+                                   << fixtures::crLfLines(blanks(changeCover) + blanks(newFirst) + blanks(combos)
                                               + blanks({u"工作量"_s}) + blanks(changePage)
                                               + QStringList{zeroTotals, noRegion, noArea});
         QStringList retentionFirst = newFirst;
         retentionFirst.removeAll(u"工作任务目的"_s);
         retentionFirst.removeAll(u"工作人员配备"_s);
         QTest::newRow("retention") << 4
-                                   << entries(blanks(changeCover) + blanks(retentionFirst) + blanks(combos)
+                                   << fixtures::crLfLines(blanks(changeCover) + blanks(retentionFirst) + blanks(combos)
                                               + blanks(changePage) + QStringList{noRegion, noArea});
         QTest::newRow("survey")
             << 5
-            << entries(blanks({u"项目名称"_s, u"填表时间"_s, u"勘查单位名称"_s, u"资格证号"_s, u"调查面积"_s, u"地理位置"_s,
+            << fixtures::crLfLines(blanks({u"项目名称"_s, u"填表时间"_s, u"勘查单位名称"_s, u"资格证号"_s, u"调查面积"_s, u"地理位置"_s,
                                u"申请有效期起"_s, u"申请有效期止"_s, u"法定代表人"_s, u"单位地址"_s, u"邮编"_s, u"电话"_s,
                                u"联系人"_s, u"工作任务目的"_s, u"工作人员配备"_s, u"工作类别"_s, u"项目性质"_s,
                                u"经济类型"_s, u"工作量"_s})
                        + QStringList{zeroTotals, noArea});
         QTest::newRow("transfer")
             << 6
-            << entries(blanks({u"项目名称"_s, u"转让申请人"_s, u"受让人"_s, u"填表时间"_s, u"申请人法人代表"_s,
+            << fixtures::crLfLines(blanks({u"项目名称"_s, u"转让申请人"_s, u"受让人"_s, u"填表时间"_s, u"申请人法人代表"_s,
                                u"申请人地址"_s, u"申请人电话"_s, u"申请人传真"_s, u"申请人邮编"_s,
                                u"探矿权转让原因及方式"_s, u"原许可证号"_s, u"原有效期起"_s, u"原有效期止"_s, u"转让价格"_s,
                                u"勘查面积"_s, u"地理位置"_s, u"勘查工作主要进展情况"_s, u"经济类型"_s,
@@ -111,7 +103,7 @@ private slots:
                                u"勘查单位传真"_s, u"勘查资格证号"_s, u"受让人经济类型"_s}));
         QTest::newRow("cancellation")
             << 7
-            << entries(blanks({u"项目名称"_s, u"申请人名称"_s, u"勘查单位名称"_s, u"资格证号"_s, u"填表时间"_s,
+            << fixtures::crLfLines(blanks({u"项目名称"_s, u"申请人名称"_s, u"勘查单位名称"_s, u"资格证号"_s, u"填表时间"_s,
                                u"许可证号"_s, u"有效期起"_s, u"有效期止"_s, u"使用费缴纳情况"_s, u"价款处置情况"_s,
                                u"注销原因"_s, u"勘查矿种"_s, u"注销类型"_s, u"勘查阶段"_s}));
     }

@@ -14,14 +14,6 @@ using testing::readFile;
 
 namespace {
 
-QString lines(const QStringList& l)
-{
-    QString out;
-    for (const QString& s : l)
-        out += s + u"\r\n"_s;
-    return out;
-}
-
 using GridRows = QVector<std::array<QString, 3>>;
 
 }  // namespace
@@ -133,10 +125,10 @@ private slots:
         QTest::newRow("no data rows: no block") << GridRows{} << QString();
         QTest::newRow("empty number cell: no leading comma")
             << GridRows{{u""_s, u"116.3"_s, u"40.1"_s}, {u"2"_s, u"-1"_s, u"0"_s}}
-            << lines({u""_s, u"区域范围="_s, u"序号,经度坐标,纬度坐标(坐标点数:2)"_s, u"116.3,40.1"_s, u"2,-1,0"_s});
+            << fixtures::crLfLines({u""_s, u"区域范围="_s, u"序号,经度坐标,纬度坐标(坐标点数:2)"_s, u"116.3,40.1"_s, u"2,-1,0"_s});
         QTest::newRow("cells written unchanged")
             << GridRows{{u"1"_s, u" 116.3 "_s, u""_s}}
-            << lines({u""_s, u"区域范围="_s, u"序号,经度坐标,纬度坐标(坐标点数:1)"_s, u"1, 116.3 ,"_s});
+            << fixtures::crLfLines({u""_s, u"区域范围="_s, u"序号,经度坐标,纬度坐标(坐标点数:1)"_s, u"1, 116.3 ,"_s});
     }
     void areaBlock()
     {
@@ -160,26 +152,26 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
         QTest::newRow("change") << 2
-                                << lines({u"[勘查项目申请]"_s, u"***勘查变更申请***"_s, u""_s, u"项目名称=P"_s,
+                                << fixtures::crLfLines({u"[勘查项目申请]"_s, u"***勘查变更申请***"_s, u""_s, u"项目名称=P"_s,
                                           u"原许可证号=L"_s, u""_s, u"申请类型=2"_s, u"变更次数=1"_s,
                                           u"变更类型=3"_s, u""_s, u"地理位置=G"_s, u"勘查阶段=2"_s, u"项目性质=2"_s, u"工作量=W"_s,
                                           u"重叠核查人=R"_s, u"坐标系统=2"_s, u""_s});
         QTest::newRow("extension") << 3
-                                   << lines({u"[勘查项目申请]"_s, u"***勘查变更申请***"_s, u""_s, u"项目名称=P"_s,
+                                   << fixtures::crLfLines({u"[勘查项目申请]"_s, u"***勘查变更申请***"_s, u""_s, u"项目名称=P"_s,
                                              u"原许可证号=L"_s, u""_s, u"申请类型=3"_s, u"变更次数=1"_s,
                                              u"变更类型=3"_s, u""_s, u"地理位置=G"_s, u"勘查阶段=2"_s, u"项目性质=2"_s, u"工作量=W"_s,
                                              u"重叠核查人=R"_s, u"坐标系统=2"_s, u""_s});
         QTest::newRow("geological survey")
             << 5
-            << lines({u"[勘查项目申请]"_s, u"***勘查地质调查***"_s, u""_s, u"项目名称=P"_s, u""_s, u"地理位置=G"_s,
+            << fixtures::crLfLines({u"[勘查项目申请]"_s, u"***勘查地质调查***"_s, u""_s, u"项目名称=P"_s, u""_s, u"地理位置=G"_s,
                       u"项目性质=2"_s, u"工作量=W"_s, u"坐标系统=2"_s, u""_s});
         QTest::newRow("transfer: disabled boxes skipped")
             << 6
-            << lines({u"[勘查项目申请]"_s, u"***勘查转让申请***"_s, u""_s, u"项目名称=P"_s, u""_s, u"原许可证号=L"_s,
+            << fixtures::crLfLines({u"[勘查项目申请]"_s, u"***勘查转让申请***"_s, u""_s, u"项目名称=P"_s, u""_s, u"原许可证号=L"_s,
                       u"地理位置=G"_s, u"探矿权属有无争议=2"_s, u"受让目的=W"_s, u"受让人经济类型=2"_s, u"主管部门意见=R"_s, u""_s});
         QTest::newRow("cancellation")
             << 7
-            << lines({u"[勘查项目申请]"_s, u"***勘查注销申请***"_s, u""_s, u"项目名称=P"_s, u""_s, u"注销原因=G"_s,
+            << fixtures::crLfLines({u"[勘查项目申请]"_s, u"***勘查注销申请***"_s, u""_s, u"项目名称=P"_s, u""_s, u"注销原因=G"_s,
                       u"注销类型=2"_s, u"勘查阶段=2"_s, u""_s});
     }
     void sectionOfEveryKind()
