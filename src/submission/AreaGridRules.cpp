@@ -50,3 +50,9 @@ QString CheckAreaGrid(const AreaGrid& grid)
         return QStringLiteral("【区域坐标】最后一个区域没有结束标记");
     return QString();
 }
+
+bool IsExactMarkerRow(const AreaGrid& grid, int row)
+{
+    const QString x = grid.cell(row, 1);
+    return (x == QLatin1String("0") || x == QLatin1String("-1")) && grid.cell(row, 2) == QLatin1String("0");
+}

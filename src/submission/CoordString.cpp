@@ -4,16 +4,7 @@
 #include "core/LeadingNumber.h"
 #include "core/Rounding.h"
 #include "core/Trim.h"
-
-namespace {
-
-bool isMarkerRow(const AreaGrid& grid, int row)
-{
-    const QString x = grid.cell(row, 1);
-    return (x == QLatin1String("-1") || x == QLatin1String("0")) && grid.cell(row, 2) == QLatin1String("0");
-}
-
-}  // namespace
+#include "submission/AreaGridRules.h"
 
 QString GridToCoordString(const AreaGrid& grid)
 {
@@ -29,7 +20,7 @@ QString GridToCoordString(const AreaGrid& grid)
     const int last = grid.rows() - 2;
     for (int r = 1; r <= last; ++r) {
         out += grid.cell(r, 1) + QLatin1Char(',') + grid.cell(r, 2) + QLatin1Char(',');
-        if (!isMarkerRow(grid, r)) {
+        if (!IsExactMarkerRow(grid, r)) {
             ++points;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "forms/FormModel.h"
 #include "shell/AppState.h"
+#include "submission/AreaGridRules.h"
 #include "submission/FieldValueRules.h"
 #include "submission/FormArrays.h"
 
@@ -74,25 +75,18 @@ const QVector<FieldTest>& testsOf(int kind)
     }
 }
 
-// An end-marker row for this check: column 1 exactly "0" or "-1" and column 2 exactly "0".
-bool isMarkerRow(const AreaGrid& grid, int row)
-{
-    const QString x = grid.cell(row, 1);
-    return (x == QLatin1String("0") || x == QLatin1String("-1")) && grid.cell(row, 2) == QLatin1String("0");
-}
-
 bool gridPasses(const AreaGrid& grid, core::Prompter& prompter)
 {
     const int rows = grid.rows();
     if (rows <= 2)
         return true;
-    if (!isMarkerRow(grid, rows - 2)) {
+    if (!IsExactMarkerRow(grid, rows - 2)) {
         prompter.message(QStringLiteral("坐标输入有误，坐标应以【0,0】或【-1,0】结尾。"), QStringLiteral("提示"),
                          core::MsgIcon::Information);
         return false;
     }
     for (int r = 1; r <= rows - 2; ++r) {
-        if (isMarkerRow(grid, r) && (r == 1 || isMarkerRow(grid, r - 1))) {
+        if (IsExactMarkerRow(grid, r) && (r == 1 || IsExactMarkerRow(grid, r - 1))) {
             prompter.message(QStringLiteral("坐标输入有误,坐标区域必须填写拐点坐标。"), QStringLiteral("提示"),
                              core::MsgIcon::Information);
             return false;
