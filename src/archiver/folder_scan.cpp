@@ -1,5 +1,6 @@
 #include "folder_scan.h"
 
+#include "names.h"
 #include "platform.h"
 
 #include <algorithm>
@@ -7,11 +8,6 @@
 namespace bundlor {
 
 namespace {
-
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void walk(const std::string& folder, const std::string& prefix, const std::vector<Mask>& masks, ScanResult& result)
 {
@@ -76,7 +72,7 @@ Mask::Mask(const std::string& text)
             if (!skip)
                 states_.push_back(State{false, true, 0});
         } else {
-            states_.push_back(State{skip, false, upper(c)});
+            states_.push_back(State{skip, false, asciiUpper(c)});
             skip = false;
         }
     }
@@ -101,7 +97,7 @@ bool Mask::matchStates(const std::string& name) const
     };
     std::vector<Resume> stack;
     const std::size_t length = name.size() + 1; // position length - 1 is the end marker
-    auto at = [&](std::size_t i) { return i < name.size() ? upper(name[i]) : '\0'; };
+    auto at = [&](std::size_t i) { return i < name.size() ? asciiUpper(name[i]) : '\0'; };
     std::size_t pos = 0;
     std::size_t s = 0;
     for (;;) {

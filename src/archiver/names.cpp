@@ -22,12 +22,12 @@ bool isAscii(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char upper(char c)
+} // namespace
+
+char asciiUpper(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-
-} // namespace
 
 bool isValidUtf8(const std::string& text)
 {
@@ -139,7 +139,7 @@ bool isStoreOnlyExtension(const std::string& extension)
     if (extension.empty())
         return false;
     std::string up = extension;
-    std::transform(up.begin(), up.end(), up.begin(), upper);
+    std::transform(up.begin(), up.end(), up.begin(), asciiUpper);
     return std::find(kStoreOnly.begin(), kStoreOnly.end(), up) != kStoreOnly.end();
 }
 

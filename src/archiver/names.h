@@ -28,6 +28,9 @@ std::string fromStoredName(const std::string& bytes, std::uint16_t flags);
 // extracted into: an absolute path, a drive letter, or a ".." element.
 bool isUnsafeName(const std::string& readableName);
 
+// An ASCII letter in upper case; every other byte as it is.
+char asciiUpper(char c);
+
 // Key under which names are compared: ASCII letters folded to lower case.
 std::string nameKey(const std::string& name);
 
