@@ -2,16 +2,13 @@
 
 #include "forms/FormModel.h"
 #include "forms/views/CaptionText.h"
+#include "forms/views/DesignColor.h"
 #include "forms/views/TwipScale.h"
 #include "shell/AppState.h"
 #include "shell/PaintGradient.h"
 
 #include <QApplication>
 #include <QPainter>
-
-namespace {
-QColor rgb(int v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
-}  // namespace
 
 FormPage::FormPage(FormModel& model, const AppState& state, int page, QWidget* parent)
     : QWidget(parent), m_model(model), m_state(state), m_page(page)
@@ -36,7 +33,7 @@ void FormPage::paintEvent(QPaintEvent*)
     QPainter painter(this);
 
     if (p.gradient != PageDesign::Gradient::None) {
-        const QColor end = rgb(p.gradientEnd);
+        const QColor end = designColor(p.gradientEnd);
         const auto bands = GradientBands(QSizeF(p.width, p.height), 255, 255, 255, end.red(), end.green(), end.blue(),
                                          p.gradient == PageDesign::Gradient::TopToBottom);
         for (const auto& b : bands) {
@@ -68,7 +65,7 @@ void FormPage::paintEvent(QPaintEvent*)
         case ControlKind::Label: {
             const QRect r = s.rect(c.left, c.top, c.width, c.height);
             if (c.backColor >= 0 && !c.has(FlagTransparent))
-                painter.fillRect(r, rgb(c.backColor));
+                painter.fillRect(r, designColor(c.backColor));
             QFont f(c.fontName.isEmpty() ? d.defaultFontName : c.fontName);
             f.setPointSizeF(c.fontSize > 0 ? c.fontSize : d.defaultFontSize);
             f.setBold(c.has(FlagBold));

@@ -2,6 +2,7 @@
 
 #include "forms/FormController.h"
 #include "forms/FormModel.h"
+#include "forms/views/DesignColor.h"
 #include "forms/views/FieldWidgets.h"
 #include "forms/views/FormPage.h"
 #include "shell/AppState.h"
@@ -20,8 +21,6 @@ constexpr int kTabLeft = 90, kTabTop = 90, kTabWidth = 5205, kTabHeight = 390;
 constexpr int kHostLeft = 90, kHostTop = 480;
 constexpr int kPageMargin = 100;
 constexpr int kTextBack = 0xE0E0E0;
-
-QColor rgb(int v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
 
 QString toDisplay(const QString& modelText)
 {
@@ -271,9 +270,9 @@ QWidget* FormView::createWidget(int slot)
     switch (c.kind) {
     case ControlKind::TextBox: {
         QPalette pal;
-        pal.setColor(QPalette::Base, rgb(c.backColor >= 0 ? c.backColor : kTextBack));
-        pal.setColor(QPalette::Window, rgb(c.backColor >= 0 ? c.backColor : kTextBack));
-        pal.setColor(QPalette::Disabled, QPalette::Base, rgb(c.backColor >= 0 ? c.backColor : kTextBack));
+        pal.setColor(QPalette::Base, designColor(c.backColor >= 0 ? c.backColor : kTextBack));
+        pal.setColor(QPalette::Window, designColor(c.backColor >= 0 ? c.backColor : kTextBack));
+        pal.setColor(QPalette::Disabled, QPalette::Base, designColor(c.backColor >= 0 ? c.backColor : kTextBack));
         const bool fieldKeys = m_controller.rules().keyArrays.contains(c.array);
         if (c.has(FlagMultiLine)) {
             auto* e = fieldKeys ? new FieldTextEdit : new QPlainTextEdit;
