@@ -257,6 +257,7 @@ void FormController::Activate()
             m_state.PendingPath.clear();
         } else {
             m_services.doSetStatusText(1, m_rules.loadingStatus);
+            const bool changedBefore = m_state.DocChanged[k];
             if (m_services.doLoadSubmission(m_model, k, path)) {
                 m_state.DocPath[k] = path;
                 m_state.DocChanged[k] = false;
@@ -264,6 +265,7 @@ void FormController::Activate()
                 // A refused file leaves the form as it was, its unsaved changes included: marking it
                 // saved would let the next close discard them without the save question.
                 m_prompter.error(QStringLiteral("文件格式不正确,提取数据不完整..."), QStringLiteral("错误"));
+                m_state.DocChanged[k] = changedBefore;
             }
             m_state.PendingPath.clear();
         }

@@ -156,6 +156,8 @@ private slots:
         QTest::newRow("unchanged, loads") << false << -1 << true << true << true << "/new.txt" << false;
         QTest::newRow("load fails") << false << -1 << true << false << true << "/old.txt" << false;
         QTest::newRow("changed, no") << true << int(MsgAnswer::No) << true << true << true << "/new.txt" << false;
+        QTest::newRow("changed, no, load fails")
+            << true << int(MsgAnswer::No) << true << false << true << "/old.txt" << true;
         QTest::newRow("changed, saved") << true << int(MsgAnswer::Yes) << true << true << true << "/new.txt" << false;
         QTest::newRow("changed, save failed") << true << int(MsgAnswer::Yes) << false << true << false << "/old.txt"
                                               << true;
