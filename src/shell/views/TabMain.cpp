@@ -359,11 +359,12 @@ void TabMain::openKindForm(int kind)
         m_area->setActiveSubWindow(sub);
         return;
     }
-    if (!m_forms)
+    ApplicationForm* created = m_forms ? m_forms->create(kind, m_area) : nullptr;
+    if (!created || !created->widget()) {
+        // No form of this kind takes a pending file: it must not wait for another form's activation.
+        m_state.PendingPath.clear();
         return;
-    ApplicationForm* created = m_forms->create(kind, m_area);
-    if (!created || !created->widget())
-        return;
+    }
     m_formOf.insert(kind, created);
     QWidget* widget = created->widget();
     connect(widget, &QObject::destroyed, this, [this, kind, created] {
