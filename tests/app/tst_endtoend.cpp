@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include "area/AreaGrid.h"
+#include "core/Codec.h"
 #include "area/views/AreaGridView.h"
 #include "forms/FormModel.h"
 #include "forms/views/FormView.h"
@@ -82,6 +83,7 @@ private slots:
     void damagedFileLeavesTheEditedForm();
     void editMenuPastesIntoTheActiveForm_data();
     void editMenuPastesIntoTheActiveForm();
+    void fileOfAnotherKindLeavesTheOpenForm();
 };
 
 void TestEndToEnd::fillCountCheckSaveAndOpenAgain_data()
@@ -428,6 +430,33 @@ void TestEndToEnd::editMenuPastesIntoTheActiveForm()
     QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
     // The outline followed the paste.
     QCOMPARE(p.model().text(u"Kn2TxT"_s, 3), u"116°35′30″"_s);
+}
+
+void TestEndToEnd::fileOfAnotherKindLeavesTheOpenForm()
+{
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    const QMap<QString, QString> before = e2e::snapshot(p.model());
+    const QString path = p.file(u"注销.txt"_s);
+    QVERIFY(testing::writeFile(path, core::toGbk(u"[勘查项目申请]\r\n***勘查注销申请***\r\n项目名称=丁地金矿详查\r\n"_s)));
+
+    p.prompter.fileAnswers.enqueue(path);
+    p.prompter.answers.enqueue(MsgAnswer::Yes);  // the file's kind confirmed
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    // The new-grant form comes back to the front (as after a switch to another program and back):
+    // the file is not loaded into it, and it asks nothing.
+    p.main().mdiArea()->setActiveSubWindow(nullptr);
+    p.main().mdiArea()->setActiveSubWindow(formSubWindow(p));
+    QCOMPARE(p.prompter.asked.size(), 1);
+    QCOMPARE(p.prompter.asked.first().text, u"此文件为勘查【注销】项目内容,确认吗?"_s);
+    QVERIFY(p.newForm());
+    QVERIFY(e2e::differences(before, e2e::snapshot(p.model())).isEmpty());
+    QVERIFY(p.state.DocChanged[KindNew]);
+    QCOMPARE(p.state.DocPath[KindNew], QString());
+    QCOMPARE(p.state.PendingPath, QString());
 }
 
 QTEST_MAIN(TestEndToEnd)
