@@ -210,6 +210,11 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
     for (const FoundFile& f : scan.files) {
         if (f.device == tempInfo.device && f.inode == tempInfo.inode)
             continue; // our own temporary archive
+        if (!isStorableName(toStoredName(f.relativeName))) {
+            if (problem == ZIPDIR_OK)
+                problem = ZIPDIR_UNSAFE_NAME;
+            continue;
+        }
         if (known.count(nameKey(f.relativeName)))
             continue;
         fresh.push_back(&f);

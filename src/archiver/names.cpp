@@ -89,13 +89,31 @@ StoredName toStoredName(const std::string& relativeName)
     return out;
 }
 
-std::string fromStoredName(const std::string& bytes, std::uint16_t flags)
+namespace {
+
+// The stored bytes as text: UTF-8 when flag bit 11 is set, otherwise GBK;
+// bytes that decode as neither stay as they are.
+std::string decodeStoredName(const std::string& bytes, std::uint16_t flags)
 {
     std::string text;
     if ((flags & kFlagUtf8) || isAscii(bytes) || !platform::gbkToUtf8(bytes, text))
         text = bytes;
+    return text;
+}
+
+} // namespace
+
+std::string fromStoredName(const std::string& bytes, std::uint16_t flags)
+{
+    std::string text = decodeStoredName(bytes, flags);
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
+}
+
+bool isStorableName(const StoredName& name)
+{
+    const std::string text = decodeStoredName(name.bytes, name.flags);
+    return text.find('\\') == std::string::npos && !isUnsafeName(text);
 }
 
 bool isUnsafeName(const std::string& name)

@@ -28,6 +28,13 @@ std::string fromStoredName(const std::string& bytes, std::uint16_t flags);
 // extracted into: an absolute path, a drive letter, or a ".." element.
 bool isUnsafeName(const std::string& readableName);
 
+// True when a found file's stored name may go into the archive: it holds no
+// backslash (readers take one for a separator, which would split the name)
+// and isUnsafeName passes it. A Linux file may be named x\..\..\evil.txt or
+// C:evil.txt; stored, such a name leads out of the folder it is extracted
+// into, and this library would refuse to update the archive afterwards.
+bool isStorableName(const StoredName& name);
+
 // An ASCII letter in upper case; every other byte as it is.
 char asciiUpper(char c);
 

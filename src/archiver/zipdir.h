@@ -29,7 +29,9 @@ enum ZipdirResult {
     ZIPDIR_NOT_WRITABLE = 25270,        /* existing archive not writable, or spread over several disks */
     ZIPDIR_DAMAGED_ARCHIVE = 25900,     /* existing archive cannot be read consistently */
     ZIPDIR_NOT_A_ZIP = 25901,           /* existing target file is not a zip archive */
-    ZIPDIR_UNSAFE_NAME = 25902,         /* existing archive holds a name with "..", or an absolute path */
+    ZIPDIR_UNSAFE_NAME = 25902,         /* existing archive holds a name with "..", or an absolute path;
+                                           or a file's name holds a backslash or a drive prefix: that file
+                                           gets no entry, the others were written */
     ZIPDIR_FOLDER_NOT_LISTED = 25903,   /* a sub-folder could not be listed; the other files were written */
     ZIPDIR_REPLACE_FAILED = 25904,      /* the finished archive could not be put in place of the target */
     ZIPDIR_INTERNAL_ERROR = 25905,      /* out of memory or another unexpected failure */

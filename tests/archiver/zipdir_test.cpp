@@ -404,6 +404,23 @@ void testUnreadableFiles()
         CHECK(!entries.empty() && entries[0].name == "good.txt");
         CHECK(s.outFiles() == std::set<std::string>{"t.zip"});
     }
+    // Linux allows names that archive readers split at the backslash or take
+    // for a drive: stored, they would lead out of the extraction folder.
+    for (const char* bad : {"x\\..\\..\\evil.txt", "C:evil.txt", "a\\b.txt"}) {
+        currentTest = std::string("name that cannot be stored: ") + bad;
+        Scratch s("badname");
+        writeFile(s.src() / "good.txt", "good");
+        writeFile(s.src() / bad, "evil");
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25902);
+        auto entries = readArchive(readFile(s.out() / "t.zip"));
+        CHECK(entries.size() == 1 && entries[0].name == "good.txt");
+        // The archive written stays one the library can update.
+        writeFile(s.src() / "new.txt", "new");
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25902);
+        entries = readArchive(readFile(s.out() / "t.zip"));
+        CHECK(entries.size() == 2 && entries[1].name == "new.txt");
+        CHECK(s.outFiles() == std::set<std::string>{"t.zip"});
+    }
     if (::geteuid() == 0) {
         std::puts("note: running as root, permission cases skipped");
         return;
