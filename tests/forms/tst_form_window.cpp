@@ -99,6 +99,8 @@ private slots:
         env.open();
         QCOMPARE(env.form->kind(), 1);
         QCOMPARE(env.sub->windowTitle(), QStringLiteral("探矿权新立申请"));
+        QVERIFY(env.sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(env.sub->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(env.form->view().tabStrip()->count(), 6);
         QCOMPARE(env.form->view().tabStrip()->tabText(4), QStringLiteral("坐 标"));
         QCOMPARE(env.form->view().currentPage(), 0);

@@ -71,7 +71,9 @@ FormWindow::~FormWindow() = default;
 QMdiSubWindow* FormWindow::attach(QMdiArea* area)
 {
     m_area = area;
-    QMdiSubWindow* sub = area->addSubWindow(this);
+    // A minimise box and no maximise box: the form keeps the paper page's size.
+    QMdiSubWindow* sub = area->addSubWindow(this, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const TwipScale s = m_view->scale();
     int before = -1;  // the other open application forms
