@@ -136,10 +136,38 @@ bool isUnsafeName(const std::string& name)
 
 std::string nameKey(const std::string& name)
 {
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::string key;
+    key.reserve(name.size());
+    if (!isValidUtf8(name)) {
+        // Bytes of another code page: only the ASCII letters are known as letters.
+        for (char c : name)
+            key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return key;
+    }
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+        i += length;
+        cp = platform::foldCase(cp);
+        if (cp < 0x80) {
+            key += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            key += static_cast<char>(0xC0 | (cp >> 6));
+            key += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            key += static_cast<char>(0xE0 | (cp >> 12));
+            key += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            key += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            key += static_cast<char>(0xF0 | (cp >> 18));
+            key += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            key += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            key += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
     return key;
 }
 

@@ -38,7 +38,8 @@ bool isStorableName(const StoredName& name);
 // An ASCII letter in upper case; every other byte as it is.
 char asciiUpper(char c);
 
-// Key under which names are compared: ASCII letters folded to lower case.
+// Key under which names are compared without regard to case: the letters of
+// a UTF-8 name folded to one case, the ASCII letters of any other name.
 std::string nameKey(const std::string& name);
 
 // The extension of the last element of a path, with its dot; empty when none.

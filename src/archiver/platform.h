@@ -48,6 +48,11 @@ bool fileWritable(const std::string& path);
 bool utf8ToGbk(const std::string& utf8, std::string& gbk);
 bool gbkToUtf8(const std::string& gbk, std::string& utf8);
 
+// The character a case-blind comparison of names sees for a Unicode code
+// point (letters of every script folded to one case); the code point itself
+// when it has no case.
+std::uint32_t foldCase(std::uint32_t codePoint);
+
 class File {
 public:
     File() = default;

@@ -8,10 +8,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <locale.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <wctype.h>
 
 namespace bundlor::platform {
 
@@ -194,6 +196,29 @@ Problem folderWritable(const std::string& folder)
 bool fileWritable(const std::string& path)
 {
     return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::uint32_t foldCase(std::uint32_t codePoint)
+{
+    // The character tables of the built-in UTF-8 locale, independent of the
+    // locale the calling program has set; released when the library is unloaded.
+    struct Utf8Tables {
+        locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        ~Utf8Tables()
+        {
+            if (l)
+                ::freelocale(l);
+        }
+    };
+    static const Utf8Tables tables;
+    const locale_t utf8 = tables.l;
+    if (codePoint < 0x80 || !utf8) {
+        if (codePoint >= 'A' && codePoint <= 'Z')
+            return codePoint - 'A' + 'a';
+        return codePoint;
+    }
+    const wint_t upper = ::towupper_l(static_cast<wint_t>(codePoint), utf8);
+    return static_cast<std::uint32_t>(::towlower_l(upper, utf8));
 }
 
 bool utf8ToGbk(const std::string& utf8, std::string& gbk)

@@ -318,6 +318,13 @@ void testNothingWritten()
         {"letter case differs from the old entry",
          [&](Scratch& s) { writeFile(s.src() / "A.TXT", "other"); writeFile(s.out() / "t.zip", zipBytes); },
          "src", "out/t.zip", 25268},
+        {"letter case differs beyond ASCII",
+         [](Scratch& s) {
+             writeFile(s.src() / "Ärger-Привет.txt", "x");
+             zipdir(s.src().c_str(), (s.out() / "t.zip").c_str());
+             fs::rename(s.src() / "Ärger-Привет.txt", s.src() / "äRGER-пРИВЕТ.txt");
+         },
+         "src", "out/t.zip", 25268},
         {"changed file is not updated",
          [&](Scratch& s) { writeFile(s.src() / "a.txt", "changed"); writeFile(s.out() / "t.zip", zipBytes); },
          "src", "out/t.zip", 25268},
