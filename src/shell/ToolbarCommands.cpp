@@ -12,8 +12,6 @@
 #include "shell/SubmissionService.h"
 #include "shell/ToolbarModel.h"
 
-#include <QFileInfo>
-
 namespace {
 const QString idle = QStringLiteral("待命...");
 
@@ -121,13 +119,14 @@ void ToolbarCommands::open()
 {
     core::FileDialogRequest request;
     request.filter = QStringLiteral("报盘文本文件：*.txt (*.txt);;交换标准文件(*.xml) (*.xml)");
+    // The dialog starts with the file it held last, folder included, so it opens where that file is.
     request.fileName = m_lastOpenName;
     const QString chosen = m_prompter.openFile(request);
     if (chosen.isEmpty()) {
         m_status.setText(1, QString());
         return;
     }
-    m_lastOpenName = QFileInfo(chosen).fileName();
+    m_lastOpenName = chosen;
     m_opener->OpenSubmissionFile(chosen);
 }
 

@@ -187,9 +187,10 @@ void TestOpener::openCommand()
     QCOMPARE(f.host.calls, QStringList{QStringLiteral("open 1")});
     QCOMPARE(f.state.PendingPath, file);
 
-    // The next dialog starts with the name chosen before; the click itself empties PendingPath first.
+    // The next dialog starts with the file chosen before, folder included, so it opens where that file
+    // is; the click itself empties PendingPath first.
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
-    QCOMPARE(f.prompter.fileRequests.last().fileName, QStringLiteral("b.txt"));
+    QCOMPARE(f.prompter.fileRequests.last().fileName, file);
     QVERIFY(f.state.PendingPath.isEmpty());
 }
 
