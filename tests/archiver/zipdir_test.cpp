@@ -203,13 +203,13 @@ void testFreshArchive()
         std::string content;
         std::uint32_t method;
     };
-    std::string sameSize; // deflates to exactly its own length
     const std::vector<Case> cases = {
         {"notes.txt", textBytes(20000), 8},
         {"sub/deeper/data.bin", randomBytes(300000, 1), 8},     // larger than one read block
         {"random256.dat", randomBytes(256, 2), 0},              // trial loses: stored
         {"repeat256.dat", std::string(256, 'x'), 8},            // trial wins: deflated
         {"random257.dat", randomBytes(257, 3), 8},              // no trial from 257 bytes on
+        {"equal111.dat", randomBytes(100, 4) + std::string(11, 'x'), 8}, // deflates to its own length: kept
         {"tiny.txt", "hello\n", 0},                             // 6 bytes deflate to 8: stored
         {"empty", "", 0},
         {"backup.tar.gz", textBytes(5000), 0},                  // already compressed by its extension
@@ -289,6 +289,7 @@ void testFreshArchive()
     CHECK_EQ(byName["notes.txt"].date, ((2021u - 1980u) << 9) | (6u << 5) | 15u);
     CHECK_EQ(byName["notes.txt"].time, (10u << 11) | (20u << 5) | 15u);
     CHECK(byName["random257.dat"].compressed > 257); // deflated although it grew
+    CHECK_EQ(byName["equal111.dat"].compressed, 111u);
     // Entries follow the folder walk: names in order, a sub-folder where it is met.
     std::vector<std::string> order;
     for (const Entry& e : entries)
