@@ -60,11 +60,13 @@ void SubmissionOpener::takeStoredManifest(int kind, const QString& folder)
     const QString working = workingManifestPath(m_state, kind);
     if (working.isEmpty() || !QFileInfo::exists(stored))
         return;
+    // A manifest that cannot be copied ends the opening here: the storage folder stays as it was.
     QFile in(stored);
-    if (in.open(QIODevice::ReadOnly)) {
-        MakeDirs(QFileInfo(working).path());  // the working folder may have gone meanwhile
-        core::writeFileAtomically(working, in.readAll());
-    }
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    MakeDirs(QFileInfo(working).path());  // the working folder may have gone meanwhile
+    if (!core::writeFileAtomically(working, in.readAll()))
+        return;
     m_state.AnnexFolder = folder;
 }
 

@@ -63,6 +63,7 @@ private slots:
     void openByExtension_data();
     void openByExtension();
     void storedManifestWithoutItsTextFile();
+    void storedManifestThatCannotBeCopied();
     void deleteKindManifest();
     void openCommand();
 };
@@ -153,6 +154,26 @@ void TestOpener::storedManifestWithoutItsTextFile()
     QCOMPARE(f.prompter.asked.first().icon, core::MsgIcon::Exclamation);
     QVERIFY(f.submission.calls.isEmpty());
     QVERIFY(f.host.calls.isEmpty());
+}
+
+void TestOpener::storedManifestThatCannotBeCopied()
+{
+    Fixture f;
+    const QString dir = f.folder.file(QStringLiteral("申报附件/新立(x)"));
+    QVERIFY(writeFile(dir + QStringLiteral("/a.txt"), "text"));
+    QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
+    // A folder where the working manifest should go: the copy fails.
+    const QString working = SubmissionOpener::workingManifestPath(f.state, KindNew);
+    QVERIFY(QDir().mkpath(working));
+    f.submission.textKind = KindNew;
+    f.state.AnnexFolder = QStringLiteral("before");
+
+    f.opener.OpenSubmissionFile(dir + QStringLiteral("/a.txt"));
+
+    QCOMPARE(f.host.calls, QStringList{QStringLiteral("open 1")});
+    QVERIFY(QFileInfo(working).isDir());
+    QCOMPARE(f.state.AnnexFolder, QStringLiteral("before"));
+    QVERIFY(f.prompter.asked.isEmpty());
 }
 
 void TestOpener::deleteKindManifest()
