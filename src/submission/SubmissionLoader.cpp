@@ -270,9 +270,9 @@ bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, co
         } else if (profile.hasGrid && label == s(u"区域范围")) {
             state.RegionText = CoordStringToGridText(QString(text));
             RebuildAreaGrid(state, model);
-        } else if (profile.readsAppType && label == s(u"申请类型")) {
-            appType = appTypeOf(text);
         } else {
+            // The "申请类型" element is no field of any form: only "业务类型" carries the
+            // application type of an exchange file.
             placer.place(label, normaliseElementText(text), false);
         }
     }

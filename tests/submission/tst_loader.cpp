@@ -372,6 +372,42 @@ private slots:
         QCOMPARE(state.RegionText, QString());
     }
 
+    // The application type of an exchange file comes from its business type alone; the
+    // "申请类型" element, empty or not, does not change it.
+    void exchangeAppType_data()
+    {
+        QTest::addColumn<QString>("businessType");
+        QTest::addColumn<QString>("appTypeElement");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("extension, empty type element") << u"探矿权延续"_s << QString() << 3;
+        QTest::newRow("retention, type element 2") << u"探矿权保留"_s << u"2"_s << 4;
+        QTest::newRow("change, type element 4") << u"探矿权变更"_s << u"4"_s << 2;
+        QTest::newRow("no business type, type element 3") << QString() << u"3"_s << 2;
+    }
+    void exchangeAppType()
+    {
+        QFETCH(QString, businessType);
+        QFETCH(QString, appTypeElement);
+        QFETCH(int, expected);
+        AppState state;
+        fixtures::initState(state, folder.path(), KindExtension);
+        QVERIFY(LoadXmlDocument(core::toGbk(u"<?xml version=\"1.0\" encoding=\"GBK\"?><R><APP_TYPE>"_s + businessType
+                                            + u"</APP_TYPE><NA_ITEM_NAME>名</NA_ITEM_NAME><IN_APP_TYPE>"_s
+                                            + appTypeElement + u"</IN_APP_TYPE></R>"_s),
+                                state.XmlDoc)
+                == XmlLoadResult::Ok);
+        FormModel m(fixtures::changeDesign(KindExtension));
+        const QString path = folder.file(u"apptype.xml"_s);
+        QVERIFY(testing::writeFile(path, "<R/>"));
+        int appType = 0;
+        LoadHooks hooks;
+        hooks.setAppType = [&appType](int t) { appType = t; };
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindExtension, path, prompter, hooks));
+        QCOMPARE(appType, expected);
+        QCOMPARE(m.text(m.slotByLabel(u"项目名称"_s)), u"名"_s);
+    }
+
     void gridFromRegionText_data()
     {
         QTest::addColumn<QString>("text");
