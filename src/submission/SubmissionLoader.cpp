@@ -24,6 +24,19 @@ namespace {
 
 QString s(const char16_t* text) { return QString::fromUtf16(text); }
 
+// Holds back the grid's change signal while rows are filled: one change, with the grid complete, is
+// reported when the guard ends.
+class GridUpdate {
+public:
+    explicit GridUpdate(AreaGrid& grid) : m_grid(grid) { m_grid.beginUpdate(); }
+    ~GridUpdate() { m_grid.endUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+private:
+    AreaGrid& m_grid;
+};
+
 // One step of a text file, read and checked before anything is placed in the form.
 struct TextStep {
     enum Type { Continuation, Field, CoordinateSystem, AppType, Area } type = Field;
@@ -210,6 +223,7 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
             break;
         case TextStep::Area:
             if (AreaGrid* grid = model.grid()) {
+                const GridUpdate hold(*grid);
                 grid->reset();
                 grid->insertRows(1, int(step.rows.size()));
                 for (int r = 0; r < step.rows.size(); ++r)
@@ -370,6 +384,7 @@ void RebuildAreaGrid(const AppState& state, FormModel& model)
     AreaGrid* grid = model.grid();
     if (!grid)
         return;
+    const GridUpdate hold(*grid);
     grid->reset();
     if (!state.RegionText.isEmpty())
         FillAreaGridFromRegionText(state, model);
@@ -384,6 +399,7 @@ void FillAreaGridFromRegionText(const AppState& state, FormModel& model)
         return;
     const double count = core::roundHalfEven(core::leadingNumber(text.left(firstLf)));
     const int dataRows = int(qBound(0.0, count, double(std::numeric_limits<qint16>::max())));
+    const GridUpdate hold(*grid);
     grid->reset();
     grid->insertRows(1, dataRows);
     int r = 1;

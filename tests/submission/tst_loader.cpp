@@ -434,6 +434,50 @@ private slots:
         QCOMPARE(got, rows);
     }
 
+    // The grid is filled without a change report per cell: the form hears of the loaded area once,
+    // when it is complete.
+    void gridReportsOneChangePerFill_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("text block") << u"text"_s;
+        QTest::newRow("exchange element") << u"exchange"_s;
+        QTest::newRow("grid text") << u"region text"_s;
+    }
+    void gridReportsOneChangePerFill()
+    {
+        QFETCH(QString, source);
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        QStringList seen;  // the grid's last data row each time it reports a change
+        connect(m.grid(), &AreaGrid::changed, this, [&seen, &m] {
+            const AreaGrid* g = m.grid();
+            seen << g->cell(g->rows() - 2, 1) + u"/"_s + g->cell(g->rows() - 2, 2);
+        });
+        testing::ScriptedPrompter prompter;
+        if (source == u"text"_s) {
+            const QString path = writeText(h(u"\r\n区域范围=\r\n(坐标点数:4)\r\n1,116.3,40.1\r\n2,116.4,40.1\r\n"
+                                             "3,116.4,40.0\r\n4,0,0\r\n"_s));
+            QVERIFY(LoadSubmissionFile(state, m, KindNew, path, prompter));
+        } else if (source == u"exchange"_s) {
+            QVERIFY(LoadXmlDocument("<R><NA_AREA_COORDINATE>1,3,116.3,40.1,116.4,40.1,116.4,40.0,0,0,0,</NA_AREA_COORDINATE></R>",
+                                    state.XmlDoc)
+                    == XmlLoadResult::Ok);
+            const QString path = folder.file(u"fill.xml"_s);
+            QVERIFY(testing::writeFile(path, "<R/>"));
+            QVERIFY(LoadSubmissionFile(state, m, KindNew, path, prompter));
+        } else {
+            state.RegionText = u"4\r\n116.3,40.1,\r\n116.4,40.1,\r\n116.4,40.0,\r\n0,0,\r\n"_s;
+            RebuildAreaGrid(state, m);
+        }
+        QCOMPARE(m.grid()->rows(), 6);
+        QVERIFY(!seen.isEmpty());
+        // Clearing the form may report the empty grid; the fill itself reports once, complete.
+        QCOMPARE(seen.last(), u"0/0"_s);
+        QCOMPARE(seen.count(u"0/0"_s), 1);
+        QVERIFY(seen.size() <= 2);
+    }
+
     void formsOwnClearingIsUsed()
     {
         AppState state;
