@@ -339,6 +339,9 @@ private slots:
         const TwipScale s = form->view().scale();
         QCOMPARE(drawn.last().topLeft(), QPoint(s.px(600), s.px(3510)));
         QCOMPARE(env.state.SketchX1, s.px(600));
+        QCOMPARE(env.state.SketchY1, s.px(3510));
+        QCOMPARE(env.state.SketchX2, s.px(8000));
+        QCOMPARE(env.state.SketchY2, s.px(7380));
         drawn.clear();
         env.state.PrintingSketch = true;
         env.state.SketchX1 = -7;

@@ -40,8 +40,9 @@ FormWindow::FormWindow(const FormDesign& design, const FormRules& rules, AppStat
                 return;  // no outline: nothing drawn, the extreme boxes keep their text
             m_state.SketchX1 = rect.left();
             m_state.SketchY1 = rect.top();
-            m_state.SketchX2 = rect.right();
-            m_state.SketchY2 = rect.bottom();
+            // The far corner itself (QRect::right() and bottom() stop one pixel short of it).
+            m_state.SketchX2 = rect.left() + rect.width();
+            m_state.SketchY2 = rect.top() + rect.height();
             sv.renderSketch(painter, rect);
         });
     connect(m_view, &FormView::buttonClicked, this, [this](int slot) {
