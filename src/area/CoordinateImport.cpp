@@ -1,6 +1,7 @@
 #include "area/CoordinateImport.h"
 
 #include "area/AreaGrid.h"
+#include "area/GridCellText.h"
 #include "core/Codec.h"
 #include "core/NumericTest.h"
 #include "core/Prompter.h"
@@ -72,7 +73,7 @@ int AppendCoordinatePairs(AreaGrid& grid, const QVector<QPair<double, double>>& 
             continue;
         }
         const int decimals = CoordinateKind(p.first, p.second) == 1 ? 4 : 2;
-        grid.appendDataRow(QString::number(p.first, 'f', decimals), QString::number(p.second, 'f', decimals));
+        grid.appendDataRow(FixedDecimalText(p.first, decimals), FixedDecimalText(p.second, decimals));
     }
     grid.endUpdate();
     return first;

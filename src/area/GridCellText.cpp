@@ -49,6 +49,8 @@ QString fixedDecimals(double n, int decimals)
 
 }  // namespace
 
+QString FixedDecimalText(double n, int decimals) { return fixedDecimals(n, decimals); }
+
 QString NormalisedCellText(const QString& trimmedText)
 {
     const double n = core::leadingNumber(trimmedText);

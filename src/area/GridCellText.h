@@ -4,3 +4,7 @@
 #include <QString>
 
 QString NormalisedCellText(const QString& trimmedText);
+
+// n with exactly `decimals` decimals, rounded as its decimal text reads (halves away from zero), the
+// form both the editor and the coordinate import write ("0.0000", "0.00").
+QString FixedDecimalText(double n, int decimals);

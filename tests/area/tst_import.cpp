@@ -44,6 +44,10 @@ void TestImport::files_data()
         << 0;
     QTest::newRow("projected, out of range, bound excluded")
         << fixture("mixed_kinds.txt") << rows("3500000.00/39500000.00 116.30/60.10 140.00/40.00 0/0") << 2;
+    // The same decimal rounding as the cell editor: halves away from zero as the number is written.
+    QTest::newRow("decimals rounded as written")
+        << fixture("decimal_halves.txt")
+        << rows("116.3001/40.1501 116.4500/40.1501 116.4500/40.3000 3500000.13/39500000.01 0/0") << 0;
     QTest::newRow("single point") << fixture("single_point.txt") << Rows{} << 0;
     QTest::newRow("a lone LF does not end a line") << fixture("lone_lf_inside_a_line.txt") << Rows{} << 0;
 }
