@@ -216,6 +216,28 @@ private slots:
         QTRY_VERIFY(tree->isHidden());
     }
 
+    // The class tree draws tree lines with plus and minus boxes, also at the root: a dotted line
+    // joins the boxes of two neighbouring classes.
+    void mineralTreeDrawsLines()
+    {
+        Env env;
+        env.open();
+        env.form->view().selectPage(2);
+        auto* tree = env.widget<QTreeWidget>("TreeView2");
+        env.widget<QComboBox>("Kn1COM", 0)->showPopup();
+        QVERIFY(!tree->isHidden());
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+        const QRect second = tree->visualItemRect(tree->topLevelItem(1));
+        const QImage image = tree->viewport()->grab().toImage();
+        const int mid = tree->indentation() / 2;
+        int dark = 0;
+        for (int y = first.center().y() + 5; y <= second.center().y() - 5; ++y)
+            for (int x = mid - 1; x <= mid + 1; ++x)
+                dark += qGray(image.pixel(x, y)) < 192 ? 1 : 0;
+        QVERIFY2(dark > 0, "no line between the class boxes");
+    }
+
     void regionButton()
     {
         Env env;

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 
 namespace {
@@ -355,6 +357,12 @@ QWidget* FormView::createWidget(int slot)
         auto* tree = new PickerTree;
         tree->setHeaderHidden(true);
         tree->setRootIsDecorated(true);
+        // Tree lines with plus and minus boxes, also at the root: the classic style draws them. The
+        // style lives with the view, so it outlasts the tree.
+        if (QStyle* lined = QStyleFactory::create(QStringLiteral("Windows"))) {
+            lined->setParent(this);
+            tree->setStyle(lined);
+        }
         fillTree(tree);
         connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
             m_controller.mineralNodeClicked(item->data(0, Qt::UserRole).toInt());
