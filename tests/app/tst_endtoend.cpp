@@ -50,6 +50,21 @@ QMdiSubWindow* formSubWindow(e2e::Program& p)
     return list.isEmpty() ? nullptr : list.first();
 }
 
+// Starts the program and opens a new-grant form holding a complete application; with `withArea`
+// its grid holds the area above.
+bool openCompleteApplication(e2e::Program& p, bool withArea)
+{
+    if (!p.started())
+        return false;
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    if (!p.newForm())
+        return false;
+    e2e::fillCompleteApplication(*p.newForm());
+    if (withArea)
+        p.model().grid()->setDataRows(area);
+    return true;
+}
+
 bool everyLineEndsInCrLf(const QByteArray& bytes)
 {
     for (qsizetype i = 0; i < bytes.size(); ++i)
@@ -224,11 +239,7 @@ void TestEndToEnd::testCommand()
     QFETCH(QString, message);
     QFETCH(QString, listed);
     e2e::Program p;
-    QVERIFY(p.started());
-    p.main().Toolbar_ButtonClick(u"NEW"_s);
-    QVERIFY(p.newForm());
-    e2e::fillCompleteApplication(*p.newForm());
-    p.model().grid()->setDataRows(area);
+    QVERIFY(openCompleteApplication(p, true));
     p.model().setText(array, index, value);
 
     p.main().Toolbar_ButtonClick(u"TEST"_s);
@@ -268,11 +279,7 @@ void TestEndToEnd::closingAFormWithChanges()
     QFETCH(QString, saveAs);
     QFETCH(bool, closes);
     e2e::Program p;
-    QVERIFY(p.started());
-    p.main().Toolbar_ButtonClick(u"NEW"_s);
-    QVERIFY(p.newForm());
-    e2e::fillCompleteApplication(*p.newForm());
-    p.model().grid()->setDataRows(area);
+    QVERIFY(openCompleteApplication(p, true));
     const QMap<QString, QString> before = e2e::snapshot(p.model());
 
     p.prompter.answers.enqueue(answer);
@@ -373,11 +380,7 @@ void TestEndToEnd::damagedFileLeavesTheEditedForm()
     QFETCH(QList<MsgAnswer>, answers);
     QFETCH(QString, message);
     e2e::Program p;
-    QVERIFY(p.started());
-    p.main().Toolbar_ButtonClick(u"NEW"_s);
-    QVERIFY(p.newForm());
-    e2e::fillCompleteApplication(*p.newForm());
-    p.model().grid()->setDataRows(area);
+    QVERIFY(openCompleteApplication(p, true));
     const QMap<QString, QString> before = e2e::snapshot(p.model());
     const QString path = p.file(name);
     QVERIFY(testing::writeFile(path, content));
@@ -435,10 +438,7 @@ void TestEndToEnd::editMenuPastesIntoTheActiveForm()
 void TestEndToEnd::fileOfAnotherKindLeavesTheOpenForm()
 {
     e2e::Program p;
-    QVERIFY(p.started());
-    p.main().Toolbar_ButtonClick(u"NEW"_s);
-    QVERIFY(p.newForm());
-    e2e::fillCompleteApplication(*p.newForm());
+    QVERIFY(openCompleteApplication(p, false));
     const QMap<QString, QString> before = e2e::snapshot(p.model());
     const QString path = p.file(u"注销.txt"_s);
     QVERIFY(testing::writeFile(path, core::toGbk(u"[勘查项目申请]\r\n***勘查注销申请***\r\n项目名称=丁地金矿详查\r\n"_s)));
