@@ -66,25 +66,36 @@ bool normalise(const QString& text, std::string& out)
     return true;
 }
 
+// The value of a numeric text; false when the text is not a number or its value is too large for a
+// double.
+bool parse(const QString& text, double& value)
+{
+    std::string s;
+    if (!normalise(text, s))
+        return false;
+    if (s.front() == '.')
+        s.insert(s.begin(), '0');
+    value = 0.0;
+    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (result.ec == std::errc::result_out_of_range && s.find("e-") != std::string::npos) {
+        value = 0.0;  // too small for a double: it reads as zero
+        return true;
+    }
+    return result.ec == std::errc();
+}
+
 }  // namespace
 
 bool isNumeric(const QString& text)
 {
-    std::string s;
-    return normalise(text, s);
+    double value;
+    return parse(text, value);
 }
 
 double numericValue(const QString& text)
 {
-    std::string s;
-    if (!normalise(text, s))
-        return 0.0;
-    double v = 0.0;
-    const char* b = s.data();
-    if (*b == '.')
-        s.insert(s.begin(), '0'), b = s.data();
-    std::from_chars(b, b + s.size(), v);
-    return v;
+    double value = 0.0;
+    return parse(text, value) ? value : 0.0;
 }
 
 }  // namespace core

@@ -95,6 +95,9 @@ private slots:
         QTest::newRow("comma at end") << u"12,"_s << false << 0.0;
         QTest::newRow("blank inside") << u"1 2"_s << false << 0.0;
         QTest::newRow("full-width digits") << u"１２"_s << false << 0.0;
+        QTest::newRow("beyond a double") << u"1e400"_s << false << 0.0;
+        QTest::newRow("largest exponent in range") << u"1e300"_s << true << 1e300;
+        QTest::newRow("too small for a double") << u"1e-400"_s << true << 0.0;
     }
     void numeric()
     {
