@@ -201,3 +201,8 @@ void ToolbarCommands::printMenu(int mode)
     }
     m_status.setText(1, idle);
 }
+
+QString unavailableFormMessage(int kind)
+{
+    return QStringLiteral("暂不提供【%1】申请表,无法打开...").arg(kindWord(kind));
+}

@@ -69,3 +69,6 @@ private:
 
 // The grid command of an edit menu item (1 append, 2 insert, 3 delete, 4 cut, 5 copy, 6 paste; 0 none).
 int gridEditCommandOfMenuItem(int index);
+
+// The message of a kind button (or an opened file) whose application form this version lacks.
+QString unavailableFormMessage(int kind);

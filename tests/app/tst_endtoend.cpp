@@ -450,8 +450,9 @@ void TestEndToEnd::fileOfAnotherKindLeavesTheOpenForm()
     // the file is not loaded into it, and it asks nothing.
     p.main().mdiArea()->setActiveSubWindow(nullptr);
     p.main().mdiArea()->setActiveSubWindow(formSubWindow(p));
-    QCOMPARE(p.prompter.asked.size(), 1);
+    QCOMPARE(p.prompter.asked.size(), 2);
     QCOMPARE(p.prompter.asked.first().text, u"此文件为勘查【注销】项目内容,确认吗?"_s);
+    QCOMPARE(p.prompter.asked.last().text, u"暂不提供【注销】申请表,无法打开..."_s);
     QVERIFY(p.newForm());
     QVERIFY(e2e::differences(before, e2e::snapshot(p.model())).isEmpty());
     QVERIFY(p.state.DocChanged[KindNew]);

@@ -133,12 +133,15 @@ public:
     explicit StandInFactory(AppState& state) : m_state(state) {}
     ApplicationForm* create(int kind, QMdiArea* area) override
     {
+        if (unavailable.contains(kind))
+            return nullptr;
         auto* form = new StandInForm(kind, m_state);
         area->addSubWindow(form)->setAttribute(Qt::WA_DeleteOnClose);
         created << kind;
         return form;
     }
     QList<int> created;
+    QList<int> unavailable;  // kinds that have no form
 
 private:
     AppState& m_state;

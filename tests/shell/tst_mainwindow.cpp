@@ -72,6 +72,7 @@ private slots:
     void offButtonsIgnored();
     void proWorksWhileOff();
     void kindButtonShowsThenReactivates();
+    void kindWithoutAFormSaysSo();
     void openerReactivatesAnOpenForm();
     void workingFoldersMadeAtLoad();
     void closeStopsAtARefusingForm();
@@ -219,6 +220,20 @@ void TestMainWindow::proWorksWhileOff()
     QVERIFY(f.state.ShowPointLabels);
     QVERIFY(!f.window->toolbar().isOff(QStringLiteral("PRO")));
     QCOMPARE(f.window->toolbar().image(QStringLiteral("PRO")), 14);
+}
+
+void TestMainWindow::kindWithoutAFormSaysSo()
+{
+    Fixture f;
+    f.forms.unavailable = {KindChange};
+    f.state.PendingPath = QStringLiteral("x.txt");
+    f.window->toolButton(QStringLiteral("CHANGE"))->click();
+    QVERIFY(f.forms.created.isEmpty());
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.asked.first().text, QStringLiteral("暂不提供【变更】申请表,无法打开..."));
+    QCOMPARE(f.prompter.asked.first().caption, QStringLiteral("提示"));
+    QCOMPARE(f.prompter.asked.first().icon, core::MsgIcon::Information);
+    QCOMPARE(f.state.PendingPath, QString());
 }
 
 void TestMainWindow::kindButtonShowsThenReactivates()

@@ -9,6 +9,7 @@
 #include "shell/SaveCommands.h"
 #include "shell/StatusPanels.h"
 #include "shell/SubmissionOpener.h"
+#include "shell/ToolbarCommands.h"
 #include "shell/ToolbarModel.h"
 #include "shell/views/ApplicationForm.h"
 #include "shell/views/Artwork.h"
@@ -363,6 +364,7 @@ void TabMain::openKindForm(int kind)
     if (!created || !created->widget()) {
         // No form of this kind takes a pending file: it must not wait for another form's activation.
         m_state.PendingPath.clear();
+        m_prompter.info(unavailableFormMessage(kind));
         return;
     }
     m_formOf.insert(kind, created);
