@@ -2,6 +2,7 @@
 
 #include "forms/views/FormView.h"
 #include "shell/AppState.h"
+#include "shell/ChildWindows.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -77,10 +78,7 @@ QMdiSubWindow* FormWindow::attach(QMdiArea* area)
                                                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const TwipScale s = m_view->scale();
-    int before = -1;  // the other open application forms
-    for (int k = 1; k <= KindCount; ++k)
-        before += m_state.FormLoaded[k] ? 1 : 0;
-    before = std::max(before, 0);
+    const int before = std::max(OpenFormsBeforeThis(m_state), 0);  // the other open application forms
     sub->setMinimumSize(s.px(kMinimumSize), s.px(kMinimumSize));
     sub->resize(s.px(kFormWidth), s.px(kFormHeight));
     sub->move(s.px(kCascadeStep * before), s.px(kCascadeStep * before));
