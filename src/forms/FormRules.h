@@ -69,7 +69,6 @@ struct FormRules {
     int kind = 0;
     QString caption;       // window caption, also in the save question
     QString kindButton;    // toolbar kind button key
-    int helpContextId = 0;
     QString loadingStatus; // status panel 1 while a stored file is loaded
     QString editingStatus; // status panel 1 while the form is active
 

@@ -9,7 +9,6 @@ FormRules build()
     r.kind = 1;
     r.caption = QStringLiteral("探矿权新立申请");
     r.kindButton = QStringLiteral("NEW");
-    r.helpContextId = 3110;
     r.loadingStatus = QStringLiteral("提取探矿权新立申请数据...");
     r.editingStatus = QStringLiteral("编辑探矿权新立申请登记书...");
     r.clearedTextArrays = {QStringLiteral("KnData"), QStringLiteral("Kn1TxT"), QStringLiteral("Kn2TxT"),

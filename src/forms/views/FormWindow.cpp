@@ -143,7 +143,7 @@ QString FormWindow::coverText(int index) const { return m_model->text(QStringLit
 void FormWindow::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        m_controller->services().doShowHelp(m_controller->rules().helpContextId);
+        m_controller->services().doShowHelp(m_model->design().helpContextId);
         return;
     }
     QWidget::keyPressEvent(e);
