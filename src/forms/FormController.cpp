@@ -41,7 +41,7 @@ void FormController::setSaveLook(bool changed)
 void FormController::MarkKindChanged()
 {
     // The handlers run while the form is active, so the current kind is the form's own.
-    m_state.DocChanged[m_rules.kind] = true;
+    m_state.DocChanged[kind()] = true;
     setSaveLook(true);
 }
 
@@ -170,16 +170,16 @@ void FormController::showExtremes(const QString& minLon, const QString& maxLon, 
 
 FormController::SaveAnswer FormController::askSaveQuestion()
 {
-    if (!m_state.DocChanged[m_rules.kind])
+    if (!m_state.DocChanged[kind()])
         return SaveAnswer::NotAsked;
     // The question and a Yes act on this form, whichever form set the toolbar last.
-    m_state.CurrentKind = m_rules.kind;
+    m_state.CurrentKind = kind();
     setSaveLook(true);
-    const bool yes = m_prompter.askYesNo(QStringLiteral("[") + m_rules.caption + QStringLiteral("]已经发生改变,保存吗?"),
+    const bool yes = m_prompter.askYesNo(QStringLiteral("[") + m_model.design().caption + QStringLiteral("]已经发生改变,保存吗?"),
                                          QStringLiteral("提示"), core::MsgIcon::Question);
     if (!yes)
         return SaveAnswer::No;
-    return m_services.doRunSaveCommand(m_rules.kind) ? SaveAnswer::Saved : SaveAnswer::SaveFailed;
+    return m_services.doRunSaveCommand(kind()) ? SaveAnswer::Saved : SaveAnswer::SaveFailed;
 }
 
 bool FormController::Clear_Tab(bool askSave)
@@ -214,7 +214,7 @@ bool FormController::Clear_Tab(bool askSave)
         if (AreaGrid* grid = m_model.grid())
             grid->reset();
 
-    m_state.DocChanged[m_rules.kind] = false;
+    m_state.DocChanged[kind()] = false;
     setSaveLook(false);
     return true;
 }
@@ -233,8 +233,8 @@ void FormController::fillDictCombos()
 
 void FormController::Load()
 {
-    m_state.CurrentKind = m_rules.kind;
-    m_state.FormLoaded[m_rules.kind] = true;
+    m_state.CurrentKind = kind();
+    m_state.FormLoaded[kind()] = true;
     setSaveLook(false);
     m_services.doSetCommandEnabled(kTab, true);
     m_services.doSetToolButtonState(kWin, true);
@@ -248,7 +248,7 @@ void FormController::Load()
 
 void FormController::Activate()
 {
-    const int k = m_rules.kind;
+    const int k = kind();
     m_state.CurrentKind = k;
     if (!m_state.PendingPath.isEmpty()) {
         const QString path = m_state.PendingPath;
@@ -283,7 +283,7 @@ void FormController::Activate()
 
 bool FormController::Unload()
 {
-    const int k = m_rules.kind;
+    const int k = kind();
     m_state.CurrentKind = k;
     if (askSaveQuestion() == SaveAnswer::SaveFailed)
         return false;

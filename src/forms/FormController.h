@@ -26,7 +26,7 @@ public:
     FormModel& model() { return m_model; }
     const FormRules& rules() const { return m_rules; }
     const FormServices& services() const { return m_services; }
-    int kind() const { return m_rules.kind; }
+    int kind() const { return m_model.design().kind; }
 
     // Load: claims the toolbar, fills the dictionary combos and the mineral tree, empties the form.
     void Load();

@@ -66,8 +66,6 @@ struct RegionButtonRule {
 };
 
 struct FormRules {
-    int kind = 0;
-    QString caption;       // window caption, also in the save question
     QString kindButton;    // toolbar kind button key
     QString loadingStatus; // status panel 1 while a stored file is loaded
     QString editingStatus; // status panel 1 while the form is active

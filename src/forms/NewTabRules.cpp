@@ -6,8 +6,6 @@ ControlRef ref(const char* array, int index) { return {QString::fromUtf8(array),
 FormRules build()
 {
     FormRules r;
-    r.kind = 1;
-    r.caption = QStringLiteral("探矿权新立申请");
     r.kindButton = QStringLiteral("NEW");
     r.loadingStatus = QStringLiteral("提取探矿权新立申请数据...");
     r.editingStatus = QStringLiteral("编辑探矿权新立申请登记书...");
