@@ -35,6 +35,7 @@ enum ControlFlag : unsigned {
     FlagVScroll = 1u << 10,        // multi-line box with a vertical scroll bar
     FlagEditable = 1u << 11,       // combo that can be typed into (otherwise a drop-down list)
     FlagDate = 1u << 12,           // the field holds a date
+    FlagPrintsNoText = 1u << 13,   // on paper the control prints nothing of its own text
 };
 
 enum class Align { Left, Right, Center };
@@ -55,6 +56,7 @@ struct ControlDesign {
     int dictCategory = 0; // general code list filled into a combo (0: none)
     int maxLength = 0;    // typing limit in characters (0: none)
     int backColor = -1;   // 0xRRGGBB, -1: the kind's default
+    int foreColor = -1;   // 0xRRGGBB text colour, -1: the kind's default (black)
     QString container;    // array name of the frame the control stands in ("" for the page itself)
 
     bool has(ControlFlag f) const { return (flags & f) != 0; }

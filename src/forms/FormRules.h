@@ -65,6 +65,27 @@ struct RegionButtonRule {
     ControlRef field;
 };
 
+// One page of the print job: the page-choice box that selects it and what it prints.
+struct PrintStep {
+    enum class What {
+        Page,             // the form page `page` through the page renderer
+        PageWithSketch,   // the same, with the area sketch drawn into the page's sketch rectangle
+        Explanation,      // the explanation page `page`
+        CoordinateTable,  // the corner-coordinate table of the form's area grid
+    };
+    int box = 0;          // page-choice box 0..11
+    What what = What::Page;
+    int page = -1;        // page index in the form's design (not used by the table)
+    bool hidesScreenSketch = false;  // the screen sketch is suspended while this page prints
+};
+
+// Which page-choice boxes a form offers and the order its pages print in.
+struct PrintPlan {
+    QVector<PrintStep> steps;    // in print order
+    QVector<int> tickedBoxes;    // enabled and ticked when the page choice opens
+    QVector<int> untickedBoxes;  // enabled but left unticked
+};
+
 struct FormRules {
     QString kindButton;    // toolbar kind button key
     QString loadingStatus; // status panel 1 while a stored file is loaded
@@ -98,6 +119,8 @@ struct FormRules {
     QVector<ControlRef> blockCountBoxes;
     bool resetsGrid = false;
     bool deletesManifestOnClose = true;
+
+    PrintPlan printPlan;
 };
 
 // The rules of the new-grant form.

@@ -5,7 +5,7 @@ namespace {
 void add(FormDesign& d, const QString& array, int index, int page, ControlKind kind, int left, int top,
          int width, int height, const QString& caption, const QString& label, const QString& tag,
          const QString& font, double size, Align align, unsigned flags, int dict, int maxLength,
-         int backColor, const QString& container)
+         int backColor, const QString& container, int foreColor = -1)
 {
     ControlDesign c;
     c.array = array;
@@ -27,6 +27,7 @@ void add(FormDesign& d, const QString& array, int index, int page, ControlKind k
     c.maxLength = maxLength;
     c.backColor = backColor;
     c.container = container;
+    c.foreColor = foreColor;
     d.controls.append(c);
 }
 

@@ -40,6 +40,15 @@ FormRules build()
     r.blockCountBoxes = {ref("Kn1TxT", 24), ref("Kn1TxT", 25), ref("Kn1TxT", 26)};
     r.resetsGrid = true;
     r.deletesManifestOnClose = true;
+
+    using W = PrintStep::What;
+    r.printPlan.steps = {{0, W::Page, 0},
+                         {1, W::Explanation, 1},
+                         {2, W::Page, 2},
+                         {3, W::PageWithSketch, 3, true},
+                         {11, W::Page, 5},
+                         {6, W::CoordinateTable}};
+    r.printPlan.tickedBoxes = {0, 1, 2, 3, 6, 11};
     return r;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "submission/SubmissionServiceImpl.h"
 
 #include "core/Prompter.h"
+#include "forms/FormCatalog.h"
 #include "forms/FormModel.h"
 #include "forms/FormRules.h"
 #include "shell/AppState.h"
@@ -20,7 +21,7 @@ SubmissionServiceImpl::SubmissionServiceImpl(AppState& state, core::Prompter& pr
     if (!m_regionName)
         m_regionName = [&state](const QString& code) { return GetRegionName(state, code); };
     if (!m_rulesOfKind)
-        m_rulesOfKind = [](int kind) -> const FormRules* { return kind == KindNew ? &NewTabRules() : nullptr; };
+        m_rulesOfKind = FormRulesOfKind;
 }
 
 bool SubmissionServiceImpl::CheckCurrentInput(int kind)

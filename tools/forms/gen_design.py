@@ -84,14 +84,16 @@ class Control:
         self.dict = 0
         self.maxlen = 0
         self.back = -1
+        self.fore = -1
 
     def cpp(self):
         f = " | ".join(self.flags) if self.flags else "FlagNone"
         return (
-            "    add(d, %s, %d, %d, ControlKind::%s, %d, %d, %d, %d, %s, %s, %s, %s, %s, Align::%s, %s, %d, %d, %d, %s);"
+            "    add(d, %s, %d, %d, ControlKind::%s, %d, %d, %d, %d, %s, %s, %s, %s, %s, Align::%s, %s, %d, %d, %d, %s%s);"
             % (cpp_string(self.array), self.index, self.page, self.kind, *self.box, cpp_string(self.caption),
                cpp_string(self.label), cpp_string(self.tag), cpp_string(self.font), repr(float(self.size)),
-               self.align, f, self.dict, self.maxlen, self.back, cpp_string(self.container))
+               self.align, f, self.dict, self.maxlen, self.back, cpp_string(self.container),
+               "" if self.fore < 0 else ", 0x%06X" % self.fore)
         )
 
 
@@ -135,8 +137,10 @@ def main(argv):
                 page = int(parts[1]) if len(parts) > 1 else None
                 continue
             if section == "pages":
-                key, tab, background, tag = line.split("|")
-                pages.append((key, tab, background, tag))
+                cells = line.split("|")
+                key, tab, background, tag = cells[:4]
+                tab_place = int(cells[4]) if len(cells) > 4 and cells[4].strip() else -1
+                pages.append((key, tab, background, tag, tab_place))
             elif section in ("captions", "notes"):
                 cells = table_cells(line)
                 if cells[0].startswith("---") or cells[0] in ("label", "control"):
@@ -183,9 +187,12 @@ def main(argv):
                         else:
                             c.font, size = value.split(";")
                             c.size = float(size)
-                    elif name == "bg":
+                    elif name in ("bg", "fg"):
                         r, g, b = (int(v) for v in value.split(";"))
-                        c.back = (r << 16) | (g << 8) | b
+                        if name == "bg":
+                            c.back = (r << 16) | (g << 8) | b
+                        else:
+                            c.fore = (r << 16) | (g << 8) | b
                     elif name == "dict":
                         c.dict = int(value)
                     elif name == "max":
@@ -199,7 +206,8 @@ def main(argv):
                             "multiline": "FlagMultiLine", "locked": "FlagLocked", "disabled": "FlagDisabled",
                             "hidden": "FlagHiddenOnScreen", "checked": "FlagChecked", "date": "FlagDate",
                             "transparent": "FlagTransparent", "vscroll": "FlagVScroll",
-                            "editable": "FlagEditable",
+                            "editable": "FlagEditable", "bold": "FlagBold", "underline": "FlagUnderline",
+                            "noprinttext": "FlagPrintsNoText",
                         }[name])
                 if kind_word == "text":
                     c.flags.append("FlagBorderless")
@@ -218,7 +226,7 @@ def main(argv):
         "void add(FormDesign& d, const QString& array, int index, int page, ControlKind kind, int left, int top,",
         "         int width, int height, const QString& caption, const QString& label, const QString& tag,",
         "         const QString& font, double size, Align align, unsigned flags, int dict, int maxLength,",
-        "         int backColor, const QString& container)",
+        "         int backColor, const QString& container, int foreColor = -1)",
         "{",
         "    ControlDesign c;",
         "    c.array = array;",
@@ -240,6 +248,7 @@ def main(argv):
         "    c.maxLength = maxLength;",
         "    c.backColor = backColor;",
         "    c.container = container;",
+        "    c.foreColor = foreColor;",
         "    d.controls.append(c);",
         "}",
         "",
@@ -254,7 +263,7 @@ def main(argv):
         "    d.defaultFontName = QStringLiteral(\"宋体\");",
         "    d.defaultFontSize = 9;",
     ]
-    for key, tab, background, tag in pages:
+    for key, tab, background, tag, tab_place in pages:
         out_lines.append("    {")
         out_lines.append("        PageDesign p;")
         out_lines.append("        p.key = %s;" % cpp_string(key))
@@ -273,6 +282,8 @@ def main(argv):
             out_lines.append("        p.sketchTop = %s;" % m.group(2))
             out_lines.append("        p.sketchRight = %s;" % m.group(3))
             out_lines.append("        p.sketchBottom = %s;" % m.group(4))
+        if tab_place >= 0:
+            out_lines.append("        p.tabPosition = %d;" % tab_place)
         out_lines.append("        d.pages.append(p);")
         out_lines.append("    }")
     for c in controls:

@@ -1,6 +1,6 @@
 #include "forms/views/FormWindowFactory.h"
 
-#include "forms/NewTabDesign.h"
+#include "forms/FormCatalog.h"
 #include "forms/views/CoordinatePage.h"
 #include "forms/views/FormWindow.h"
 
@@ -14,10 +14,12 @@ FormWindowFactory::FormWindowFactory(AppState& state, core::Prompter& prompter,
 
 ApplicationForm* FormWindowFactory::create(int kind, QMdiArea* area)
 {
-    if (kind != 1)
+    const FormDesign* design = FormDesignOfKind(kind);
+    const FormRules* rules = FormRulesOfKind(kind);
+    if (!design || !rules)
         return nullptr;
     FormServices services = m_services ? m_services(kind) : FormServices{};
-    auto* w = new FormWindow(NewTabDesign(), NewTabRules(), m_state, m_prompter, std::move(services));
+    auto* w = new FormWindow(*design, *rules, m_state, m_prompter, std::move(services));
     AttachCoordinatePage(*w, m_state, m_prompter);
     QMdiSubWindow* sub = w->attach(area);
     sub->show();

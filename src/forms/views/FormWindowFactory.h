@@ -16,7 +16,7 @@ public:
     // save command, loader, region picker, manifest, help).
     FormWindowFactory(AppState& state, core::Prompter& prompter, std::function<FormServices(int kind)> services);
 
-    // The form of kind 1 (new grant); nullptr for kinds whose form is not built yet.
+    // The form of a kind from the form catalog; nullptr for a kind that has no form.
     ApplicationForm* create(int kind, QMdiArea* area) override;
 
 private:

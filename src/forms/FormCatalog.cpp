@@ -1,0 +1,38 @@
+#include "forms/FormCatalog.h"
+
+#include "forms/FormDesign.h"
+#include "forms/FormRules.h"
+#include "forms/NewTabDesign.h"
+
+namespace {
+struct CatalogEntry {
+    int kind;
+    const FormDesign& (*design)();
+    const FormRules& (*rules)();
+};
+
+// One line per form.
+const CatalogEntry kCatalog[] = {
+    {1, NewTabDesign, NewTabRules},
+};
+
+const CatalogEntry* entryOf(int kind)
+{
+    for (const CatalogEntry& e : kCatalog)
+        if (e.kind == kind)
+            return &e;
+    return nullptr;
+}
+}  // namespace
+
+const FormDesign* FormDesignOfKind(int kind)
+{
+    const CatalogEntry* e = entryOf(kind);
+    return e ? &e->design() : nullptr;
+}
+
+const FormRules* FormRulesOfKind(int kind)
+{
+    const CatalogEntry* e = entryOf(kind);
+    return e ? &e->rules() : nullptr;
+}
