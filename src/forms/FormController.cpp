@@ -8,6 +8,8 @@
 #include "shell/AppState.h"
 #include "shell/Dictionary.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 const QString kSave = QStringLiteral("SAVE");
 const QString kSaveTxt = QStringLiteral("SAVETXT");
@@ -175,16 +177,18 @@ FormController::SaveAnswer FormController::askSaveQuestion()
     // The question and a Yes act on this form, whichever form set the toolbar last.
     m_state.CurrentKind = kind();
     setSaveLook(true);
-    const bool yes = m_prompter.askYesNo(QStringLiteral("[") + m_model.design().caption + QStringLiteral("]已经发生改变,保存吗?"),
-                                         QStringLiteral("提示"), core::MsgIcon::Question);
-    if (!yes)
+    const core::MsgAnswer answer = m_prompter.askYesNoOrCancel(
+        QStringLiteral("[") + m_model.design().caption + QStringLiteral("]已经发生改变,保存吗?"));
+    if (answer == core::MsgAnswer::Cancel)
+        return SaveAnswer::Cancelled;
+    if (answer != core::MsgAnswer::Yes)
         return SaveAnswer::No;
     return m_services.doRunSaveCommand(kind()) ? SaveAnswer::Saved : SaveAnswer::SaveFailed;
 }
 
 bool FormController::Clear_Tab(bool askSave)
 {
-    if (askSave && askSaveQuestion() == SaveAnswer::SaveFailed)
+    if (askSave && stopsAction(askSaveQuestion()))
         return false;
 
     for (const QString& array : m_rules.clearedTextArrays)
@@ -248,14 +252,21 @@ void FormController::Load()
 
 void FormController::Activate()
 {
+    // The area activates its window again when the user comes back from another program, also while
+    // a question of this activation is open: that activation loads nothing and asks nothing.
+    if (m_activating)
+        return;
+    const QScopedValueRollback<bool> activating(m_activating, true);
     const int k = kind();
     m_state.CurrentKind = k;
-    if (!m_state.PendingPath.isEmpty()) {
+    if (m_state.PendingKind == k && !m_state.PendingPath.isEmpty()) {
+        // The file is taken before anything is asked, so it is loaded at most once.
         const QString path = m_state.PendingPath;
-        // A Yes whose save does not complete keeps the unsaved form: nothing is loaded over it.
-        if (askSaveQuestion() == SaveAnswer::SaveFailed) {
-            m_state.PendingPath.clear();
-        } else {
+        m_state.PendingPath.clear();
+        m_state.PendingKind = KindNone;
+        // A Yes whose save does not complete, or a question closed without an answer, keeps the
+        // unsaved form: nothing is loaded over it.
+        if (!stopsAction(askSaveQuestion())) {
             m_services.doSetStatusText(1, m_rules.loadingStatus);
             const bool changedBefore = m_state.DocChanged[k];
             if (m_services.doLoadSubmission(m_model, k, path)) {
@@ -267,7 +278,6 @@ void FormController::Activate()
                 m_prompter.error(QStringLiteral("文件格式不正确,提取数据不完整..."), QStringLiteral("错误"));
                 m_state.DocChanged[k] = changedBefore;
             }
-            m_state.PendingPath.clear();
         }
     }
     setSaveLook(m_state.DocChanged[k]);
@@ -285,7 +295,7 @@ bool FormController::Unload()
 {
     const int k = kind();
     m_state.CurrentKind = k;
-    if (askSaveQuestion() == SaveAnswer::SaveFailed)
+    if (stopsAction(askSaveQuestion()))
         return false;
     m_services.doSetKindButtonPressed(m_rules.kindButton, false);
     m_state.DocPath[k].clear();

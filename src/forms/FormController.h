@@ -18,7 +18,8 @@ class Prompter;
 class FormController : public QObject {
     Q_OBJECT
 public:
-    enum class SaveAnswer { NotAsked, No, Saved, SaveFailed };
+    // Cancelled: the question was closed without an answer (Esc, the close box).
+    enum class SaveAnswer { NotAsked, No, Saved, SaveFailed, Cancelled };
 
     FormController(FormModel& model, AppState& state, core::Prompter& prompter, FormServices services,
                    const FormRules& rules, QObject* parent = nullptr);
@@ -30,18 +31,26 @@ public:
 
     // Load: claims the toolbar, fills the dictionary combos and the mineral tree, empties the form.
     void Load();
-    // Activate: takes the toolbar and loads a pending stored submission.
+    // Activate: takes the toolbar and loads the stored submission pending for this form's kind
+    // (AppState::PendingKind), after the save question.
     void Activate();
     // Closing: the save question; false when the close must stop (a Yes whose save did not
-    // complete). Nothing changes then. Otherwise the form's shared state is released and its
+    // complete, or the question closed without an answer). Nothing changes then. Otherwise the form's shared state is released and its
     // working manifest deleted.
     bool Unload();
     // Clear_Tab(askSave): false when a Yes to the save question was followed by a save that did not
-    // complete; the form is then left as it was.
+    // complete, or the question was closed without an answer; the form is then left as it was.
     bool Clear_Tab(bool askSave);
 
-    // The save question, asked only while the form's kind has unsaved changes.
+    // The save question, asked only while the form's kind has unsaved changes. Its No throws the
+    // edits away, so closing the box (Esc, the close box) answers Cancelled, never No.
     SaveAnswer askSaveQuestion();
+    // True for the answers after which the asking action must stop: the save did not complete, or
+    // the question was closed without an answer.
+    static bool stopsAction(SaveAnswer answer)
+    {
+        return answer == SaveAnswer::SaveFailed || answer == SaveAnswer::Cancelled;
+    }
     // DocChanged of the form's kind = true, SAVE on, SAVETXT and SAVEXML enabled.
     void MarkKindChanged();
 
@@ -83,4 +92,5 @@ private:
     FormRules m_rules;
     QVector<forms::MineralTreeNode> m_tree;
     bool m_inOptionGroup = false;
+    bool m_activating = false;
 };

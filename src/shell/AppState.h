@@ -51,6 +51,11 @@ struct AppState {
     PerKind<bool> DocChanged{};
     PerKind<bool> FormLoaded{};
     QString PendingPath;
+    // The kind whose form loads PendingPath at its next activation, set by the opener only once every
+    // question about the file was answered Yes; KindNone otherwise. A path that a save command holds
+    // in PendingPath is never loaded, and an activation that only follows the user's switch back from
+    // another program finds nothing to load.
+    int PendingKind = KindNone;
     PerKind<QString> KindKey{};
     PerKind<QString> KindWorkFolder{};
     QString HelpFilePath;

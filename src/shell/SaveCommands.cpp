@@ -63,7 +63,12 @@ bool SaveCommands::save(SaveFormat format)
     const QString remembered = m_status.text(1);
     const QString bound = m_state.DocPath[kind];
     if (!bound.isEmpty() && GetFileExt(bound).toUpper() == extensionOf(format).toUpper() && FileExists(bound)) {
-        if (m_prompter.askYesNo(QStringLiteral("是否覆盖当前文件内容?")))
+        // No picks another file in the save dialog; closing the question (Esc, the close box) stops
+        // the save instead of opening yet another dialog.
+        const core::MsgAnswer overwrite = m_prompter.askYesNoOrCancel(QStringLiteral("是否覆盖当前文件内容?"));
+        if (overwrite == core::MsgAnswer::Cancel)
+            return false;
+        if (overwrite == core::MsgAnswer::Yes)
             m_state.PendingPath = bound;
     }
 

@@ -47,6 +47,8 @@ int SubmissionOpener::DispatchSubmissionFile(const QString& path)
         m_state.PendingPath.clear();
         return KindNone;
     }
+    // Only now, with the kind confirmed, does the file wait for that form's activation.
+    m_state.PendingKind = kind;
     if (m_state.FormLoaded[kind])
         m_host.reactivateKindForm(kind);
     else

@@ -46,6 +46,7 @@ ToolbarCommands::~ToolbarCommands()
 void ToolbarCommands::Toolbar_ButtonClick(const QString& key)
 {
     m_state.PendingPath.clear();
+    m_state.PendingKind = KindNone;
     if (m_toolbar.isOff(key) && key != QLatin1String("PRO"))
         return;
 
@@ -74,6 +75,7 @@ void ToolbarCommands::Toolbar_ButtonClick(const QString& key)
 void ToolbarCommands::ButtonMenuClick(const QString& key)
 {
     m_state.PendingPath.clear();
+    m_state.PendingKind = KindNone;
     if (key == QLatin1String("SAVETXT"))
         m_save->SaveText();
     else if (key == QLatin1String("SAVEXML"))

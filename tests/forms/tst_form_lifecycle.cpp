@@ -12,6 +12,16 @@ const QString kPreset = QStringLiteral(
     "③勘查工作计划、勘查合同或者委托勘查的证明文件    份；\r\n④勘查项目资金来源的证明     份；\r\n"
     "⑤申请的区块范围图共    张；");
 const QString kQuestion = QStringLiteral("[探矿权新立申请]已经发生改变,保存吗?");
+// Answer columns: a MsgAnswer, kNone for no question expected, kEscape for the box closed with Esc or
+// its close box.
+constexpr int kNone = -1, kEscape = -2;
+void script(testing::ScriptedPrompter& prompter, int answer)
+{
+    if (answer == kEscape)
+        prompter.answers.enqueue(testing::ScriptedPrompter::Escape);
+    else if (answer >= 0)
+        prompter.answers.enqueue(MsgAnswer(answer));
+}
 }  // namespace
 
 class TestFormLifecycle : public QObject {
@@ -84,6 +94,7 @@ private slots:
         QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
         QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Question);
         QCOMPARE(f.prompter.asked[0].buttons, core::MsgButtons::YesNo);
+        QCOMPARE(f.prompter.asked[0].escape, core::EscapeAnswer::Cancel);  // its No discards the edits
         QCOMPARE(f.rec.saves, 0);
         QCOMPARE(f.text("KnData", 0), QString());
     }
@@ -113,6 +124,14 @@ private slots:
         QCOMPARE(f.rec.saves, 1);
         QCOMPARE(f.text("KnData", 0), QStringLiteral("项目"));
         QVERIFY(f.changed());
+
+        // Esc or the close box on the question: nothing is saved and nothing cleared.
+        f.prompter.answers.enqueue(testing::ScriptedPrompter::Escape);
+        QVERIFY(!f.ctl.Clear_Tab(true));
+        QCOMPARE(f.rec.saves, 1);
+        QCOMPARE(f.text("KnData", 0), QStringLiteral("项目"));
+        QVERIFY(f.changed());
+        QCOMPARE(f.rec.buttons.value("SAVE"), true);
 
         f.rec.saveResult = true;
         f.prompter.answers.enqueue(MsgAnswer::Yes);
@@ -161,6 +180,7 @@ private slots:
         QTest::newRow("changed, saved") << true << int(MsgAnswer::Yes) << true << true << true << "/new.txt" << false;
         QTest::newRow("changed, save failed") << true << int(MsgAnswer::Yes) << false << true << false << "/old.txt"
                                               << true;
+        QTest::newRow("changed, question closed") << true << kEscape << true << true << false << "/old.txt" << true;
     }
     void activateLoadsThePendingFile()
     {
@@ -176,16 +196,17 @@ private slots:
         f.state.DocPath[1] = "/old.txt";
         if (changedBefore)
             f.type("Kn1TxT", 0, "位置");
-        if (answer >= 0)
-            f.prompter.answers.enqueue(MsgAnswer(answer));
+        script(f.prompter, answer);
         f.rec.saveResult = saveOk;
         f.rec.loadResult = loadOk;
         f.state.PendingPath = "/new.txt";
+        f.state.PendingKind = 1;
         f.rec.calls.clear();
         f.ctl.Activate();
 
         QCOMPARE(f.rec.loads.size(), loaded ? 1 : 0);
         QCOMPARE(f.state.PendingPath, QString());
+        QCOMPARE(f.state.PendingKind, 0);
         QCOMPARE(f.state.DocPath[1], docPath);
         QCOMPARE(f.changed(), changedAfter);
         QCOMPARE(f.rec.status.value(2), docPath);
@@ -197,7 +218,38 @@ private slots:
                    && a.icon == core::MsgIcon::Critical;
         }));
         QCOMPARE(errors, loaded && !loadOk ? 1 : 0);
-        QCOMPARE(f.prompter.asked.size() - errors, answer >= 0 ? 1 : 0);
+        QCOMPARE(f.prompter.asked.size() - errors, answer == kNone ? 0 : 1);
+    }
+
+    // Only a file the opener hands to this form's kind is loaded: not a path a save command holds,
+    // not a file pending for another kind, and not twice when the form is activated again while its
+    // save question is open (the user switched to another program and back).
+    void activateLoadsOnlyWhatWasHandedToIt()
+    {
+        NewTabFixture f;
+        f.ctl.Load();
+        f.type("Kn1TxT", 0, "位置");
+        f.state.PendingPath = "/target-of-a-save.txt";
+        f.ctl.Activate();
+        f.state.PendingKind = 2;
+        f.ctl.Activate();
+        QVERIFY(f.rec.loads.isEmpty());
+        QVERIFY(f.prompter.asked.isEmpty());
+
+        f.state.PendingKind = 1;
+        f.state.PendingPath = "/new.txt";
+        int shown = 0;
+        f.prompter.whileShown = [&](const testing::AskedMessage&) {
+            if (++shown == 1)
+                f.ctl.Activate();
+        };
+        f.prompter.answers.enqueue(MsgAnswer::No);
+        f.ctl.Activate();
+        QCOMPARE(f.prompter.asked.size(), 1);
+        QCOMPARE(f.rec.loads, QStringList{"/new.txt"});
+        f.ctl.Activate();
+        QCOMPARE(f.rec.loads.size(), 1);
+        QCOMPARE(f.prompter.asked.size(), 1);
     }
 
     void unload_data()
@@ -210,6 +262,7 @@ private slots:
         QTest::newRow("no") << true << int(MsgAnswer::No) << true << true;
         QTest::newRow("yes, saved") << true << int(MsgAnswer::Yes) << true << true;
         QTest::newRow("yes, save failed") << true << int(MsgAnswer::Yes) << false << false;
+        QTest::newRow("question closed") << true << kEscape << true << false;
     }
     void unload()
     {
@@ -224,14 +277,14 @@ private slots:
         f.state.AnnexFolder = "/store/x";
         if (changed)
             f.type("Kn1TxT", 0, "位置");
-        if (answer >= 0)
-            f.prompter.answers.enqueue(MsgAnswer(answer));
+        script(f.prompter, answer);
         f.rec.saveResult = saveOk;
         f.state.CurrentKind = 3;
         f.rec.calls.clear();
 
         QCOMPARE(f.ctl.Unload(), closes);
-        QCOMPARE(f.prompter.asked.size(), answer >= 0 ? 1 : 0);
+        QCOMPARE(f.prompter.asked.size(), answer == kNone ? 0 : 1);
+        QCOMPARE(f.rec.saves, answer == int(MsgAnswer::Yes) ? 1 : 0);
         if (!closes) {
             QCOMPARE(f.state.DocPath[1], QStringLiteral("/a.txt"));
             QVERIFY(f.state.FormLoaded[1]);

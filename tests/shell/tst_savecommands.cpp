@@ -68,6 +68,8 @@ void TestSaveCommands::decisionTable_data()
                                              << true << "text b.txt" << true;
     QTest::newRow("bound txt, No, cancelled") << "bound.txt" << false << L{"No"} << "" << false << true << L{reuse}
                                               << true << "" << false;
+    QTest::newRow("bound txt, question closed") << "bound.txt" << false << L{"Esc"} << "" << false << true << L{reuse}
+                                                << false << "" << false;
     QTest::newRow("text save of an xml-bound form asks no question")
         << "bound.xml" << false << L{} << "c" << false << true << L{} << true << "text c.txt" << true;
     QTest::newRow("bound xml, SaveXml, Yes") << "bound.xml" << true << L{"Yes"} << "" << false << true << L{reuse}
@@ -80,6 +82,8 @@ void TestSaveCommands::decisionTable_data()
                                              << "text f.txt" << true;
     QTest::newRow("chosen file exists, No") << "" << false << L{"No"} << "f.txt" << true << true << L{exists} << true
                                             << "" << false;
+    QTest::newRow("chosen file exists, question closed") << "" << false << L{"Esc"} << "f.txt" << true << true
+                                                         << L{exists} << true << "" << false;
     QTest::newRow("writer fails") << "" << false << L{} << "g.txt" << false << false << L{} << true << "text g.txt"
                                   << false;
     QTest::newRow("writer fails on the bound file") << "bound.txt" << false << L{"Yes"} << "" << false << false
@@ -121,7 +125,10 @@ void TestSaveCommands::decisionTable()
     DialogPrompter prompter;
     prompter.status = &status;
     for (const QString& a : answers)
-        prompter.answers.enqueue(a == QLatin1String("Yes") ? core::MsgAnswer::Yes : core::MsgAnswer::No);
+        if (a == QLatin1String("Esc"))
+            prompter.answers.enqueue(ScriptedPrompter::Escape);  // Esc or the close box
+        else
+            prompter.answers.enqueue(a == QLatin1String("Yes") ? core::MsgAnswer::Yes : core::MsgAnswer::No);
     if (!typed.isEmpty())
         prompter.fileAnswers.enqueue(at(typed));
     FakeSubmission submission;

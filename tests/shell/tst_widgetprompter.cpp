@@ -1,5 +1,5 @@
 // The widget Prompter: caption, text, icon and button texts of its message boxes, and the answer of
-// the button pressed.
+// the button pressed, of Esc and of the close box.
 #include "shell/views/WidgetPrompter.h"
 
 #include <QAbstractButton>
@@ -16,6 +16,7 @@ using core::MsgIcon;
 Q_DECLARE_METATYPE(core::MsgIcon)
 Q_DECLARE_METATYPE(core::MsgButtons)
 Q_DECLARE_METATYPE(core::MsgAnswer)
+Q_DECLARE_METATYPE(core::EscapeAnswer)
 
 class TestWidgetPrompter : public QObject {
     Q_OBJECT
@@ -25,29 +26,56 @@ private slots:
     {
         QTest::addColumn<MsgIcon>("icon");
         QTest::addColumn<MsgButtons>("buttons");
-        QTest::addColumn<QString>("press");
+        QTest::addColumn<core::EscapeAnswer>("escape");
+        QTest::addColumn<QString>("press");  // a button's text, "<Esc>" or "<close box>"
         QTest::addColumn<QStringList>("buttonTexts");
         QTest::addColumn<int>("boxIcon");
         QTest::addColumn<MsgAnswer>("answer");
-        QTest::newRow("error ok") << MsgIcon::Critical << MsgButtons::Ok << u"确定"_s << QStringList{u"确定"_s}
-                                  << int(QMessageBox::Critical) << MsgAnswer::Ok;
-        QTest::newRow("question yes") << MsgIcon::Question << MsgButtons::YesNo << u"是"_s
-                                      << QStringList{u"是"_s, u"否"_s} << int(QMessageBox::Question) << MsgAnswer::Yes;
-        QTest::newRow("question no") << MsgIcon::Question << MsgButtons::YesNo << u"否"_s
-                                     << QStringList{u"是"_s, u"否"_s} << int(QMessageBox::Question) << MsgAnswer::No;
-        QTest::newRow("warning cancel") << MsgIcon::Exclamation << MsgButtons::YesNoCancel << u"取消"_s
-                                        << QStringList{u"是"_s, u"否"_s, u"取消"_s} << int(QMessageBox::Warning)
-                                        << MsgAnswer::Cancel;
-        QTest::newRow("info ok/cancel") << MsgIcon::Information << MsgButtons::OkCancel << u"确定"_s
-                                        << QStringList{u"确定"_s, u"取消"_s} << int(QMessageBox::Information)
-                                        << MsgAnswer::Ok;
-        QTest::newRow("no icon") << MsgIcon::None << MsgButtons::Ok << u"确定"_s << QStringList{u"确定"_s}
-                                 << int(QMessageBox::NoIcon) << MsgAnswer::Ok;
+        using core::EscapeAnswer;
+        const QStringList yesNo{u"是"_s, u"否"_s};
+        QTest::newRow("error ok") << MsgIcon::Critical << MsgButtons::Ok << EscapeAnswer::No << u"确定"_s
+                                  << QStringList{u"确定"_s} << int(QMessageBox::Critical) << MsgAnswer::Ok;
+        QTest::newRow("error, Esc") << MsgIcon::Critical << MsgButtons::Ok << EscapeAnswer::No << u"<Esc>"_s
+                                    << QStringList{u"确定"_s} << int(QMessageBox::Critical) << MsgAnswer::Ok;
+        QTest::newRow("question yes") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::No << u"是"_s << yesNo
+                                      << int(QMessageBox::Question) << MsgAnswer::Yes;
+        QTest::newRow("question no") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::No << u"否"_s << yesNo
+                                     << int(QMessageBox::Question) << MsgAnswer::No;
+        QTest::newRow("question, Esc is No") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::No
+                                             << u"<Esc>"_s << yesNo << int(QMessageBox::Question) << MsgAnswer::No;
+        QTest::newRow("question, close box is No") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::No
+                                                   << u"<close box>"_s << yesNo << int(QMessageBox::Question)
+                                                   << MsgAnswer::No;
+        // A question whose No would throw the user's work away: closing it is no answer at all.
+        QTest::newRow("save question yes") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::Cancel
+                                           << u"是"_s << yesNo << int(QMessageBox::Question) << MsgAnswer::Yes;
+        QTest::newRow("save question no") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::Cancel
+                                          << u"否"_s << yesNo << int(QMessageBox::Question) << MsgAnswer::No;
+        QTest::newRow("save question, Esc") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::Cancel
+                                            << u"<Esc>"_s << yesNo << int(QMessageBox::Question) << MsgAnswer::Cancel;
+        QTest::newRow("save question, close box") << MsgIcon::Question << MsgButtons::YesNo << EscapeAnswer::Cancel
+                                                  << u"<close box>"_s << yesNo << int(QMessageBox::Question)
+                                                  << MsgAnswer::Cancel;
+        QTest::newRow("warning cancel") << MsgIcon::Exclamation << MsgButtons::YesNoCancel << EscapeAnswer::No
+                                        << u"取消"_s << QStringList{u"是"_s, u"否"_s, u"取消"_s}
+                                        << int(QMessageBox::Warning) << MsgAnswer::Cancel;
+        QTest::newRow("warning, Esc") << MsgIcon::Exclamation << MsgButtons::YesNoCancel << EscapeAnswer::No
+                                      << u"<Esc>"_s << QStringList{u"是"_s, u"否"_s, u"取消"_s}
+                                      << int(QMessageBox::Warning) << MsgAnswer::Cancel;
+        QTest::newRow("info ok/cancel") << MsgIcon::Information << MsgButtons::OkCancel << EscapeAnswer::No
+                                        << u"确定"_s << QStringList{u"确定"_s, u"取消"_s}
+                                        << int(QMessageBox::Information) << MsgAnswer::Ok;
+        QTest::newRow("info ok/cancel, close box") << MsgIcon::Information << MsgButtons::OkCancel << EscapeAnswer::No
+                                                   << u"<close box>"_s << QStringList{u"确定"_s, u"取消"_s}
+                                                   << int(QMessageBox::Information) << MsgAnswer::Cancel;
+        QTest::newRow("no icon") << MsgIcon::None << MsgButtons::Ok << EscapeAnswer::No << u"确定"_s
+                                 << QStringList{u"确定"_s} << int(QMessageBox::NoIcon) << MsgAnswer::Ok;
     }
     void messageBox()
     {
         QFETCH(MsgIcon, icon);
         QFETCH(MsgButtons, buttons);
+        QFETCH(core::EscapeAnswer, escape);
         QFETCH(QString, press);
         QFETCH(QStringList, buttonTexts);
         QFETCH(int, boxIcon);
@@ -64,14 +92,26 @@ private slots:
             seenCaption = box->windowTitle();
             seenText = box->text();
             seenIcon = int(box->icon());
-            for (QAbstractButton* b : box->buttons()) {
-                seenButtons << b->text();
-                if (b->text() == press)
-                    b->click();
+            for (QAbstractButton* b : box->buttons())
+                if (b->isVisible())
+                    seenButtons << b->text();
+            if (press == u"<Esc>"_s) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (press == u"<close box>"_s) {
+                box->close();
+            } else {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->isVisible() && b->text() == press)
+                        b->click();
             }
+            // A box that ignored the key or the close is answered with its first button, so the
+            // test ends; the answer then shows it.
+            if (box->isVisible())
+                box->buttons().first()->click();
         });
         WidgetPrompter prompter;
-        const MsgAnswer got = prompter.message(u"缺少系统运行所必须的数据词典..."_s, u"错误"_s, icon, buttons);
+        const MsgAnswer got =
+            prompter.message(u"缺少系统运行所必须的数据词典..."_s, u"错误"_s, icon, buttons, escape);
         QCOMPARE(seenCaption, u"错误"_s);
         QCOMPARE(seenText, u"缺少系统运行所必须的数据词典..."_s);
         QCOMPARE(seenIcon, boxIcon);
@@ -80,6 +120,7 @@ private slots:
         QCOMPARE(seenButtons, buttonTexts);
         QCOMPARE(got, answer);
     }
+
 };
 
 QTEST_MAIN(TestWidgetPrompter)

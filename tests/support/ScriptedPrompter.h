@@ -5,6 +5,9 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+#include <optional>
+
 namespace testing {
 
 struct AskedMessage {
@@ -12,22 +15,35 @@ struct AskedMessage {
     QString caption;
     core::MsgIcon icon;
     core::MsgButtons buttons;
+    core::EscapeAnswer escape;
 };
 
 class ScriptedPrompter : public core::Prompter {
 public:
-    QQueue<core::MsgAnswer> answers;      // for messages; Ok/Yes-less default: first button
+    // Answers for messages; an empty queue answers with the first button (Ok or Yes). Escape stands
+    // for the user closing the box with Esc or its close box: the question's own escape answer.
+    QQueue<std::optional<core::MsgAnswer>> answers;
+    static constexpr std::nullopt_t Escape = std::nullopt;
+    // Runs while a message is shown, before it is answered (e.g. to switch to another program and back).
+    std::function<void(const AskedMessage&)> whileShown;
     QQueue<QString> fileAnswers;          // for openFile/saveFile; empty queue = cancelled
     QQueue<QString> folderAnswers;
     QList<AskedMessage> asked;
     QList<core::FileDialogRequest> fileRequests;
 
     core::MsgAnswer message(const QString& text, const QString& caption, core::MsgIcon icon,
-                            core::MsgButtons buttons) override
+                            core::MsgButtons buttons, core::EscapeAnswer escape) override
     {
-        asked.append({text, caption, icon, buttons});
-        if (!answers.isEmpty())
-            return answers.dequeue();
+        asked.append({text, caption, icon, buttons, escape});
+        if (whileShown) {
+            const AskedMessage shown = asked.last();  // the hook may ask more
+            whileShown(shown);
+        }
+        if (!answers.isEmpty()) {
+            if (const std::optional<core::MsgAnswer> a = answers.dequeue())
+                return *a;
+            return core::closedBoxAnswer(buttons, escape);
+        }
         switch (buttons) {
         case core::MsgButtons::Ok:
         case core::MsgButtons::OkCancel:

@@ -364,6 +364,7 @@ void TabMain::openKindForm(int kind)
     if (!created || !created->widget()) {
         // No form of this kind takes a pending file: it must not wait for another form's activation.
         m_state.PendingPath.clear();
+        m_state.PendingKind = KindNone;
         m_prompter.info(unavailableFormMessage(kind));
         return;
     }

@@ -36,7 +36,7 @@ QString startPath(const core::FileDialogRequest& r)
 }  // namespace
 
 core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& caption, core::MsgIcon icon,
-                                        core::MsgButtons buttons)
+                                        core::MsgButtons buttons, core::EscapeAnswer escape)
 {
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::NoButton, m_parent);
     QPushButton* ok = nullptr;
@@ -56,7 +56,14 @@ core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& capt
     case core::MsgButtons::YesNo:
         yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-        box.setEscapeButton(no);
+        if (escape == core::EscapeAnswer::Cancel) {
+            // Esc and the close box press an unseen button of their own, so they are not a No.
+            cancel = box.addButton(QString(), QMessageBox::RejectRole);
+            cancel->hide();
+            box.setEscapeButton(cancel);
+        } else {
+            box.setEscapeButton(no);
+        }
         break;
     case core::MsgButtons::YesNoCancel:
         yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
@@ -74,15 +81,8 @@ core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& capt
         return core::MsgAnswer::No;
     if (clicked && clicked == ok)
         return core::MsgAnswer::Ok;
-    // Closed otherwise: the escape answer of the box.
-    switch (buttons) {
-    case core::MsgButtons::Ok:
-        return core::MsgAnswer::Ok;
-    case core::MsgButtons::YesNo:
-        return core::MsgAnswer::No;
-    default:
-        return core::MsgAnswer::Cancel;
-    }
+    // Closed otherwise (Esc, the close box): the escape answer the question was asked with.
+    return core::closedBoxAnswer(buttons, escape);
 }
 
 QString WidgetPrompter::openFile(const core::FileDialogRequest& request)

@@ -13,7 +13,8 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
 
     core::MsgAnswer message(const QString& text, const QString& caption, core::MsgIcon icon,
-                            core::MsgButtons buttons = core::MsgButtons::Ok) override;
+                            core::MsgButtons buttons = core::MsgButtons::Ok,
+                            core::EscapeAnswer escape = core::EscapeAnswer::No) override;
     QString openFile(const core::FileDialogRequest& request) override;
     QString saveFile(const core::FileDialogRequest& request) override;
     QString pickFolder(const QString& caption, const QString& startFolder) override;
