@@ -24,6 +24,7 @@ public:
 
     virtual void closeMainWindow() = 0;
     virtual void showHelpIndex() = 0;
-    // Shows the error list file (GBK text) in a window of the program.
-    virtual void showErrorList(const QString& path) = 0;
+    // Shows the error list the full check returned in a window of the program, titled by the name of
+    // the error list file (which may not have been written).
+    virtual void showErrorList(const QString& list, const QString& path) = 0;
 };

@@ -141,7 +141,7 @@ void ToolbarCommands::test()
         return;
     m_state.LastErrorReport = m_services.submission->WriteErrorReport(kind);
     if (!m_state.LastErrorReport.isEmpty())
-        m_host.showErrorList(m_services.submission->errorListPath());
+        m_host.showErrorList(m_state.LastErrorReport, m_services.submission->errorListPath());
     else
         m_prompter.info(QStringLiteral("检查通过..."));
 }

@@ -91,6 +91,7 @@ private slots:
     void fillCountCheckSaveAndOpenAgain();
     void testCommand_data();
     void testCommand();
+    void testCommandWithAnUnwritableErrorList();
     void closingAFormWithChanges_data();
     void closingAFormWithChanges();
     void closingTheProgram();
@@ -261,6 +262,27 @@ void TestEndToEnd::testCommand()
     QCOMPARE(rc, 0);
     QCOMPARE(QString::fromUtf8(utf8), listed + u"\r\n\r\n"_s);  // the list, then an empty line
     QVERIFY(window->text().contains(listed));
+}
+
+void TestEndToEnd::testCommandWithAnUnwritableErrorList()
+{
+    e2e::Program p;
+    QVERIFY(openCompleteApplication(p, true));
+    p.model().setText(u"KnData"_s, 1, QString());
+    // The error list's name is taken by a folder, with an older list inside it: the list cannot be
+    // written, and nothing old may stand in for it.
+    const QString listPath = p.file(u"错误信息.txt"_s);
+    QVERIFY(QDir().mkpath(listPath));
+    QVERIFY(testing::writeFile(listPath + u"/旧.txt"_s, core::toGbk(u"【项目名称】不能为空\r\n"_s)));
+
+    p.main().Toolbar_ButtonClick(u"TEST"_s);
+    QCOMPARE(p.prompter.asked.size(), 1);
+    QCOMPARE(p.prompter.lastText(), u"无法写入错误信息文件【"_s + listPath + u"】..."_s);
+    auto* window = p.main().findChild<ErrorListWindow*>();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->text(), u"【申请人名称】不能为空\n"_s);
+    QCOMPARE(window->windowTitle(), u"错误信息.txt"_s);
+    QCOMPARE(p.state.LastErrorReport, u"【申请人名称】不能为空\r\n"_s);
 }
 
 void TestEndToEnd::closingAFormWithChanges_data()

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include "forms/FormModel.h"
+#include "shell/Dictionary.h"
 #include "forms/views/FormWindow.h"
 #include "shell/ToolbarModel.h"
 #include "shell/views/TabMain.h"

@@ -30,7 +30,7 @@ public:
     QString kindCoverText(int, int) const override { return QString(); }
     void closeMainWindow() override {}
     void showHelpIndex() override {}
-    void showErrorList(const QString&) override {}
+    void showErrorList(const QString&, const QString&) override {}
 };
 
 struct Fixture {

@@ -1,9 +1,5 @@
 #include "shell/views/ErrorListWindow.h"
 
-#include "core/Codec.h"
-
-#include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -18,14 +14,11 @@ ErrorListWindow::ErrorListWindow(QWidget* parent) : QWidget(parent, Qt::Window),
     resize(640, 420);
 }
 
-void ErrorListWindow::showFile(const QString& path)
+void ErrorListWindow::showList(const QString& list, const QString& title)
 {
-    setWindowTitle(QFileInfo(path).fileName());
-    QFile file(path);
-    QString text;
-    if (file.open(QIODevice::ReadOnly))
-        text = core::fromGbk(file.readAll());
-    // The file ends its lines with CR LF; the editor wants LF alone.
+    setWindowTitle(title);
+    // The list ends its lines with CR LF; the editor wants LF alone.
+    QString text = list;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_text->setPlainText(text);
     show();

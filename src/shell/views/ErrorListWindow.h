@@ -1,5 +1,5 @@
 #pragma once
-// Shows the error list file of the full check, decoded from GBK, in a window of the program.
+// Shows the error list of the full check in a window of the program.
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -9,7 +9,8 @@ class ErrorListWindow : public QWidget {
 
 public:
     explicit ErrorListWindow(QWidget* parent = nullptr);
-    void showFile(const QString& path);
+    // The list as the check returned it (one "【label】message" CR LF per fault).
+    void showList(const QString& list, const QString& title);
     QString text() const;
 
 private:

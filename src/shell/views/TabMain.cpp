@@ -470,12 +470,12 @@ void TabMain::showHelpIndex()
     showHelpPage(help::indexPath(m_state.programFolder));
 }
 
-void TabMain::showErrorList(const QString& path)
+void TabMain::showErrorList(const QString& list, const QString& path)
 {
     auto* window = findChild<ErrorListWindow*>();
     if (!window)
         window = new ErrorListWindow(this);
-    window->showFile(path);
+    window->showList(list, QFileInfo(path).fileName());
 }
 
 // ---- closing -----------------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ public:
     QString kindCoverText(int kind, int index) const override;
     void closeMainWindow() override;
     void showHelpIndex() override;
-    void showErrorList(const QString& path) override;
+    void showErrorList(const QString& list, const QString& path) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
