@@ -59,6 +59,8 @@ bool SaveCommands::save(SaveFormat format)
         return false;
     if (!m_submission.CheckCurrentInput(kind))
         return false;
+    if (format == SaveFormat::Text && !m_submission.CheckTextWritable(kind))
+        return false;
 
     const QString remembered = m_status.text(1);
     const QString bound = m_state.DocPath[kind];

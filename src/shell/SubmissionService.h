@@ -13,6 +13,10 @@ public:
     // one message and answers false; true when the form passes.
     virtual bool CheckCurrentInput(int kind) = 0;
 
+    // The check before a text save: false, after a message naming the field, when the form of `kind`
+    // holds characters the text file (GBK) cannot hold. The writer checks again.
+    virtual bool CheckTextWritable(int /*kind*/) { return true; }
+
     // Writes the application of `kind` as a submission text file (GBK, CR LF) to `path`, atomically.
     // True when written; on failure it has shown its own message and the previous file is untouched.
     virtual bool SaveSubmissionFile(int kind, const QString& path) = 0;

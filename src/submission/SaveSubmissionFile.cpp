@@ -6,6 +6,7 @@
 #include "shell/AppState.h"
 #include "submission/ExchangeXml.h"
 #include "submission/SubmissionWriter.h"
+#include "submission/UnwritableText.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QSt
     if (!state.XmlMirror) {
         // The whole text is built first and then replaces the target in one step.
         const QString text = BuildSubmissionText(state, kind, model);
+        if (!CheckTextWritable(text, prompter))
+            return false;
         if (!core::writeFileAtomically(path, core::toGbk(text)))
             return fail(prompter);
         return true;

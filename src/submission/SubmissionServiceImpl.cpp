@@ -9,6 +9,8 @@
 #include "submission/InputCheck.h"
 #include "submission/KindDetection.h"
 #include "submission/SaveSubmissionFile.h"
+#include "submission/SubmissionWriter.h"
+#include "submission/UnwritableText.h"
 
 SubmissionServiceImpl::SubmissionServiceImpl(AppState& state, core::Prompter& prompter, ModelOfKind modelOfKind,
                                              RegionNameLookup regionName, RulesOfKind rulesOfKind)
@@ -28,6 +30,12 @@ bool SubmissionServiceImpl::CheckCurrentInput(int kind)
 {
     FormModel* model = m_modelOfKind ? m_modelOfKind(kind) : nullptr;
     return model && CheckFormInput(kind, *model, m_prompter);
+}
+
+bool SubmissionServiceImpl::CheckTextWritable(int kind)
+{
+    FormModel* model = m_modelOfKind ? m_modelOfKind(kind) : nullptr;
+    return model && ::CheckTextWritable(BuildSubmissionText(m_state, kind, *model), m_prompter);
 }
 
 bool SubmissionServiceImpl::save(int kind, const QString& path, bool exchange)

@@ -27,6 +27,7 @@ public:
                           RegionNameLookup regionName = {}, RulesOfKind rulesOfKind = {});
 
     bool CheckCurrentInput(int kind) override;
+    bool CheckTextWritable(int kind) override;
     bool SaveSubmissionFile(int kind, const QString& path) override;
     bool SaveExchangeXml(int kind, const QString& path) override;
     QString WriteErrorReport(int kind) override;

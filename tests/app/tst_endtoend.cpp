@@ -92,6 +92,7 @@ private slots:
     void testCommand_data();
     void testCommand();
     void testCommandWithAnUnwritableErrorList();
+    void textSaveRefusesCharactersGbkLacks();
     void closingAFormWithChanges_data();
     void closingAFormWithChanges();
     void closingTheProgram();
@@ -283,6 +284,28 @@ void TestEndToEnd::testCommandWithAnUnwritableErrorList()
     QCOMPARE(window->text(), u"【申请人名称】不能为空\n"_s);
     QCOMPARE(window->windowTitle(), u"错误信息.txt"_s);
     QCOMPARE(p.state.LastErrorReport, u"【申请人名称】不能为空\r\n"_s);
+}
+
+void TestEndToEnd::textSaveRefusesCharactersGbkLacks()
+{
+    e2e::Program p;
+    QVERIFY(openCompleteApplication(p, true));
+    p.model().setText(u"KnData"_s, 0, u"甲地𠮷矿普查"_s);
+
+    // Stopped before the save dialog, with the field and the character named.
+    p.main().ButtonMenuClick(u"SAVETXT"_s);
+    QCOMPARE(p.prompter.asked.size(), 1);
+    QVERIFY2(p.prompter.lastText().startsWith(u"【项目名称】中的字符“𠮷”"_s), qPrintable(p.prompter.lastText()));
+    QVERIFY(p.prompter.fileRequests.isEmpty());
+    QVERIFY(p.state.DocChanged[KindNew]);
+    QCOMPARE(p.state.DocPath[KindNew], QString());
+
+    // The exchange file takes it.
+    p.prompter.asked.clear();
+    p.prompter.fileAnswers.enqueue(p.file(u"甲.xml"_s));
+    p.main().ButtonMenuClick(u"SAVEXML"_s);
+    QCOMPARE(p.prompter.lastText(), u"保存成功..."_s);
+    QCOMPARE(p.state.DocPath[KindNew], p.file(u"甲.xml"_s));
 }
 
 void TestEndToEnd::closingAFormWithChanges_data()
