@@ -36,13 +36,19 @@ QString exampleFile(e2e::Program& p)
     return !text.isEmpty() && testing::writeFile(path, text) ? path : QString();
 }
 
-// What the user does when the question shows: switch to another program and come back.
-void switchToAnotherProgramAndBack()
+// What the user does when the question shows: switch to another program and come back. The
+// application is deactivated and activated again, and the area activates its active window anew, as
+// it does on a desktop.
+void switchToAnotherProgramAndBack(QMdiArea* area)
 {
+    QMdiSubWindow* active = area->activeSubWindow();
     QEvent away(QEvent::ApplicationDeactivate);
     QCoreApplication::sendEvent(qApp, &away);
+    area->setActiveSubWindow(nullptr);
     QEvent back(QEvent::ApplicationActivate);
     QCoreApplication::sendEvent(qApp, &back);
+    if (active)
+        area->setActiveSubWindow(active);
     QCoreApplication::processEvents();
 }
 
@@ -152,7 +158,7 @@ void TestQuestions::switchingProgramsWhileAsked()
     int switches = 0;
     p.prompter.whileShown = [&](const testing::AskedMessage& shown) {
         if (shown.text == during && switches++ == 0)
-            switchToAnotherProgramAndBack();
+            switchToAnotherProgramAndBack(p.main().mdiArea());
     };
     for (const auto& a : answers)
         p.prompter.answers.enqueue(a);
@@ -160,7 +166,7 @@ void TestQuestions::switchingProgramsWhileAsked()
     p.main().Toolbar_ButtonClick(u"OPEN"_s);
     e2e::Program::settle();
     // And once more after everything was answered.
-    switchToAnotherProgramAndBack();
+    switchToAnotherProgramAndBack(p.main().mdiArea());
 
     QCOMPARE(switches, 1);
     QCOMPARE(count(p.prompter, kindQuestion), 1);
