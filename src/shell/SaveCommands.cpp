@@ -76,8 +76,8 @@ bool SaveCommands::save(SaveFormat format)
 
     if (m_state.PendingPath.isEmpty()) {
         core::FileDialogRequest request;
-        request.filter = format == SaveFormat::Text ? QStringLiteral("报盘文本文件(*.txt) (*.txt)")
-                                                    : QStringLiteral("交换标准文件(*.xml) (*.xml)");
+        request.filter = format == SaveFormat::Text ? QStringLiteral("报盘文本文件(*.txt)")
+                                                    : QStringLiteral("交换标准文件(*.xml)");
         request.overwritePrompt = false;  // the command asks its own question
         m_status.setText(1, QStringLiteral("形成Quellspar文件..."));
         QString chosen = m_prompter.saveFile(request);

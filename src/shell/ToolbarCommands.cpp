@@ -120,15 +120,13 @@ void ToolbarCommands::kindButton(int kind)
 void ToolbarCommands::open()
 {
     core::FileDialogRequest request;
-    request.filter = QStringLiteral("报盘文本文件：*.txt (*.txt);;交换标准文件(*.xml) (*.xml)");
-    // The dialog starts with the file it held last, folder included, so it opens where that file is.
-    request.fileName = m_lastOpenName;
+    request.filter = QStringLiteral("报盘文本文件(*.txt);;交换标准文件(*.xml)");
+    // No start given: the dialog starts with the file last chosen in any file dialog (DialogMemory).
     const QString chosen = m_prompter.openFile(request);
     if (chosen.isEmpty()) {
         m_status.setText(1, QString());
         return;
     }
-    m_lastOpenName = chosen;
     m_opener->OpenSubmissionFile(chosen);
 }
 

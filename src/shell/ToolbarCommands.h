@@ -64,7 +64,6 @@ private:
     CommandHost& m_host;
     SaveCommands* m_save;
     SubmissionOpener* m_opener;
-    QString m_lastOpenName;
 };
 
 // The grid command of an edit menu item (1 append, 2 insert, 3 delete, 4 cut, 5 copy, 6 paste; 0 none).

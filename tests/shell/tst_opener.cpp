@@ -196,8 +196,10 @@ void TestOpener::openCommand()
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
     QCOMPARE(f.status.text(1), QString());
     QCOMPARE(f.prompter.fileRequests.size(), 1);
-    QVERIFY(f.prompter.fileRequests.first().filter.startsWith(QStringLiteral("报盘文本文件：*.txt")));
+    // Each filter label shows its pattern once.
+    QCOMPARE(f.prompter.fileRequests.first().filter, QStringLiteral("报盘文本文件(*.txt);;交换标准文件(*.xml)"));
     QVERIFY(f.prompter.fileRequests.first().fileName.isEmpty());
+    QVERIFY(f.prompter.fileRequests.first().startFolder.isEmpty());
     QVERIFY(f.submission.calls.isEmpty());
 
     const QString file = f.folder.file(QStringLiteral("b.txt"));
@@ -208,10 +210,8 @@ void TestOpener::openCommand()
     QCOMPARE(f.host.calls, QStringList{QStringLiteral("open 1")});
     QCOMPARE(f.state.PendingPath, file);
 
-    // The next dialog starts with the file chosen before, folder included, so it opens where that file
-    // is; the click itself empties PendingPath first.
+    // The click itself empties PendingPath first.
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
-    QCOMPARE(f.prompter.fileRequests.last().fileName, file);
     QVERIFY(f.state.PendingPath.isEmpty());
 }
 

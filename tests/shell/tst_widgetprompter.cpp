@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -121,6 +123,38 @@ private slots:
         QCOMPARE(got, answer);
     }
 
+    // The open and the save dialog start where the other chose last.
+    void fileDialogsShareOnePlace()
+    {
+        QTemporaryDir first, second;
+        QVERIFY(first.isValid() && second.isValid());
+        QFile file(first.filePath(u"申请.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QString seenFolder;
+        auto choose = [&](const QString& path) {
+            QTimer::singleShot(0, this, [&seenFolder, path] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                seenFolder = dialog->directory().absolutePath();
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the name first
+            });
+        };
+        WidgetPrompter prompter;
+        const core::FileDialogRequest open;
+        choose(file.fileName());
+        QCOMPARE(prompter.openFile(open), file.fileName());
+
+        choose(second.filePath(u"另存.xml"_s));
+        QCOMPARE(prompter.saveFile(core::FileDialogRequest()), second.filePath(u"另存.xml"_s));
+        QCOMPARE(seenFolder, first.path());
+
+        choose(file.fileName());
+        prompter.openFile(open);
+        QCOMPARE(seenFolder, second.path());
+    }
 };
 
 QTEST_MAIN(TestWidgetPrompter)

@@ -1,6 +1,5 @@
 #include "shell/views/WidgetPrompter.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,15 +21,6 @@ QMessageBox::Icon boxIcon(core::MsgIcon icon)
         break;
     }
     return QMessageBox::NoIcon;
-}
-
-QString startPath(const core::FileDialogRequest& r)
-{
-    if (r.fileName.isEmpty())
-        return r.startFolder;
-    if (r.startFolder.isEmpty())
-        return r.fileName;
-    return QDir(r.startFolder).filePath(r.fileName);
 }
 
 }  // namespace
@@ -87,7 +77,10 @@ core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& capt
 
 QString WidgetPrompter::openFile(const core::FileDialogRequest& request)
 {
-    return QFileDialog::getOpenFileName(m_parent, request.caption, startPath(request), request.filter);
+    const QString start = m_memory.startPath(request, core::DialogMemory::Dialog::Open);
+    const QString chosen = QFileDialog::getOpenFileName(m_parent, request.caption, start, request.filter);
+    m_memory.remember(chosen);
+    return chosen;
 }
 
 QString WidgetPrompter::saveFile(const core::FileDialogRequest& request)
@@ -95,8 +88,10 @@ QString WidgetPrompter::saveFile(const core::FileDialogRequest& request)
     QFileDialog::Options options;
     if (!request.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(m_parent, request.caption, startPath(request), request.filter, nullptr,
-                                        options);
+    const QString start = m_memory.startPath(request, core::DialogMemory::Dialog::Save);
+    const QString chosen = QFileDialog::getSaveFileName(m_parent, request.caption, start, request.filter, nullptr, options);
+    m_memory.remember(chosen);
+    return chosen;
 }
 
 QString WidgetPrompter::pickFolder(const QString& caption, const QString& startFolder)

@@ -1,6 +1,8 @@
 #pragma once
 // The program's Prompter: message boxes and file dialogs as widgets. Captions, icons and texts are
-// shown exactly as given; the buttons read 是/否, 确定 and 取消.
+// shown exactly as given; the buttons read 是/否, 确定 and 取消. The file dialogs share one remembered
+// place (DialogMemory).
+#include "core/DialogMemory.h"
 #include "core/Prompter.h"
 
 #include <QPointer>
@@ -19,6 +21,9 @@ public:
     QString saveFile(const core::FileDialogRequest& request) override;
     QString pickFolder(const QString& caption, const QString& startFolder) override;
 
+    const core::DialogMemory& dialogMemory() const { return m_memory; }
+
 private:
     QPointer<QWidget> m_parent;
+    core::DialogMemory m_memory;
 };

@@ -1,0 +1,31 @@
+#include "app/ProgramStart.h"
+
+#include "app/ApplicationLook.h"
+#include "app/Startup.h"
+#include "shell/FontSubstitutions.h"
+#include "shell/views/TabMain.h"
+
+#include <QApplication>
+#include <QPrinterInfo>
+#include <QScreen>
+
+std::unique_ptr<RunningProgram> StartProgram(QApplication& app, const QString& programFolder)
+{
+    InstallQtTranslations(app);  // without them Qt's own dialogs stay English
+    RegisterFontSubstitutions();
+    ApplyApplicationLook();
+
+    auto running = std::make_unique<RunningProgram>();
+    const int printers = int(QPrinterInfo::availablePrinters().size());
+    if (!RunStartup(running->state, running->prompter, programFolder, printers))
+        return nullptr;
+
+    running->program = std::make_unique<ProgramWindow>(running->state, running->prompter);
+    TabMain& window = running->program->window();
+    running->prompter.setParent(&window);
+    // Without a window manager a maximized request is ignored: start at the screen's size anyway.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    return running;
+}
