@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -276,6 +277,48 @@ private slots:
         QVERIFY(v.pageWidget(3)->isHidden());
     }
 
+    // The wheel over a page larger than its window scrolls it: down and up, sideways with Shift or a
+    // sideways wheel; nothing past the bar's ends. (The wheel over a page, or over a field that does
+    // not scroll itself, reaches the view as Qt passes an unused wheel to the parent.)
+    void wheelScrollsThePage()
+    {
+        Env env;
+        env.open();
+        env.sub->resize(500, 400);
+        FormView& v = env.form->view();
+        v.selectPage(0);
+        QVERIFY(!v.verticalBar()->isHidden() && !v.horizontalBar()->isHidden());
+        auto wheel = [&v](QPoint delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            const QPointF at = v.pageWidget(0)->geometry().center();
+            QWheelEvent e(at, v.mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&v, &e);
+            return e.isAccepted();
+        };
+        QVERIFY(wheel(QPoint(0, -120)));  // one notch towards the user: down
+        const int down = v.verticalBar()->value();
+        QVERIFY(down > 0);
+        QCOMPARE(v.pageOffset(0).y(), 100 - down);
+        QCOMPARE(v.pageWidget(0)->y(), v.scale().px(100 - down));
+        wheel(QPoint(0, -120));
+        QCOMPARE(v.verticalBar()->value(), 2 * down);
+        wheel(QPoint(0, 360));
+        QCOMPARE(v.verticalBar()->value(), 0);
+        QVERIFY(wheel(QPoint(0, 120)));  // already at the top: stays
+        QCOMPARE(v.verticalBar()->value(), 0);
+
+        wheel(QPoint(0, -120), Qt::ShiftModifier);
+        QVERIFY(v.horizontalBar()->value() > 0);
+        QCOMPARE(v.verticalBar()->value(), 0);
+        const int right = v.horizontalBar()->value();
+        wheel(QPoint(120, 0));  // a sideways wheel
+        QVERIFY(v.horizontalBar()->value() < right);
+
+        // A page that fits its window leaves the wheel to others.
+        env.sub->resize(v.scale().px(11000), v.scale().px(12000));
+        QVERIFY(v.verticalBar()->isHidden());
+        QVERIFY(!wheel(QPoint(0, -120)));
+    }
+
     void resizeAndPlacement()
     {
         Env env;
@@ -364,6 +407,10 @@ private slots:
         QCOMPARE(env.state.SketchY1, s.px(3510));
         QCOMPARE(env.state.SketchX2, s.px(8000));
         QCOMPARE(env.state.SketchY2, s.px(7380));
+        // A grid filled while the sketch page shows (a load, an import) is drawn at once.
+        drawn.clear();
+        form->model()->grid()->setDataRows({{"116.3000", "40.1000"}, {"116.3500", "40.1000"}, {"0", "0"}});
+        QTRY_VERIFY(!drawn.isEmpty());
         drawn.clear();
         env.state.PrintingSketch = true;
         env.state.SketchX1 = -7;

@@ -185,22 +185,27 @@ void TestRegionPicker::okWithoutChoiceKeepsWindowOpen()
 
 void TestRegionPicker::placement_data()
 {
-    QTest::addColumn<int>("top");    // twips
-    QTest::addColumn<int>("right");  // twips
+    QTest::addColumn<double>("dpi");  // the screen's logical DPI, the same for the form and the picker
+    QTest::addColumn<int>("top");     // twips
+    QTest::addColumn<int>("right");   // twips
     QTest::addColumn<QRect>("expected");
     const QSize size(289, 289);
-    QTest::newRow("at the anchor") << 1500 << 9000 << QRect(QPoint(600 - 289, 100), size);
-    QTest::newRow("off the right edge") << 1500 << 20000 << QRect(QPoint(1023 - 288, 100), size);
-    QTest::newRow("off the bottom") << 11000 << 9000 << QRect(QPoint(600 - 289, 767 - 288), size);
-    QTest::newRow("off the left edge") << 0 << 1500 << QRect(QPoint(0, 0), size);
+    QTest::newRow("at the anchor") << 96.0 << 1500 << 9000 << QRect(QPoint(600 - 289, 100), size);
+    QTest::newRow("off the right edge") << 96.0 << 1500 << 20000 << QRect(QPoint(1023 - 288, 100), size);
+    QTest::newRow("off the bottom") << 96.0 << 11000 << 9000 << QRect(QPoint(600 - 289, 767 - 288), size);
+    QTest::newRow("off the left edge") << 96.0 << 0 << 1500 << QRect(QPoint(0, 0), size);
+    // At 144 dpi a twip is a tenth of a pixel: the button's corner (900, 150) came as (9000, 1500).
+    QTest::newRow("at the anchor, 144 dpi") << 144.0 << 1500 << 9000 << QRect(QPoint(900 - 289, 150), size);
+    QTest::newRow("at the anchor, 120 dpi") << 120.0 << 1500 << 9000 << QRect(QPoint(750 - 289, 125), size);
 }
 
 void TestRegionPicker::placement()
 {
+    QFETCH(double, dpi);
     QFETCH(int, top);
     QFETCH(int, right);
     QFETCH(QRect, expected);
-    QCOMPARE(RegionPicker::placement(QSize(289, 289), top, right, QRect(0, 0, 1024, 768)), expected);
+    QCOMPARE(RegionPicker::placement(QSize(289, 289), top, right, QRect(0, 0, 1024, 768), TwipScale(dpi)), expected);
 }
 
 QTEST_MAIN(TestRegionPicker)

@@ -3,7 +3,7 @@
 #include "forms/FormModel.h"
 #include "forms/views/CaptionText.h"
 #include "forms/views/DesignColor.h"
-#include "forms/views/TwipScale.h"
+#include "core/TwipScale.h"
 #include "shell/AppState.h"
 #include "shell/PaintGradient.h"
 

@@ -7,6 +7,7 @@
 #include "forms/views/FormPage.h"
 #include "shell/AppState.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -17,12 +18,14 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QWheelEvent>
 
 namespace {
 constexpr int kTabLeft = 90, kTabTop = 90, kTabWidth = 5205, kTabHeight = 390;
 constexpr int kHostLeft = 90, kHostTop = 480;
 constexpr int kPageMargin = 100;
 constexpr int kTextBack = 0xE0E0E0;
+constexpr int kWheelLine = 300;  // twips the wheel scrolls a page per line: about one line of text
 
 QString toDisplay(const QString& modelText)
 {
@@ -170,6 +173,21 @@ void FormView::onScroll()
         return;
     m_offset[m_curPage] = QPoint(kPageMargin - m_hbar->value(), kPageMargin - m_vbar->value());
     placePage(m_curPage);
+}
+
+void FormView::wheelEvent(QWheelEvent* e)
+{
+    const QPoint delta = e->angleDelta();
+    const bool sideways = (e->modifiers() & Qt::ShiftModifier) || delta.y() == 0;
+    QScrollBar* bar = sideways ? m_hbar : m_vbar;
+    const int notches = delta.y() != 0 ? delta.y() : delta.x();  // eighths of a degree, 120 a notch
+    if (notches == 0 || bar->isHidden() || bar->maximum() <= bar->minimum()) {
+        e->ignore();
+        return;
+    }
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    bar->setValue(bar->value() - notches * lines * kWheelLine / 120);
+    e->accept();
 }
 
 void FormView::resizeEvent(QResizeEvent* e)

@@ -3,7 +3,7 @@
 // with one page shown at a time, the scroll bars HScroll1 and VScroll1 with one scroll position
 // per page, and every control of the design bound to its FormModel entry. Positions are the
 // design's twips, scaled to pixels.
-#include "forms/views/TwipScale.h"
+#include "core/TwipScale.h"
 
 #include <QHash>
 #include <QPoint>
@@ -54,6 +54,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    // The wheel over a page (and over its fields that do not scroll themselves) scrolls the page's
+    // vertical bar; with Shift, or a sideways wheel, the horizontal bar.
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     void buildControls();

@@ -1,5 +1,6 @@
 #include "forms/views/FormWindow.h"
 
+#include "area/AreaGrid.h"
 #include "forms/views/FormView.h"
 #include "shell/AppState.h"
 #include "shell/ChildWindows.h"
@@ -46,6 +47,9 @@ FormWindow::FormWindow(const FormDesign& design, const FormRules& rules, AppStat
             m_state.SketchY2 = rect.top() + rect.height();
             sv.renderSketch(painter, rect);
         });
+    // The sketch follows the grid, also when a load or an import fills it while the sketch page shows.
+    if (AreaGrid* grid = m_model->grid())
+        connect(grid, &AreaGrid::changed, this, &FormWindow::repaintSketch);
     connect(m_view, &FormView::buttonClicked, this, [this](int slot) {
         const auto handler = m_buttonHandlers.value(m_model->controlDesign(slot).array);
         if (handler)

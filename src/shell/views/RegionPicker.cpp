@@ -14,11 +14,6 @@ namespace {
 
 constexpr int KeyRole = Qt::UserRole;
 
-int px(int twips)
-{
-    return twips / 15;
-}
-
 RegionLookups dictionaryLookups(AppState& state)
 {
     RegionLookups lookups;
@@ -43,22 +38,24 @@ RegionPicker::RegionPicker(AppState& state, core::Prompter& prompter, QWidget* p
     setObjectName(QStringLiteral("XZQ_SELECT"));
     setWindowTitle(QStringLiteral("所在行政区选择"));
     setModal(true);
-    setFixedSize(px(4335), px(4335));
+    // The same twips as the form page that gave the anchor: the screen's DPI.
+    const TwipScale s = TwipScale::of(this);
+    setFixedSize(s.px(4335), s.px(4335));
 
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setEnabled(false);
-    m_text->setGeometry(px(150), px(120), px(3975), px(285) + 2);
+    m_text->setGeometry(s.px(150), s.px(120), s.px(3975), s.px(285) + 2);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
-    m_tree->setGeometry(px(150), px(450), px(3975), px(3375));
+    m_tree->setGeometry(s.px(150), s.px(450), s.px(3975), s.px(3375));
     m_ok->setObjectName(QStringLiteral("Command1"));
-    m_ok->setGeometry(px(1680), px(3900), px(885), px(315) + 2);
+    m_ok->setGeometry(s.px(1680), s.px(3900), s.px(885), s.px(315) + 2);
     m_ok->setAutoDefault(false);
 
     // Load: placed at the anchor, Text1 empty, the tree built.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    setGeometry(placement(size(), state.PickerAnchorTop, state.PickerAnchorRight, area));
+    setGeometry(placement(size(), state.PickerAnchorTop, state.PickerAnchorRight, area, s));
     m_text->clear();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_regions.Init(state.RegionCodes);
@@ -72,9 +69,9 @@ RegionPicker::RegionPicker(AppState& state, core::Prompter& prompter, QWidget* p
 }
 
 QRect RegionPicker::placement(const QSize& windowSize, int anchorTopTwips, int anchorRightTwips,
-                              const QRect& screenArea)
+                              const QRect& screenArea, const TwipScale& scale)
 {
-    QRect r(QPoint(px(anchorRightTwips) - windowSize.width(), px(anchorTopTwips)), windowSize);
+    QRect r(QPoint(scale.px(anchorRightTwips) - windowSize.width(), scale.px(anchorTopTwips)), windowSize);
     if (r.right() > screenArea.right())
         r.moveRight(screenArea.right());
     if (r.bottom() > screenArea.bottom())

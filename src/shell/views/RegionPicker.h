@@ -3,6 +3,7 @@
 // tree (TreeView1) and the OK button (Command1). The caller sets PickerAnchorTop/PickerAnchorRight
 // (twips, screen), PickerResult = 0 and PickedRegionCode = ""; OK sets PickedRegionCode to the six-digit
 // code and PickerResult to 1.
+#include "core/TwipScale.h"
 #include "shell/RegionTree.h"
 
 #include <QDialog>
@@ -35,7 +36,8 @@ public:
 
     // Where the window goes: right edge at the anchor's x, top at its y (both twips), moved back onto
     // the available screen area when it would stand partly outside it.
-    static QRect placement(const QSize& windowSize, int anchorTopTwips, int anchorRightTwips, const QRect& screenArea);
+    static QRect placement(const QSize& windowSize, int anchorTopTwips, int anchorRightTwips, const QRect& screenArea,
+                           const TwipScale& scale);
 
 private:
     void fillChildren(QTreeWidgetItem* parent, const QString& key);

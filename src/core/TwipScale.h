@@ -1,6 +1,6 @@
 #pragma once
-// Form pages are laid out in twips: 1440 to the inch, 15 to a pixel at 96 dpi, scaled by the
-// screen's logical DPI.
+// Twips on the screen: 1440 to the inch, 15 to a pixel at 96 dpi, scaled by the screen's logical
+// DPI. Form pages, the positions they hand to other windows and those windows use this one conversion.
 #include <QPaintDevice>
 #include <QRect>
 
