@@ -396,6 +396,10 @@ void TestMainWindow::testShowsErrorListOrPasses()
     auto* list = f.window->findChild<ErrorListWindow*>();
     QVERIFY(list && list->isVisible());
     QCOMPARE(list->text(), QStringLiteral("【项目名称】不能为空\n【勘查面积】必须是数字\n"));
+    // Over the main window, centred; Esc closes it.
+    QVERIFY((list->geometry().center() - f.window->frameGeometry().center()).manhattanLength() <= 2);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
 
     // A failed quick check stops before the full check.
     f.submission.calls.clear();
@@ -492,6 +496,9 @@ void TestMainWindow::helpPages()
     auto* window = f.window->findChild<HelpWindow*>();
     QVERIFY(window && window->isVisible());
     QCOMPARE(QFileInfo(window->currentPage()).fileName(), QStringLiteral("index.htm"));
+    QVERIFY((window->geometry().center() - f.window->frameGeometry().center()).manhattanLength() <= 2);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
 
     f.open(KindTransfer);
     QApplication::setActiveWindow(f.window.get());

@@ -1,5 +1,7 @@
 #include "shell/views/ErrorListWindow.h"
 
+#include "shell/views/ToolWindowPlacement.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@ ErrorListWindow::ErrorListWindow(QWidget* parent) : QWidget(parent, Qt::Window),
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
     resize(640, 420);
+    closeOnEscape(this);
 }
 
 void ErrorListWindow::showList(const QString& list, const QString& title)
@@ -21,9 +24,7 @@ void ErrorListWindow::showList(const QString& list, const QString& title)
     QString text = list;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_text->setPlainText(text);
-    show();
-    raise();
-    activateWindow();
+    showOverParent(this);
 }
 
 QString ErrorListWindow::text() const

@@ -1,5 +1,5 @@
 #pragma once
-// Shows the error list of the full check in a window of the program.
+// Shows the error list of the full check in a window of the program, over the main window; Esc closes it.
 #include <QWidget>
 
 class QPlainTextEdit;

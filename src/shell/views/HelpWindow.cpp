@@ -1,5 +1,7 @@
 #include "shell/views/HelpWindow.h"
 
+#include "shell/views/ToolWindowPlacement.h"
+
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,14 +16,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(640, 560);
+    closeOnEscape(this);
 }
 
 void HelpWindow::showPage(const QString& path)
 {
     m_browser->setSource(QUrl::fromLocalFile(path));
-    show();
-    raise();
-    activateWindow();
+    showOverParent(this);
 }
 
 QString HelpWindow::currentPage() const

@@ -1,5 +1,6 @@
 #pragma once
-// The help window: shows the HTML help pages of the program folder; links between pages work.
+// The help window: shows the HTML help pages of the program folder; links between pages work. It
+// opens over the main window; Esc closes it.
 #include <QWidget>
 
 class QTextBrowser;
