@@ -16,13 +16,18 @@ std::unique_ptr<RunningProgram> StartProgram(QApplication& app, const QString& p
     ApplyApplicationLook();
 
     auto running = std::make_unique<RunningProgram>();
-    const int printers = int(QPrinterInfo::availablePrinters().size());
-    if (!RunStartup(running->state, running->prompter, programFolder, printers))
+    if (!RunStartup(running->state, running->prompter, programFolder, 0))
         return nullptr;
 
     running->program = std::make_unique<ProgramWindow>(running->state, running->prompter);
     TabMain& window = running->program->window();
     running->prompter.setParent(&window);
+    // Asking the print system takes a while; only the print commands need the answer, and they can
+    // be chosen only once the window is on screen.
+    AppState& state = running->state;
+    QObject::connect(&window, &TabMain::firstPainted, &window, [&state] {
+        state.PrinterCount = std::max(0, int(QPrinterInfo::availablePrinters().size()));
+    });
     // Without a window manager a maximized request is ignored: start at the screen's size anyway.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());

@@ -16,5 +16,6 @@ struct RunningProgram {
     std::unique_ptr<ProgramWindow> program;
 };
 
-// Starts the program from `programFolder`; nullptr when the start-up failed (it has shown why).
+// Starts the program from `programFolder`; nullptr when the start-up failed (it has shown why). The
+// installed printers are counted right after the main window's first paint.
 std::unique_ptr<RunningProgram> StartProgram(QApplication& app, const QString& programFolder);

@@ -75,6 +75,7 @@ private slots:
     void kindWithoutAFormSaysSo();
     void openerReactivatesAnOpenForm();
     void workingFoldersMadeAtLoad();
+    void iconAndPictureFollowTheFirstPaint();
     void closeStopsAtARefusingForm();
     void annexContext_data();
     void annexContext();
@@ -287,6 +288,19 @@ void TestMainWindow::openerReactivatesAnOpenForm()
     f.submission.textKind = 0;
     QCOMPARE(f.window->commands().opener().DispatchSubmissionFile(file), 0);
     QVERIFY(f.state.PendingPath.isEmpty());
+}
+
+// The window shows first; its icon and the background picture follow right after its first paint.
+void TestMainWindow::iconAndPictureFollowTheFirstPaint()
+{
+    Fixture f;
+    QSignalSpy painted(f.window.get(), &TabMain::firstPainted);
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QTRY_COMPARE(painted.count(), 1);
+    QVERIFY(!f.window->windowIcon().isNull());
+    f.window->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(painted.count(), 1);
 }
 
 void TestMainWindow::workingFoldersMadeAtLoad()

@@ -51,7 +51,6 @@ TabMain::TabMain(AppState& state, core::Prompter& prompter, ApplicationFormFacto
 {
     m_commands = new ToolbarCommands(state, prompter, services, *m_toolbar, *m_status, *this);
     setWindowTitle(QStringLiteral("探矿权登记【Varnholt】-V5.6.3"));
-    setWindowIcon(programIcon());
     resize(13740 / 15, 8385 / 15);
 
     m_area = new Workspace(this);
@@ -96,7 +95,11 @@ void TabMain::Form_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_backgroundIndex = backgroundPictureIndex(screen ? screen->size().width() : 1024);
-    static_cast<Workspace*>(m_area)->setPicture(paintBackgroundPicture(backgroundPictureSize(m_backgroundIndex)));
+    // The picture and the icon are painted once the window is on screen (firstPainted).
+    connect(this, &TabMain::firstPainted, this, [this] {
+        setWindowIcon(programIcon());
+        static_cast<Workspace*>(m_area)->setPicture(paintBackgroundPicture(backgroundPictureSize(m_backgroundIndex)));
+    });
 }
 
 void TabMain::buildToolbar()
@@ -479,6 +482,15 @@ void TabMain::showErrorList(const QString& list, const QString& path)
 }
 
 // ---- closing -----------------------------------------------------------------------------------------
+
+bool TabMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QMetaObject::invokeMethod(this, &TabMain::firstPainted, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(event);
+}
 
 void TabMain::closeEvent(QCloseEvent* event)
 {

@@ -90,7 +90,13 @@ public:
     void showHelpIndex() override;
     void showErrorList(const QString& list, const QString& path) override;
 
+signals:
+    // Once, right after the window was first painted: work the first picture does not need (the
+    // background picture, the window icon, the printer list) follows, so the window shows sooner.
+    void firstPainted();
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -123,5 +129,6 @@ private:
     QPointer<HelpWindow> m_help;
     int m_backgroundIndex = 0;
     bool m_closing = false;
+    bool m_painted = false;
 };
 
