@@ -140,21 +140,19 @@ Times timeChildren(const QString& program, const QStringList& arguments, int run
     Times times;
     for (int i = 0; i < runs; ++i) {
         QProcess p;
-        QElapsedTimer clock;
-        clock.start();
         const qint64 started = nowNs();
         p.start(program, arguments);
-        if (!p.waitForReadyRead(60000))
-            return {};
-        const double seen = double(clock.nsecsElapsed()) / 1e6;
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return {};
         const QStringList printed = QString::fromLatin1(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
         if (printed.size() != 3)
             return {};
-        times.fromStart.push_back(seen);
-        times.beforeMain.push_back(double(printed[0].toLongLong() - started) / 1e6);
+        // Taken from the child's own clock readings: when the parent happens to read the line says
+        // nothing about the child (on a busy machine the parent may wait for the processor).
+        const double beforeMain = double(printed[0].toLongLong() - started) / 1e6;
+        times.beforeMain.push_back(beforeMain);
         times.inProcess.push_back(printed[1].toDouble());
+        times.fromStart.push_back(beforeMain + printed[1].toDouble());
         times.cpu.push_back(printed[2].toDouble());
     }
     return times;
