@@ -19,7 +19,6 @@ private slots:
     void faults();
     void missingMarker_data();
     void missingMarker();
-    void fullCheckReading();
     void calcM();
     void calcMRefusesTallArea();
 };
@@ -48,6 +47,13 @@ void TestValidation::faults_data()
     QTest::newRow("latitude 0") << rows("116.3/0") << "第1行<纬度坐标>列数据超范围...";
     QTest::newRow("latitude 55.0001") << rows("116.3/55.0001") << "第1行<纬度坐标>列数据超范围...";
     QTest::newRow("longitude fault first") << rows("150/60") << "第1行<经度坐标>列数据超范围...";
+    // A coordinate is a plain decimal number (CoordinateText.h): pasted or loaded exponents and digit
+    // grouping are refused, while signs and a point at either end are plain numbers.
+    QTest::newRow("exponent beyond the range") << rows("116.3e30/40.1") << "第1行<坐标>列必须输入数据值...";
+    QTest::newRow("exponent standing for 116.30") << rows("116.3/40.1 1163e-1/40.15") << "第2行<坐标>列必须输入数据值...";
+    QTest::newRow("exponent in a latitude") << rows("116.3/4015D-2") << "第1行<坐标>列必须输入数据值...";
+    QTest::newRow("digit grouping") << rows("1,16.3/40.1") << "第1行<坐标>列必须输入数据值...";
+    QTest::newRow("signs and bare points pass") << rows("+116.3/40.1 116./40.1 116.4/.5 0/0") << "";
     QTest::newRow("minute digits not checked") << rows("116.3/40.9999 116.4/40.1 116.4/40.2 0/0") << "";
 }
 
@@ -124,19 +130,6 @@ void TestValidation::missingMarker()
     QCOMPARE(prompter.asked.size(), fault.isEmpty() ? 1 : 2);
     if (!fault.isEmpty())
         QCOMPARE(prompter.asked[1].text, fault);
-}
-
-void TestValidation::fullCheckReading()
-{
-    // The full check reads values with the number conversion, which takes digit grouping.
-    AreaGrid g;
-    g.setDataRows(rows("1,16.3/40.1 116.4/40.1 116.4/40.2 0/0"));
-    QCOMPARE(ScanAreaGrid(g, AreaValueReading::NumericValue).fault, AreaFault::None);
-    const AreaGridScan scan = ScanAreaGrid(g, AreaValueReading::LeadingNumber);
-    QCOMPARE(scan.fault, AreaFault::LonRange);
-    QCOMPARE(scan.row, 1);
-    g.setDataRows(rows("116.3/40.1 116.4/40.1 116.4/40.2"));
-    QCOMPARE(ScanAreaGrid(g).fault, AreaFault::NoEndMarker);
 }
 
 void TestValidation::calcM()
