@@ -1,6 +1,7 @@
 #include "area/CalaBlockReference.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -81,15 +82,13 @@ int countBlocks(CellGrid& cells, int size, int co, int ro)
     return count;
 }
 
-int mod(int a, int m)
+int mod(qint64 a, int m)
 {
-    const int r = a % m;
-    return r < 0 ? r + m : r;
+    const qint64 r = a % m;
+    return int(r < 0 ? r + m : r);
 }
 
-}  // namespace
-
-BlockResult CalculateBlocksReference(const QString& text)
+BlockResult calculate(const QString& text)
 {
     BlockResult result;
     BlockWork work;
@@ -116,4 +115,17 @@ BlockResult CalculateBlocksReference(const QString& text)
             small += cells.at(c, r);
     result.counts.Small = small;
     return result;
+}
+
+}  // namespace
+
+BlockResult CalculateBlocksReference(const QString& text)
+{
+    try {
+        return calculate(text);
+    } catch (const std::exception&) {
+        BlockResult refused;
+        refused.status = BlockStatus::TooLarge;
+        return refused;
+    }
 }

@@ -143,7 +143,10 @@ void TestValidation::calcM()
     int marks = 0;
     QStringList order;
     const auto counts = CalcM(g, state, prompter, [&] { ++marks; order << "mark"; },
-                              [&](const BlockCounts&) { order << "write(" + QString::number(prompter.asked.size()) + ")"; });
+                              [&](const std::optional<BlockCounts>& c) {
+                                  QVERIFY(c);
+                                  order << "write(" + QString::number(prompter.asked.size()) + ")";
+                              });
     QVERIFY(counts);
     QCOMPARE(counts->Small, 8);
     QCOMPARE(counts->Quarter, 2);
@@ -180,10 +183,16 @@ void TestValidation::calcMRefusesTallArea()
     AppState state;
     state.LastBlockCounts = {1, 2, 3};
     testing::ScriptedPrompter prompter;
-    bool written = false;
-    QVERIFY(!CalcM(g, state, prompter, {}, [&](const BlockCounts&) { written = true; }));
-    QVERIFY(!written);
-    QCOMPARE(state.LastBlockCounts.Basic, 3);
+    // The counts of an earlier area are emptied (the form's boxes) and cleared (LastBlockCounts)
+    // before the refusal is shown.
+    int written = 0;
+    QVERIFY(!CalcM(g, state, prompter, {}, [&](const std::optional<BlockCounts>& c) {
+        QVERIFY(!c);
+        QVERIFY(prompter.asked.isEmpty());
+        ++written;
+    }));
+    QCOMPARE(written, 1);
+    QCOMPARE(state.LastBlockCounts.Basic + state.LastBlockCounts.Quarter + state.LastBlockCounts.Small, 0);
     QCOMPARE(prompter.asked.size(), 1);
     QCOMPARE(prompter.asked[0].text, BlockRefusalMessage(BlockStatus::TooHigh));
     QCOMPARE(prompter.asked[0].caption, QStringLiteral("错误"));
