@@ -392,10 +392,10 @@ BlockResult calculate(const QString& text)
 
 }  // namespace
 
-BlockResult CalculateBlocksChecked(const QString& text)
+BlockResult blockdetail::RefuseOnException(BlockResult (*calculation)(const QString&), const QString& text)
 {
     try {
-        return calculate(text);
+        return calculation(text);
     } catch (const std::exception&) {
         // Only memory can run out here; the area is then beyond what the calculation holds.
         BlockResult refused;
@@ -403,6 +403,8 @@ BlockResult CalculateBlocksChecked(const QString& text)
         return refused;
     }
 }
+
+BlockResult CalculateBlocksChecked(const QString& text) { return blockdetail::RefuseOnException(calculate, text); }
 
 BlockCounts CalculateBlocks(const QString& text)
 {

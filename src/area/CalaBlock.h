@@ -123,6 +123,10 @@ inline float CrossingColumn(qint32 x0, qint32 y0, qint32 x1, qint32 y1, float sy
     return float(x / 15.0);
 }
 
+// Runs a calculation so that no exception leaves it: memory running out, the only one it can meet,
+// refuses the area as too large.
+BlockResult RefuseOnException(BlockResult (*calculation)(const QString&), const QString& text);
+
 // Parses and checks the limits; on Ok fills cols and rows.
 BlockStatus PrepareBlockWork(const QString& text, BlockWork& work, int& cols, int& rows);
 

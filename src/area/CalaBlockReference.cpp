@@ -1,7 +1,6 @@
 #include "area/CalaBlockReference.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 namespace {
@@ -119,13 +118,4 @@ BlockResult calculate(const QString& text)
 
 }  // namespace
 
-BlockResult CalculateBlocksReference(const QString& text)
-{
-    try {
-        return calculate(text);
-    } catch (const std::exception&) {
-        BlockResult refused;
-        refused.status = BlockStatus::TooLarge;
-        return refused;
-    }
-}
+BlockResult CalculateBlocksReference(const QString& text) { return blockdetail::RefuseOnException(calculate, text); }

@@ -420,6 +420,22 @@ void TestCalaBlock::fastMatchesPlain_data()
         }
         QTest::addRow("polygon %d", i) << polygonsText(polygons);
     }
+    // Self-crossing outlines and excluded regions (corners in random order): the crossings of a
+    // line change their order between corners.
+    for (int i = 0; i < 40; ++i) {
+        auto scribble = [&rng](qint64 x0, qint64 y0, int size, const char* marker) {
+            TestPolygon p;
+            const int n = 3 + int(rng.bounded(20));
+            for (int k = 0; k < n; ++k)
+                p.points.append({x0 + rng.bounded(size), y0 + rng.bounded(size)});
+            p.marker = QString::fromLatin1(marker);
+            return p;
+        };
+        QVector<TestPolygon> polygons{scribble(cx, cy, 60 + int(rng.bounded(1500)), "0")};
+        if (i % 2)
+            polygons.append(scribble(cx + rng.bounded(300), cy + rng.bounded(300), 60 + int(rng.bounded(800)), "-1"));
+        QTest::addRow("self-crossing %d", i) << polygonsText(polygons);
+    }
     // Combs: many crossings per row, rows that repeat, north-south and slanted teeth, combs that
     // overlap one another or are cut out of an area.
     for (int i = 0; i < 60; ++i) {
