@@ -1,8 +1,7 @@
 #include "area/AreaGridRules.h"
 
 #include "area/AreaGrid.h"
-#include "core/LeadingNumber.h"
-#include "core/NumericTest.h"
+#include "area/CoordinateText.h"
 #include "core/Trim.h"
 
 bool IsAreaMarkerRow(const AreaGrid& grid, int row)
@@ -11,7 +10,7 @@ bool IsAreaMarkerRow(const AreaGrid& grid, int row)
     return lon == QLatin1String("0") || lon == QLatin1String("-1");
 }
 
-AreaGridScan ScanAreaGrid(const AreaGrid& grid, AreaValueReading reading)
+AreaGridScan ScanAreaGrid(const AreaGrid& grid)
 {
     AreaGridScan scan;
     if (grid.rows() <= 2) {
@@ -37,11 +36,11 @@ AreaGridScan ScanAreaGrid(const AreaGrid& grid, AreaValueReading reading)
             scan.cornerCount = 0;
             continue;
         }
-        if (!core::isNumeric(lon) || !core::isNumeric(lat))
+        const std::optional<double> xv = ReadCoordinate(lon);
+        const std::optional<double> yv = ReadCoordinate(lat);
+        if (!xv || !yv)
             return fail(AreaFault::NotNumber, r);
-        const bool leading = reading == AreaValueReading::LeadingNumber;
-        const double x = leading ? core::leadingNumber(lon) : core::numericValue(lon);
-        const double y = leading ? core::leadingNumber(lat) : core::numericValue(lat);
+        const double x = *xv, y = *yv;
         if (x < 70 || x > 140)
             return fail(AreaFault::LonRange, r);
         if (y <= 0 || y > 55)

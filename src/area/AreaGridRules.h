@@ -1,8 +1,9 @@
 #pragma once
 // The row rules of the area grid, shared by the validation before the block calculation and the
-// full check: every data row filled, corner rows numeric and in range (longitude 70 to 140, latitude
-// above 0 up to 55, as plain DDD.MMSS numbers), at least 3 corners before each marker row ("0" or
-// "-1" in the trimmed longitude cell), and the last data row a marker row.
+// full check: every data row filled, corner rows coordinates (plain decimal numbers, see
+// CoordinateText.h) and in range (longitude 70 to 140, latitude above 0 up to 55, as DDD.MMSS
+// numbers), at least 3 corners before each marker row ("0" or "-1" in the trimmed longitude cell),
+// and the last data row a marker row.
 #include <QString>
 
 class AreaGrid;
@@ -25,13 +26,8 @@ struct AreaGridScan {
     bool zeroMarkerSeen = false;  // a region was closed by "0"
 };
 
-enum class AreaValueReading {
-    LeadingNumber,  // the validation reads values as leading numbers
-    NumericValue,   // the full check reads them with the number conversion
-};
-
 // Stops at the first fault.
-AreaGridScan ScanAreaGrid(const AreaGrid& grid, AreaValueReading reading = AreaValueReading::LeadingNumber);
+AreaGridScan ScanAreaGrid(const AreaGrid& grid);
 
 // The fault text after "第<row>" (for example "行<纬度坐标>列数据超范围"); "" for None, NoRows and
 // NoEndMarker.

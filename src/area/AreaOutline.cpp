@@ -1,15 +1,27 @@
 #include "area/AreaOutline.h"
 
 #include "area/AreaGrid.h"
+#include "area/CoordinateText.h"
 #include "area/CoordinateValues.h"
 #include "core/LeadingNumber.h"
-#include "core/NumericTest.h"
 #include "core/Rounding.h"
 #include "core/Trim.h"
 #include "shell/AppState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+
+namespace {
+
+// The value as a single-precision extreme; values beyond its range stay at its largest.
+float toFloat(double v)
+{
+    return float(std::clamp(v, double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())));
+}
+
+}  // namespace
 
 bool GridToPolygonArrays(const AreaGrid& grid, QVector<qint32>& xs, QVector<qint32>& ys, AreaExtremes& ext)
 {
@@ -53,12 +65,14 @@ bool GridToPolygonArrays(const AreaGrid& grid, QVector<qint32>& xs, QVector<qint
                 return false;
             continue;
         }
-        if (!core::isNumeric(lon) || !core::isNumeric(lat))
+        const std::optional<double> lonRead = ReadCoordinate(lon);
+        const std::optional<double> latRead = ReadCoordinate(lat);
+        if (!lonRead || !latRead)
             return false;
         const double x = DmsToDegrees(lon);
         const double y = DmsToDegrees(lat);
-        const float lonValue = float(core::leadingNumber(lon));
-        const float latValue = float(core::leadingNumber(lat));
+        const float lonValue = toFloat(*lonRead);
+        const float latValue = toFloat(*latRead);
         if (lonValue < ext.MinLon)
             ext.MinLon = lonValue;
         if (lonValue > ext.MaxLon)
@@ -67,7 +81,11 @@ bool GridToPolygonArrays(const AreaGrid& grid, QVector<qint32>& xs, QVector<qint
             ext.MinLat = latValue;
         if (latValue > ext.MaxLat)
             ext.MaxLat = latValue;
+        // The ranges hold for the converted degrees and, as in the grid rules, for the numbers as
+        // written: a text such as 1163.00 converts to 116 degrees but is no longitude.
         if (x < 70 || x > 140 || y <= 0 || y > 55)
+            return false;
+        if (*lonRead < 70 || *lonRead > 140 || *latRead <= 0 || *latRead > 55)
             return false;
         ring.append({x, y});
     }

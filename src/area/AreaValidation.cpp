@@ -16,7 +16,7 @@ void showRowFault(core::Prompter& prompter, AreaFault fault, int row)
 
 bool ValidateAreaGrid(AreaGrid& grid, core::Prompter& prompter, const std::function<void()>& markKindChanged)
 {
-    const AreaGridScan scan = ScanAreaGrid(grid, AreaValueReading::LeadingNumber);
+    const AreaGridScan scan = ScanAreaGrid(grid);
     switch (scan.fault) {
     case AreaFault::None:
         return true;

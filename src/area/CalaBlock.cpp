@@ -1,6 +1,8 @@
 #include "area/CalaBlock.h"
 
 #include "area/AreaGrid.h"
+#include "area/BlockSweep.h"
+#include "area/CoordinateText.h"
 #include "core/LeadingNumber.h"
 #include "core/NumericTest.h"
 #include "core/Rounding.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -19,19 +22,15 @@ bool isMarkerText(const QString& trimmedLon)
     return trimmedLon == QLatin1String("0") || trimmedLon == QLatin1String("-1");
 }
 
-qint32 clampToInt32(double v)
+qint64 floorMod(qint64 a, qint64 m)
 {
-    if (!(v == v))
-        return 0;
-    v = std::clamp(v, -2.0e9, 2.0e9);
-    return qint32(core::roundHalfEven(v));
-}
-
-qint32 floorMod(qint32 a, qint32 m)
-{
-    const qint32 r = a % m;
+    const qint64 r = a % m;
     return r < 0 ? r + m : r;
 }
+
+// Seconds beyond any coordinate; a text that reads further is held at this bound, so that
+// differences of coordinates stay far inside 64 bits.
+constexpr double MaxAbsSeconds = 1e15;
 
 // A cursor over the comma-separated items of the region text.
 class ItemReader {
@@ -54,166 +53,6 @@ private:
     QString m_text;
     qsizetype m_pos = 0;
 };
-
-using Run = std::pair<int, int>;  // inclusive column range
-using Runs = std::vector<Run>;
-
-// Sorts and merges overlapping or adjacent runs.
-void normaliseRuns(Runs& runs)
-{
-    if (runs.size() < 2)
-        return;
-    std::sort(runs.begin(), runs.end());
-    size_t out = 0;
-    for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].first <= runs[out].second + 1)
-            runs[out].second = std::max(runs[out].second, runs[i].second);
-        else
-            runs[++out] = runs[i];
-    }
-    runs.resize(out + 1);
-}
-
-Runs intersectRuns(const Runs& a, const Runs& b)
-{
-    Runs out;
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const int lo = std::max(a[i].first, b[j].first);
-        const int hi = std::min(a[i].second, b[j].second);
-        if (lo <= hi)
-            out.emplace_back(lo, hi);
-        if (a[i].second < b[j].second)
-            ++i;
-        else
-            ++j;
-    }
-    return out;
-}
-
-// a minus b; both sorted and disjoint.
-Runs subtractRuns(const Runs& a, const Runs& b)
-{
-    Runs out;
-    size_t j = 0;
-    for (Run r : a) {
-        while (j < b.size() && b[j].second < r.first)
-            ++j;
-        size_t k = j;
-        int lo = r.first;
-        while (k < b.size() && b[k].first <= r.second) {
-            if (b[k].first > lo)
-                out.emplace_back(lo, b[k].first - 1);
-            lo = std::max(lo, b[k].second + 1);
-            ++k;
-        }
-        if (lo <= r.second)
-            out.emplace_back(lo, r.second);
-    }
-    return out;
-}
-
-struct Edge {
-    qint32 x0, y0, x1, y1, ymin, ymax;
-};
-
-// One polygon swept row by row: only the edges whose latitude range meets the row are looked at.
-class PolygonSweep {
-public:
-    explicit PolygonSweep(const BlockPolygon& polygon)
-    {
-        m_lines = blockdetail::ChooseSampleLines(polygon);
-        const int n = blockdetail::EffectivePointCount(polygon);
-        for (int i = 0; i < n; ++i) {
-            const BlockPoint& p = polygon.Points[i];
-            const BlockPoint& q = polygon.Points[(i + 1) % n];
-            if (p.Y == q.Y)
-                continue;  // a sample line never lies on a whole second
-            m_edges.push_back({p.X, p.Y, q.X, q.Y, std::min(p.Y, q.Y), std::max(p.Y, q.Y)});
-        }
-        std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.ymin < b.ymin; });
-    }
-
-    bool empty() const { return m_lines.count == 0; }
-
-    // Spans of one cell row, one list per sample line; a list is marked skipped (odd crossings).
-    // Returns false when the row has no edges at all.
-    template <typename Fn>
-    void row(qint32 y, int mode, int cols, Fn&& perLine)
-    {
-        while (m_next < m_edges.size() && m_edges[m_next].ymin < y + 15)
-            m_active.push_back(int(m_next++));
-        size_t keep = 0;
-        for (int e : m_active)
-            if (m_edges[e].ymax > y)
-                m_active[keep++] = e;
-        m_active.resize(keep);
-
-        for (int s = 0; s < m_lines.count; ++s) {
-            const float sy = float(y) + m_lines.offsets[s];
-            m_cross.clear();
-            for (int e : m_active) {
-                const Edge& g = m_edges[e];
-                if (float(g.ymin) <= sy && sy <= float(g.ymax))
-                    m_cross.push_back(blockdetail::CrossingColumn(g.x0, g.y0, g.x1, g.y1, sy));
-            }
-            m_spans.clear();
-            if (m_cross.size() % 2 != 0) {
-                perLine(m_spans, true);
-                continue;
-            }
-            std::sort(m_cross.begin(), m_cross.end());
-            for (size_t k = 0; k + 1 < m_cross.size(); k += 2) {
-                int first = RoundCrossing(m_cross[k], false, mode);
-                int last = RoundCrossing(m_cross[k + 1], true, mode);
-                first = std::max(first, 0);
-                last = std::min(last, cols - 1);
-                if (first <= last)
-                    m_spans.emplace_back(first, last);
-            }
-            perLine(m_spans, false);
-        }
-    }
-
-    int lineCount() const { return m_lines.count; }
-
-private:
-    blockdetail::SampleLines m_lines;
-    std::vector<Edge> m_edges;
-    size_t m_next = 0;
-    std::vector<int> m_active;
-    std::vector<float> m_cross;
-    Runs m_spans;
-};
-
-// Counts and removes aligned square blocks of `size` cells from the rows.
-int takeBlocks(std::vector<Runs>& rows, int cols, int size, int co, int ro)
-{
-    const int nRows = int(rows.size());
-    if (ro + size > nRows || co + size > cols)
-        return 0;
-    int count = 0;
-    for (int r = ro; r + size - 1 <= nRows - 1; r += size) {
-        Runs common = rows[r];
-        for (int k = 1; k < size && !common.empty(); ++k)
-            common = intersectRuns(common, rows[r + k]);
-        Runs taken;
-        for (Run run : common) {
-            const int a = std::max(run.first, co);
-            const int c0 = co + ((a - co + size - 1) / size) * size;
-            const int cmax = std::min(run.second, cols - 1) - (size - 1);
-            if (c0 > cmax)
-                continue;
-            const int n = (cmax - c0) / size + 1;
-            count += n;
-            taken.emplace_back(c0, c0 + n * size - 1);
-        }
-        if (!taken.empty())
-            for (int k = 0; k < size; ++k)
-                rows[r + k] = subtractRuns(rows[r + k], taken);
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -242,18 +81,25 @@ QString BuildRegionText(const AreaGrid& grid)
     return QString::number(markers) + QLatin1Char(',') + body;
 }
 
-qint32 DmsToSeconds(const QString& text)
+std::optional<qint64> DmsToSeconds(const QString& text)
 {
+    if (!IsCoordinateText(text))
+        return std::nullopt;
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return clampToInt32(core::leadingNumber(text) * 3600.0);
-    const double degrees = core::roundHalfEven(core::leadingNumber(text.left(point)));
-    QString after = text.mid(point + 1);
-    while (after.size() < 4)
-        after += QLatin1Char('0');
-    const double minutes = core::roundHalfEven(core::leadingNumber(after.left(2)));
-    const double seconds = core::roundHalfEven(core::leadingNumber(after.mid(2, 2)));
-    return clampToInt32(degrees * 3600.0 + minutes * 60.0 + seconds);
+    double seconds;
+    if (point < 0) {
+        seconds = core::roundHalfEven(core::leadingNumber(text) * 3600.0);
+    } else {
+        const double degrees = core::roundHalfEven(core::leadingNumber(text.left(point)));
+        QString after = text.mid(point + 1, 4);
+        while (after.size() < 4)
+            after += QLatin1Char('0');
+        const double minutes = core::roundHalfEven(core::leadingNumber(after.left(2)));
+        const double secs = core::roundHalfEven(core::leadingNumber(after.mid(2, 2)));
+        seconds = degrees * 3600.0 + minutes * 60.0 + secs;
+    }
+    // Far beyond any area the calculation takes, yet small enough that differences cannot overflow.
+    return qint64(std::clamp(seconds, -MaxAbsSeconds, MaxAbsSeconds));
 }
 
 qint64 PolygonDoubleArea(const BlockPolygon& polygon)
@@ -273,7 +119,7 @@ qint64 PolygonArea(const BlockPolygon& polygon)
     return qint64(core::roundHalfEven(double(PolygonDoubleArea(polygon)) / 2.0));
 }
 
-bool ParseRegionText(const QString& input, BlockWork& work)
+BlockStatus ParseRegionText(const QString& input, BlockWork& work)
 {
     work = BlockWork{};
     QString text = input;
@@ -282,84 +128,105 @@ bool ParseRegionText(const QString& input, BlockWork& work)
     ItemReader items(text);
     QString item;
     if (!items.next(item))
-        return false;  // the region count is not used
+        return BlockStatus::Unreadable;  // the region count is not used
 
+    struct Point {
+        qint64 x, y;
+    };
     struct Region {
-        BlockPolygon polygon;
+        QVector<Point> points;
         bool excluded = false;
     };
     QVector<Region> regions;
-    qint32 minX = 0, minY = 0, maxX = 0, maxY = 0;
+    qint64 minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool anyPoint = false;
     while (items.hasComma()) {
+        if (regions.size() == MaxBlockRegions)
+            return BlockStatus::TooManyRegions;
         items.next(item);
         const QString count = core::trimBlanks(item);
         if (!core::isNumeric(count))
-            return false;
+            return BlockStatus::Unreadable;
         const double nd = core::roundHalfEven(core::numericValue(count));
         if (nd < 3 || nd > 32767)
-            return false;
+            return BlockStatus::Unreadable;
         Region region;
-        region.polygon.PointCount = qint16(nd);
-        region.polygon.Points.reserve(region.polygon.PointCount);
-        for (int i = 0; i < region.polygon.PointCount; ++i) {
+        const int n = int(nd);
+        region.points.reserve(n);
+        for (int i = 0; i < n; ++i) {
             QString xs, ys;
             if (!items.next(xs) || !items.next(ys))
-                return false;
-            const BlockPoint p{DmsToSeconds(core::trimBlanks(xs)), DmsToSeconds(core::trimBlanks(ys))};
+                return BlockStatus::Unreadable;
+            const std::optional<qint64> x = DmsToSeconds(core::trimBlanks(xs));
+            const std::optional<qint64> y = DmsToSeconds(core::trimBlanks(ys));
+            if (!x || !y)
+                return BlockStatus::Unreadable;
             if (!anyPoint) {
-                minX = maxX = p.X;
-                minY = maxY = p.Y;
+                minX = maxX = *x;
+                minY = maxY = *y;
                 anyPoint = true;
             }
-            minX = std::min(minX, p.X);
-            maxX = std::max(maxX, p.X);
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-            region.polygon.Points.append(p);
+            minX = std::min(minX, *x);
+            maxX = std::max(maxX, *x);
+            minY = std::min(minY, *y);
+            maxY = std::max(maxY, *y);
+            region.points.append({*x, *y});
         }
         QString marker, second;
         if (!items.next(marker) || !items.next(second))
-            return false;
+            return BlockStatus::Unreadable;
         if (!items.next(item))
             items = ItemReader(QString());  // the last item may stand without its comma
         region.excluded = core::trimBlanks(marker) == QLatin1String("-1");
         regions.append(region);
     }
     if (regions.isEmpty())
-        return false;
+        return BlockStatus::Unreadable;
 
+    // The extent is checked before any coordinate is narrowed to 32 bits.
     work.OriginX = minX - floorMod(minX, 15);
     work.OriginY = minY - floorMod(minY, 15);
-    for (Region& region : regions)
-        for (BlockPoint& p : region.polygon.Points) {
-            p.X -= work.OriginX;
-            p.Y -= work.OriginY;
-        }
+    const qint64 width = maxX - work.OriginX;
+    const qint64 height = maxY - work.OriginY;
+    if (width > 0 && height > 0) {
+        if (height > MaxBlockHeight)
+            return BlockStatus::TooHigh;
+        if (width > MaxBlockWidth)
+            return BlockStatus::TooWide;
+    }
+    work.AreaWidth = qint32(std::min<qint64>(width, MaxBlockWidth + 1));
+    work.AreaHeight = qint32(std::min<qint64>(height, MaxBlockHeight + 1));
 
+    auto polygonOf = [&work](const Region& region) {
+        BlockPolygon polygon;
+        polygon.PointCount = qint16(region.points.size());
+        polygon.Points.reserve(region.points.size());
+        for (const Point& p : region.points)
+            polygon.Points.append({qint32(std::min<qint64>(p.x - work.OriginX, MaxBlockWidth + 1)),
+                                   qint32(std::min<qint64>(p.y - work.OriginY, MaxBlockHeight + 1))});
+        return polygon;
+    };
     bool anyCounted = false;
     for (const Region& region : regions)
         anyCounted = anyCounted || !region.excluded;
     if (anyCounted) {
         for (const Region& region : regions)
-            (region.excluded ? work.HolePolygons : work.OutlinePolygons).append(region.polygon);
+            (region.excluded ? work.HolePolygons : work.OutlinePolygons).append(polygonOf(region));
     } else {
         // Only excluded regions: the largest one (the first among equals) is the area.
         int best = 0;
         qint64 bestArea = -1;
         for (int i = 0; i < regions.size(); ++i) {
-            const qint64 a = PolygonArea(regions[i].polygon);
+            const qint64 a = PolygonArea(polygonOf(regions[i]));
             if (a > bestArea) {
                 bestArea = a;
                 best = i;
             }
         }
         for (int i = 0; i < regions.size(); ++i)
-            (i == best ? work.OutlinePolygons : work.HolePolygons).append(regions[i].polygon);
+            (i == best ? work.OutlinePolygons : work.HolePolygons).append(polygonOf(regions[i]));
     }
-    work.AreaWidth = maxX - work.OriginX;
-    work.AreaHeight = maxY - work.OriginY;
-    return true;
+    return BlockStatus::Ok;
 }
 
 int RoundCrossing(float x, bool end, int mode)
@@ -440,22 +307,21 @@ SampleLines ChooseSampleLines(const BlockPolygon& polygon)
 BlockStatus PrepareBlockWork(const QString& text, BlockWork& work, int& cols, int& rows)
 {
     cols = rows = 0;
-    if (!ParseRegionText(text, work))
-        return BlockStatus::Unreadable;
-    if (work.regionCount() > MaxBlockRegions)
-        return BlockStatus::TooManyRegions;
-    for (const auto* list : {&work.OutlinePolygons, &work.HolePolygons})
-        for (const BlockPolygon& p : *list)
-            if (PolygonDoubleArea(p) > std::numeric_limits<qint32>::max())
-                return BlockStatus::TooLarge;
+    const BlockStatus read = ParseRegionText(text, work);
+    if (read != BlockStatus::Ok)
+        return read;
     const double c = core::roundHalfEven((double(work.AreaWidth) + 7.0) / 15.0);
     const double r = core::roundHalfEven((double(work.AreaHeight) + 7.0) / 15.0);
-    if (c == 0 || r == 0)
+    if (c <= 0 || r <= 0)
         return BlockStatus::Empty;
     if (r > MaxBlockRows)
         return BlockStatus::TooHigh;
     if (c > MaxBlockCols)
         return BlockStatus::TooWide;
+    for (const auto* list : {&work.OutlinePolygons, &work.HolePolygons})
+        for (const BlockPolygon& p : *list)
+            if (PolygonDoubleArea(p) > std::numeric_limits<qint32>::max())
+                return BlockStatus::TooLarge;
     cols = int(c);
     rows = int(r);
     return BlockStatus::Ok;
@@ -463,7 +329,9 @@ BlockStatus PrepareBlockWork(const QString& text, BlockWork& work, int& cols, in
 
 }  // namespace blockdetail
 
-BlockResult CalculateBlocksChecked(const QString& text)
+namespace {
+
+BlockResult calculate(const QString& text)
 {
     BlockResult result;
     BlockWork work;
@@ -472,59 +340,71 @@ BlockResult CalculateBlocksChecked(const QString& text)
     if (result.status != BlockStatus::Ok)
         return result;
 
-    std::vector<PolygonSweep> outlines, holes;
+    using blockdetail::BlockSweep;
+    std::vector<BlockSweep> outlines, holes;
     for (const BlockPolygon& p : work.OutlinePolygons)
-        outlines.emplace_back(p);
+        if (BlockSweep sweep(p, 1, cols); !sweep.empty())
+            outlines.push_back(std::move(sweep));
     for (const BlockPolygon& p : work.HolePolygons)
-        holes.emplace_back(p);
+        if (BlockSweep sweep(p, 0, cols); !sweep.empty())
+            holes.push_back(std::move(sweep));
 
-    std::vector<Runs> cells(rows);
-    Runs common;
+    blockdetail::BlockRowStore cells(rows, cols);
+    blockdetail::ColumnRuns inside, scratch;
     for (int r = 0; r < rows; ++r) {
         const qint32 y = 15 * r;
-        Runs& inside = cells[r];
-        for (PolygonSweep& sweep : outlines) {
-            if (sweep.empty())
-                continue;
-            sweep.row(y, 1, cols, [&inside](const Runs& spans, bool) {
-                inside.insert(inside.end(), spans.begin(), spans.end());
-            });
+        bool changed = r == 0;
+        for (BlockSweep& sweep : outlines)
+            changed = sweep.advance(y) || changed;
+        for (BlockSweep& sweep : holes)
+            changed = sweep.advance(y) || changed;
+        if (!changed) {
+            cells.repeatPreviousRow(r);
+            continue;
         }
-        normaliseRuns(inside);
-        for (PolygonSweep& sweep : holes) {
-            if (sweep.empty())
-                continue;
-            bool skipped = false;
-            bool firstLine = true;
-            sweep.row(y, 0, cols, [&](const Runs& spans, bool lineSkipped) {
-                if (lineSkipped)
-                    skipped = true;
-                if (skipped)
-                    return;
-                common = firstLine ? spans : intersectRuns(common, spans);
-                firstLine = false;
-            });
-            if (!skipped && !firstLine && !common.empty() && !inside.empty())
-                inside = subtractRuns(inside, common);
+        inside.clear();
+        for (const BlockSweep& sweep : outlines) {
+            const blockdetail::ColumnRuns& runs = sweep.rowRuns();
+            blockdetail::UniteRuns(inside.data(), inside.size(), runs.data(), runs.size(), scratch);
+            inside.swap(scratch);
         }
+        for (const BlockSweep& sweep : holes) {
+            const blockdetail::ColumnRuns& runs = sweep.rowRuns();
+            if (runs.empty() || inside.empty())
+                continue;
+            blockdetail::SubtractRuns(inside.data(), inside.size(), runs.data(), runs.size(), scratch);
+            inside.swap(scratch);
+        }
+        cells.setRow(r, inside);
     }
 
-    for (const Runs& row : cells)
-        for (Run run : row)
-            result.insideCells += run.second - run.first + 1;
-    const int co4 = (4 - floorMod(work.OriginX, 60) / 15) % 4;
-    const int ro4 = (4 - floorMod(work.OriginY, 60) / 15) % 4;
-    result.counts.Basic = takeBlocks(cells, cols, 4, co4, ro4);
-    const int co2 = (2 - floorMod(work.OriginX, 30) / 15) % 2;
-    const int ro2 = (2 - floorMod(work.OriginY, 30) / 15) % 2;
-    result.counts.Quarter = takeBlocks(cells, cols, 2, co2, ro2);
-    qint64 small = 0;
-    for (const Runs& row : cells)
-        for (Run run : row)
-            small += run.second - run.first + 1;
-    result.counts.Small = int(small);
+    result.insideCells = cells.insideCells();
+    const int co4 = int((4 - floorMod(work.OriginX, 60) / 15) % 4);
+    const int ro4 = int((4 - floorMod(work.OriginY, 60) / 15) % 4);
+    const int co2 = int((2 - floorMod(work.OriginX, 30) / 15) % 2);
+    const int ro2 = int((2 - floorMod(work.OriginY, 30) / 15) % 2);
+    const blockdetail::BlockRowStore::Counts counts = cells.countBlocks(co4, ro4, co2, ro2);
+    result.counts.Basic = counts.basic;
+    result.counts.Quarter = counts.quarter;
+    result.counts.Small = int(counts.small);
     return result;
 }
+
+}  // namespace
+
+BlockResult blockdetail::RefuseOnException(BlockResult (*calculation)(const QString&), const QString& text)
+{
+    try {
+        return calculation(text);
+    } catch (const std::exception&) {
+        // Only memory can run out here; the area is then beyond what the calculation holds.
+        BlockResult refused;
+        refused.status = BlockStatus::TooLarge;
+        return refused;
+    }
+}
+
+BlockResult CalculateBlocksChecked(const QString& text) { return blockdetail::RefuseOnException(calculate, text); }
 
 BlockCounts CalculateBlocks(const QString& text)
 {

@@ -9,13 +9,16 @@
 // greedily: minute-aligned 4 x 4 cell blocks first, then half-minute-aligned 2 x 2 blocks, and the
 // rest are small blocks.
 //
-// CalculateBlocks works per cell row in proportion to the edges that cross the row: a row is kept
-// as a list of inside column runs, never as one byte per cell. CalculateBlocksReference
-// (CalaBlockReference.h) is the plain cell-by-cell form of the same rules, kept to check this one.
+// CalculateBlocks sweeps each region with its active edges (BlockSweep.h) and keeps every cell row
+// as a list of inside column runs, shared by rows that repeat (BlockRowStore.h); blocks are taken
+// from the runs, never cell by cell. CalculateBlocksReference (CalaBlockReference.h) is the plain
+// cell-by-cell form of the same rules, kept to check this one. Neither lets an exception out.
 #include "shell/AppState.h"
 
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 class AreaGrid;
 
@@ -31,8 +34,8 @@ struct BlockPolygon {
 
 // The working state of one calculation: coordinates in seconds of arc from the origin.
 struct BlockWork {
-    qint32 OriginX = 0;
-    qint32 OriginY = 0;
+    qint64 OriginX = 0;  // absolute seconds: a text may hold any coordinate
+    qint64 OriginY = 0;
     qint32 AreaWidth = 0;
     qint32 AreaHeight = 0;
     QVector<BlockPolygon> OutlinePolygons;  // regions that belong to the area
@@ -62,16 +65,22 @@ struct BlockResult {
 constexpr int MaxBlockRows = 2185;     // cell row y = 15 * index stays within 16 bits
 constexpr int MaxBlockCols = 32767;
 constexpr int MaxBlockRegions = 256;
+constexpr int MaxBlockHeight = 32775;  // seconds: the most that rounds to MaxBlockRows rows
+constexpr int MaxBlockWidth = 491505;  // seconds: the most that rounds to MaxBlockCols columns
 
 // The grid as region text: "<regions>," then per region "<n>," n point pairs, and the marker row's
 // longitude, latitude and "0", every item followed by ",". Empty for a grid without data rows.
 QString BuildRegionText(const AreaGrid& grid);
 
-// Seconds of arc of one DDD.MMSS text.
-qint32 DmsToSeconds(const QString& text);
+// Seconds of arc of one DDD.MMSS text; nullopt when the text is no coordinate (CoordinateText.h).
+// Values far beyond the earth are held at a bound, so differences of them never overflow.
+std::optional<qint64> DmsToSeconds(const QString& text);
 
-// Reads the region text into `work` (origin, sizes, outline and excluded regions).
-bool ParseRegionText(const QString& text, BlockWork& work);
+// Reads the region text into `work` (origin, sizes, outline and excluded regions): Ok, Unreadable,
+// or a refusal when the extent or the number of regions lies beyond the limits below. The extent is
+// checked in 64 bits before any coordinate is narrowed to 32; nothing is allocated from a size the
+// text claims beyond the 32,767 points a region may have.
+BlockStatus ParseRegionText(const QString& text, BlockWork& work);
 
 // Area of a polygon in square seconds (the shoelace sum, halved and rounded); 64-bit so no area can
 // overflow it.
@@ -113,6 +122,10 @@ inline float CrossingColumn(qint32 x0, qint32 y0, qint32 x1, qint32 y1, float sy
         x = double(x0) + double(x1 - x0) / double(y1 - y0) * (double(sy) - double(y0));
     return float(x / 15.0);
 }
+
+// Runs a calculation so that no exception leaves it: memory running out, the only one it can meet,
+// refuses the area as too large.
+BlockResult RefuseOnException(BlockResult (*calculation)(const QString&), const QString& text);
 
 // Parses and checks the limits; on Ok fills cols and rows.
 BlockStatus PrepareBlockWork(const QString& text, BlockWork& work, int& cols, int& rows);

@@ -81,15 +81,13 @@ int countBlocks(CellGrid& cells, int size, int co, int ro)
     return count;
 }
 
-int mod(int a, int m)
+int mod(qint64 a, int m)
 {
-    const int r = a % m;
-    return r < 0 ? r + m : r;
+    const qint64 r = a % m;
+    return int(r < 0 ? r + m : r);
 }
 
-}  // namespace
-
-BlockResult CalculateBlocksReference(const QString& text)
+BlockResult calculate(const QString& text)
 {
     BlockResult result;
     BlockWork work;
@@ -117,3 +115,7 @@ BlockResult CalculateBlocksReference(const QString& text)
     result.counts.Small = small;
     return result;
 }
+
+}  // namespace
+
+BlockResult CalculateBlocksReference(const QString& text) { return blockdetail::RefuseOnException(calculate, text); }

@@ -5,13 +5,15 @@
 #include "core/Prompter.h"
 
 std::optional<BlockCounts> CalcM(AreaGrid& grid, AppState& state, core::Prompter& prompter,
-                                 const std::function<void()>& markKindChanged,
-                                 const std::function<void(const BlockCounts&)>& writeCounts)
+                                 const std::function<void()>& markKindChanged, const BlockCountWriter& writeCounts)
 {
     if (!ValidateAreaGrid(grid, prompter, markKindChanged))
         return std::nullopt;
     const BlockResult result = CalculateBlocksChecked(BuildRegionText(grid));
     if (result.refused()) {
+        state.LastBlockCounts = BlockCounts{};
+        if (writeCounts)
+            writeCounts(std::nullopt);
         prompter.message(BlockRefusalMessage(result.status), QStringLiteral("错误"), core::MsgIcon::Exclamation);
         return std::nullopt;
     }

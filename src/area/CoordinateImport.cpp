@@ -1,9 +1,9 @@
 #include "area/CoordinateImport.h"
 
 #include "area/AreaGrid.h"
+#include "area/CoordinateText.h"
 #include "area/GridCellText.h"
 #include "core/Codec.h"
-#include "core/NumericTest.h"
 #include "core/Prompter.h"
 #include "core/TextLines.h"
 #include "core/Trim.h"
@@ -44,18 +44,18 @@ CoordinateFileContent ReadCoordinateText(const QString& text)
             else
                 ok = false;
         }
-        QString xs, ys;
+        std::optional<double> x, y;
         if (ok) {
             const qsizetype comma = line.indexOf(QLatin1Char(','));
-            xs = core::trimBlanks(line.left(comma));
-            ys = core::trimBlanks(line.mid(comma + 1));
-            ok = core::isNumeric(xs) && core::isNumeric(ys);
+            x = ReadCoordinate(line.left(comma));
+            y = ReadCoordinate(line.mid(comma + 1));
+            ok = x && y;
         }
         if (!ok) {
             stoppedBeforeEnd = i + 1 < lines.size();
             break;
         }
-        content.pairs.append({core::numericValue(xs), core::numericValue(ys)});
+        content.pairs.append({*x, *y});
     }
     content.accepted = !stoppedBeforeEnd && content.pairs.size() > 1;
     if (content.accepted && !isMarker(content.pairs.last().first))

@@ -1,5 +1,6 @@
 #include "area/CoordinateValues.h"
 
+#include "area/CoordinateText.h"
 #include "core/LeadingNumber.h"
 #include "core/Rounding.h"
 
@@ -31,7 +32,8 @@ QString twoDigits(long long v)
 
 QString FormatDms(double a)
 {
-    if (a == 0.0)
+    // No coordinate lies beyond a billion degrees; such values (and NaN) show as no value.
+    if (a == 0.0 || !(std::fabs(a) < 1e9))
         return QStringLiteral("   °  ′  ″");
     const double d = std::trunc(a);
     const long long mmss = core::roundHalfEvenToInt((a - d) * 10000.0);
@@ -43,7 +45,5 @@ QString FormatDms(double a)
 
 QString FormatDms(const QString& value)
 {
-    if (value.isEmpty())
-        return FormatDms(0.0);
-    return FormatDms(core::leadingNumber(value));
+    return FormatDms(ReadCoordinate(value).value_or(0.0));
 }

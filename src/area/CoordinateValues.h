@@ -6,7 +6,8 @@
 // Decimal degrees of one DDD.MMSS text, rounded to 12 decimals.
 double DmsToDegrees(const QString& text);
 
-// Display text: degrees, "°", two-digit minutes, "′", two-digit seconds, "″". The empty text and 0
-// give "   °  ′  ″".
+// Display text: degrees, "°", two-digit minutes, "′", two-digit seconds, "″". The empty text, a
+// text that is no coordinate (CoordinateText.h), 0, NaN and values beyond a billion degrees give
+// "   °  ′  ″".
 QString FormatDms(const QString& value);
 QString FormatDms(double value);

@@ -40,31 +40,34 @@ QString GridToCoordString(const AreaGrid& grid)
 
 QString CoordStringToGridText(const QString& coordString)
 {
-    QString rest = coordString;
-    rest.remove(QLatin1Char('\r'));
-    rest.remove(QLatin1Char('\n'));
-    if (!rest.contains(QLatin1Char(',')))
+    // One pass over the string: `pos` walks from field to field, nothing after it is copied.
+    QString text = coordString;
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    qsizetype pos = text.indexOf(QLatin1Char(','));
+    if (pos < 0)
         return QString();
-    rest = rest.mid(rest.indexOf(QLatin1Char(',')) + 1);  // the region count is not used
+    ++pos;  // the region count is not used
 
     QString lines;
     int count = 0;
     // The next field with its comma, blanks removed at both ends; false when no comma follows.
-    auto takeField = [&rest](QString& field) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    auto takeField = [&text, &pos](QString& field) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','), pos);
         if (comma < 0)
             return false;
-        field = core::trimBlanks(rest.left(comma + 1));
-        rest = rest.mid(comma + 1);
+        field = core::trimBlanks(text.mid(pos, comma + 1 - pos));
+        pos = comma + 1;
         return true;
     };
 
-    while (rest.contains(QLatin1Char(','))) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        const double p = core::roundHalfEven(core::leadingNumber(core::trimBlanks(rest.left(comma))));
-        rest = rest.mid(comma + 1);
+    for (qsizetype comma = text.indexOf(QLatin1Char(','), pos); comma >= 0;
+         comma = text.indexOf(QLatin1Char(','), pos)) {
+        const double p = core::roundHalfEven(core::leadingNumber(core::trimBlanks(text.mid(pos, comma - pos))));
+        pos = comma + 1;
         if (p == 0)
             return QString();
+        // Every point uses up two commas, so a count larger than the string ends at its last comma.
         for (double i = 0; i < p; ++i) {
             QString x, y;
             if (!takeField(x) || !takeField(y))
@@ -75,16 +78,15 @@ QString CoordStringToGridText(const QString& coordString)
         QString x, y;
         if (!takeField(x) || !takeField(y))
             return QString();
-        const qsizetype third = rest.indexOf(QLatin1Char(','));
-        if (third >= 0) {
-            rest = rest.mid(third + 1);
-            lines += x + y + QLatin1String("\r\n");
-            ++count;
-        } else {
-            lines += x + y + core::trimBlanks(rest) + QLatin1String("\r\n");
+        const qsizetype third = text.indexOf(QLatin1Char(','), pos);
+        if (third < 0) {
+            lines += x + y + core::trimBlanks(text.mid(pos)) + QLatin1String("\r\n");
             ++count;
             break;
         }
+        pos = third + 1;
+        lines += x + y + QLatin1String("\r\n");
+        ++count;
     }
     return QString::number(count) + QLatin1String("\r\n") + lines;
 }

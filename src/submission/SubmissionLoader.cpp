@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -43,7 +44,32 @@ struct TextStep {
     QString label;  // Field: the trimmed key
     QString value;
     QVector<std::array<QString, 3>> rows;  // Area: the grid rows as written
+    double announced = 0;                  // Area: the point count of the block header
+    int dropped = 0;                       // Area: row lines after the announced rows, not read
 };
+
+bool isBlank(const QString& line) { return core::trimBlanks(line).isEmpty(); }
+
+// A line after a coordinate block that is one of its rows: not blank, no key line, no continuation.
+bool looksLikeRowLine(const QString& line)
+{
+    return !isBlank(line) && !line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1String("***"));
+}
+
+// The message for a block whose row count differs from its header; "" when they agree.
+QString blockCountNotice(const TextStep& area)
+{
+    const qsizetype read = area.rows.size();
+    if (read < area.announced)
+        return QStringLiteral("文件中区域坐标只有%1行,少于标明的坐标点数%2,已读入现有的坐标,请检查区域坐标...")
+            .arg(read)
+            .arg(area.announced, 0, 'f', 0);
+    if (area.dropped > 0)
+        return QStringLiteral("文件中区域坐标多于标明的坐标点数%1,其后的%2行未读入,请检查区域坐标...")
+            .arg(std::max(area.announced, 0.0), 0, 'f', 0)
+            .arg(area.dropped);
+    return QString();
+}
 
 // Cuts a row line into the grid's three columns: each column takes the text up to the next comma;
 // when no comma is left it takes the whole rest, and so does every column after it.
@@ -69,7 +95,8 @@ std::array<QString, 3> splitRow(const QString& line)
     return cells;
 }
 
-// Reads the lines after the two header lines into steps; false for a damaged coordinate block.
+// Reads the lines after the two header lines into steps; false when the file ends before a
+// coordinate block's header.
 bool parseTextSteps(const QStringList& lines, const LoaderProfile& profile, QVector<TextStep>& steps)
 {
     for (int i = 2; i < lines.size(); ++i) {
@@ -96,14 +123,14 @@ bool parseTextSteps(const QStringList& lines, const LoaderProfile& profile, QVec
                 return false;  // the block header is missing
             const QString header = lines[++i];
             const qsizetype colon = header.indexOf(QLatin1Char(':'));
-            const double n = core::roundHalfEven(core::leadingNumber(colon < 0 ? header : header.mid(colon + 1)));
-            if (n > std::numeric_limits<qint16>::max() || n < std::numeric_limits<qint16>::min())
-                return false;
-            for (int r = 0; r < int(n); ++r) {
-                if (i + 1 >= lines.size())
-                    return false;  // the file ends inside the block: refuse rather than load a part
+            step.announced = core::roundHalfEven(core::leadingNumber(colon < 0 ? header : header.mid(colon + 1)));
+            // The rows present are read, however many the header announces: the block ends early at
+            // the end of the file or at a blank line, which is never a coordinate row.
+            while (step.rows.size() < step.announced && i + 1 < lines.size() && !isBlank(lines[i + 1]))
                 step.rows.append(splitRow(lines[++i]));
-            }
+            if (step.rows.size() >= step.announced)
+                for (int k = i + 1; k < lines.size() && looksLikeRowLine(lines[k]); ++k)
+                    ++step.dropped;
         } else {
             step.type = TextStep::Field;
             step.label = core::trimBlanks(key);
@@ -199,7 +226,7 @@ void clearForm(FormModel& model, const LoaderProfile& profile, const LoadHooks& 
 }
 
 bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
-              const LoadHooks& hooks)
+              core::Prompter& prompter, const LoadHooks& hooks)
 {
     QStringList lines;
     if (ReadSubmissionLines(path, lines) != TextFileRead::Ok)
@@ -212,6 +239,7 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
 
     clearForm(model, profile, hooks);
     Placer placer(state, model, profile);
+    QString notice;  // about the coordinate block that ends up in the grid
     for (const TextStep& step : steps) {
         switch (step.type) {
         case TextStep::Continuation: placer.extendTarget(step.value); break;
@@ -222,6 +250,7 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
                 hooks.setAppType(appTypeOf(step.value));
             break;
         case TextStep::Area:
+            notice = blockCountNotice(step);
             if (AreaGrid* grid = model.grid()) {
                 const GridUpdate hold(*grid);
                 grid->reset();
@@ -234,6 +263,8 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
         }
     }
     finishLoad(model);
+    if (!notice.isEmpty())
+        prompter.message(notice, QStringLiteral("警告"), core::MsgIcon::Exclamation);
     return true;
 }
 
@@ -342,14 +373,14 @@ bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QStri
 }
 
 bool LoadSubmissionFile(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
-                        core::Prompter& /*prompter*/, const LoadHooks& hooks)
+                        core::Prompter& prompter, const LoadHooks& hooks)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
         return false;
     // The field lookups use the table of the profile's kind.
     const bool isText = info.suffix().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0;
-    return isText ? loadText(state, model, profile, path, hooks) : loadXml(state, model, profile, path, hooks);
+    return isText ? loadText(state, model, profile, path, prompter, hooks) : loadXml(state, model, profile, path, hooks);
 }
 
 void SelectComboByCode(const AppState& state, FormModel& model, int slot, const QString& code)
@@ -397,8 +428,10 @@ void FillAreaGridFromRegionText(const AppState& state, FormModel& model)
     const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
     if (!grid || text.isEmpty() || firstLf < 0)
         return;
+    // Every row is taken, beyond 32,767 too; the count never asks for more rows than the text has
+    // characters.
     const double count = core::roundHalfEven(core::leadingNumber(text.left(firstLf)));
-    const int dataRows = int(qBound(0.0, count, double(std::numeric_limits<qint16>::max())));
+    const int dataRows = int(qBound(0.0, count, double(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()))));
     const GridUpdate hold(*grid);
     grid->reset();
     grid->insertRows(1, dataRows);

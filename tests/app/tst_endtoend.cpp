@@ -98,6 +98,7 @@ private slots:
     void closingTheProgram();
     void damagedFileLeavesTheEditedForm_data();
     void damagedFileLeavesTheEditedForm();
+    void textCutInTheAreaBlockLoadsWithAWarning();
     void editMenuPastesIntoTheActiveForm_data();
     void editMenuPastesIntoTheActiveForm();
     void fileOfAnotherKindLeavesTheOpenForm();
@@ -409,9 +410,6 @@ void TestEndToEnd::damagedFileLeavesTheEditedForm_data()
                                        << u"该文件非系统认定报盘文件..."_s;
     QTest::newRow("not a submission") << u"b.txt"_s << QByteArray("hello\r\n") << QList<MsgAnswer>{}
                                       << u"该文件非勘查报盘文件..."_s;
-    QTest::newRow("text cut in the area block")
-        << u"c.txt"_s << text.left(text.indexOf("3,116")) << QList<MsgAnswer>{MsgAnswer::Yes, MsgAnswer::No}
-        << u"文件格式不正确,提取数据不完整..."_s;
     QTest::newRow("empty text file") << u"d.txt"_s << QByteArray() << QList<MsgAnswer>{}
                                      << u"该文件非勘查报盘文件..."_s;
     QTest::newRow("XML cut in half") << u"e.xml"_s << xml.left(xml.size() / 2) << QList<MsgAnswer>{}
@@ -448,6 +446,33 @@ void TestEndToEnd::damagedFileLeavesTheEditedForm()
     QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
     QCOMPARE(p.state.DocPath[KindNew], QString());
     QCOMPARE(p.state.PendingPath, QString());
+}
+
+// A text file that ends inside its coordinate block loads what it holds, every field and the rows
+// present, and says once, after loading, that the area must be checked.
+void TestEndToEnd::textCutInTheAreaBlockLoadsWithAWarning()
+{
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    const QByteArray text = testing::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/tests/submission/data/newtab_example.txt"));
+    const QString path = p.file(u"cut.txt"_s);
+    QVERIFY(testing::writeFile(path, text.left(text.indexOf("3,116"))));
+
+    p.prompter.answers.enqueue(MsgAnswer::Yes);  // the kind confirmation
+    p.prompter.fileAnswers.enqueue(path);
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    e2e::Program::settle();
+
+    QVERIFY(p.prompter.answers.isEmpty());
+    QCOMPARE(p.prompter.asked.size(), 2);
+    QCOMPARE(p.prompter.asked.last().text, u"文件中区域坐标只有2行,少于标明的坐标点数5,已读入现有的坐标,请检查区域坐标..."_s);
+    QCOMPARE(p.prompter.asked.last().caption, u"警告"_s);
+    QCOMPARE(p.model().text(u"KnData"_s, 0), u"甲地铜矿普查"_s);
+    QCOMPARE(p.model().grid()->nValidRows(), 2);
+    QCOMPARE(p.model().grid()->cell(2, 1), u"116.3500"_s);
+    QCOMPARE(p.state.DocPath[KindNew], path);
 }
 
 void TestEndToEnd::editMenuPastesIntoTheActiveForm_data()

@@ -1,11 +1,13 @@
 // Block counting: the worked examples, invariance under moves and rewritings, the cell identity,
 // the limits, and the fast sweep against the plain cell-by-cell calculation.
 #include "AreaTestSupport.h"
+#include "CombArea.h"
 
 #include "area/AreaGrid.h"
 #include "area/CalaBlock.h"
 #include "area/CalaBlockReference.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -95,6 +97,9 @@ private slots:
     void unreadableText();
     void limits_data();
     void limits();
+    void regionTextBeyondLimits_data();
+    void regionTextBeyondLimits();
+    void combOnWholeMinutes();
     void fastMatchesPlain_data();
     void fastMatchesPlain();
 };
@@ -176,7 +181,7 @@ void TestCalaBlock::invariance()
     QCOMPARE(16LL * expected.counts.Basic + 4LL * expected.counts.Quarter + expected.counts.Small, expected.insideCells);
     QVERIFY(expected.insideCells > 0);
 
-    auto toSeconds = [](const QString& t) { return qint64(DmsToSeconds(t)); };
+    auto toSeconds = [](const QString& t) { return DmsToSeconds(t).value_or(-1); };
     auto same = [&](const Rows& data, const char* what) {
         const BlockResult r = countGrid(data);
         QVERIFY2(r.counts.Small == expected.counts.Small && r.counts.Quarter == expected.counts.Quarter
@@ -251,13 +256,18 @@ void TestCalaBlock::dmsToSeconds_data()
     QTest::newRow("no point") << "116" << 417600;
     QTest::newRow("digits past the seconds ignored") << "116.30159" << 419415;
     QTest::newRow("two-digit degrees") << "40.1507" << 144907;
+    QTest::newRow("blanks around") << " 116.3015 " << 419415;
+    // No coordinate (CoordinateText.h): the region text that holds one cannot be read.
+    QTest::newRow("exponent standing for 116.30") << "1163e-1" << -1;
+    QTest::newRow("exponent beyond the range") << "116.3e30" << -1;
+    QTest::newRow("digit grouping") << "1,116.3" << -1;
 }
 
 void TestCalaBlock::dmsToSeconds()
 {
     QFETCH(QString, text);
     QFETCH(int, seconds);
-    QCOMPARE(DmsToSeconds(text), seconds);
+    QCOMPARE(DmsToSeconds(text).value_or(-1), qint64(seconds));
 }
 
 void TestCalaBlock::unreadableText_data()
@@ -270,6 +280,7 @@ void TestCalaBlock::unreadableText_data()
     QTest::newRow("cut inside the points") << "1,3,116.3,40.1,116.4,40.1,116.4,";
     QTest::newRow("cut after the first marker item") << "1,3,116.3,40.1,116.4,40.1,116.4,40.2,0,";
     QTest::newRow("count not a number") << "1,x,116.3,40.1,116.4,40.1,116.4,40.2,0,0,0,";
+    QTest::newRow("exponent in a corner") << "1,3,1163e-1,40.1,116.4,40.1,116.4,40.2,0,0,0,";
 }
 
 void TestCalaBlock::unreadableText()
@@ -331,6 +342,56 @@ void TestCalaBlock::limits()
     }
 }
 
+// Region texts whose extent lies beyond 32 bits of seconds: refused with the over-size message by
+// both calculations, nothing allocated from the extent, no exception.
+void TestCalaBlock::regionTextBeyondLimits_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status");
+    QTest::newRow("width of 2^32 seconds") << "region_width_of_2_pow_32_seconds.txt" << int(BlockStatus::TooWide);
+    QTest::newRow("from -400000 to 400000 degrees") << "region_across_both_signs.txt" << int(BlockStatus::TooWide);
+    QTest::newRow("taller than 32 bits") << "region_taller_than_32_bits.txt" << int(BlockStatus::TooHigh);
+    QTest::newRow("beyond a double of seconds") << "region_beyond_a_double_of_seconds.txt" << int(BlockStatus::TooWide);
+}
+
+void TestCalaBlock::regionTextBeyondLimits()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    QFile f(QStringLiteral(VELMORA_TEST_DATA "/") + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    for (const BlockResult& r : {CalculateBlocksChecked(text), CalculateBlocksReference(text)}) {
+        QCOMPARE(int(r.status), status);
+        QVERIFY(r.refused());
+        QCOMPARE(r.counts.Basic + r.counts.Quarter + r.counts.Small, 0);
+    }
+    QVERIFY(!BlockRefusalMessage(BlockStatus(status)).isEmpty());
+    BlockWork work;
+    QCOMPARE(int(ParseRegionText(text, work)), status);
+}
+
+// Three teeth of 1' by 2' on a bar of 5' by 1', every corner on a whole minute: 5 + 3 * 2 blocks.
+void TestCalaBlock::combOnWholeMinutes()
+{
+    CombShape c;
+    c.x0 = 116 * 3600;
+    c.y0 = 40 * 3600;
+    c.teeth = 3;
+    c.toothWidth = c.gap = 60;
+    c.barHeight = 60;
+    c.toothHeight = 120;
+    TestPolygon comb;
+    comb.points = CombCorners(c);
+    QCOMPARE(comb.points.size(), 13);
+    for (const BlockResult& r : {CalculateBlocksChecked(polygonsText({comb})), CalculateBlocksReference(polygonsText({comb}))}) {
+        QCOMPARE(r.status, BlockStatus::Ok);
+        QCOMPARE(r.counts.Basic, 11);
+        QCOMPARE(r.counts.Quarter, 0);
+        QCOMPARE(r.counts.Small, 0);
+    }
+}
+
 void TestCalaBlock::fastMatchesPlain_data()
 {
     QTest::addColumn<QString>("text");
@@ -358,6 +419,56 @@ void TestCalaBlock::fastMatchesPlain_data()
             polygons.append(randomStar(rng, cx + rng.bounded(2 * size), cy + rng.bounded(size), size / 2, false));
         }
         QTest::addRow("polygon %d", i) << polygonsText(polygons);
+    }
+    // Self-crossing outlines and excluded regions (corners in random order): the crossings of a
+    // line change their order between corners.
+    for (int i = 0; i < 40; ++i) {
+        auto scribble = [&rng](qint64 x0, qint64 y0, int size, const char* marker) {
+            TestPolygon p;
+            const int n = 3 + int(rng.bounded(20));
+            for (int k = 0; k < n; ++k)
+                p.points.append({x0 + rng.bounded(size), y0 + rng.bounded(size)});
+            p.marker = QString::fromLatin1(marker);
+            return p;
+        };
+        QVector<TestPolygon> polygons{scribble(cx, cy, 60 + int(rng.bounded(1500)), "0")};
+        if (i % 2)
+            polygons.append(scribble(cx + rng.bounded(300), cy + rng.bounded(300), 60 + int(rng.bounded(800)), "-1"));
+        QTest::addRow("self-crossing %d", i) << polygonsText(polygons);
+    }
+    // Combs: many crossings per row, rows that repeat, north-south and slanted teeth, combs that
+    // overlap one another or are cut out of an area.
+    for (int i = 0; i < 60; ++i) {
+        auto comb = [&rng](qint64 x0, qint64 y0, int slant) {
+            CombShape c;
+            c.x0 = x0;
+            c.y0 = y0;
+            c.teeth = 2 + int(rng.bounded(40));
+            c.toothWidth = 5 + int(rng.bounded(60));
+            c.gap = 5 + int(rng.bounded(60));
+            c.barHeight = 1 + int(rng.bounded(200));
+            c.toothHeight = 1 + int(rng.bounded(900));
+            c.slant = slant;
+            TestPolygon p;
+            p.points = CombCorners(c);
+            return p;
+        };
+        const int kind = i % 4;
+        const int slant = i % 3 == 0 ? int(rng.bounded(40)) - 20 : 0;
+        QVector<TestPolygon> polygons{comb(cx + rng.bounded(15), cy + rng.bounded(15), slant)};
+        if (kind == 1 || kind == 2) {  // a second and a third comb over the first
+            polygons.append(comb(cx + rng.bounded(50), cy + rng.bounded(400), 0));
+            if (kind == 2)
+                polygons.append(comb(cx + rng.bounded(50), cy + rng.bounded(800), slant));
+        }
+        if (kind == 3) {  // a comb cut out of a rectangle
+            TestPolygon outline;
+            outline.points = {{cx - 100, cy - 100}, {cx + 3000, cy - 100}, {cx + 3000, cy + 1500}, {cx - 100, cy + 1500}};
+            TestPolygon hole = comb(cx + rng.bounded(15), cy + rng.bounded(15), slant);
+            hole.marker = QStringLiteral("-1");
+            polygons = {outline, hole};
+        }
+        QTest::addRow("comb %d", i) << polygonsText(polygons);
     }
 }
 

@@ -239,7 +239,7 @@ void TestGridView::importAndCalculate()
     QCOMPARE(p.grid.nValidRows(), 5);
     QCOMPARE(p.marks, 1);
     BlockCounts written;
-    const auto counts = p.view->calculateBlocks([&written](const BlockCounts& c) { written = c; });
+    const auto counts = p.view->calculateBlocks([&written](const std::optional<BlockCounts>& c) { written = c.value(); });
     QVERIFY(counts);
     // 15' by 15' on whole minutes.
     QCOMPARE(written.Basic, 225);

@@ -48,6 +48,8 @@ void TestImport::files_data()
     QTest::newRow("decimals rounded as written")
         << fixture("decimal_halves.txt")
         << rows("116.3001/40.1501 116.4500/40.1501 116.4500/40.3000 3500000.13/39500000.01 0/0") << 0;
+    // 1163e-1 would read as 116.3 decimal degrees; a coordinate is a plain decimal number.
+    QTest::newRow("exponent form") << fixture("exponent_coordinates.txt") << Rows{} << 0;
     QTest::newRow("single point") << fixture("single_point.txt") << Rows{} << 0;
     QTest::newRow("a lone LF does not end a line") << fixture("lone_lf_inside_a_line.txt") << Rows{} << 0;
 }

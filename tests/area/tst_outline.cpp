@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace areatest;
 using Ints = QVector<qint32>;
 
@@ -20,10 +23,14 @@ private slots:
     void formatDms();
     void arrays_data();
     void arrays();
+    void formatDmsWithoutMeaning_data();
+    void formatDmsWithoutMeaning();
     void refused_data();
     void refused();
     void emptyGridLeavesArrays();
     void sharedState();
+    void extremesOfHugeValues_data();
+    void extremesOfHugeValues();
     void trackedOnEveryChange();
 };
 
@@ -55,6 +62,7 @@ void TestOutline::formatDms_data()
     QTest::newRow("full") << "116.3015" << QStringLiteral("116°30′15″");
     QTest::newRow("minutes") << "40.15" << QStringLiteral("40°15′00″");
     QTest::newRow("seconds only") << "5.003" << QStringLiteral("5°00′30″");
+    QTest::newRow("exponent: no coordinate") << "116.3e30" << QStringLiteral("   °  ′  ″");
 }
 
 void TestOutline::formatDms()
@@ -62,7 +70,7 @@ void TestOutline::formatDms()
     QFETCH(QString, value);
     QFETCH(QString, shown);
     QCOMPARE(FormatDms(value), shown);
-    if (!value.isEmpty())
+    if (!value.isEmpty() && !value.contains(QLatin1Char('e')))
         QCOMPARE(FormatDms(double(float(value.toDouble()))), shown);  // the extremes are floats
 }
 
@@ -102,6 +110,23 @@ void TestOutline::arrays()
     QCOMPARE(y, ys);
 }
 
+void TestOutline::formatDmsWithoutMeaning_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("beyond long long") << 1.163e32;
+    QTest::newRow("largest float") << double(std::numeric_limits<float>::max());
+    QTest::newRow("negative beyond long long") << -1e19;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+}
+
+void TestOutline::formatDmsWithoutMeaning()
+{
+    // Values no coordinate can have show as no value, never as a cast beyond the integer range.
+    QFETCH(double, value);
+    QCOMPARE(FormatDms(value), QStringLiteral("   °  ′  ″"));
+}
+
 void TestOutline::refused_data()
 {
     QTest::addColumn<Rows>("grid");
@@ -112,6 +137,7 @@ void TestOutline::refused_data()
     QTest::newRow("longitude above 140 degrees") << rows("140.0001/40.15 116.4/40.15 116.4/40.2 0/0");
     QTest::newRow("latitude 0") << rows("116.3/0 116.4/40.15 116.4/40.2 0/0");
     QTest::newRow("latitude above 55") << rows("116.3/55.0001 116.4/40.15 116.4/40.2 0/0");
+    QTest::newRow("exponent") << rows("1163e-1/40.15 116.4/40.15 116.4/40.2 0/0");
 }
 
 void TestOutline::refused()
@@ -155,6 +181,30 @@ void TestOutline::sharedState()
     g.setDataRows(rows("116.3/40.15 116.4/40.15 150/40.2 0/0"));
     QVERIFY(!GridToPolygonArrays(g, state));
     QCOMPARE(state.MaxLon, 150.0f);
+}
+
+// A cell typed as 116.3e30 is stored by the editor as the plain number it stands for; a pasted or
+// loaded one stays as written. Either way the extreme boxes show no value instead of a broken one.
+void TestOutline::extremesOfHugeValues_data()
+{
+    QTest::addColumn<QString>("longitude");
+    QTest::addColumn<bool>("moved");  // the extremes took the value before the range test failed
+    QTest::newRow("typed: plain digits") << "116300000000000004008714483961856.00" << true;
+    QTest::newRow("beyond a float") << QString(QStringLiteral("9").repeated(60) + QStringLiteral(".0")) << true;
+    QTest::newRow("pasted: exponent") << "116.3e30" << false;
+}
+
+void TestOutline::extremesOfHugeValues()
+{
+    QFETCH(QString, longitude);
+    QFETCH(bool, moved);
+    AreaGrid g;
+    g.setDataRows(Rows{{"116.3", "40.15"}, {longitude, "40.15"}, {"116.4", "40.2"}, {"0", "0"}});
+    AppState state;
+    QVERIFY(!GridToPolygonArrays(g, state));
+    QVERIFY(std::isfinite(state.MaxLon));
+    QCOMPARE(state.MaxLon > 1e30f, moved);
+    QCOMPARE(FormatDms(double(state.MaxLon)), moved ? QStringLiteral("   °  ′  ″") : QStringLiteral("116°30′00″"));
 }
 
 void TestOutline::trackedOnEveryChange()

@@ -19,7 +19,6 @@ private slots:
     void faults();
     void missingMarker_data();
     void missingMarker();
-    void fullCheckReading();
     void calcM();
     void calcMRefusesTallArea();
 };
@@ -48,6 +47,13 @@ void TestValidation::faults_data()
     QTest::newRow("latitude 0") << rows("116.3/0") << "第1行<纬度坐标>列数据超范围...";
     QTest::newRow("latitude 55.0001") << rows("116.3/55.0001") << "第1行<纬度坐标>列数据超范围...";
     QTest::newRow("longitude fault first") << rows("150/60") << "第1行<经度坐标>列数据超范围...";
+    // A coordinate is a plain decimal number (CoordinateText.h): pasted or loaded exponents and digit
+    // grouping are refused, while signs and a point at either end are plain numbers.
+    QTest::newRow("exponent beyond the range") << rows("116.3e30/40.1") << "第1行<坐标>列必须输入数据值...";
+    QTest::newRow("exponent standing for 116.30") << rows("116.3/40.1 1163e-1/40.15") << "第2行<坐标>列必须输入数据值...";
+    QTest::newRow("exponent in a latitude") << rows("116.3/4015D-2") << "第1行<坐标>列必须输入数据值...";
+    QTest::newRow("digit grouping") << rows("1,16.3/40.1") << "第1行<坐标>列必须输入数据值...";
+    QTest::newRow("signs and bare points pass") << rows("+116.3/40.1 116./40.1 116.4/.5 0/0") << "";
     QTest::newRow("minute digits not checked") << rows("116.3/40.9999 116.4/40.1 116.4/40.2 0/0") << "";
 }
 
@@ -126,19 +132,6 @@ void TestValidation::missingMarker()
         QCOMPARE(prompter.asked[1].text, fault);
 }
 
-void TestValidation::fullCheckReading()
-{
-    // The full check reads values with the number conversion, which takes digit grouping.
-    AreaGrid g;
-    g.setDataRows(rows("1,16.3/40.1 116.4/40.1 116.4/40.2 0/0"));
-    QCOMPARE(ScanAreaGrid(g, AreaValueReading::NumericValue).fault, AreaFault::None);
-    const AreaGridScan scan = ScanAreaGrid(g, AreaValueReading::LeadingNumber);
-    QCOMPARE(scan.fault, AreaFault::LonRange);
-    QCOMPARE(scan.row, 1);
-    g.setDataRows(rows("116.3/40.1 116.4/40.1 116.4/40.2"));
-    QCOMPARE(ScanAreaGrid(g).fault, AreaFault::NoEndMarker);
-}
-
 void TestValidation::calcM()
 {
     AreaGrid g;
@@ -150,7 +143,10 @@ void TestValidation::calcM()
     int marks = 0;
     QStringList order;
     const auto counts = CalcM(g, state, prompter, [&] { ++marks; order << "mark"; },
-                              [&](const BlockCounts&) { order << "write(" + QString::number(prompter.asked.size()) + ")"; });
+                              [&](const std::optional<BlockCounts>& c) {
+                                  QVERIFY(c);
+                                  order << "write(" + QString::number(prompter.asked.size()) + ")";
+                              });
     QVERIFY(counts);
     QCOMPARE(counts->Small, 8);
     QCOMPARE(counts->Quarter, 2);
@@ -187,10 +183,16 @@ void TestValidation::calcMRefusesTallArea()
     AppState state;
     state.LastBlockCounts = {1, 2, 3};
     testing::ScriptedPrompter prompter;
-    bool written = false;
-    QVERIFY(!CalcM(g, state, prompter, {}, [&](const BlockCounts&) { written = true; }));
-    QVERIFY(!written);
-    QCOMPARE(state.LastBlockCounts.Basic, 3);
+    // The counts of an earlier area are emptied (the form's boxes) and cleared (LastBlockCounts)
+    // before the refusal is shown.
+    int written = 0;
+    QVERIFY(!CalcM(g, state, prompter, {}, [&](const std::optional<BlockCounts>& c) {
+        QVERIFY(!c);
+        QVERIFY(prompter.asked.isEmpty());
+        ++written;
+    }));
+    QCOMPARE(written, 1);
+    QCOMPARE(state.LastBlockCounts.Basic + state.LastBlockCounts.Quarter + state.LastBlockCounts.Small, 0);
     QCOMPARE(prompter.asked.size(), 1);
     QCOMPARE(prompter.asked[0].text, BlockRefusalMessage(BlockStatus::TooHigh));
     QCOMPARE(prompter.asked[0].caption, QStringLiteral("错误"));

@@ -128,6 +128,13 @@ private slots:
             << Rows{{u"150"_s, u"60"_s}} << u"【区域坐标】第1行<经度坐标>列数据超范围"_s;
         QTest::newRow("minute digits not checked")
             << Rows{{u"116.3"_s, u"40.9999"_s}, {u"116.4"_s, u"40.1"_s}, {u"116.4"_s, u"40.0"_s}, {u"0"_s, u"0"_s}} << QString();
+        // A coordinate is a plain decimal number: an exponent or digit grouping is refused like any
+        // other text, whatever value it would stand for.
+        QTest::newRow("exponent beyond the range")
+            << triangle + Rows{{u"116.3e30"_s, u"40"_s}, {u"0"_s, u"0"_s}} << u"【区域坐标】第4行<坐标>列必须输入数据值"_s;
+        QTest::newRow("exponent standing for 116.30")
+            << Rows{{u"1163e-1"_s, u"40.15"_s}} << u"【区域坐标】第1行<坐标>列必须输入数据值"_s;
+        QTest::newRow("digit grouping") << Rows{{u"116"_s, u"4,0"_s}} << u"【区域坐标】第1行<坐标>列必须输入数据值"_s;
         QTest::newRow("corners after the last marker")
             << triangle + Rows{{u"0"_s, u"0"_s}} + triangle << u"【区域坐标】最后一个区域没有结束标记"_s;
         QTest::newRow("row number counts marker rows")

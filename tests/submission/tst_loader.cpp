@@ -282,6 +282,82 @@ private slots:
         QCOMPARE(m.grid()->cell(m.grid()->rows() - 1, 1), QString());  // the entry row
     }
 
+    // A block whose rows differ from its header loads the rows that are there, with every other field,
+    // and says so once after loading; a blank line is never a coordinate row.
+    void blockCountDiffersFromHeader_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastRow");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("five rows under six, then a blank line")
+            << u"block_shorter_than_header.txt"_s << 5 << u"5|0|0"_s
+            << u"文件中区域坐标只有5行,少于标明的坐标点数6,已读入现有的坐标,请检查区域坐标..."_s;
+        QTest::newRow("file ends inside the block")
+            << u"block_cut_at_file_end.txt"_s << 3 << u"3|116.3500|40.0500"_s
+            << u"文件中区域坐标只有3行,少于标明的坐标点数5,已读入现有的坐标,请检查区域坐标..."_s;
+        QTest::newRow("end-marker row beyond the header's four")
+            << u"block_longer_than_header.txt"_s << 4 << u"4|116.3000|40.0500"_s
+            << u"文件中区域坐标多于标明的坐标点数4,其后的1行未读入,请检查区域坐标..."_s;
+    }
+    void blockCountDiffersFromHeader()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(QString, lastRow);
+        QFETCH(QString, message);
+        AppState state;
+        initNewTab(state);
+        FormModel m(fixtures::newTabDesign());
+        testing::ScriptedPrompter prompter;
+        QVERIFY(LoadSubmissionFile(state, m, KindNew, QStringLiteral(VELMORA_TEST_DATA "/") + file, prompter));
+        const AreaGrid* g = m.grid();
+        QCOMPARE(g->rows(), rows + 2);
+        QCOMPARE(u"%1|%2|%3"_s.arg(g->cell(rows, 0), g->cell(rows, 1), g->cell(rows, 2)), lastRow);
+        QVERIFY(!m.text(m.slotByLabel(u"项目名称"_s)).isEmpty());
+        QVERIFY(m.checked(m.slot(u"Coor_Type"_s, 0)));
+        if (!file.contains(u"file_end"_s))
+            QCOMPARE(m.text(m.slotByLabel(u"地址"_s)), u"后面的字段"_s);
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.asked[0].text, message);
+        QCOMPARE(prompter.asked[0].caption, u"警告"_s);
+        QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
+    }
+
+    // A grid has no row limit: an area beyond 32,767 rows is saved and loaded whole in both formats,
+    // its end marker included, without a message.
+    void areaBeyondSixteenBitsLoadsWhole_data()
+    {
+        QTest::addColumn<bool>("exchange");
+        QTest::newRow("text") << false;
+        QTest::newRow("exchange") << true;
+    }
+    void areaBeyondSixteenBitsLoadsWhole()
+    {
+        QFETCH(bool, exchange);
+        AppState state;
+        initNewTab(state);
+        FormModel saved(fixtures::newTabDesign());
+        QVector<std::array<QString, 2>> points;
+        const int count = 40000;
+        for (int i = 0; i < count; ++i)
+            points.append({u"116.%1"_s.arg(i % 6000, 4, 10, QLatin1Char('0')), u"40.%1"_s.arg(i / 6000, 4, 10, QLatin1Char('0'))});
+        points.append({u"0"_s, u"0"_s});
+        fixtures::setGridRows(saved, points);
+        const QString path = folder.file(exchange ? u"long.xml"_s : u"long.txt"_s);
+        testing::ScriptedPrompter prompter;
+        QVERIFY(SaveSubmissionFile(state, saved, path, prompter));
+        state.XmlDoc = QDomDocument();
+        FormModel loaded(fixtures::newTabDesign());
+        QVERIFY(LoadSubmissionFile(state, loaded, KindNew, path, prompter));
+        const AreaGrid* g = loaded.grid();
+        QCOMPARE(g->rows(), count + 3);
+        QCOMPARE(g->cell(count, 1), points[count - 1][0]);
+        QCOMPARE(g->cell(count + 1, 1), u"0"_s);
+        QCOMPARE(g->cell(count + 1, 2), u"0"_s);
+        QVERIFY(prompter.asked.isEmpty());
+    }
+
     void refusedFileLeavesTheFormAlone_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -290,9 +366,6 @@ private slots:
         QTest::newRow("only the header") << core::toGbk(u"[勘查项目申请]\r\n"_s);
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("ends after the area line") << core::toGbk(h(u"地址=x\r\n区域范围=\r\n"_s));
-        QTest::newRow("fewer rows than announced")
-            << core::toGbk(h(u"地址=x\r\n区域范围=\r\n(坐标点数:3)\r\n1,116,40\r\n2,0,0\r\n"_s));
-        QTest::newRow("count beyond 16 bits") << core::toGbk(h(u"地址=x\r\n区域范围=\r\n(坐标点数:40000)\r\n"_s));
         QTest::newRow("XML that is not a submission") << QByteArray("<?xml version=\"1.0\"?><R><NA_ADDRESS>x</R>");
     }
     void refusedFileLeavesTheFormAlone()

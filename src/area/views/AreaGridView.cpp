@@ -383,7 +383,7 @@ bool AreaGridView::readCoordinates()
     return imported;
 }
 
-std::optional<BlockCounts> AreaGridView::calculateBlocks(const std::function<void(const BlockCounts&)>& writeCounts)
+std::optional<BlockCounts> AreaGridView::calculateBlocks(const BlockCountWriter& writeCounts)
 {
     return CalcM(*m_grid, m_state, m_prompter, [this] {
         if (markKindChanged)

@@ -5,6 +5,7 @@
 // user's clicks, keys, focus and scrolling. It also carries the two buttons' actions of the page
 // (读入数据 and 区块计算) so the form only has to connect them.
 #include "area/AreaGridSession.h"
+#include "area/CalcM.h"
 #include "shell/AppState.h"
 
 #include <QWidget>
@@ -45,8 +46,9 @@ public:
     // 读入数据: the coordinate file import (the open editor is closed without committing).
     bool readCoordinates();
     // 区块计算: validation, calculation, LastBlockCounts and the closing message; writeCounts puts
-    // the counts on the first page before the message. nullopt when nothing was counted.
-    std::optional<BlockCounts> calculateBlocks(const std::function<void(const BlockCounts&)>& writeCounts);
+    // the counts on the first page before the message, or empties them when the area is refused
+    // (CalcM). nullopt when nothing was counted.
+    std::optional<BlockCounts> calculateBlocks(const BlockCountWriter& writeCounts);
 
     // Twips to pixels of this screen.
     int twips(int t) const;

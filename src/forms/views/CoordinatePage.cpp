@@ -1,6 +1,7 @@
 #include "forms/views/CoordinatePage.h"
 
 #include "area/views/AreaGridView.h"
+#include "forms/BlockCountBoxes.h"
 #include "forms/views/FormWindow.h"
 
 void AttachCoordinatePage(FormWindow& window, AppState& state, core::Prompter& prompter)
@@ -16,12 +17,9 @@ void AttachCoordinatePage(FormWindow& window, AppState& state, core::Prompter& p
     window.setAreaGridWidget(editor, [editor] { editor->runPendingEditCommand(); });
 
     window.setButtonHandler(QStringLiteral("ReadC"), [editor] { editor->readCoordinates(); });
-    const QVector<ControlRef> boxes = controller.rules().blockCountBoxes;
-    window.setButtonHandler(QStringLiteral("CalcM"), [editor, model, boxes] {
-        editor->calculateBlocks([model, boxes](const BlockCounts& counts) {
-            const int values[] = {counts.Basic, counts.Quarter, counts.Small};
-            for (int i = 0; i < boxes.size() && i < 3; ++i)
-                model->setText(boxes[i].array, boxes[i].index, QString::number(values[i]));
-        });
+    const FormRules* rules = &controller.rules();
+    window.setButtonHandler(QStringLiteral("CalcM"), [editor, model, rules] {
+        editor->calculateBlocks(
+            [model, rules](const std::optional<BlockCounts>& counts) { WriteBlockCountBoxes(*model, *rules, counts); });
     });
 }

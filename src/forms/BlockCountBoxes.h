@@ -1,0 +1,14 @@
+#pragma once
+// The block counts on a form's first page, in the boxes its rules name (basic, quarter and small
+// blocks, FormRules::blockCountBoxes).
+#include "forms/FormRules.h"
+#include "shell/AppState.h"
+
+#include <optional>
+
+class FormModel;
+
+// Counts write the three numbers in plain decimal; no counts (a calculation refused for an area
+// beyond its limits) empty the boxes, so that the counts of an earlier area are never saved beside
+// a new one.
+void WriteBlockCountBoxes(FormModel& model, const FormRules& rules, const std::optional<BlockCounts>& counts);
