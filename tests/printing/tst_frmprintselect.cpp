@@ -2,8 +2,15 @@
 // choice as it stands and leaving the window open, 取 消, Esc and the close box closing it.
 #include "forms/FormRules.h"
 #include "printing/views/FrmPrintSelect.h"
+#include "printing/views/PrintServiceImpl.h"
+#include "shell/AppState.h"
+#include "ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QtTest>
 
@@ -69,6 +76,35 @@ private slots:
         FrmPrintSelect dialog(PageChoice(PageChoice::Mode::Sheets, nullptr), {}, [&] { ++setups; });
         dialog.setupButton()->click();
         QCOMPARE(setups, 1);
+    }
+
+    void cancelledPrinterSetupChangesNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelledPrinterSetupChangesNothing()
+    {
+        QFETCH(bool, escape);
+        AppState state;
+        testing::ScriptedPrompter prompter;
+        PrintServiceImpl service(state, prompter, {});
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            shown = dialog != nullptr;
+            if (!dialog)
+                return;
+            if (escape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                qobject_cast<QDialog*>(dialog)->reject();
+        });
+        service.printerSetup();
+        QVERIFY(shown);
+        QCOMPARE(service.printerName(), QString());
+        QVERIFY(prompter.asked.isEmpty());
     }
 };
 
