@@ -7,8 +7,8 @@
 #include "forms/FormServices.h"
 #include "forms/views/FormWindowFactory.h"
 #include "printing/AreaSketch.h"
+#include "printing/views/PrintServiceImpl.h"
 #include "shell/AttachmentService.h"
-#include "shell/PrintService.h"
 #include "shell/views/TabMain.h"
 #include "submission/SubmissionServiceImpl.h"
 
@@ -60,22 +60,25 @@ FormServices formServices(AppState& state, TabMain* w, SubmissionServiceImpl& su
 
 }  // namespace
 
-// Printing and attachments are stand-ins until those subsystems exist.
+// The attachments are a stand-in until that subsystem exists.
 struct ProgramWindow::Parts {
     Parts(AppState& state, core::Prompter& prompter)
-        : submission(state, prompter,
-                     [this](int kind) -> FormModel* {
-                         ApplicationForm* form = window ? window->form(kind) : nullptr;
-                         return form ? form->model() : nullptr;
-                     }),
+        : submission(state, prompter, [this](int kind) { return formModel(kind); }),
+          print(state, prompter, [this](int kind) { return formModel(kind); },
+                [this]() -> QWidget* { return window.get(); }),
           window(std::make_unique<TabMain>(state, prompter, nullptr,
                                            ShellServices{&submission, &print, &attachments})),
           forms(state, prompter, [&state, this](int) { return formServices(state, window.get(), submission); })
     {
         window->setFormFactory(&forms);
     }
+    FormModel* formModel(int kind) const
+    {
+        ApplicationForm* form = window ? window->form(kind) : nullptr;
+        return form ? form->model() : nullptr;
+    }
     SubmissionServiceImpl submission;
-    PrintServiceStandIn print;
+    PrintServiceImpl print;
     AttachmentServiceStandIn attachments;
     std::unique_ptr<TabMain> window;
     FormWindowFactory forms;
@@ -90,3 +93,4 @@ ProgramWindow::~ProgramWindow() = default;
 
 TabMain& ProgramWindow::window() { return *m_parts->window; }
 SubmissionServiceImpl& ProgramWindow::submission() { return m_parts->submission; }
+PrintServiceImpl& ProgramWindow::print() { return m_parts->print; }

@@ -8,6 +8,7 @@
 
 class TabMain;
 class SubmissionServiceImpl;
+class PrintServiceImpl;
 namespace core {
 class Prompter;
 }
@@ -21,6 +22,7 @@ public:
 
     TabMain& window();
     SubmissionServiceImpl& submission();
+    PrintServiceImpl& print();
 
 private:
     struct Parts;

@@ -84,6 +84,12 @@ struct PrintPlan {
     QVector<PrintStep> steps;    // in print order
     QVector<int> tickedBoxes;    // enabled and ticked when the page choice opens
     QVector<int> untickedBoxes;  // enabled but left unticked
+    // Line pitch of the explanation page's wrapped labels, in heights of one line of text.
+    double explanationSpacing = 1.0;
+    // The corner-coordinate table's title, and the option whose selection means the 1980 Xi'an
+    // coordinate system (its note reads "(1980西安坐标系)", else "(1954北京坐标系)"; no option, no note).
+    QString tableTitle = QStringLiteral("勘 查 登 记 拐 点 坐 标 表");
+    ControlRef xianCoordinateOption;
 };
 
 struct FormRules {

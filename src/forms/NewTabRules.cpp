@@ -49,6 +49,8 @@ FormRules build()
                          {11, W::Page, 5},
                          {6, W::CoordinateTable}};
     r.printPlan.tickedBoxes = {0, 1, 2, 3, 6, 11};
+    r.printPlan.explanationSpacing = 1.3;
+    r.printPlan.xianCoordinateOption = ref("Coor_Type", 0);
     return r;
 }
 }  // namespace

@@ -9,9 +9,3 @@ public:
     virtual void printerSetup() = 0;
 };
 
-// Stands in until the printing subsystem exists: both commands do nothing.
-class PrintServiceStandIn : public PrintService {
-public:
-    void showPageSelection() override {}
-    void printerSetup() override {}
-};

@@ -1,0 +1,130 @@
+#include "printing/views/PrinterDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+constexpr int Twips = 1440;
+constexpr double TwipsPerPoint = 20.0;
+}  // namespace
+
+PrinterDevice::PrinterDevice() : m_printer(QPrinter::HighResolution)
+{
+    m_printer.setResolution(Twips);
+    m_printer.setFullPage(false);
+}
+
+PrinterDevice::~PrinterDevice() { removePartial(); }
+
+std::unique_ptr<PrinterDevice> PrinterDevice::forPrinter(const QString& printerName)
+{
+    std::unique_ptr<PrinterDevice> device(new PrinterDevice);
+    device->m_printer.setOutputFormat(QPrinter::NativeFormat);
+    if (!printerName.isEmpty())
+        device->m_printer.setPrinterName(printerName);
+    device->m_printer.setResolution(Twips);
+    return device;
+}
+
+std::unique_ptr<PrinterDevice> PrinterDevice::forPdfFile(const QString& path)
+{
+    std::unique_ptr<PrinterDevice> device(new PrinterDevice);
+    device->m_printer.setOutputFormat(QPrinter::PdfFormat);
+    device->m_printer.setResolution(Twips);
+    device->m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    device->m_pdfTarget = path;
+    return device;
+}
+
+bool PrinterDevice::setA4Paper(PaperOrientation orientation)
+{
+    const bool size = m_printer.setPageSize(QPageSize(QPageSize::A4));
+    const bool turned = m_printer.setPageOrientation(
+        orientation == PaperOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return size && turned;
+}
+
+QSizeF PrinterDevice::paperSize() const
+{
+    return m_printer.pageLayout().fullRectPoints().size().toSizeF() * TwipsPerPoint;
+}
+
+QSizeF PrinterDevice::printableSize() const { return m_printer.pageRect(QPrinter::DevicePixel).size(); }
+
+bool PrinterDevice::begin(QPainter& painter)
+{
+    m_error.clear();
+    if (!m_pdfTarget.isEmpty()) {
+        const QFileInfo target(m_pdfTarget);
+        QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                               + QStringLiteral(".XXXXXX"));
+        partial.setAutoRemove(false);
+        if (!partial.open()) {
+            m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+            return false;
+        }
+        m_pdfPartial = partial.fileName();
+        partial.close();
+        m_printer.setOutputFileName(m_pdfPartial);
+    }
+    if (!m_printer.isValid() || !painter.begin(&m_printer)) {
+        removePartial();
+        m_error = m_pdfTarget.isEmpty()
+            ? QStringLiteral("打印机【%1】无法打印").arg(m_printer.printerName())
+            : QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+        return false;
+    }
+    return true;
+}
+
+bool PrinterDevice::newPage()
+{
+    if (m_printer.newPage())
+        return true;
+    m_error = QStringLiteral("打印机不能开始新的一页");
+    return false;
+}
+
+bool PrinterDevice::end(QPainter& painter)
+{
+    if (!painter.end() || m_printer.printerState() == QPrinter::Error) {
+        removePartial();
+        m_error = QStringLiteral("打印文档没有完成");
+        return false;
+    }
+    if (m_pdfPartial.isEmpty())
+        return true;
+    // Into place in one step: the old file stays whole until the new one replaces it.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(m_pdfPartial.toStdU16String()),
+                            std::filesystem::path(m_pdfTarget.toStdU16String()), ec);
+    if (ec) {
+        removePartial();
+        m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+        return false;
+    }
+    m_pdfPartial.clear();
+    return true;
+}
+
+void PrinterDevice::abort(QPainter& painter)
+{
+    if (m_pdfPartial.isEmpty())
+        m_printer.abort();
+    if (painter.isActive())
+        painter.end();
+    removePartial();
+}
+
+void PrinterDevice::removePartial()
+{
+    if (!m_pdfPartial.isEmpty())
+        QFile::remove(m_pdfPartial);
+    m_pdfPartial.clear();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A paper device on QPrinter at 1440 dots per inch: a printer of the system (through Qt's print
+// system, CUPS on Linux), or a PDF file with no margins, written into place only when the document
+// ends, so an abandoned or failed document leaves the file as it was.
+#include "printing/PaperDevice.h"
+
+#include <QPrinter>
+
+#include <memory>
+
+class PrinterDevice : public PaperDevice {
+public:
+    // The named printer (empty: the system's default printer).
+    static std::unique_ptr<PrinterDevice> forPrinter(const QString& printerName);
+    static std::unique_ptr<PrinterDevice> forPdfFile(const QString& path);
+    ~PrinterDevice() override;
+
+    bool setA4Paper(PaperOrientation orientation) override;
+    QSizeF paperSize() const override;
+    QSizeF printableSize() const override;
+    QPagedPaintDevice& paintDevice() override { return m_printer; }
+
+    bool begin(QPainter& painter) override;
+    bool newPage() override;
+    bool end(QPainter& painter) override;
+    void abort(QPainter& painter) override;
+    QString errorText() const override { return m_error; }
+
+    QPrinter& printer() { return m_printer; }
+
+private:
+    PrinterDevice();
+    void removePartial();
+
+    QPrinter m_printer;
+    QString m_pdfTarget;   // the file a PDF document ends up in
+    QString m_pdfPartial;  // the file it is written to until it is complete
+    QString m_error;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The new-grant example application loaded into a NewTab model, ready to print.
+#include "../submission/FormFixtures.h"
+#include "../submission/SubmissionTestSupport.h"
+#include "ScriptedPrompter.h"
+#include "forms/FormModel.h"
+#include "forms/NewTabDesign.h"
+#include "shell/AppState.h"
+#include "submission/FieldTables.h"
+#include "submission/SubmissionLoader.h"
+
+#include <memory>
+
+namespace printfixture {
+
+inline void preparePrinting(AppState& state)
+{
+    state.PrinterCount = 1;
+    state.PrintScaleX = 1.2f;
+    state.PrintScaleY = 1.5f;
+    state.ShowPointLabels = true;
+    state.CurrentKind = KindNew;
+    state.PrintMode = 1;
+}
+
+// The example text file loaded as the program loads it.
+inline std::unique_ptr<FormModel> loadExample(AppState& state, const QString& folder)
+{
+    fixtures::initState(state, folder, KindNew);
+    state.MineralCodes = {{1, 10100, QStringLiteral("铁")}, {2, 40100, QStringLiteral("铜")}};
+    auto model = std::make_unique<FormModel>(NewTabDesign());
+    fixtures::fillCodeLists(*model);
+    testing::ScriptedPrompter prompter;
+    if (!LoadSubmissionFile(state, *model, KindNew, QStringLiteral(VELMORA_SOURCE_DIR "/tests/submission/data/newtab_example.txt"),
+                            prompter))
+        return nullptr;
+    preparePrinting(state);
+    return model;
+}
+
+}  // namespace printfixture

@@ -1,0 +1,211 @@
+// The new-grant example printed through QPrinter into PDF files and judged by poppler: page count,
+// size and order, where the texts landed, the fonts; and the ways a PDF target can fail.
+#include "PdfTools.h"
+#include "PrintFixture.h"
+#include "forms/FormRules.h"
+#include "printing/PainterCanvas.h"
+#include "printing/PrintJob.h"
+#include "printing/views/PrinterCanvases.h"
+#include "printing/views/PrinterDevice.h"
+#include "shell/FontSubstitutions.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Page box of a control on paper, in points (twips / 20).
+QRectF paperBox(const FormModel& m, const QString& array, int index)
+{
+    const ControlDesign& c = m.controlDesign(m.slot(array, index));
+    return QRectF(QPointF((c.left * 1.2 + 800) / 20, (c.top * 1.5 + 1200) / 20),
+                  QPointF(((c.left + c.width) * 1.2 + 800) / 20, ((c.top + c.height) * 1.5 + 1200) / 20));
+}
+
+bool inside(const QRectF& word, const QRectF& box) { return box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word); }
+
+// A PDF device whose printer gives up when a given page is started.
+class FailingDevice : public PaperDevice {
+public:
+    FailingDevice(const QString& path, int failAtPage) : m_pdf(PrinterDevice::forPdfFile(path)), m_failAt(failAtPage) {}
+    bool setA4Paper(PaperOrientation o) override { return m_pdf->setA4Paper(o); }
+    QSizeF paperSize() const override { return m_pdf->paperSize(); }
+    QSizeF printableSize() const override { return m_pdf->printableSize(); }
+    QPagedPaintDevice& paintDevice() override { return m_pdf->paintDevice(); }
+    bool begin(QPainter& p) override { return m_pdf->begin(p); }
+    bool newPage() override { return ++m_page + 1 < m_failAt && m_pdf->newPage(); }
+    bool end(QPainter& p) override { return m_pdf->end(p); }
+    void abort(QPainter& p) override { m_pdf->abort(p); }
+    QString errorText() const override { return u"纸张卡住"_s; }
+
+private:
+    std::unique_ptr<PrinterDevice> m_pdf;
+    int m_failAt;
+    int m_page = 0;
+};
+
+}  // namespace
+
+class TestPrintPdf : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    AppState m_state;
+    std::unique_ptr<FormModel> m_model;
+    QString m_pdf;
+    QList<QList<pdf::Word>> m_words;
+
+    void printAll(PrintJob& job)
+    {
+        job.form = m_model.get();
+        job.rules = &NewTabRules();
+        PressPrint(job, PageChoice(PageChoice::Mode::Forms, &NewTabRules().printPlan));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterFontSubstitutions();
+        QVERIFY(m_dir.isValid());
+        m_model = printfixture::loadExample(m_state, m_dir.path());
+        QVERIFY(m_model);
+        testing::ScriptedPrompter prompter;
+        PrintJob job{m_state, prompter, PdfCanvases(m_dir.filePath(u"newtab-%1.pdf"_s))};
+        printAll(job);
+        QCOMPARE(prompter.lastText(), u"输出完毕!"_s);
+        m_pdf = m_dir.filePath(u"newtab-1.pdf"_s);
+        m_words = pdf::words(m_pdf);
+    }
+
+    void printsSixA4PortraitPagesInPlanOrder()
+    {
+        const QList<QSizeF> sizes = pdf::pageSizes(m_pdf);
+        QCOMPARE(sizes.size(), 6);
+        for (const QSizeF& s : sizes) {
+            QVERIFY2(qAbs(s.width() - 595.28) < 0.5 && qAbs(s.height() - 841.89) < 0.5, "A4 portrait");
+        }
+        QCOMPARE(m_words.size(), 6);
+        QVERIFY(pdf::pageText(m_words[0]).contains(u"甲地铜矿普查"_s));
+        QVERIFY(pdf::pageText(m_words[1]).contains(u"项目名称:"_s));
+        QVERIFY(pdf::pageText(m_words[2]).contains(u"查明矿体规模"_s));
+        QVERIFY(pdf::pageText(m_words[3]).contains(u"主要实物工作量"_s) || pdf::pageText(m_words[3]).contains(u"备"_s));
+        QVERIFY(pdf::pageText(m_words[4]).contains(u"探矿权申请范围核查表"_s));
+        QVERIFY(pdf::pageText(m_words[5]).contains(u"001,001,116°30′00″,40°10′00″"_s));
+    }
+
+    void fieldsLandInTheirMappedBoxes()
+    {
+        const QList<pdf::Word> project = pdf::find(m_words[0], u"甲地铜矿普查"_s);
+        QCOMPARE(project.size(), 1);
+        QVERIFY2(inside(project[0].box, paperBox(*m_model, u"KnData"_s, 0)), "project name in its box");
+        const QList<pdf::Word> purpose = pdf::find(m_words[2], u"查明矿体规模"_s);
+        QCOMPARE(purpose.size(), 1);
+        QVERIFY2(inside(purpose[0].box, paperBox(*m_model, u"Kn1TxT"_s, 20)), "工作任务目的 in its box");
+        const QList<pdf::Word> second = pdf::find(m_words[2], u"估算资源量"_s);
+        QCOMPARE(second.size(), 1);
+        QVERIFY2(second[0].box.top() > purpose[0].box.top(), "the second line below the first");
+    }
+
+    void explanationTermsArePrinted()
+    {
+        const QString text = pdf::pageText(m_words[1]);
+        for (const QString& term : {u"填"_s, u"项目名称:"_s, u"申请人:"_s, u"勘查矿种:"_s, u"勘查范围示意图及拐点经纬度:"_s})
+            QVERIFY2(text.contains(term), qPrintable(term));
+    }
+
+    void coordinateTableSitsWhereTheLayoutSays()
+    {
+        const QList<pdf::Word>& page = m_words[5];
+        const QString text = pdf::pageText(page);
+        QVERIFY(text.contains(u"勘 查 登 记 拐 点 坐 标 表"_s));
+        QVERIFY(text.contains(u"甲地铜矿普查"_s));
+        QVERIFY(text.contains(u",主区域1"_s));
+        QVERIFY(text.contains(u"共 1 页 第 1 页"_s));
+        const QList<pdf::Word> first = pdf::find(page, u"001,001,116°30′00″,40°10′00″"_s);
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(qAbs(first[0].box.left() - 63.80) < 0.3, qPrintable(QString::number(first[0].box.left())));
+        QVERIFY2(qAbs(first[0].box.top() - 137.45) < 1.0, qPrintable(QString::number(first[0].box.top())));
+        const QList<pdf::Word> note = pdf::find(page, u"(1980西安坐标系)"_s);
+        QCOMPARE(note.size(), 1);
+        QVERIFY2(qAbs(note[0].box.right() - 10318 / 20.0) < 0.5, qPrintable(QString::number(note[0].box.right())));
+    }
+
+    void fontsAreEmbeddedWithUnicode()
+    {
+        const QStringList fonts = pdf::fonts(m_pdf);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& line : fonts) {
+            const QStringList cols = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QVERIFY2(cols.size() >= 5, qPrintable(line));
+            // Columns from the right: object id, generation, uni, sub, emb.
+            QCOMPARE(cols[cols.size() - 3], u"yes"_s);  // uni
+            QCOMPARE(cols[cols.size() - 5], u"yes"_s);  // emb
+        }
+    }
+
+    void anUnwritableTargetIsReportedAndKept_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << u"missing/out.pdf"_s;
+        QTest::newRow("a folder in the way") << u"taken.pdf"_s;
+    }
+    void anUnwritableTargetIsReportedAndKept()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(u"taken.pdf"_s);
+        QVERIFY(testing::writeFile(dir.filePath(u"taken.pdf/old.txt"_s), "old"));
+        testing::ScriptedPrompter prompter;
+        PrintJob job{m_state, prompter, PdfCanvases(dir.filePath(target))};
+        printAll(job);
+        QCOMPARE(prompter.asked.size(), 1);
+        QVERIFY2(prompter.lastText().startsWith(u"打印失败(无法写入文件【"_s), qPrintable(prompter.lastText()));
+        QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Critical);
+        QCOMPARE(testing::readFile(dir.filePath(u"taken.pdf/old.txt"_s)), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"taken.pdf"_s});
+        QVERIFY(!m_state.PrintingSketch);
+    }
+
+    void aPrinterFailingMidwayLeavesTheOldFileAlone()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"form.pdf"_s);
+        QVERIFY(testing::writeFile(target, "previous document"));
+        testing::ScriptedPrompter prompter;
+        PrintJob job{m_state, prompter, [&] {
+                         return std::make_shared<PainterCanvas>(std::make_unique<FailingDevice>(target, 4));
+                     }};
+        printAll(job);
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.lastText(), u"打印失败(纸张卡住),没有打印任何页面..."_s);
+        QCOMPARE(testing::readFile(target), QByteArray("previous document"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"form.pdf"_s});
+        QVERIFY(!m_state.PrintingSketch);
+    }
+
+    void sheetsPrintAsLandscapeDocuments()
+    {
+        QTemporaryDir dir;
+        testing::ScriptedPrompter prompter;
+        m_state.PrintMode = 2;
+        PrintJob job{m_state, prompter, PdfCanvases(dir.filePath(u"sheet-%1.pdf"_s))};
+        PressPrint(job, PageChoice(PageChoice::Mode::Sheets, nullptr));
+        m_state.PrintMode = 1;
+        QCOMPARE(prompter.lastText(), u"输出完毕!"_s);
+        for (int n = 1; n <= 3; ++n) {
+            const QString file = dir.filePath(u"sheet-%1.pdf"_s.arg(n));
+            const QList<QSizeF> sizes = pdf::pageSizes(file);
+            QCOMPARE(sizes.size(), 1);
+            QVERIFY(qAbs(sizes[0].width() - 841.89) < 0.5 && qAbs(sizes[0].height() - 595.28) < 0.5);
+            const QString text = pdf::pageText(pdf::words(file).value(0));
+            QVERIFY2(text.contains(u"探矿权申请登记区块范围图"_s), qPrintable(text));
+        }
+    }
+};
+
+QTEST_MAIN(TestPrintPdf)
+#include "tst_printpdf.moc"
