@@ -142,3 +142,6 @@ struct FormRules {
 
 // The rules of the new-grant form.
 const FormRules& NewTabRules();
+// The rules of the new-grant form's pages alone (no kind button, status texts or print plan); the
+// change family's forms carry the same pages and start from them.
+FormRules NewTabPageRules();

@@ -5,6 +5,8 @@
 #include "core/Prompter.h"
 #include "core/Rounding.h"
 #include "core/Trim.h"
+#include "forms/FormCatalog.h"
+#include "forms/FormClearing.h"
 #include "forms/FormModel.h"
 #include "forms/FormRules.h"
 #include "shell/AppState.h"
@@ -402,6 +404,11 @@ void FillAreaGridFromRegionText(const AppState& state, FormModel& model)
 
 void ClearFormForLoad(FormModel& model, const LoaderProfile& profile)
 {
+    if (const FormRules* rules = FormRulesOfKind(profile.kind)) {
+        ClearFormByRules(model, *rules);
+        return;
+    }
+    // A kind without a form of its own: its boxes emptied, its combos without choice, its grid reset.
     for (const QString& array : profile.textArrays)
         for (int slot : ArraySlots(model, array))
             if (model.controlDesign(slot).kind == ControlKind::TextBox)
@@ -415,25 +422,6 @@ void ClearFormForLoad(FormModel& model, const LoaderProfile& profile)
             model.setText(slot, QString());
         }
     }
-    // The attachment presets of the forms that have one.
-    QString presetArray;
-    int presetIndex = -1;
-    QStringList preset;
-    if (profile.kind == KindNew) {
-        presetArray = s(u"Kn2TxT");
-        presetIndex = 1;
-        preset = {s(u"①勘查单位资格证书复印件    份；"), s(u"②勘查实施方案及附件      份；"),
-                  s(u"③勘查工作计划、勘查合同或者委托勘查的证明文件    份；"), s(u"④勘查项目资金来源的证明     份；"),
-                  s(u"⑤申请的区块范围图共    张；")};
-    } else if (profile.kind == KindCancel) {
-        presetArray = s(u"Kn1TxT");
-        presetIndex = 5;
-        preset = {s(u"①勘查许可证原件；"), s(u"②项目完成报告或项目终止报告      份；"), s(u"③资料汇交证明文件；"),
-                  s(u"④本勘查项目支出的会计核算表；")};
-    }
-    const int presetSlot = presetArray.isEmpty() ? -1 : ArraySlot(model, presetArray, presetIndex);
-    if (presetSlot >= 0)
-        model.setText(presetSlot, preset.join(QLatin1String("\r\n")));
     if (AreaGrid* grid = model.grid())
         grid->reset();
 }

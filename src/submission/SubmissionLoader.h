@@ -59,6 +59,7 @@ void RebuildAreaGrid(const AppState& state, FormModel& model);
 // Fills the grid's data rows from state.RegionText ("L" LF, then "x,y," lines).
 void FillAreaGridFromRegionText(const AppState& state, FormModel& model);
 
-// The plain clearing of a form before a load: its text boxes emptied, its combos without selection,
-// its grid reset and the form's attachment preset put back.
+// The clearing of a form before a load when the caller gives none: the clearing of the kind's own
+// rules (its Clear_Tab(0)); for a kind without a form, its text boxes emptied, its combos without
+// selection and its grid reset.
 void ClearFormForLoad(FormModel& model, const LoaderProfile& profile);
