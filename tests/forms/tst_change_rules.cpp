@@ -208,6 +208,7 @@ private slots:
         const QString path = folder.file(u"counts%1.txt"_s.arg(kind));
         QVERIFY(testing::writeFile(path, core::toGbk(u"[勘查项目申请]\r\n***勘查变更申请***\r\n变更次数=1\r\n延续次数=2\r\n保留次数=3\r\n"_s)));
         f.state.PendingPath = path;
+        f.state.PendingKind = kind;
         f.ctl.Activate();
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.text("KN3TxT", 6 + i), i == kind - 2 ? QString::number(i + 1) : QString());
@@ -233,6 +234,7 @@ private slots:
                                                       u"填表时间=2010-01-01\r\n\r\n申请类型=2\r\n变更内容=原因\r\n"
                                                       u"变更类型=2\r\n\r\n坐标系统=1\r\n\r\n"_s)));
         f.state.PendingPath = path;
+        f.state.PendingKind = kind;
         f.ctl.Activate();
         QCOMPARE(f.state.DocPath[kind], path);
         QCOMPARE(f.model.listIndex(f.slot("KN3Com", 0)), 1);
