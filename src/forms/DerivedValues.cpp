@@ -14,6 +14,12 @@ QString formatGeneralNumber(float value)
     return QString::asprintf("%.7G", double(value));
 }
 
+QString changeTypeName(const QString& entry)
+{
+    const qsizetype dot = entry.indexOf(QLatin1String(". "));
+    return dot < 0 ? entry : entry.mid(dot + 2);
+}
+
 QString sumText(const QStringList& texts)
 {
     float sum = 0.0f;

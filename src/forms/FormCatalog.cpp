@@ -1,5 +1,7 @@
 #include "forms/FormCatalog.h"
 
+#include "forms/ChangTabDesign.h"
+#include "forms/ChangTabRules.h"
 #include "forms/FormDesign.h"
 #include "forms/FormRules.h"
 #include "forms/NewTabDesign.h"
@@ -14,6 +16,9 @@ struct CatalogEntry {
 // One line per form.
 const CatalogEntry kCatalog[] = {
     {1, NewTabDesign, NewTabRules},
+    {2, ChangTabDesign, ChangTabRules},
+    {3, ChangTab1Design, ChangTab1Rules},
+    {4, ChangTab2Design, ChangTab2Rules},
 };
 
 const CatalogEntry* entryOf(int kind)

@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "core/Trim.h"
 #include "forms/DerivedValues.h"
+#include "forms/FormClearing.h"
 #include "shell/AppState.h"
 #include "shell/Dictionary.h"
 
@@ -87,7 +88,12 @@ void FormController::onValueChanged(int slot)
             if (const int t = slotOf(r.target); t >= 0)
                 m_model.setText(t, m_model.text(slot));
 
-    if (m_rules.fillDate && matches(m_rules.fillDate->date, c))
+    if (m_rules.changeContent && matches(m_rules.changeContent->combo, c))
+        applyChangeContentRule(slot);
+
+    if (m_rules.fillDate
+        && (matches(m_rules.fillDate->date, c)
+            || (m_rules.fillDate->conditionCombo.isSet() && matches(m_rules.fillDate->conditionCombo, c))))
         applyFillDateRule();
 
     for (const MonthsRule& r : m_rules.months)
@@ -150,6 +156,11 @@ void FormController::applyFillDateRule()
     const int frame = slotOf(r.frame);
     if (frame >= 0)
         m_model.setEnabled(frame, true);
+    if (r.conditionCombo.isSet()) {
+        const int combo = slotOf(r.conditionCombo);
+        if (combo < 0 || m_model.listIndex(combo) != r.conditionIndex)
+            return;
+    }
     const QDate date = core::parseDateText(m_model.text(slotOf(r.date)));
     if (!date.isValid() || date <= r.after)
         return;
@@ -157,6 +168,26 @@ void FormController::applyFillDateRule()
         m_model.setChecked(option, true);
     if (frame >= 0)
         m_model.setEnabled(frame, false);
+}
+
+void FormController::applyChangeContentRule(int comboSlot)
+{
+    const ChangeContentRule& r = *m_rules.changeContent;
+    const int content = slotOf(r.content);
+    if (content < 0)
+        return;
+    for (const KindWord& k : r.kindWords) {
+        const int option = slotOf(k.option);
+        if (option < 0 || !m_model.checked(option) || m_model.text(content).contains(k.word))
+            continue;
+        const QString kept = core::trimBlanks(m_model.text(content));
+        m_model.setText(content, kept.isEmpty() ? k.word : k.word + QStringLiteral("、") + kept);
+    }
+    const QString name = forms::changeTypeName(m_model.text(comboSlot));
+    if (name.isEmpty() || m_model.text(content).contains(name))
+        return;
+    const QString kept = core::trimBlanks(m_model.text(content));
+    m_model.setText(content, kept.isEmpty() ? name : kept + QStringLiteral("、") + name);
 }
 
 void FormController::showExtremes(const QString& minLon, const QString& maxLon, const QString& minLat,
@@ -191,32 +222,7 @@ bool FormController::Clear_Tab(bool askSave)
     if (askSave && stopsAction(askSaveQuestion()))
         return false;
 
-    for (const QString& array : m_rules.clearedTextArrays)
-        for (int s : m_model.arraySlots(array))
-            if (m_model.controlDesign(s).kind == ControlKind::TextBox)
-                m_model.setText(s, QString());
-
-    for (const PresetRule& p : m_rules.presets) {
-        const int s = slotOf(p.box);
-        if (s < 0)
-            continue;
-        for (int i = 0; i < p.assignments.size(); ++i)
-            m_model.setText(s, i == 0 ? p.assignments[i] : m_model.text(s) + QStringLiteral("\r\n") + p.assignments[i]);
-    }
-
-    for (const QString& array : m_rules.clearedComboArrays)
-        for (int s : m_model.arraySlots(array)) {
-            if (m_model.controlDesign(s).kind != ControlKind::ComboBox)
-                continue;
-            if (m_model.controlDesign(s).has(FlagEditable))
-                m_model.setText(s, QString());
-            else
-                m_model.setListIndex(s, -1);
-        }
-
-    if (m_rules.resetsGrid)
-        if (AreaGrid* grid = m_model.grid())
-            grid->reset();
+    ClearFormByRules(m_model, m_rules);
 
     m_state.DocChanged[kind()] = false;
     setSaveLook(false);
@@ -303,6 +309,8 @@ bool FormController::Unload()
     m_services.doSetStatusText(1, QStringLiteral("待命..."));
     m_services.doSetStatusText(2, QString());
     m_services.doSetToolButtonState(kSave, false);
+    m_services.doSetCommandEnabled(kSaveTxt, false);
+    m_services.doSetCommandEnabled(kSaveXml, false);
     m_services.doSetCommandEnabled(kTab, false);
     m_services.doSetToolButtonState(kWin, false);
     m_services.doSetToolButtonState(kPro, false);

@@ -82,6 +82,7 @@ private:
     int slotOf(const ControlRef& r) const { return r.isSet() ? m_model.slot(r.array, r.index) : -1; }
     bool matches(const ControlRef& r, const ControlDesign& c) const { return r.array == c.array && r.index == c.index; }
     void applyFillDateRule();
+    void applyChangeContentRule(int comboSlot);
     void setSaveLook(bool changed);
     void fillDictCombos();
 

@@ -33,12 +33,28 @@ struct MirrorRule {
 };
 
 // A fill date later than `after` selects `option` and disables `frame`; any other fill date enables
-// the frame and leaves the choice alone.
+// the frame and leaves the choice alone. With a condition combo the choice is forced only while that
+// combo shows its entry `conditionIndex`, and the rule also runs when that combo is chosen.
 struct FillDateRule {
     ControlRef date;
     ControlRef option;
     ControlRef frame;
     QDate after;
+    ControlRef conditionCombo;
+    int conditionIndex = -1;
+};
+
+// The choice of a type list writes itself into a content box: first the word of the form's kind
+// (when its option is selected and the content lacks it, in front: "word、content"), then the type's
+// name (the entry's text after its first ". "; appended as "content、name" when missing).
+struct KindWord {
+    ControlRef option;
+    QString word;
+};
+struct ChangeContentRule {
+    ControlRef combo;
+    ControlRef content;
+    QVector<KindWord> kindWords;
 };
 
 // List index 0 of `nature` clears and disables `dependent`; any other index enables it.
@@ -113,6 +129,7 @@ struct FormRules {
     QVector<MonthsRule> months;
     QVector<MirrorRule> mirrors;
     std::optional<FillDateRule> fillDate;
+    std::optional<ChangeContentRule> changeContent;
     std::optional<UnitNatureRule> unitNature;
     QVector<PresetRule> presets;
     std::optional<MineralPickerRule> mineralPicker;
@@ -131,3 +148,6 @@ struct FormRules {
 
 // The rules of the new-grant form.
 const FormRules& NewTabRules();
+// The rules of the new-grant form's pages alone (no kind button, status texts or print plan); the
+// change family's forms carry the same pages and start from them.
+FormRules NewTabPageRules();

@@ -3,12 +3,9 @@
 namespace {
 ControlRef ref(const char* array, int index) { return {QString::fromUtf8(array), index}; }
 
-FormRules build()
+FormRules buildPageRules()
 {
     FormRules r;
-    r.kindButton = QStringLiteral("NEW");
-    r.loadingStatus = QStringLiteral("提取探矿权新立申请数据...");
-    r.editingStatus = QStringLiteral("编辑探矿权新立申请登记书...");
     r.clearedTextArrays = {QStringLiteral("KnData"), QStringLiteral("Kn1TxT"), QStringLiteral("Kn2TxT"),
                            QStringLiteral("Kn5TxT")};
     r.clearedComboArrays = {QStringLiteral("Kn1COM")};
@@ -26,7 +23,7 @@ FormRules build()
                    ref("Kn1LAB", 41)});
     r.mirrors.append({ref("KnData", 1), ref("Kn5LAB", 0)});
     r.mirrors.append({ref("KnData", 0), ref("Kn5LAB", 1)});
-    r.fillDate = FillDateRule{ref("KnData", 4), ref("Coor_Type", 0), ref("Frame1", -1), QDate(2009, 7, 1)};
+    r.fillDate = FillDateRule{ref("KnData", 4), ref("Coor_Type", 0), ref("Frame1", -1), QDate(2009, 7, 1), {}, -1};
     r.unitNature = UnitNatureRule{ref("Kn1COM", 5), ref("Kn1COM", 3)};
     r.presets.append({ref("Kn2TxT", 1),
                       {QStringLiteral("①勘查单位资格证书复印件    份；") + QStringLiteral("\r\n")
@@ -40,6 +37,15 @@ FormRules build()
     r.blockCountBoxes = {ref("Kn1TxT", 24), ref("Kn1TxT", 25), ref("Kn1TxT", 26)};
     r.resetsGrid = true;
     r.deletesManifestOnClose = true;
+    return r;
+}
+
+FormRules build()
+{
+    FormRules r = NewTabPageRules();
+    r.kindButton = QStringLiteral("NEW");
+    r.loadingStatus = QStringLiteral("提取探矿权新立申请数据...");
+    r.editingStatus = QStringLiteral("编辑探矿权新立申请登记书...");
 
     using W = PrintStep::What;
     r.printPlan.steps = {{0, W::Page, 0},
@@ -54,6 +60,8 @@ FormRules build()
     return r;
 }
 }  // namespace
+
+FormRules NewTabPageRules() { return buildPageRules(); }
 
 const FormRules& NewTabRules()
 {

@@ -5,6 +5,8 @@
 #include "core/Prompter.h"
 #include "core/Rounding.h"
 #include "core/Trim.h"
+#include "forms/FormCatalog.h"
+#include "forms/FormClearing.h"
 #include "forms/FormModel.h"
 #include "forms/FormRules.h"
 #include "shell/AppState.h"
@@ -115,7 +117,7 @@ bool parseTextSteps(const QStringList& lines, const LoaderProfile& profile, QVec
         step.value = line.mid(eq + 1);
         if (profile.hasGrid && key == s(u"坐标系统")) {
             step.type = TextStep::CoordinateSystem;
-        } else if (profile.readsAppType && key == s(u"申请类型")) {
+        } else if (profile.appTypeLine && key == s(u"申请类型")) {
             step.type = TextStep::AppType;
         } else if (profile.hasGrid && key == s(u"区域范围")) {
             step.type = TextStep::Area;
@@ -204,12 +206,6 @@ private:
     int m_target = -1;  // the text box that continuation lines extend; -1 until a field line filled one
 };
 
-int appTypeOf(const QString& value)
-{
-    const double n = core::roundHalfEven(core::leadingNumber(value));
-    return (n == 3 || n == 4) ? int(n) : (n == 0 ? 2 : int(n));
-}
-
 void finishLoad(FormModel& model)
 {
     const int office = ArraySlot(model, s(u"KsData"), 0);
@@ -245,10 +241,7 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
         case TextStep::Continuation: placer.extendTarget(step.value); break;
         case TextStep::Field: placer.place(step.label, step.value, true); break;
         case TextStep::CoordinateSystem: placer.applyCoordinateSystem(step.value); break;
-        case TextStep::AppType:
-            if (hooks.setAppType)
-                hooks.setAppType(appTypeOf(step.value));
-            break;
+        case TextStep::AppType: break;  // the form's kind is its application type
         case TextStep::Area:
             notice = blockCountNotice(step);
             if (AreaGrid* grid = model.grid()) {
@@ -291,22 +284,13 @@ bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, co
     const QList<QDomElement> elements = XmlElements(state.XmlDoc);
     clearForm(model, profile, hooks);
     Placer placer(state, model, profile);
-    int appType = 0;
     for (const QDomElement& e : elements) {
         const QString label = FieldCodeToLabel(state, profile.kind, e.tagName());
         if (label.isEmpty())
             continue;
         const QString text = e.text();
-        if (label == s(u"业务类型")) {
-            if (text == s(u"探矿权变更"))
-                appType = 2;
-            else if (text == s(u"探矿权延续"))
-                appType = 3;
-            else if (text == s(u"探矿权保留"))
-                appType = 4;
-            continue;
-        }
-        if (label == s(u"业务名称") || label == s(u"业务分类"))
+        // The application's kind and type are the form's own: no field takes them.
+        if (label == s(u"业务名称") || label == s(u"业务分类") || label == s(u"业务类型") || label == s(u"申请类型"))
             continue;
         if (profile.hasGrid && label == s(u"坐标系统")) {
             QString value = text;
@@ -316,13 +300,9 @@ bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, co
             state.RegionText = CoordStringToGridText(QString(text));
             RebuildAreaGrid(state, model);
         } else {
-            // The "申请类型" element is no field of any form: only "业务类型" carries the
-            // application type of an exchange file.
             placer.place(label, normaliseElementText(text), false);
         }
     }
-    if (profile.readsAppType && hooks.setAppType)
-        hooks.setAppType(appType == 0 ? 2 : appType);
     finishLoad(model);
     return true;
 }
@@ -346,7 +326,7 @@ LoaderProfile LoaderProfileForKind(int kind)
         p.textArrays = {s(u"KnData"), s(u"Kn1TxT"), s(u"Kn2TxT"), s(u"KN3TxT"), s(u"Kn5TxT")};
         p.combos = {{s(u"Kn1COM"), -1}, {s(u"KN3Com"), 0}};
         p.hasGrid = true;
-        p.readsAppType = true;
+        p.appTypeLine = true;
         break;
     case KindGeoSurvey:
         p.textArrays = {s(u"KnData"), s(u"Kn1TxT"), s(u"Kn2TxT")};
@@ -457,6 +437,11 @@ void FillAreaGridFromRegionText(const AppState& state, FormModel& model)
 
 void ClearFormForLoad(FormModel& model, const LoaderProfile& profile)
 {
+    if (const FormRules* rules = FormRulesOfKind(profile.kind)) {
+        ClearFormByRules(model, *rules);
+        return;
+    }
+    // A kind without a form of its own: its boxes emptied, its combos without choice, its grid reset.
     for (const QString& array : profile.textArrays)
         for (int slot : ArraySlots(model, array))
             if (model.controlDesign(slot).kind == ControlKind::TextBox)
@@ -470,55 +455,6 @@ void ClearFormForLoad(FormModel& model, const LoaderProfile& profile)
             model.setText(slot, QString());
         }
     }
-    // The attachment presets of the forms that have one.
-    QString presetArray;
-    int presetIndex = -1;
-    QStringList preset;
-    if (profile.kind == KindNew) {
-        presetArray = s(u"Kn2TxT");
-        presetIndex = 1;
-        preset = {s(u"①勘查单位资格证书复印件    份；"), s(u"②勘查实施方案及附件      份；"),
-                  s(u"③勘查工作计划、勘查合同或者委托勘查的证明文件    份；"), s(u"④勘查项目资金来源的证明     份；"),
-                  s(u"⑤申请的区块范围图共    张；")};
-    } else if (profile.kind == KindCancel) {
-        presetArray = s(u"Kn1TxT");
-        presetIndex = 5;
-        preset = {s(u"①勘查许可证原件；"), s(u"②项目完成报告或项目终止报告      份；"), s(u"③资料汇交证明文件；"),
-                  s(u"④本勘查项目支出的会计核算表；")};
-    }
-    const int presetSlot = presetArray.isEmpty() ? -1 : ArraySlot(model, presetArray, presetIndex);
-    if (presetSlot >= 0)
-        model.setText(presetSlot, preset.join(QLatin1String("\r\n")));
     if (AreaGrid* grid = model.grid())
         grid->reset();
-}
-
-void ClearFormByRules(FormModel& model, const FormRules& rules)
-{
-    for (const QString& array : rules.clearedTextArrays)
-        for (int slot : model.arraySlots(array))
-            if (model.controlDesign(slot).kind == ControlKind::TextBox)
-                model.setText(slot, QString());
-    for (const PresetRule& preset : rules.presets) {
-        const int slot = preset.box.isSet() ? model.slot(preset.box.array, preset.box.index) : -1;
-        if (slot < 0)
-            continue;
-        for (int i = 0; i < preset.assignments.size(); ++i)
-            model.setText(slot, i == 0 ? preset.assignments[i]
-                                       : model.text(slot) + QLatin1String("\r\n") + preset.assignments[i]);
-    }
-    for (const QString& array : rules.clearedComboArrays) {
-        for (int slot : model.arraySlots(array)) {
-            const ControlDesign& d = model.controlDesign(slot);
-            if (d.kind != ControlKind::ComboBox)
-                continue;
-            if (d.has(FlagEditable))
-                model.setText(slot, QString());
-            else
-                model.setListIndex(slot, -1);
-        }
-    }
-    if (rules.resetsGrid)
-        if (AreaGrid* grid = model.grid())
-            grid->reset();
 }

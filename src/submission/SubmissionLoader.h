@@ -26,7 +26,7 @@ struct LoaderProfile {
     QStringList textArrays;                // text box arrays searched for a label, in order
     QVector<QPair<QString, int>> combos;   // combo arrays (index -1: every element) searched after them
     bool hasGrid = false;                  // "坐标系统" and "区域范围" are the form's own lines
-    bool readsAppType = false;             // "申请类型=" and the "业务类型" element set the application type
+    bool appTypeLine = false;              // "申请类型=" is the writer's own line, no field's
 };
 
 // The profile of the form of a kind (1..7).
@@ -36,8 +36,6 @@ struct LoadHooks {
     // Empties the form without a question (the form's Clear_Tab(0)). When not given, the form is
     // emptied by ClearFormForLoad.
     std::function<void(FormModel&)> clearForm;
-    // Receives the application type 2, 3 or 4 of the change-family forms.
-    std::function<void(int)> setAppType;
 };
 
 // Fills `model` from the file at `path`, as the form of `kind`. A path whose extension is not "TXT"
@@ -61,8 +59,7 @@ void RebuildAreaGrid(const AppState& state, FormModel& model);
 // Fills the grid's data rows from state.RegionText ("L" LF, then "x,y," lines).
 void FillAreaGridFromRegionText(const AppState& state, FormModel& model);
 
-// The plain clearing of a form before a load: its text boxes emptied, its combos without selection,
-// its grid reset and the form's attachment preset put back.
+// The clearing of a form before a load when the caller gives none: the clearing of the kind's own
+// rules (its Clear_Tab(0)); for a kind without a form, its text boxes emptied, its combos without
+// selection and its grid reset.
 void ClearFormForLoad(FormModel& model, const LoaderProfile& profile);
-// The clearing that a form's rules describe (its Clear_Tab without the question and the toolbar).
-void ClearFormByRules(FormModel& model, const FormRules& rules);

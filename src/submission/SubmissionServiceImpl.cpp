@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "forms/FormCatalog.h"
+#include "forms/FormClearing.h"
 #include "forms/FormModel.h"
 #include "forms/FormRules.h"
 #include "shell/AppState.h"
@@ -74,15 +75,8 @@ int SubmissionServiceImpl::GetXmlFileKind(const QString& path) { return ::GetXml
 
 bool SubmissionServiceImpl::LoadSubmission(FormModel& model, int kind, const QString& path)
 {
-    return LoadSubmission(model, kind, path, {});
-}
-
-bool SubmissionServiceImpl::LoadSubmission(FormModel& model, int kind, const QString& path,
-                                           const std::function<void(int)>& setAppType)
-{
     LoadHooks hooks;
     if (const FormRules* rules = m_rulesOfKind ? m_rulesOfKind(kind) : nullptr)
         hooks.clearForm = [rules](FormModel& m) { ClearFormByRules(m, *rules); };
-    hooks.setAppType = setAppType;
     return LoadSubmissionFile(m_state, model, kind, path, m_prompter, hooks);
 }

@@ -38,8 +38,6 @@ public:
     // For FormServices::loadSubmission: fills the form of `kind` from a stored submission. The form is
     // cleared by its own rules first; a refused file leaves it as it was.
     bool LoadSubmission(FormModel& model, int kind, const QString& path);
-    // The same with a hook that receives the change family's application type.
-    bool LoadSubmission(FormModel& model, int kind, const QString& path, const std::function<void(int)>& setAppType);
 
 private:
     bool save(int kind, const QString& path, bool exchange);

@@ -41,7 +41,9 @@ Program::~Program()
 
 TabMain& Program::main() { return m_program->window(); }
 
-FormWindow* Program::newForm() { return dynamic_cast<FormWindow*>(main().form(KindNew)); }
+FormWindow* Program::newForm() { return form(KindNew); }
+
+FormWindow* Program::form(int kind) { return dynamic_cast<FormWindow*>(main().form(kind)); }
 
 FormModel& Program::model() { return *newForm()->model(); }
 
@@ -111,16 +113,20 @@ void fillCompleteApplication(FormWindow& form)
         int index;
         QString text;
     };
-    const Text cover[] = {
-        {"KnData", 0, QStringLiteral("甲地铜矿普查")},
-        {"KnData", 1, QStringLiteral("乙地质勘查院")},
-        {"KnData", 2, QStringLiteral("丙地质队")},
-        {"KnData", 3, QStringLiteral("11000020080123")},
-        {"KnData", 5, QStringLiteral("北京市东城区和平里1号")},
-        {"KnData", 4, QStringLiteral("2026-12-14")},
+    // The cover by field label: the forms of the change family number their cover boxes otherwise.
+    const std::pair<const char*, QString> cover[] = {
+        {"项目名称", QStringLiteral("甲地铜矿普查")},
+        {"申请人名称", QStringLiteral("乙地质勘查院")},
+        {"勘查单位名称", QStringLiteral("丙地质队")},
+        {"资格证号", QStringLiteral("11000020080123")},
+        {"勘查单位地址", QStringLiteral("北京市东城区和平里1号")},
+        {"填表时间", QStringLiteral("2026-12-14")},
+        {"原项目名称", QStringLiteral("甲地铜矿预查")},
+        {"原许可证号", QStringLiteral("T11120080102001234")},
     };
-    for (const Text& t : cover)
-        m.setText(QString::fromLatin1(t.array), t.index, t.text);
+    for (const auto& [label, text] : cover)
+        if (const int slot = m.slotByLabel(QString::fromUtf8(label)); slot >= 0)
+            m.setText(slot, text);
 
     // The combos take their second entry; the unit nature first, since it decides the economy type.
     // The mineral as the picker's tree gives it: code and name.
@@ -167,6 +173,28 @@ void fillCompleteApplication(FormWindow& form)
     };
     for (const Text& t : fields)
         m.setText(QString::fromLatin1(t.array), t.index, t.text);
+
+    // The change page of the change family: its history, the form's own count, the change type
+    // where the form shows the list, and the reason.
+    if (m.slot(QStringLiteral("KN3TxT"), 0) < 0)
+        return;
+    const Text change[] = {
+        {"KN3TxT", 0, QStringLiteral("2008-01-02")},
+        {"KN3TxT", 1, QStringLiteral("T11120080102001234")},
+        {"KN3TxT", 2, QStringLiteral("T11120080102001234\r\nT11120100102005678")},
+        {"KN3TxT", 3, QStringLiteral("2008-01-02至2010-01-01\r\n2010-01-02至2012-01-01")},
+        {"KN3TxT", 4, QStringLiteral("首次设立\r\n延续")},
+        {"KN3TxT", 5, QStringLiteral("完成1:1万地质草测12平方公里")},
+        {"KN3TxT", 10, QStringLiteral("勘查工作需要")},
+    };
+    for (const Text& t : change)
+        m.setText(QString::fromLatin1(t.array), t.index, t.text);
+    for (int i = 6; i <= 8; ++i)
+        if (m.enabled(m.slot(QStringLiteral("KN3TxT"), i)))
+            m.setText(QStringLiteral("KN3TxT"), i, QString::number(i - 4));
+    const int types = m.slot(QStringLiteral("KN3Com"), 0);
+    if (m.visible(types))
+        m.setListIndex(types, 0);
 }
 
 void typeArea(AreaGridView& view, const QVector<std::array<QString, 2>>& points)

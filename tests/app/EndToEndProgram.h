@@ -34,6 +34,8 @@ public:
     ProgramWindow& program() { return *m_program; }
     // The open new-grant form, or nullptr.
     FormWindow* newForm();
+    // The open form of a kind, or nullptr.
+    FormWindow* form(int kind);
     FormModel& model();
     AreaGridView* gridView();
 
@@ -55,8 +57,8 @@ QMap<QString, QString> snapshot(const FormModel& model);
 // The entries that differ between two snapshots, one line each, for a readable failure.
 QStringList differences(const QMap<QString, QString>& before, const QMap<QString, QString>& after);
 
-// Fills the fields of a complete new-grant application through the form's model, the mineral
-// through the form's picker.
+// Fills the fields of a complete application of the new-grant form or a form of the change family
+// through the form's model, the mineral through the form's picker.
 void fillCompleteApplication(FormWindow& form);
 
 // Types the cells of the area into the grid editor as a user does: a key on the grid opens the

@@ -12,6 +12,7 @@
 #include "forms/views/FormView.h"
 #include "forms/views/FormWindow.h"
 #include "shell/ToolbarModel.h"
+#include <QTabBar>
 #include "shell/views/ErrorListWindow.h"
 #include "shell/views/TabMain.h"
 
@@ -102,6 +103,10 @@ private slots:
     void editMenuPastesIntoTheActiveForm_data();
     void editMenuPastesIntoTheActiveForm();
     void fileOfAnotherKindLeavesTheOpenForm();
+    void changeFamilyButtonsOpenTheirForms_data();
+    void changeFamilyButtonsOpenTheirForms();
+    void changeFamilyRoundTrip_data();
+    void changeFamilyRoundTrip();
 };
 
 void TestEndToEnd::fillCountCheckSaveAndOpenAgain_data()
@@ -528,6 +533,115 @@ void TestEndToEnd::fileOfAnotherKindLeavesTheOpenForm()
     QVERIFY(p.state.DocChanged[KindNew]);
     QCOMPARE(p.state.DocPath[KindNew], QString());
     QCOMPARE(p.state.PendingPath, QString());
+}
+
+void TestEndToEnd::changeFamilyButtonsOpenTheirForms_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("changeTab");
+    QTest::newRow("change") << int(KindChange) << u"CHANGE"_s << u"探矿权变更申请"_s << u"变更夹页"_s;
+    QTest::newRow("extension") << int(KindExtension) << u"CHANGE1"_s << u"探矿权延续申请"_s << u"延续夹页"_s;
+    QTest::newRow("retention") << int(KindRetention) << u"CHANGE2"_s << u"探矿权保留申请"_s << u"保留夹页"_s;
+}
+
+// The kind buttons of the change family open their own forms: caption, the change page as the
+// third tab, the kind's status text and pressed button, an empty and unchanged form.
+void TestEndToEnd::changeFamilyButtonsOpenTheirForms()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, changeTab);
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(button);
+    FormWindow* form = p.form(kind);
+    QVERIFY2(form, qPrintable(askedTexts(p.prompter)));
+    QVERIFY(p.prompter.asked.isEmpty());
+    QCOMPARE(p.state.CurrentKind, kind);
+    QVERIFY(p.state.FormLoaded[kind]);
+    QVERIFY(!p.state.DocChanged[kind]);
+    QCOMPARE(formSubWindow(p)->windowTitle(), caption);
+    QStringList tabs;
+    for (int i = 0; i < form->view().tabStrip()->count(); ++i)
+        tabs << form->view().tabStrip()->tabText(i);
+    QCOMPARE(tabs, (QStringList{u"封 页"_s, u"说 明"_s, changeTab, u"第一页"_s, u"第二页"_s, u"坐 标"_s, u"核查表"_s}));
+    QCOMPARE(form->view().currentPage(), 0);
+    QCOMPARE(p.main().statusPanel(1)->text(), u"编辑"_s + caption + u"登记书..."_s);
+    QVERIFY(p.main().toolbar().isPressed(button));
+    QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+    // The third tab shows the change page.
+    form->view().tabStrip()->setCurrentIndex(2);
+    QCOMPARE(form->view().currentPage(), 5);
+}
+
+void TestEndToEnd::changeFamilyRoundTrip_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("command");
+    const char* names[] = {"change", "extension", "retention"};
+    for (int kind = KindChange; kind <= KindRetention; ++kind) {
+        QTest::addRow("%s, text", names[kind - 2]) << kind << u"SAVETXT"_s;
+        QTest::addRow("%s, exchange XML", names[kind - 2]) << kind << u"SAVEXML"_s;
+    }
+}
+
+// A complete application of the change family, with its area and the 1954 system, saved, the form
+// cleared by WIN, and the file opened again: every field the format carries comes back. The
+// exchange file has no place for the region code and the block counts.
+void TestEndToEnd::changeFamilyRoundTrip()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, command);
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(kindButtonKey(kind));
+    FormWindow* form = p.form(kind);
+    QVERIFY(form);
+    FormModel& m = *form->model();
+    e2e::fillCompleteApplication(*form);
+    // Every other enabled box too (the date boxes are filled already).
+    for (int slot = 0; slot < m.controlCount(); ++slot) {
+        const ControlDesign& d = m.controlDesign(slot);
+        if (d.kind == ControlKind::TextBox && m.enabled(slot) && d.array != u"KsData"_s && m.text(slot).isEmpty())
+            m.setText(slot, u"7"_s);
+    }
+    m.grid()->setDataRows(area);
+    m.setChecked(m.slot(u"Coor_Type"_s, 1), true);
+    const bool exchange = command == u"SAVEXML"_s;
+    QMap<QString, QString> saved = e2e::snapshot(m);
+    QCOMPARE(saved.value(u"KN3Com(0)"_s).startsWith(u"0:"_s), kind == KindChange);
+    if (kind != KindChange)
+        QCOMPARE(saved.value(u"KN3TxT(9)"_s), kind == KindExtension ? u"矿权延续"_s : u"矿权保留"_s);
+
+    const QString path = p.file(exchange ? u"申请.xml"_s : u"申请.txt"_s);
+    p.prompter.fileAnswers.enqueue(path);
+    p.main().ButtonMenuClick(command);
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(askedTexts(p.prompter)));
+    QVERIFY(!p.state.DocChanged[kind]);
+
+    p.main().Toolbar_ButtonClick(u"WIN"_s);
+    QCOMPARE(m.text(u"KnData"_s, 0), QString());
+    QCOMPARE(m.grid()->rows(), 2);
+
+    if (exchange)
+        for (const char* field : {"Kn1TxT(24)", "Kn1TxT(25)", "Kn1TxT(26)", "Kn1TxT(27)"})
+            saved[QString::fromLatin1(field)] = QString();
+    const qsizetype askedBefore = p.prompter.asked.size();
+    p.prompter.fileAnswers.enqueue(path);
+    p.prompter.answers.enqueue(MsgAnswer::Yes);  // the file's kind confirmed
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    QCOMPARE(p.prompter.asked.size(), askedBefore + 1);
+    const QStringList words = {u"变更"_s, u"延续"_s, u"保留"_s};
+    QCOMPARE(p.prompter.asked.last().text, u"此文件为勘查【"_s + words[kind - 2] + u"】项目内容,确认吗?"_s);
+    QCOMPARE(p.form(kind), form);
+    const QStringList diffs = e2e::differences(saved, e2e::snapshot(m));
+    QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    QCOMPARE(p.state.DocPath[kind], path);
+    QVERIFY(!p.state.DocChanged[kind]);
+    QCOMPARE(p.state.CurrentKind, kind);
 }
 
 QTEST_MAIN(TestEndToEnd)

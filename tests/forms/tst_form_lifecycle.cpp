@@ -303,8 +303,8 @@ private slots:
         QCOMPARE(f.rec.status.value(2), QString());
         for (const char* b : {"SAVE", "WIN", "PRO", "annex", "TEST"})
             QCOMPARE(f.rec.buttons.value(b, true), false);
-        QCOMPARE(f.rec.commands.value("TAB", true), false);
-        QVERIFY(!f.rec.calls.contains("command SAVETXT off"));  // left as they are
+        for (const char* c : {"TAB", "SAVETXT", "SAVEXML"})
+            QCOMPARE(f.rec.commands.value(c, true), false);
         QCOMPARE(f.state.CurrentKind, 0);
     }
 

@@ -76,7 +76,7 @@ class TestFormWindow : public QObject {
         void open()
         {
             FormWindowFactory factory(state, prompter, [this](int) { return rec.services(state); });
-            QCOMPARE(factory.create(2, area), nullptr);
+            QCOMPARE(factory.create(0, area), nullptr);
             form = dynamic_cast<FormWindow*>(factory.create(1, area));
             QVERIFY(form);
             sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
@@ -94,6 +94,67 @@ class TestFormWindow : public QObject {
     };
 
 private slots:
+    // Label colours on screen: the change form's own kind word in its red, the others in the page's
+    // ink; a disabled label grey, an enabled one dark.
+    void labelColours()
+    {
+        Env env;
+        FormWindowFactory factory(env.state, env.prompter, [&env](int) { return env.rec.services(env.state); });
+        auto* form = dynamic_cast<FormWindow*>(factory.create(2, env.area));
+        QVERIFY(form);
+        const FormModel& m = *form->model();
+        const auto inks = [&](int page, const char* array, int index) {
+            form->view().selectPage(page);
+            const QImage image = form->view().pageWidget(page)->grab().toImage();
+            const ControlDesign& c = m.controlDesign(m.slot(QString::fromUtf8(array), index));
+            const QRect box = form->view().scale().rect(c.left, c.top, c.width, c.height);
+            int red = 0, dark = 0, grey = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (p.red() > 200 && p.green() < 80 && p.blue() < 80)
+                        ++red;
+                    else if (std::max({p.red(), p.green(), p.blue()}) < 90)
+                        ++dark;
+                    else if (std::abs(p.red() - p.blue()) < 20 && p.red() > 100 && p.red() < 200)
+                        ++grey;
+                }
+            return std::array<int, 3>{red, dark, grey};
+        };
+        const auto own = inks(0, "KnBGLab", 0);
+        QVERIFY(own[0] > 20);
+        const auto other = inks(0, "KnBGLab", 1);
+        QCOMPARE(other[0], 0);
+        QVERIFY(other[1] > 20);
+        const auto enabled = inks(5, "Kn3LAB", 8);
+        QVERIFY(enabled[1] > 5);
+        const auto disabled = inks(5, "Kn3LAB", 10);
+        QCOMPARE(disabled[1], 0);
+        QVERIFY(disabled[2] > 5);
+    }
+
+    // The change content takes at most 80 typed characters; a longer text from a file stays whole.
+    void changeContentTypingLimit()
+    {
+        Env env;
+        FormWindowFactory factory(env.state, env.prompter, [&env](int) { return env.rec.services(env.state); });
+        auto* form = dynamic_cast<FormWindow*>(factory.create(2, env.area));
+        QVERIFY(form);
+        FormModel& m = *form->model();
+        const int slot = m.slot(QStringLiteral("KN3TxT"), 9);
+        auto* box = qobject_cast<QPlainTextEdit*>(form->view().controlWidget(slot));
+        QVERIFY(box);
+        form->view().selectPage(5);
+        box->setFocus();
+        QTest::keyClicks(box, QString(85, QLatin1Char('a')));
+        QCOMPARE(m.text(slot), QString(80, QLatin1Char('a')));
+        m.setText(slot, QString(90, QLatin1Char('b')));
+        QCOMPARE(box->toPlainText(), QString(90, QLatin1Char('b')));
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(m.text(slot).size(), 89);
+    }
+
     void opensAsNewForm()
     {
         Env env;

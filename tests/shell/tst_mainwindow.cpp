@@ -226,12 +226,12 @@ void TestMainWindow::proWorksWhileOff()
 void TestMainWindow::kindWithoutAFormSaysSo()
 {
     Fixture f;
-    f.forms.unavailable = {KindChange};
+    f.forms.unavailable = {KindCancel};
     f.state.PendingPath = QStringLiteral("x.txt");
-    f.window->toolButton(QStringLiteral("CHANGE"))->click();
+    f.window->toolButton(QStringLiteral("DEL"))->click();
     QVERIFY(f.forms.created.isEmpty());
     QCOMPARE(f.prompter.asked.size(), 1);
-    QCOMPARE(f.prompter.asked.first().text, QStringLiteral("暂不提供【变更】申请表,无法打开..."));
+    QCOMPARE(f.prompter.asked.first().text, QStringLiteral("暂不提供【注销】申请表,无法打开..."));
     QCOMPARE(f.prompter.asked.first().caption, QStringLiteral("提示"));
     QCOMPARE(f.prompter.asked.first().icon, core::MsgIcon::Information);
     QCOMPARE(f.state.PendingPath, QString());

@@ -4,6 +4,7 @@
 #include "area/AreaGrid.h"
 #include "forms/FormDesign.h"
 #include "forms/FormModel.h"
+#include "forms/ChangTabDesign.h"
 #include "forms/NewTabDesign.h"
 
 #include <QSet>
@@ -78,7 +79,7 @@ inline void addNewTabCommon(FormDesign& d)
 // The new-grant form's own design table.
 inline FormDesign newTabDesign() { return NewTabDesign(); }
 
-// The same arrays, indexes and labels as a small table (the change family is built on it).
+// The same arrays, indexes and labels as a small table.
 inline FormDesign newTabFixtureDesign()
 {
     FormDesign d;
@@ -92,32 +93,10 @@ inline FormDesign newTabFixtureDesign()
     return d;
 }
 
-// ChangTab (kind 2), ChangTab1 (3), ChangTab2 (4).
+// ChangTab (kind 2), ChangTab1 (3), ChangTab2 (4): the forms' own design tables.
 inline FormDesign changeDesign(int kind)
 {
-    FormDesign d;
-    d.formName = kind == 2 ? QStringLiteral("ChangTab") : kind == 3 ? QStringLiteral("ChangTab1") : QStringLiteral("ChangTab2");
-    d.kind = kind;
-    d.formCode = 19 + kind;
-    addArray(d, QStringLiteral("KnData"), ControlKind::TextBox,
-             {QStringLiteral("项目名称"), QStringLiteral("申请人名称"), QStringLiteral("勘查单位名称"),
-              QStringLiteral("资格证号"), QStringLiteral("填表时间"), QStringLiteral("原项目名称"),
-              QStringLiteral("原许可证号"), QStringLiteral("勘查单位地址")});
-    addNewTabCommon(d);
-    QSet<int> disabledCounts = {6, 7, 8};
-    disabledCounts.remove(4 + kind);
-    addArray(d, QStringLiteral("KN3TxT"), ControlKind::TextBox,
-             {QStringLiteral("首次设立时间"), QStringLiteral("首次设立许可证号"), QStringLiteral("变化许可证号"),
-              QStringLiteral("变化有效期限"), QStringLiteral("变化原因"), QStringLiteral("完成情况"),
-              QStringLiteral("变更次数"), QStringLiteral("延续次数"), QStringLiteral("保留次数"),
-              QStringLiteral("变更内容"), QStringLiteral("申请理由")},
-             disabledCounts);
-    addControl(d, QStringLiteral("KN3Com"), 0, ControlKind::ComboBox, kind == 2 ? 0u : unsigned(FlagHiddenOnScreen),
-               QStringLiteral("变更类型"));
-    for (int i = 0; i < 3; ++i)
-        addControl(d, QStringLiteral("KN3OPT"), i, ControlKind::Option,
-                   FlagDisabled | (i == kind - 2 ? unsigned(FlagChecked) : 0u));
-    return d;
+    return kind == 2 ? ChangTabDesign() : kind == 3 ? ChangTab1Design() : ChangTab2Design();
 }
 
 inline FormDesign drawAreaDesign()

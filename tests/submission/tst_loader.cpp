@@ -172,12 +172,8 @@ private slots:
         reading.CurrentKind = kind;
         FormModel loaded(fixtures::designForKind(kind));
         fixtures::fillCodeLists(loaded);
-        int appType = 0;
-        LoadHooks hooks;
-        hooks.setAppType = [&appType](int t) { appType = t; };
-        QVERIFY(LoadSubmissionFile(reading, loaded, kind, path, prompter, hooks));
+        QVERIFY(LoadSubmissionFile(reading, loaded, kind, path, prompter));
         QCOMPARE(carried(state, loaded, kind, exchange), carried(state, saved, kind, exchange));
-        QCOMPARE(appType, kind >= 2 && kind <= 4 ? kind : 0);
     }
 
     void textLines_data()
@@ -445,23 +441,21 @@ private slots:
         QCOMPARE(state.RegionText, QString());
     }
 
-    // The application type of an exchange file comes from its business type alone; the
-    // "申请类型" element, empty or not, does not change it.
-    void exchangeAppType_data()
+    // The form's kind is the application's type: neither the business type nor the "申请类型"
+    // element (nor a text file's "申请类型=" line) changes the form's selected type.
+    void applicationTypeStaysTheForms_data()
     {
         QTest::addColumn<QString>("businessType");
         QTest::addColumn<QString>("appTypeElement");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("extension, empty type element") << u"探矿权延续"_s << QString() << 3;
-        QTest::newRow("retention, type element 2") << u"探矿权保留"_s << u"2"_s << 4;
-        QTest::newRow("change, type element 4") << u"探矿权变更"_s << u"4"_s << 2;
-        QTest::newRow("no business type, type element 3") << QString() << u"3"_s << 2;
+        QTest::newRow("extension, empty type element") << u"探矿权延续"_s << QString();
+        QTest::newRow("retention, type element 2") << u"探矿权保留"_s << u"2"_s;
+        QTest::newRow("change, type element 4") << u"探矿权变更"_s << u"4"_s;
+        QTest::newRow("no business type, huge type element") << QString() << u"99999999999999999999"_s;
     }
-    void exchangeAppType()
+    void applicationTypeStaysTheForms()
     {
         QFETCH(QString, businessType);
         QFETCH(QString, appTypeElement);
-        QFETCH(int, expected);
         AppState state;
         fixtures::initState(state, folder.path(), KindExtension);
         QVERIFY(LoadXmlDocument(core::toGbk(u"<?xml version=\"1.0\" encoding=\"GBK\"?><R><APP_TYPE>"_s + businessType
@@ -469,16 +463,28 @@ private slots:
                                             + appTypeElement + u"</IN_APP_TYPE></R>"_s),
                                 state.XmlDoc)
                 == XmlLoadResult::Ok);
+        testing::ScriptedPrompter prompter;
+        const auto selectedTypes = [](const FormModel& m) {
+            QList<bool> types;
+            for (int i = 0; i < 3; ++i)
+                types << m.checked(m.slot(u"KN3OPT"_s, i));
+            return types;
+        };
+        const QList<bool> extension{false, true, false};
+
         FormModel m(fixtures::changeDesign(KindExtension));
         const QString path = folder.file(u"apptype.xml"_s);
         QVERIFY(testing::writeFile(path, "<R/>"));
-        int appType = 0;
-        LoadHooks hooks;
-        hooks.setAppType = [&appType](int t) { appType = t; };
-        testing::ScriptedPrompter prompter;
-        QVERIFY(LoadSubmissionFile(state, m, KindExtension, path, prompter, hooks));
-        QCOMPARE(appType, expected);
+        QVERIFY(LoadSubmissionFile(state, m, KindExtension, path, prompter));
         QCOMPARE(m.text(m.slotByLabel(u"项目名称"_s)), u"名"_s);
+        QCOMPARE(selectedTypes(m), extension);
+
+        FormModel t(fixtures::changeDesign(KindExtension));
+        const QString text = writeText(u"[勘查项目申请]\r\n***勘查变更申请***\r\n申请类型="_s + appTypeElement
+                                       + u"\r\n项目名称=名\r\n"_s);
+        QVERIFY(LoadSubmissionFile(state, t, KindExtension, text, prompter));
+        QCOMPARE(t.text(t.slotByLabel(u"项目名称"_s)), u"名"_s);
+        QCOMPARE(selectedTypes(t), extension);
     }
 
     void gridFromRegionText_data()

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Generates a form's design table (C++) from its layout sheet.
 
-Usage: gen_design.py <layout.txt> <output.cpp> <function> <form name> <kind> <form code> <caption> <help id>
+Usage: gen_design.py <layout.txt> <output.cpp> <function> <form name> <kind> <form code> <caption> <help id> [header]
+
+One sheet can give several forms: its @variants table holds a row per kind (see change_design.txt).
 
 The layout sheet keeps the caption tables exactly as written on the paper form's layout sheets
 (runs of blanks inside captions survive); see the comment at the top of newtab_design.txt.
 """
+import os
 import re
 import sys
 
@@ -120,13 +123,74 @@ def parse_rules(text, page, counter):
     return lines
 
 
-def main(argv):
-    src, out, function, form_name, kind, form_code, caption, help_id = argv[1:9]
-    pages = []
-    controls = []
+FLAG_WORDS = {
+    "multiline": "FlagMultiLine", "locked": "FlagLocked", "disabled": "FlagDisabled",
+    "hidden": "FlagHiddenOnScreen", "checked": "FlagChecked", "date": "FlagDate",
+    "transparent": "FlagTransparent", "vscroll": "FlagVScroll",
+    "editable": "FlagEditable", "bold": "FlagBold", "underline": "FlagUnderline",
+    "noprinttext": "FlagPrintsNoText",
+}
+
+
+def apply_flags(c, flags):
+    """Applies a comma list of flag words to a control; a word led by '-' removes that flag."""
+    for flag in filter(None, (f.strip() for f in flags.split(","))):
+        if flag.startswith("-"):
+            word = FLAG_WORDS[flag[1:]]
+            if word in c.flags:
+                c.flags.remove(word)
+            continue
+        name, _, value = flag.partition("=")
+        if name == "font":
+            if value == "page":
+                c.font, c.size = "", 0
+            else:
+                c.font, size = value.split(";")
+                c.size = float(size)
+        elif name in ("bg", "fg"):
+            r, g, b = (int(v) for v in value.split(";"))
+            if name == "bg":
+                c.back = (r << 16) | (g << 8) | b
+            else:
+                c.fore = (r << 16) | (g << 8) | b
+        elif name == "dict":
+            c.dict = int(value)
+        elif name == "max":
+            c.maxlen = int(value)
+        elif name == "container":
+            c.container = value
+        elif name == "centred":
+            c.align = "Center"
+        elif FLAG_WORDS[name] not in c.flags:
+            c.flags.append(FLAG_WORDS[name])
+
+
+def control_names(cell):
+    """'`A(1)` `B`' -> [("A", 1), ("B", -1)]."""
+    return [control_name(m) for m in re.findall(r"`\w+(?:\(\d+\))?`", cell)]
+
+
+def find_control(controls, array, index):
+    for c in controls:
+        if c.array == array and c.index == index:
+            return c
+    raise ValueError("no control %s(%d)" % (array, index))
+
+
+class Sheet:
+    def __init__(self):
+        self.pages = []
+        self.controls = []
+        self.sets = []        # (controls cell, flags) applied to every variant
+        self.variants = []    # header cells, then one row of cells per variant
+        self.line_counter, self.shape_counter = [0], [0]
+
+
+def read_sheet(path, sheet, page_map=None):
+    """Reads a layout sheet into `sheet`. With a page map (included sheet) only the sections of the
+    mapped pages are read, their page numbers mapped; its pages, sets and variants are not."""
     section, page = None, None
-    line_counter, shape_counter = [0], [0]
-    with open(src, encoding="utf-8") as fh:
+    with open(path, encoding="utf-8") as fh:
         for raw in fh:
             line = raw.rstrip("\n")
             if line.startswith("#") or not line.strip():
@@ -134,13 +198,35 @@ def main(argv):
             if line.startswith("@"):
                 parts = line[1:].split()
                 section = parts[0]
+                if section == "include":
+                    if page_map is not None:
+                        raise ValueError("nested include: %r" % line)
+                    mapping = {}
+                    for item in parts[2:]:
+                        a, _, b = item.partition(">")
+                        mapping[int(a)] = int(b or a)
+                    read_sheet(os.path.join(os.path.dirname(path), parts[1]), sheet, mapping)
+                    section = None
+                    continue
                 page = int(parts[1]) if len(parts) > 1 else None
+                if page_map is not None:
+                    page = page_map.get(page)
+                continue
+            if page_map is not None and (section in ("pages", "set", "variants") or page is None):
                 continue
             if section == "pages":
                 cells = line.split("|")
                 key, tab, background, tag = cells[:4]
                 tab_place = int(cells[4]) if len(cells) > 4 and cells[4].strip() else -1
-                pages.append((key, tab, background, tag, tab_place))
+                text_only = len(cells) > 5 and cells[5].strip() == "text"
+                sheet.pages.append([key, tab, background, tag, tab_place, text_only])
+            elif section == "set":
+                cells = table_cells(line)
+                sheet.sets.append((cells[0], cells[1]))
+            elif section == "variants":
+                cells = table_cells(line)
+                if not cells[0].startswith("---"):
+                    sheet.variants.append(cells)
             elif section in ("captions", "notes"):
                 cells = table_cells(line)
                 if cells[0].startswith("---") or cells[0] in ("label", "control"):
@@ -162,16 +248,16 @@ def main(argv):
                 c.flags.append("FlagTransparent")
                 if bold:
                     c.flags.append("FlagBold")
-                controls.append(c)
+                sheet.controls.append(c)
             elif section == "rules":
-                controls.extend(parse_rules(line, page, line_counter))
+                sheet.controls.extend(parse_rules(line, page, sheet.line_counter))
             elif section == "frame":
                 box, tag = line.split("|")
-                c = Control("Shape", shape_counter[0], page, "Rectangle")
-                shape_counter[0] += 1
+                c = Control("Shape", sheet.shape_counter[0], page, "Rectangle")
+                sheet.shape_counter[0] += 1
                 c.box = parse_box(box)
                 c.tag = tag
-                controls.append(c)
+                sheet.controls.append(c)
             elif section == "controls":
                 array, index, kind_word, box, label, tag, flags, cap = line.split("|")
                 c = Control(array, int(index) if index else -1, page, KINDS[kind_word])
@@ -179,48 +265,50 @@ def main(argv):
                 c.label, c.tag, c.caption = label, tag, cap
                 if kind_word in ("text", "combo", "label"):
                     c.font, c.size = DATA_FONT
-                for flag in filter(None, flags.split(",")):
-                    name, _, value = flag.partition("=")
-                    if name == "font":
-                        if value == "page":
-                            c.font, c.size = "", 0
-                        else:
-                            c.font, size = value.split(";")
-                            c.size = float(size)
-                    elif name in ("bg", "fg"):
-                        r, g, b = (int(v) for v in value.split(";"))
-                        if name == "bg":
-                            c.back = (r << 16) | (g << 8) | b
-                        else:
-                            c.fore = (r << 16) | (g << 8) | b
-                    elif name == "dict":
-                        c.dict = int(value)
-                    elif name == "max":
-                        c.maxlen = int(value)
-                    elif name == "container":
-                        c.container = value
-                    elif name == "centred":
-                        c.align = "Center"
-                    else:
-                        c.flags.append({
-                            "multiline": "FlagMultiLine", "locked": "FlagLocked", "disabled": "FlagDisabled",
-                            "hidden": "FlagHiddenOnScreen", "checked": "FlagChecked", "date": "FlagDate",
-                            "transparent": "FlagTransparent", "vscroll": "FlagVScroll",
-                            "editable": "FlagEditable", "bold": "FlagBold", "underline": "FlagUnderline",
-                            "noprinttext": "FlagPrintsNoText",
-                        }[name])
+                apply_flags(c, flags)
                 if kind_word == "text":
                     c.flags.append("FlagBorderless")
-                controls.append(c)
+                sheet.controls.append(c)
             else:
                 raise ValueError("line outside a section: %r" % line)
+
+
+def apply_variant(sheet, kind):
+    """The @set rows, then the @variants row of the kind: a 'tab `Key`' column sets that page's tab
+    caption, every other column applies the flags of its heading to the controls listed in it."""
+    for names, flags in sheet.sets:
+        for array, index in control_names(names):
+            apply_flags(find_control(sheet.controls, array, index), flags)
+    if not sheet.variants:
+        return
+    header, rows = sheet.variants[0], sheet.variants[1:]
+    row = next((r for r in rows if r[0].strip() == str(kind)), None)
+    if row is None:
+        raise ValueError("no variant for kind %s" % kind)
+    for heading, cell in zip(header[1:], row[1:]):
+        m = re.fullmatch(r"\s*tab `(\w+)`\s*", heading)
+        if m:
+            page = next(p for p in sheet.pages if p[0] == m.group(1))
+            page[1] = unquote(cell)
+            continue
+        for array, index in control_names(cell):
+            apply_flags(find_control(sheet.controls, array, index), heading.strip())
+
+
+def main(argv):
+    src, out, function, form_name, kind, form_code, caption, help_id = argv[1:9]
+    header = argv[9] if len(argv) > 9 else function
+    sheet = Sheet()
+    read_sheet(src, sheet)
+    apply_variant(sheet, kind)
+    pages, controls = sheet.pages, sheet.controls
 
     # Controls first in page order, then by the order of the sheet, so the design reads page by page.
     controls.sort(key=lambda c: c.page)
 
     out_lines = [
         "// Generated by tools/forms/gen_design.py from tools/forms/%s. Do not edit by hand." % src.split("/")[-1],
-        "#include \"forms/%s.h\"" % function,
+        "#include \"forms/%s.h\"" % header,
         "",
         "namespace {",
         "void add(FormDesign& d, const QString& array, int index, int page, ControlKind kind, int left, int top,",
@@ -263,7 +351,7 @@ def main(argv):
         "    d.defaultFontName = QStringLiteral(\"宋体\");",
         "    d.defaultFontSize = 9;",
     ]
-    for key, tab, background, tag, tab_place in pages:
+    for key, tab, background, tag, tab_place, text_only in pages:
         out_lines.append("    {")
         out_lines.append("        PageDesign p;")
         out_lines.append("        p.key = %s;" % cpp_string(key))
@@ -277,7 +365,7 @@ def main(argv):
                              % ("TopToBottom" if style == "vgradient" else "LeftToRight"))
             out_lines.append("        p.gradientEnd = 0x%06X;" % ((r << 16) | (g << 8) | b))
         m = re.fullmatch(r"\((\d+),(\d+)\)-\((\d+),(\d+)\)", tag)
-        if m:
+        if m and not text_only:
             out_lines.append("        p.sketchLeft = %s;" % m.group(1))
             out_lines.append("        p.sketchTop = %s;" % m.group(2))
             out_lines.append("        p.sketchRight = %s;" % m.group(3))

@@ -69,10 +69,18 @@ void FormPage::paintEvent(QPaintEvent*)
             QFont f(c.fontName.isEmpty() ? d.defaultFontName : c.fontName);
             f.setPointSizeF(c.fontSize > 0 ? c.fontSize : d.defaultFontSize);
             f.setBold(c.has(FlagBold));
+            f.setUnderline(c.has(FlagUnderline));
+            // A disabled label is drawn grey whatever its own colour.
+            const QColor ink = !m_model.enabled(slot) ? palette().color(QPalette::Disabled, QPalette::WindowText)
+                               : c.foreColor >= 0     ? designColor(c.foreColor)
+                                                      : palette().color(QPalette::WindowText);
+            painter.save();
+            painter.setPen(ink);
             const Qt::Alignment align = c.align == Align::Center ? Qt::AlignHCenter
                                         : c.align == Align::Right ? Qt::AlignRight
                                                                   : Qt::AlignLeft;
             drawCaption(painter, r, m_model.text(slot), f, align);
+            painter.restore();
             break;
         }
         default:

@@ -19,6 +19,9 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QWheelEvent>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTabLeft = 90, kTabTop = 90, kTabWidth = 5205, kTabHeight = 390;
@@ -302,11 +305,26 @@ QWidget* FormView::createWidget(int slot)
             e->setReadOnly(c.has(FlagLocked));
             e->setTabChangesFocus(true);
             e->document()->setDocumentMargin(1);
-            connect(e, &QPlainTextEdit::textChanged, this, [this, slot, e] {
+            const int maxLength = c.maxLength;
+            connect(e, &QPlainTextEdit::textChanged, this, [this, slot, e, maxLength] {
                 if (m_syncing)
                     return;
                 const QString t = toModel(e->toPlainText());
-                if (toDisplay(m_model.text(slot)) != e->toPlainText())
+                const QString kept = m_model.text(slot);
+                // The typing limit applies to typing only; a longer text set from a file stays whole.
+                if (maxLength > 0 && t.size() > maxLength && t.size() > kept.size()) {
+                    const bool wasSyncing = m_syncing;
+                    m_syncing = true;
+                    QTextCursor cursor = e->textCursor();
+                    const int pos = cursor.position() - int(e->toPlainText().size() - toDisplay(kept).size());
+                    e->setPlainText(toDisplay(kept));
+                    cursor = e->textCursor();
+                    cursor.setPosition(std::clamp(pos, 0, int(e->toPlainText().size())));
+                    e->setTextCursor(cursor);
+                    m_syncing = wasSyncing;
+                    return;
+                }
+                if (toDisplay(kept) != e->toPlainText())
                     m_model.setText(slot, t);
             });
             return e;
