@@ -2,6 +2,9 @@
 
 #include "forms/FormDesign.h"
 #include "forms/FormRules.h"
+#include "forms/CessTabDesign.h"
+#include "forms/DelTabDesign.h"
+#include "forms/DrawAreaDesign.h"
 #include "forms/NewTabDesign.h"
 
 namespace {
@@ -14,6 +17,9 @@ struct CatalogEntry {
 // One line per form.
 const CatalogEntry kCatalog[] = {
     {1, NewTabDesign, NewTabRules},
+    {5, DrawAreaDesign, DrawAreaRules},
+    {6, CessTabDesign, CessTabRules},
+    {7, DelTabDesign, DelTabRules},
 };
 
 const CatalogEntry* entryOf(int kind)

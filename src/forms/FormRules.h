@@ -143,3 +143,7 @@ struct FormRules {
 
 // The rules of the new-grant form.
 const FormRules& NewTabRules();
+// The rules of the geological-survey, transfer and cancellation forms.
+const FormRules& DrawAreaRules();
+const FormRules& CessTabRules();
+const FormRules& DelTabRules();

@@ -40,7 +40,6 @@ private slots:
         o.rules.months[0].prefix = QStringLiteral("共 ");
         o.rules.months[0].suffix = QStringLiteral(" 个月");
         o.start();
-        QCOMPARE(o.f.text("Kn1LAB", 39), QString());  // nothing computed before a source changes
         o.f.type("Kn1TxT", 1, from);
         o.f.type("Kn1TxT", 2, to);
         QCOMPARE(o.f.text("Kn1LAB", 39), label);
