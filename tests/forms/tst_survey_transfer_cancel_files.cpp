@@ -12,7 +12,6 @@
 #include "submission/SaveSubmissionFile.h"
 #include "submission/SubmissionServiceImpl.h"
 
-#include <QDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -57,6 +56,7 @@ struct FileFixture : KindFixture {
     bool load(const QString& path)
     {
         state.PendingPath = path;
+        state.PendingKind = kind();
         ctl.Activate();
         return state.DocPath[kind()] == path;
     }
@@ -131,13 +131,7 @@ class TestSurveyTransferCancelFiles : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QDir src(QStringLiteral(VELMORA_SOURCE_DIR "/data/xmlmb"));
-        QVERIFY(QDir(folder.path()).mkpath(u"xmlmb"_s));
-        for (const QString& name : src.entryList({u"TK*.xml"_s}, QDir::Files))
-            QVERIFY(QFile::copy(src.filePath(name), folder.file(u"xmlmb/"_s + name)));
-    }
+    void initTestCase() { QVERIFY(folder.seed(u"xmlmb"_s)); }
 
     // Saved, cleared and loaded: every control comes back as it was, but the fields that the
     // exchange file does not carry.

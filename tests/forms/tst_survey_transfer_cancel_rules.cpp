@@ -213,6 +213,7 @@ private slots:
         KindFixture f(kind);
         f.ctl.Load();
         f.state.PendingPath = "/b.txt";
+        f.state.PendingKind = kind;
         f.ctl.Activate();
         QVERIFY(f.rec.calls.contains(QStringLiteral("status 1 ") + loading));
         QCOMPARE(f.state.DocPath[kind], QStringLiteral("/b.txt"));

@@ -1,6 +1,7 @@
 // The windows of the geological-survey (5), transfer (6) and cancellation (7) forms under the
 // offscreen platform: pages and tabs, combos that take no typing, and the third page's keys.
 #include "KindFormFixture.h"
+#include "KeySpy.h"
 #include "forms/views/FormPage.h"
 #include "forms/views/FormView.h"
 #include "forms/views/FormWindow.h"
@@ -13,23 +14,6 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QtTest>
-
-namespace {
-// Counts the Enter and Esc presses that reach a widget (those its children did not take).
-class KeySpy : public QObject {
-public:
-    int presses = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-                ++presses;
-        }
-        return false;
-    }
-};
-}  // namespace
 
 class TestSurveyTransferCancelWindow : public QObject {
     Q_OBJECT
