@@ -4,6 +4,9 @@
 #include "forms/ChangTabRules.h"
 #include "forms/FormDesign.h"
 #include "forms/FormRules.h"
+#include "forms/CessTabDesign.h"
+#include "forms/DelTabDesign.h"
+#include "forms/DrawAreaDesign.h"
 #include "forms/NewTabDesign.h"
 
 namespace {
@@ -19,6 +22,9 @@ const CatalogEntry kCatalog[] = {
     {2, ChangTabDesign, ChangTabRules},
     {3, ChangTab1Design, ChangTab1Rules},
     {4, ChangTab2Design, ChangTab2Rules},
+    {5, DrawAreaDesign, DrawAreaRules},
+    {6, CessTabDesign, CessTabRules},
+    {7, DelTabDesign, DelTabRules},
 };
 
 const CatalogEntry* entryOf(int kind)

@@ -99,7 +99,8 @@ void FormController::onValueChanged(int slot)
     for (const MonthsRule& r : m_rules.months)
         if (matches(r.from, c) || matches(r.to, c))
             if (const int t = slotOf(r.target); t >= 0)
-                m_model.setText(t, forms::MonthsBetween(m_model.text(slotOf(r.from)), m_model.text(slotOf(r.to))));
+                m_model.setText(t, r.prefix + forms::MonthsBetween(m_model.text(slotOf(r.from)), m_model.text(slotOf(r.to)))
+                                       + r.suffix);
 
     for (const SumRule& r : m_rules.sums) {
         bool hit = false;
@@ -239,6 +240,11 @@ void FormController::fillDictCombos()
         m_model.setListIndex(s, -1);
         m_model.setItems(s, list.items, list.codes);
     }
+    for (const FixedListRule& r : m_rules.fixedLists)
+        if (const int s = slotOf(r.combo); s >= 0) {
+            m_model.setListIndex(s, -1);
+            m_model.setItems(s, r.items);
+        }
 }
 
 void FormController::Load()
@@ -248,7 +254,7 @@ void FormController::Load()
     setSaveLook(false);
     m_services.doSetCommandEnabled(kTab, true);
     m_services.doSetToolButtonState(kWin, true);
-    m_services.doSetToolButtonState(kPro, true);
+    m_services.doSetToolButtonState(kPro, m_rules.proOn);
     fillDictCombos();
     m_tree = forms::FillMineralTree(m_state.MineralClasses, m_state.MineralCodes);
     if (AreaGrid* grid = m_model.grid())
@@ -289,11 +295,11 @@ void FormController::Activate()
     setSaveLook(m_state.DocChanged[k]);
     m_services.doSetCommandEnabled(kTab, true);
     m_services.doSetToolButtonState(kWin, true);
-    m_services.doSetToolButtonState(kPro, true);
+    m_services.doSetToolButtonState(kPro, m_rules.proOn);
     m_services.doSetStatusText(1, m_rules.editingStatus);
     m_services.doSetStatusText(2, m_state.DocPath[k]);
     m_services.doSetKindButtonPressed(m_rules.kindButton, true);
-    m_services.doSetToolButtonState(kAnnex, true);
+    m_services.doSetToolButtonState(kAnnex, m_rules.annexOnActivate);
     m_services.doSetToolButtonState(kTest, true);
 }
 
@@ -314,7 +320,8 @@ bool FormController::Unload()
     m_services.doSetCommandEnabled(kTab, false);
     m_services.doSetToolButtonState(kWin, false);
     m_services.doSetToolButtonState(kPro, false);
-    m_services.doSetToolButtonState(kAnnex, false);
+    if (m_rules.annexOffOnClose)
+        m_services.doSetToolButtonState(kAnnex, false);
     m_services.doSetToolButtonState(kTest, false);
     m_state.AnnexFolder.clear();
     // Only now is the close certain: the working manifest goes, and always this kind's own.

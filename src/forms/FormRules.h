@@ -22,9 +22,10 @@ struct SumRule {
     ControlRef target;
 };
 
-// target shows MonthsBetween(from, to).
+// target shows MonthsBetween(from, to), with `prefix` before it and `suffix` after it.
 struct MonthsRule {
     ControlRef from, to, target;
+    QString prefix, suffix;
 };
 
 // target shows the text of source.
@@ -76,6 +77,12 @@ struct MineralPickerRule {
     ControlRef tree;   // the class tree shown instead of the combo's own list
 };
 
+// A combo whose items are a fixed list, filled at load in place of a dictionary category.
+struct FixedListRule {
+    ControlRef combo;
+    QStringList items;
+};
+
 struct RegionButtonRule {
     ControlRef button;
     ControlRef field;
@@ -124,6 +131,10 @@ struct FormRules {
     QStringList optionArrays;
     // Text box arrays that follow the field keys (Up/Down/Enter moves, Esc/Enter swallowed).
     QStringList keyArrays;
+    // Text box arrays whose Up/Down/Enter move the focus while every key still reaches the box.
+    QStringList keyMoveArrays;
+    // Combo arrays in which typed characters are discarded (the mouse and the arrow keys still choose).
+    QStringList typingDiscardedComboArrays;
 
     QVector<SumRule> sums;
     QVector<MonthsRule> months;
@@ -134,6 +145,7 @@ struct FormRules {
     QVector<PresetRule> presets;
     std::optional<MineralPickerRule> mineralPicker;
     std::optional<RegionButtonRule> regionButton;
+    QVector<FixedListRule> fixedLists;
 
     // The extreme-coordinate boxes under the sketch: minimum and maximum longitude, minimum and
     // maximum latitude. Written by the sketch page's repaint.
@@ -143,6 +155,12 @@ struct FormRules {
     bool resetsGrid = false;
     bool deletesManifestOnClose = true;
 
+    // Toolbar looks the form sets: PRO at load and activation, annex at activation, and whether its
+    // closing greys annex.
+    bool proOn = true;
+    bool annexOnActivate = true;
+    bool annexOffOnClose = true;
+
     PrintPlan printPlan;
 };
 
@@ -151,3 +169,7 @@ const FormRules& NewTabRules();
 // The rules of the new-grant form's pages alone (no kind button, status texts or print plan); the
 // change family's forms carry the same pages and start from them.
 FormRules NewTabPageRules();
+// The rules of the geological-survey, transfer and cancellation forms.
+const FormRules& DrawAreaRules();
+const FormRules& CessTabRules();
+const FormRules& DelTabRules();

@@ -2,11 +2,11 @@
 
 namespace forms {
 
-FieldKeyAction fieldKeyAction(int key, bool multiLine)
+FieldKeyAction fieldKeyAction(int key, bool multiLine, bool swallows)
 {
     FieldKeyAction a;
     if (key == Qt::Key_Escape) {
-        a.swallow = true;
+        a.swallow = swallows;
         return a;
     }
     if (multiLine)
@@ -21,12 +21,26 @@ FieldKeyAction fieldKeyAction(int key, bool multiLine)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         a.move = 1;
-        a.swallow = true;
+        a.swallow = swallows;
         break;
     default:
         break;
     }
     return a;
+}
+
+bool typedCharacterDiscarded(int key, const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return false;
+    default:
+        return true;
+    }
 }
 
 }  // namespace forms

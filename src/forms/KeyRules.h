@@ -2,6 +2,7 @@
 // The field keys of the application forms' text boxes: in a single-line box Up moves to the previous
 // field and Down or Enter to the next; Esc is always swallowed, Enter also in a single-line box.
 // A multi-line box keeps Up, Down and Enter for itself.
+#include <QString>
 #include <Qt>
 
 namespace forms {
@@ -11,6 +12,11 @@ struct FieldKeyAction {
     bool swallow = false; // the key does not reach the box
 };
 
-FieldKeyAction fieldKeyAction(int key, bool multiLine);
+// `swallows` false: the keys move the focus all the same, but every key reaches the box.
+FieldKeyAction fieldKeyAction(int key, bool multiLine, bool swallows = true);
+
+// In a combo that takes no typing: true for a key that types a character (letters, digits, blanks,
+// Enter, Esc, Backspace, control characters); the arrow keys, Tab and Delete keep their meaning.
+bool typedCharacterDiscarded(int key, const QString& text);
 
 }  // namespace forms

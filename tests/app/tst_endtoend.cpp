@@ -521,18 +521,22 @@ void TestEndToEnd::fileOfAnotherKindLeavesTheOpenForm()
     p.prompter.fileAnswers.enqueue(path);
     p.prompter.answers.enqueue(MsgAnswer::Yes);  // the file's kind confirmed
     p.main().Toolbar_ButtonClick(u"OPEN"_s);
-    // The new-grant form comes back to the front (as after a switch to another program and back):
-    // the file is not loaded into it, and it asks nothing.
+    // The file opens the cancellation form; the new-grant form comes back to the front (as after a
+    // switch to another program and back) with its edits, and nothing is loaded into it.
+    auto* cancel = dynamic_cast<FormWindow*>(p.main().form(KindCancel));
+    QVERIFY(cancel);
+    QCOMPARE(cancel->model()->text(u"KnData"_s, 0), u"丁地金矿详查"_s);
+    QCOMPARE(p.state.DocPath[KindCancel], path);
     p.main().mdiArea()->setActiveSubWindow(nullptr);
     p.main().mdiArea()->setActiveSubWindow(formSubWindow(p));
-    QCOMPARE(p.prompter.asked.size(), 2);
+    QCOMPARE(p.prompter.asked.size(), 1);
     QCOMPARE(p.prompter.asked.first().text, u"此文件为勘查【注销】项目内容,确认吗?"_s);
-    QCOMPARE(p.prompter.asked.last().text, u"暂不提供【注销】申请表,无法打开..."_s);
     QVERIFY(p.newForm());
     QVERIFY(e2e::differences(before, e2e::snapshot(p.model())).isEmpty());
     QVERIFY(p.state.DocChanged[KindNew]);
     QCOMPARE(p.state.DocPath[KindNew], QString());
     QCOMPARE(p.state.PendingPath, QString());
+    QCOMPARE(p.state.CurrentKind, KindNew);
 }
 
 void TestEndToEnd::changeFamilyButtonsOpenTheirForms_data()

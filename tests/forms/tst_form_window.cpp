@@ -1,6 +1,7 @@
 // The new-grant form's window under the offscreen platform: field keys, mineral picker, paging,
 // resizing, placement and closing.
 #include "FormFixture.h"
+#include "KeySpy.h"
 #include "forms/views/FieldWidgets.h"
 #include "forms/views/FormPage.h"
 #include "forms/views/FormView.h"
@@ -21,21 +22,6 @@
 #include <QtTest>
 
 namespace {
-// Counts Enter and Esc presses that reach a widget (those a child did not take).
-class KeySpy : public QObject {
-public:
-    int presses = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-                ++presses;
-        }
-        return false;
-    }
-};
-
 // Types text, also characters that have no key of their own.
 void typeText(QWidget* w, const QString& text)
 {

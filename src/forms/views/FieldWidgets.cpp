@@ -2,11 +2,12 @@
 
 #include "forms/KeyRules.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 void FieldLineEdit::keyPressEvent(QKeyEvent* e)
 {
-    const forms::FieldKeyAction a = forms::fieldKeyAction(e->key(), false);
+    const forms::FieldKeyAction a = forms::fieldKeyAction(e->key(), false, swallowsKeys);
     if (!a.swallow)
         QLineEdit::keyPressEvent(e);
     else
@@ -31,6 +32,29 @@ void PickerCombo::showPopup()
         emit dropDown();
     else
         QComboBox::showPopup();
+}
+
+void PickerCombo::setDiscardsTyping(bool discard)
+{
+    m_discardsTyping = discard;
+    installEventFilter(this);
+    if (lineEdit())
+        lineEdit()->installEventFilter(this);
+}
+
+bool PickerCombo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (m_discardsTyping) {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (forms::typedCharacterDiscarded(k->key(), k->text()))
+                return true;
+        } else if (e->type() == QEvent::InputMethod) {
+            if (!static_cast<QInputMethodEvent*>(e)->commitString().isEmpty())
+                return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, e);
 }
 
 void PickerList::focusOutEvent(QFocusEvent* e)

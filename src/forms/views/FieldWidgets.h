@@ -8,11 +8,12 @@
 #include <QTreeWidget>
 
 // Single-line field box: Up moves to the previous field, Down and Enter to the next; Enter and Esc
-// are swallowed.
+// are swallowed unless `swallowsKeys` is false.
 class FieldLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit FieldLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    bool swallowsKeys = true;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -28,18 +29,26 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-// A combo that may show something else in place of its own list.
+// A combo that may show something else in place of its own list, and may take no typing (typed
+// characters are discarded, in its own text box too; the arrow keys and the mouse still choose).
 class PickerCombo : public QComboBox {
     Q_OBJECT
 public:
     explicit PickerCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
     bool replacesPopup = false;
+    void setDiscardsTyping(bool discard);
 
 signals:
     void dropDown();
 
 public:
     void showPopup() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool m_discardsTyping = false;
 };
 
 class PickerList : public QListWidget {

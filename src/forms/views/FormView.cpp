@@ -329,7 +329,15 @@ QWidget* FormView::createWidget(int slot)
             });
             return e;
         }
-        auto* e = fieldKeys ? new FieldLineEdit : new QLineEdit;
+        const bool moveKeys = m_controller.rules().keyMoveArrays.contains(c.array);
+        QLineEdit* e = nullptr;
+        if (fieldKeys || moveKeys) {
+            auto* field = new FieldLineEdit;
+            field->swallowsKeys = fieldKeys;
+            e = field;
+        } else {
+            e = new QLineEdit;
+        }
         e->setPalette(pal);
         e->setFrame(!c.has(FlagBorderless));
         e->setAlignment(align | Qt::AlignVCenter);
@@ -357,6 +365,8 @@ QWidget* FormView::createWidget(int slot)
                             && m_controller.rules().mineralPicker->combo.array == c.array
                             && m_controller.rules().mineralPicker->combo.index == c.index;
         combo->replacesPopup = picker;
+        if (m_controller.rules().typingDiscardedComboArrays.contains(c.array))
+            combo->setDiscardsTyping(true);
         if (picker)
             connect(combo, &PickerCombo::dropDown, &m_controller, &FormController::mineralDropDown);
         connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, slot](int i) {
