@@ -56,11 +56,17 @@ int SubmissionOpener::DispatchSubmissionFile(const QString& path)
     return kind;
 }
 
-void SubmissionOpener::takeStoredManifest(int kind, const QString& folder)
+bool SubmissionOpener::formTookFile(int kind, const QString& path) const
 {
+    return m_state.PendingPath.isEmpty() && m_state.DocPath[kind] == path && !m_state.DocChanged[kind];
+}
+
+void SubmissionOpener::takeStoredManifest(int kind, const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
     const QString stored = QDir(folder).filePath(storedManifestName);
     const QString working = workingManifestPath(m_state, kind);
-    if (working.isEmpty() || !QFileInfo::exists(stored))
+    if (working.isEmpty() || !QFileInfo::exists(stored) || !formTookFile(kind, path))
         return;
     // A manifest that cannot be copied ends the opening here: the storage folder stays as it was.
     QFile in(stored);
@@ -75,10 +81,9 @@ void SubmissionOpener::takeStoredManifest(int kind, const QString& folder)
 void SubmissionOpener::OpenSubmissionFile(const QString& path)
 {
     const QString ext = upperExtension(path);
-    const QString folder = QFileInfo(path).absolutePath();
     if (ext == QLatin1String("TXT")) {
         if (const int kind = DispatchSubmissionFile(path))
-            takeStoredManifest(kind, folder);
+            takeStoredManifest(kind, path);
     } else if (ext == QLatin1String("XCK")) {
         const QString text = m_attachments.storedSubmissionFile(path);
         if (text.isEmpty() || !QFileInfo::exists(text)) {
@@ -88,7 +93,7 @@ void SubmissionOpener::OpenSubmissionFile(const QString& path)
             return;
         }
         if (const int kind = DispatchSubmissionFile(text))
-            takeStoredManifest(kind, QFileInfo(text).absolutePath());
+            takeStoredManifest(kind, text);
     } else if (ext == QLatin1String("XML")) {
         DispatchSubmissionFile(path);
     }

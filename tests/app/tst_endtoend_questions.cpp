@@ -7,6 +7,7 @@
 
 #include "forms/FormModel.h"
 #include "shell/Dictionary.h"
+#include "shell/SubmissionOpener.h"
 #include "forms/views/FormWindow.h"
 #include "shell/ToolbarModel.h"
 #include "shell/views/TabMain.h"
@@ -29,11 +30,24 @@ namespace {
 const QString saveQuestion = u"[探矿权新立申请]已经发生改变,保存吗?"_s;
 const QString kindQuestion = u"此文件为勘查【新立】项目内容,确认吗?"_s;
 
+const QByteArray storedManifest = "<stored/>";
+const QByteArray ownManifest = "<own/>";
+
+// The example application in a storage folder, its stored attachment manifest beside it; the new-grant
+// form's working manifest holds attachments of its own.
 QString exampleFile(e2e::Program& p)
 {
-    const QString path = p.file(u"例.txt"_s);
+    const QString path = p.file(u"存储/例.txt"_s);
     const QByteArray text = testing::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/tests/submission/data/newtab_example.txt"));
-    return !text.isEmpty() && testing::writeFile(path, text) ? path : QString();
+    const bool written = !text.isEmpty() && testing::writeFile(path, text)
+                         && testing::writeFile(p.file(u"存储/VLMRN.xck"_s), storedManifest)
+                         && testing::writeFile(SubmissionOpener::workingManifestPath(p.state, KindNew), ownManifest);
+    return written ? path : QString();
+}
+
+QByteArray workingManifest(e2e::Program& p)
+{
+    return testing::readFile(SubmissionOpener::workingManifestPath(p.state, KindNew));
 }
 
 // What the user does when the question shows: switch to another program and come back. The
@@ -118,6 +132,8 @@ void TestQuestions::closedSaveQuestionStopsTheAction()
     QCOMPARE(p.state.CurrentKind, KindNew);
     QVERIFY(QFileInfo(tempZip).isDir());
     QVERIFY(p.state.DictConnection && p.state.DictConnection->isOpen());
+    if (action == QLatin1String("OPEN"))
+        QCOMPARE(workingManifest(p), ownManifest);  // the form keeps its attachments with its edits
 }
 
 void TestQuestions::switchingProgramsWhileAsked_data()
@@ -179,11 +195,13 @@ void TestQuestions::switchingProgramsWhileAsked()
         QCOMPARE(p.model().text(u"KnData"_s, 0), u"甲地铜矿普查"_s);
         QCOMPARE(p.state.DocPath[KindNew], file);
         QVERIFY(!p.state.DocChanged[KindNew]);
+        QCOMPARE(workingManifest(p), storedManifest);
     } else {
         const QStringList diffs = e2e::differences(before, e2e::snapshot(p.model()));
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
         QCOMPARE(p.state.DocPath[KindNew], QString());
         QCOMPARE(p.state.DocChanged[KindNew], edited);
+        QCOMPARE(workingManifest(p), ownManifest);
     }
 }
 

@@ -18,12 +18,26 @@ using namespace testing;
 
 namespace {
 
+// Records the calls. The form it shows or re-activates takes the pending file as a form's activation
+// does, or keeps its unsaved edits (its save question closed, or its save not completed), or is
+// not activated at all (the file stays pending).
 class RecordingHost : public CommandHost {
 public:
+    enum class Form { TakesFile, KeepsEdits, NotActivated };
+    explicit RecordingHost(AppState& state) : m_state(state) {}
     QStringList calls;
-    void openKindForm(int kind) override { calls << QStringLiteral("open %1").arg(kind); }
+    Form form = Form::TakesFile;
+    void openKindForm(int kind) override
+    {
+        calls << QStringLiteral("open %1").arg(kind);
+        activate(kind);
+    }
     void focusKindForm(int kind) override { calls << QStringLiteral("focus %1").arg(kind); }
-    void reactivateKindForm(int kind) override { calls << QStringLiteral("reactivate %1").arg(kind); }
+    void reactivateKindForm(int kind) override
+    {
+        calls << QStringLiteral("reactivate %1").arg(kind);
+        activate(kind);
+    }
     bool clearKindForm(int) override { return true; }
     void repaintKindSketch(int) override {}
     void focusKindAreaGrid(int) override {}
@@ -31,6 +45,24 @@ public:
     void closeMainWindow() override {}
     void showHelpIndex() override {}
     void showErrorList(const QString&, const QString&) override {}
+
+private:
+    void activate(int kind)
+    {
+        if (form == Form::NotActivated)
+            return;
+        const QString path = m_state.PendingPath;
+        m_state.PendingPath.clear();
+        if (m_state.PendingKind != kind || path.isEmpty())
+            return;
+        if (form == Form::KeepsEdits) {
+            m_state.DocChanged[kind] = true;
+            return;
+        }
+        m_state.DocPath[kind] = path;
+        m_state.DocChanged[kind] = false;
+    }
+    AppState& m_state;
 };
 
 struct Fixture {
@@ -40,7 +72,7 @@ struct Fixture {
     FakeSubmission submission;
     FakeAttachments attachments;
     FakePrint print;
-    RecordingHost host;
+    RecordingHost host{state};
     ToolbarModel toolbar;
     StatusPanels status;
     SubmissionOpener opener{state, prompter, submission, attachments, host};
@@ -62,6 +94,8 @@ class TestOpener : public QObject {
 private slots:
     void openByExtension_data();
     void openByExtension();
+    void storedManifestStaysWithAFormThatKeepsItsEdits_data();
+    void storedManifestStaysWithAFormThatKeepsItsEdits();
     void storedManifestWithoutItsTextFile();
     void storedManifestThatCannotBeCopied();
     void deleteKindManifest();
@@ -125,10 +159,9 @@ void TestOpener::openByExtension()
     QCOMPARE(f.submission.calls, expected);
     QCOMPARE(f.host.calls, host);
     QVERIFY(f.prompter.asked.isEmpty());
-    if (host.isEmpty())
-        QVERIFY(f.state.PendingPath.isEmpty());
-    else
-        QCOMPARE(f.state.PendingPath, expected.first().section(QLatin1Char(' '), 1));
+    QVERIFY(f.state.PendingPath.isEmpty());
+    if (!host.isEmpty())
+        QCOMPARE(f.state.DocPath[kind], expected.first().section(QLatin1Char(' '), 1));
     for (int k = 1; k <= 7; ++k) {
         const QString working = SubmissionOpener::workingManifestPath(f.state, k);
         QCOMPARE(QFileInfo::exists(working), manifestTaken && k == kind);
@@ -139,6 +172,39 @@ void TestOpener::openByExtension()
     } else {
         QVERIFY(f.state.AnnexFolder.isEmpty());
     }
+}
+
+// A form that keeps its unsaved edits instead of loading the file keeps its attachments too: the
+// stored manifest does not replace its working one.
+void TestOpener::storedManifestStaysWithAFormThatKeepsItsEdits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text file") << "a.txt";
+    QTest::newRow("stored manifest") << "VLMRN.xck";
+}
+
+void TestOpener::storedManifestStaysWithAFormThatKeepsItsEdits()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    const QString dir = f.folder.file(QStringLiteral("申报附件/新立(x)"));
+    QVERIFY(writeFile(dir + QStringLiteral("/a.txt"), "text"));
+    QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
+    const QString working = SubmissionOpener::workingManifestPath(f.state, KindNew);
+    QVERIFY(writeFile(working, "<own/>"));
+    f.attachments.storedFile = dir + QStringLiteral("/a.txt");
+    f.submission.textKind = KindNew;
+    f.state.FormLoaded[KindNew] = true;
+    f.state.DocChanged[KindNew] = true;
+    f.state.AnnexFolder = QStringLiteral("before");
+    f.host.form = RecordingHost::Form::KeepsEdits;
+
+    f.opener.OpenSubmissionFile(dir + QLatin1Char('/') + name);
+
+    QCOMPARE(f.host.calls, QStringList{QStringLiteral("reactivate 1")});
+    QCOMPARE(readFile(working), QByteArray("<own/>"));
+    QCOMPARE(f.state.AnnexFolder, QStringLiteral("before"));
+    QVERIFY(f.state.DocPath[KindNew].isEmpty());
 }
 
 void TestOpener::storedManifestWithoutItsTextFile()
@@ -191,6 +257,7 @@ void TestOpener::deleteKindManifest()
 void TestOpener::openCommand()
 {
     Fixture f;
+    f.host.form = RecordingHost::Form::NotActivated;  // the file stays pending
     ToolbarCommands commands(f.state, f.prompter, ShellServices{&f.submission, &f.print, &f.attachments}, f.toolbar,
                              f.status, f.host);
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
