@@ -1,5 +1,8 @@
 #include "app/ProgramWindow.h"
 
+#include "attachments/AttachmentServiceImpl.h"
+#include "attachments/MaterialList.h"
+#include "attachments/views/AttachmentWindows.h"
 #include "area/AreaGrid.h"
 #include "area/AreaOutline.h"
 #include "area/CoordinateValues.h"
@@ -7,11 +10,11 @@
 #include "forms/FormServices.h"
 #include "forms/views/FormWindowFactory.h"
 #include "printing/AreaSketch.h"
-#include "shell/AttachmentService.h"
 #include "shell/PrintService.h"
 #include "shell/views/TabMain.h"
 #include "submission/SubmissionServiceImpl.h"
 
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -58,9 +61,25 @@ FormServices formServices(AppState& state, TabMain* w, SubmissionServiceImpl& su
     return s;
 }
 
+// The toolbar and status bar hooks of the attachment logic; the window exists when they run.
+attachments::AttachmentHooks attachmentHooks(const std::unique_ptr<TabMain>& w)
+{
+    attachments::AttachmentHooks h;
+    h.setToolButtonState = [&w](const QString& key, bool on) { w->setToolButtonState(key, on); };
+    h.setCommandEnabled = [&w](const QString& key, bool enabled) { w->setCommandEnabled(key, enabled); };
+    h.setStatusText = [&w](int panel, const QString& text) { w->setStatusText(panel, text); };
+    h.setBusy = [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    return h;
+}
+
 }  // namespace
 
-// Printing and attachments are stand-ins until those subsystems exist.
+// Printing is a stand-in until that subsystem exists; the material list prints through its own one.
 struct ProgramWindow::Parts {
     Parts(AppState& state, core::Prompter& prompter)
         : submission(state, prompter,
@@ -68,15 +87,19 @@ struct ProgramWindow::Parts {
                          ApplicationForm* form = window ? window->form(kind) : nullptr;
                          return form ? form->model() : nullptr;
                      }),
+          attachments(state, prompter, submission, attachmentHooks(window)), listPrinter(state.PrinterCount),
           window(std::make_unique<TabMain>(state, prompter, nullptr,
                                            ShellServices{&submission, &print, &attachments})),
           forms(state, prompter, [&state, this](int) { return formServices(state, window.get(), submission); })
     {
         window->setFormFactory(&forms);
+        attachments::useAttachmentWindows(attachments, window.get(), &listPrinter,
+                                          [w = window.get()](int id) { w->showHelp(id); });
     }
     SubmissionServiceImpl submission;
     PrintServiceStandIn print;
-    AttachmentServiceStandIn attachments;
+    attachments::AttachmentServiceImpl attachments;
+    attachments::MaterialListPrinterStandIn listPrinter;
     std::unique_ptr<TabMain> window;
     FormWindowFactory forms;
 };
@@ -90,3 +113,4 @@ ProgramWindow::~ProgramWindow() = default;
 
 TabMain& ProgramWindow::window() { return *m_parts->window; }
 SubmissionServiceImpl& ProgramWindow::submission() { return m_parts->submission; }
+attachments::AttachmentServiceImpl& ProgramWindow::attachments() { return m_parts->attachments; }

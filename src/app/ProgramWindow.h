@@ -8,6 +8,9 @@
 
 class TabMain;
 class SubmissionServiceImpl;
+namespace attachments {
+class AttachmentServiceImpl;
+}
 namespace core {
 class Prompter;
 }
@@ -21,6 +24,8 @@ public:
 
     TabMain& window();
     SubmissionServiceImpl& submission();
+    // The attachments subsystem; tests put their own hands in place of its windows.
+    attachments::AttachmentServiceImpl& attachments();
 
 private:
     struct Parts;
