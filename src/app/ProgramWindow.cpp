@@ -15,6 +15,7 @@
 #include "submission/SubmissionServiceImpl.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -68,6 +69,7 @@ attachments::AttachmentHooks attachmentHooks(const std::unique_ptr<TabMain>& w)
     h.setToolButtonState = [&w](const QString& key, bool on) { w->setToolButtonState(key, on); };
     h.setCommandEnabled = [&w](const QString& key, bool enabled) { w->setCommandEnabled(key, enabled); };
     h.setStatusText = [&w](int panel, const QString& text) { w->setStatusText(panel, text); };
+    h.statusText = [&w](int panel) { return w->statusPanel(panel)->text(); };
     h.setBusy = [](bool busy) {
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -11,6 +11,7 @@ struct AttachmentHooks {
     std::function<void(const QString& key, bool on)> setToolButtonState;
     std::function<void(const QString& key, bool enabled)> setCommandEnabled;
     std::function<void(int panel, const QString& text)> setStatusText;
+    std::function<QString(int panel)> statusText;
     std::function<void(bool busy)> setBusy;
 
     void toolButton(const QString& key, bool on) const
@@ -28,6 +29,7 @@ struct AttachmentHooks {
         if (setStatusText)
             setStatusText(panel, text);
     }
+    QString currentStatus(int panel) const { return statusText ? statusText(panel) : QString(); }
     void busy(bool on) const
     {
         if (setBusy)

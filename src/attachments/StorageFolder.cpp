@@ -324,8 +324,9 @@ void StorageFolder::SaveAttachments()
     if (k < KindNew || k > KindCount || !m_submission.CheckCurrentInput(k))
         return;
     QStringList notStored;
+    const QString activity = m_hooks.currentStatus(1);
     const StoreResult result = CopyAttachmentsToStorage(&notStored);
-    m_hooks.status(1, QStringLiteral("待命..."));
+    m_hooks.status(1, activity);
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused)
         return;
     if (!notStored.isEmpty())

@@ -31,6 +31,7 @@ public:
     QString file(const QString& name) const { return m_folder.file(name); }
 
     TabMain& main();
+    ProgramWindow& program() { return *m_program; }
     // The open new-grant form, or nullptr.
     FormWindow* newForm();
     FormModel& model();
