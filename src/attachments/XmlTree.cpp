@@ -14,25 +14,6 @@ namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
-QString escapeAttribute(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\t': out += QLatin1String("&#9;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 bool isBlankText(const XmlNode& node)
 {
     if (node.type() != XmlNode::Type::Text)
@@ -108,7 +89,7 @@ QByteArray converterName(const QString& encoding)
 
 }  // namespace
 
-QString escapeXmlText(const QString& text)
+QString escapeXmlText(const QString& text, bool attribute)
 {
     QString out;
     out.reserve(text.size());
@@ -118,6 +99,9 @@ QString escapeXmlText(const QString& text)
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '\r': out += QLatin1String("&#13;"); break;
+        case '"': out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\""); break;
+        case '\n': out += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); break;
+        case '\t': out += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); break;
         default: out += c;
         }
     }
@@ -284,7 +268,7 @@ void XmlNode::writeSource(QString& out) const
     } else {
         out += QLatin1Char('<') + m_name;
         for (const auto& a : m_attributes)
-            out += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + escapeAttribute(a.second) + QLatin1Char('"');
+            out += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + escapeXmlText(a.second, true) + QLatin1Char('"');
         out += m_emptyTag ? QStringLiteral("/>") : QStringLiteral(">");
     }
     if (m_emptyTag)

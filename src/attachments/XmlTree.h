@@ -90,7 +90,7 @@ private:
 };
 
 // Escapes text for element content: & < > and CR (kept as a character reference so it survives
-// a reader's line-end normalisation).
-QString escapeXmlText(const QString& text);
+// a reader's line-end normalisation); for an attribute value also the double quote, LF and tab.
+QString escapeXmlText(const QString& text, bool attribute = false);
 
 }  // namespace attachments

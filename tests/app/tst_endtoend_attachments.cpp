@@ -4,6 +4,7 @@
 #include "EndToEndProgram.h"
 #include "TestFiles.h"
 
+#include "area/AreaGrid.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/AttachmentPaths.h"
 #include "attachments/AttachmentServiceImpl.h"
@@ -36,6 +37,11 @@ void TestEndToEndAttachments::storeMoveAndOpen()
     p.main().Toolbar_ButtonClick(u"NEW"_s);
     QVERIFY(p.newForm());
     e2e::fillCompleteApplication(*p.newForm());
+    p.model().grid()->setDataRows({{u"116.3000"_s, u"40.1000"_s},
+                                   {u"116.3530"_s, u"40.1000"_s},
+                                   {u"116.3530"_s, u"40.0445"_s},
+                                   {u"116.3000"_s, u"40.0445"_s},
+                                   {u"0"_s, u"0"_s}});
 
     const QString a = p.file(u"docs/登记书.pdf"_s), b = p.file(u"docs/方案.doc"_s), c = p.file(u"docs/意见.jpg"_s);
     QVERIFY(testing::writeFile(a, QByteArray(3000, 'a')));
@@ -68,7 +74,7 @@ void TestEndToEndAttachments::storeMoveAndOpen()
     QCOMPARE(p.state.AnnexFolder, folder);
     const QString text = folder + u"/探矿权新立申请登记书.txt"_s;
     QVERIFY2(QFileInfo(text).isFile(), qPrintable(p.prompter.lastText()));
-    QVERIFY(p.prompter.lastText().startsWith(u"保存成功!  所有附件文件大小为:1M"_s));
+    QVERIFY2(p.prompter.lastText().startsWith(u"保存成功!  所有附件文件大小为:1M"_s), qPrintable(p.prompter.lastText()));
     QCOMPARE(testing::readFile(folder + u"/勘查实施方案/勘查实施方案评审意见书.jpg"_s), QByteArray(700, 'c'));
     QCOMPARE(core::fromGbk(testing::readFile(folder + u"/材料清单.txt"_s)),
              u"上报材料清单：\r\n1、探矿权申请登记书.pdf\r\n2、勘查实施方案及附件.doc\r\n3、勘查实施方案评审意见书.jpg\r\n"_s);

@@ -4,8 +4,10 @@
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
+#include "attachments/AttachmentManager.h"
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
+#include "attachments/StorageFolder.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionOpener.h"
 #include "shell/SubmissionService.h"
@@ -78,6 +80,15 @@ struct AttachmentFixture {
         writeFile(path, QByteArray(size, fill));
         return path;
     }
+};
+
+// The fixture with a storage folder and an attachment manager over it.
+struct ManagerFixture : AttachmentFixture {
+    WritingSubmission submission;
+    attachments::StorageFolder storage{state, prompter, submission, manifest, attachments::AttachmentHooks()};
+    attachments::AttachmentManager manager{state, prompter, manifest, storage};
+
+    explicit ManagerFixture(int kind = KindNew) : AttachmentFixture(kind) {}
 };
 
 inline QByteArray sha256(const QString& path)

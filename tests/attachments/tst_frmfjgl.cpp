@@ -16,12 +16,6 @@ using namespace attachments;
 
 namespace {
 
-struct DialogFixture : AttachmentFixture {
-    WritingSubmission submission;
-    StorageFolder storage{state, prompter, submission, manifest, AttachmentHooks()};
-    AttachmentManager manager{state, prompter, manifest, storage};
-};
-
 QPushButton* button(QWidget& w, const QString& text)
 {
     for (QPushButton* b : w.findChildren<QPushButton*>())
@@ -47,7 +41,7 @@ private slots:
 
 void TestFrmFjgl::showsTheManager()
 {
-    DialogFixture f;
+    ManagerFixture f;
     f.manager.load();
     FrmFjgl dialog(f.manager);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("申报资料管理－【新立】"));
@@ -74,7 +68,7 @@ void TestFrmFjgl::showsTheManager()
 
 void TestFrmFjgl::titleEditor()
 {
-    DialogFixture f;
+    ManagerFixture f;
     f.manager.load();
     FrmFjgl dialog(f.manager);
     dialog.show();

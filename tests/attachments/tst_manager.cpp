@@ -11,12 +11,8 @@ using namespace attachments;
 
 namespace {
 
-struct ManagerFixture : AttachmentFixture {
-    WritingSubmission submission;
-    StorageFolder storage{state, prompter, submission, manifest, AttachmentHooks()};
-    AttachmentManager manager{state, prompter, manifest, storage};
-
-    explicit ManagerFixture(int kind = KindNew) : AttachmentFixture(kind) { state.AnnexLimitMB = 0; }
+struct Fixture : ManagerFixture {
+    explicit Fixture(int kind = KindNew) : ManagerFixture(kind) { state.AnnexLimitMB = 0; }
 
     int rowOf(const QString& name) const
     {
@@ -53,7 +49,7 @@ private slots:
 
 void TestManager::load()
 {
-    ManagerFixture f;
+    Fixture f;
     const QString doc = f.document(QStringLiteral("a.pdf"), 2048);
     f.manifest.EnsureManifest();
     f.manifest.saveWjlbUrl(QStringLiteral("XL02"), QStringLiteral("1"), doc);
@@ -89,7 +85,7 @@ void TestManager::load()
 
     // The limits of the other kinds.
     for (int kind : {KindExtension, KindCancel}) {
-        ManagerFixture g(kind);
+        Fixture g(kind);
         g.manager.load();
         QCOMPARE(g.manager.limit, kind == KindExtension ? QStringLiteral(" 限制:150M") : QStringLiteral(" 限制:100M"));
     }
@@ -97,7 +93,7 @@ void TestManager::load()
 
 void TestManager::loadWithoutManifest()
 {
-    ManagerFixture f;
+    Fixture f;
     QFile::remove(f.folder.file(QStringLiteral("xmlmb/VLMRNXL.xml")));
     f.manager.load();
     QCOMPARE(f.prompter.lastText(), QStringLiteral("XML文件不存在"));
@@ -109,7 +105,7 @@ void TestManager::loadWithoutManifest()
 
 void TestManager::clicks()
 {
-    ManagerFixture f;
+    Fixture f;
     f.manager.load();
     const int other = f.rowOf(QStringLiteral("其他材料"));
     f.manager.selectMaterial(other);
@@ -131,7 +127,7 @@ void TestManager::clicks()
 
 void TestManager::chooseFile()
 {
-    ManagerFixture f;
+    Fixture f;
     f.manager.load();
     f.manager.selectMaterial(4);
     const QString doc = f.document(QStringLiteral("方案.PDF"), 3 * 1024);
@@ -183,7 +179,7 @@ void TestManager::addAndDelete()
 {
     QFETCH(core::MsgAnswer, answer);
     QFETCH(QStringList, after);
-    ManagerFixture f;
+    Fixture f;
     f.manager.load();
     f.manager.selectMaterial(f.rowOf(QStringLiteral("其他材料")));
     for (int i = 0; i < 2; ++i)
@@ -218,7 +214,7 @@ void TestManager::clearLink()
 {
     QFETCH(core::MsgAnswer, answer);
     QFETCH(bool, cleared);
-    ManagerFixture f;
+    Fixture f;
     f.manager.load();
     // An entry without a link: an information, no question.
     f.manager.clearLink();
@@ -239,7 +235,7 @@ void TestManager::clearLink()
 
 void TestManager::renameTitle()
 {
-    ManagerFixture f;
+    Fixture f;
     f.manager.load();
     QVERIFY(!f.manager.startTitleEdit(0, 2));  // only 其他材料
     f.manager.selectMaterial(f.rowOf(QStringLiteral("其他材料")));
