@@ -56,8 +56,10 @@ int SubmissionOpener::DispatchSubmissionFile(const QString& path)
 
 bool SubmissionOpener::loadedInto(int kind, const QString& path) const
 {
-    // The form's activation binds the file only when it loaded it, and consumes PendingPath either way.
-    return kind >= KindNew && kind <= KindCount && m_state.PendingPath.isEmpty() && m_state.DocPath[kind] == path;
+    // The form's activation binds the file, unchanged, only when it loaded it, and consumes PendingPath
+    // either way. A form bound to the same file that kept its unsaved edits did not load it.
+    return kind >= KindNew && kind <= KindCount && m_state.PendingPath.isEmpty() && m_state.DocPath[kind] == path
+           && !m_state.DocChanged[kind];
 }
 
 void SubmissionOpener::OpenSubmissionFile(const QString& path)

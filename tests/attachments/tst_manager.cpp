@@ -166,18 +166,19 @@ void TestManager::chooseFile()
 void TestManager::addAndDelete_data()
 {
     QTest::addColumn<core::MsgAnswer>("answer");
+    QTest::addColumn<bool>("closed");  // Esc or the close box instead of a button
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("Yes") << core::MsgAnswer::Yes
+    const QStringList kept{"1:其他新增材料1", "2:我的说明", "3:其他新增材料3", "4:其他新增材料4", "5:其他新增材料5"};
+    QTest::newRow("Yes") << core::MsgAnswer::Yes << false
                          << QStringList{"1:其他新增材料1", "2:我的说明", "3:其他新增材料3", "4:其他新增材料4"};
-    // Esc and the close box answer No.
-    QTest::newRow("No, Esc or the close box")
-        << core::MsgAnswer::No
-        << QStringList{"1:其他新增材料1", "2:我的说明", "3:其他新增材料3", "4:其他新增材料4", "5:其他新增材料5"};
+    QTest::newRow("No") << core::MsgAnswer::No << false << kept;
+    QTest::newRow("Esc or the close box") << core::MsgAnswer::No << true << kept;
 }
 
 void TestManager::addAndDelete()
 {
     QFETCH(core::MsgAnswer, answer);
+    QFETCH(bool, closed);
     QFETCH(QStringList, after);
     Fixture f;
     f.manager.load();
@@ -193,11 +194,12 @@ void TestManager::addAndDelete()
     QCOMPARE(f.manager.entryRow, 4);
 
     f.manager.clickEntry(3, 2);
-    f.prompter.answers.enqueue(answer);
+    f.prompter.answers.enqueue(closed ? ScriptedPrompter::Escape : std::optional(answer));
     f.manager.deleteEntry();
     QCOMPARE(f.prompter.lastText(), QStringLiteral("是否确定删除？删除后无法恢复！"));
     QCOMPARE(f.prompter.asked.last().buttons, core::MsgButtons::YesNo);
     QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Question);
+    QCOMPARE(f.prompter.asked.last().escape, core::EscapeAnswer::No);
     QCOMPARE(f.titles(), after);
     QCOMPARE(f.state.DocChanged[KindNew], answer == core::MsgAnswer::Yes);
 }
@@ -205,14 +207,17 @@ void TestManager::addAndDelete()
 void TestManager::clearLink_data()
 {
     QTest::addColumn<core::MsgAnswer>("answer");
+    QTest::addColumn<bool>("closed");  // Esc or the close box instead of a button
     QTest::addColumn<bool>("cleared");
-    QTest::newRow("Yes") << core::MsgAnswer::Yes << true;
-    QTest::newRow("No, Esc or the close box") << core::MsgAnswer::No << false;
+    QTest::newRow("Yes") << core::MsgAnswer::Yes << false << true;
+    QTest::newRow("No") << core::MsgAnswer::No << false << false;
+    QTest::newRow("Esc or the close box") << core::MsgAnswer::No << true << false;
 }
 
 void TestManager::clearLink()
 {
     QFETCH(core::MsgAnswer, answer);
+    QFETCH(bool, closed);
     QFETCH(bool, cleared);
     Fixture f;
     f.manager.load();
@@ -224,7 +229,7 @@ void TestManager::clearLink()
     const QString doc = f.document(QStringLiteral("a.pdf"), 100);
     f.prompter.fileAnswers.enqueue(doc);
     f.manager.clickEntry(0, 4);
-    f.prompter.answers.enqueue(answer);
+    f.prompter.answers.enqueue(closed ? ScriptedPrompter::Escape : std::optional(answer));
     f.manager.clearLink();
     QCOMPARE(f.prompter.lastText(), QStringLiteral("是否清除附件？"));
     QCOMPARE(f.manager.entries.first().cells[3].isEmpty(), cleared);

@@ -84,6 +84,7 @@ private slots:
     void openByExtension_data();
     void openByExtension();
     void storedManifestWithoutItsTextFile();
+    void formKeepingItsEditsTakesNothing();
     void deleteKindManifest();
     void openCommand();
 };
@@ -180,6 +181,25 @@ void TestOpener::storedManifestWithoutItsTextFile()
     f.opener.OpenSubmissionFile(xck);
     QVERIFY(f.prompter.asked.isEmpty());
     QVERIFY(f.host.calls.isEmpty());
+    QVERIFY(f.attachments.taken.isEmpty());
+}
+
+void TestOpener::formKeepingItsEditsTakesNothing()
+{
+    // The form is bound to the file already but keeps its unsaved edits (its save question was closed):
+    // it did not load the file, so the stored manifest is not taken over.
+    Fixture f;
+    const QString dir = f.folder.file(QStringLiteral("store"));
+    const QString text = dir + QStringLiteral("/a.txt");
+    QVERIFY(writeFile(text, "text"));
+    QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
+    f.submission.textKind = KindNew;
+    f.state.FormLoaded[KindNew] = true;
+    f.state.DocPath[KindNew] = text;
+    f.state.DocChanged[KindNew] = true;
+    f.host.loads = false;
+    f.opener.OpenSubmissionFile(text);
+    QCOMPARE(f.host.calls, QStringList{QStringLiteral("reactivate 1")});
     QVERIFY(f.attachments.taken.isEmpty());
 }
 
