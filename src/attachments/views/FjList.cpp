@@ -3,7 +3,7 @@
 #include "attachments/MaterialList.h"
 #include "attachments/MaterialListDesign.h"
 #include "forms/FormModel.h"
-#include "forms/views/TwipScale.h"
+#include "core/TwipScale.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "attachments/views/FrmFjgl.h"
 
 #include "attachments/AttachmentManager.h"
-#include "forms/views/TwipScale.h"
+#include "core/TwipScale.h"
 #include "shell/TextUtilities.h"
 
 #include <QGroupBox>
