@@ -1,5 +1,8 @@
 #include "app/ProgramWindow.h"
 
+#include "attachments/AttachmentServiceImpl.h"
+#include "attachments/MaterialList.h"
+#include "attachments/views/AttachmentWindows.h"
 #include "area/AreaGrid.h"
 #include "area/AreaOutline.h"
 #include "area/CoordinateValues.h"
@@ -8,10 +11,11 @@
 #include "forms/views/FormWindowFactory.h"
 #include "printing/AreaSketch.h"
 #include "printing/views/PrintServiceImpl.h"
-#include "shell/AttachmentService.h"
 #include "shell/views/TabMain.h"
 #include "submission/SubmissionServiceImpl.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -58,19 +62,38 @@ FormServices formServices(AppState& state, TabMain* w, SubmissionServiceImpl& su
     return s;
 }
 
+// The toolbar and status bar hooks of the attachment logic; the window exists when they run.
+attachments::AttachmentHooks attachmentHooks(const std::unique_ptr<TabMain>& w)
+{
+    attachments::AttachmentHooks h;
+    h.setToolButtonState = [&w](const QString& key, bool on) { w->setToolButtonState(key, on); };
+    h.setCommandEnabled = [&w](const QString& key, bool enabled) { w->setCommandEnabled(key, enabled); };
+    h.setStatusText = [&w](int panel, const QString& text) { w->setStatusText(panel, text); };
+    h.statusText = [&w](int panel) { return w->statusPanel(panel)->text(); };
+    h.setBusy = [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    return h;
+}
+
 }  // namespace
 
-// The attachments are a stand-in until that subsystem exists.
 struct ProgramWindow::Parts {
     Parts(AppState& state, core::Prompter& prompter)
         : submission(state, prompter, [this](int kind) { return formModel(kind); }),
           print(state, prompter, [this](int kind) { return formModel(kind); },
                 [this]() -> QWidget* { return window.get(); }),
+          attachments(state, prompter, submission, attachmentHooks(window)), listPrinter(state.PrinterCount),
           window(std::make_unique<TabMain>(state, prompter, nullptr,
                                            ShellServices{&submission, &print, &attachments})),
           forms(state, prompter, [&state, this](int) { return formServices(state, window.get(), submission); })
     {
         window->setFormFactory(&forms);
+        attachments::useAttachmentWindows(attachments, window.get(), &listPrinter,
+                                          [w = window.get()](int id) { w->showHelp(id); });
     }
     FormModel* formModel(int kind) const
     {
@@ -79,7 +102,8 @@ struct ProgramWindow::Parts {
     }
     SubmissionServiceImpl submission;
     PrintServiceImpl print;
-    AttachmentServiceStandIn attachments;
+    attachments::AttachmentServiceImpl attachments;
+    attachments::MaterialListPrinterStandIn listPrinter;
     std::unique_ptr<TabMain> window;
     FormWindowFactory forms;
 };
@@ -94,3 +118,4 @@ ProgramWindow::~ProgramWindow() = default;
 TabMain& ProgramWindow::window() { return *m_parts->window; }
 SubmissionServiceImpl& ProgramWindow::submission() { return m_parts->submission; }
 PrintServiceImpl& ProgramWindow::print() { return m_parts->print; }
+attachments::AttachmentServiceImpl& ProgramWindow::attachments() { return m_parts->attachments; }

@@ -9,6 +9,9 @@
 class TabMain;
 class SubmissionServiceImpl;
 class PrintServiceImpl;
+namespace attachments {
+class AttachmentServiceImpl;
+}
 namespace core {
 class Prompter;
 }
@@ -23,6 +26,8 @@ public:
     TabMain& window();
     SubmissionServiceImpl& submission();
     PrintServiceImpl& print();
+    // The attachments subsystem; tests put their own hands in place of its windows.
+    attachments::AttachmentServiceImpl& attachments();
 
 private:
     struct Parts;

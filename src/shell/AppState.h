@@ -91,6 +91,11 @@ struct AppState {
 
     // Attachment context.
     QString AnnexKindWord, AnnexProject, AnnexApplicant, AnnexDate, AnnexFolder;
+    int AnnexLimitMB = 0;  // size limit of the kind's documents, set by the attachment manager
+    // Per kind: the storage folder whose VLMRN.xck became the working manifest ("" when the working
+    // manifest did not come from a storage folder). Its "Local:\\" links name documents there. It goes
+    // with the working manifest.
+    PerKind<QString> AnnexSourceFolder{};
 
     // Paths below the program folder.
     QString programPath(const QString& relative) const { return programFolder + QLatin1Char('/') + relative; }

@@ -1,12 +1,10 @@
 #include "shell/SubmissionOpener.h"
 
-#include "core/AtomicFile.h"
 #include "core/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/AttachmentService.h"
 #include "shell/PathUtilities.h"
 #include "shell/CommandHost.h"
-#include "shell/FolderUtilities.h"
 #include "shell/SubmissionService.h"
 
 #include <QDir>
@@ -56,52 +54,47 @@ int SubmissionOpener::DispatchSubmissionFile(const QString& path)
     return kind;
 }
 
-bool SubmissionOpener::formTookFile(int kind, const QString& path) const
+bool SubmissionOpener::loadedInto(int kind, const QString& path) const
 {
-    return m_state.PendingPath.isEmpty() && m_state.DocPath[kind] == path && !m_state.DocChanged[kind];
-}
-
-void SubmissionOpener::takeStoredManifest(int kind, const QString& path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    const QString stored = QDir(folder).filePath(storedManifestName);
-    const QString working = workingManifestPath(m_state, kind);
-    if (working.isEmpty() || !QFileInfo::exists(stored) || !formTookFile(kind, path))
-        return;
-    // A manifest that cannot be copied ends the opening here: the storage folder stays as it was.
-    QFile in(stored);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    MakeDirs(QFileInfo(working).path());  // the working folder may have gone meanwhile
-    if (!core::writeFileAtomically(working, in.readAll()))
-        return;
-    m_state.AnnexFolder = folder;
+    // The form's activation binds the file, unchanged, only when it loaded it, and consumes PendingPath
+    // either way. A form bound to the same file that kept its unsaved edits did not load it.
+    return kind >= KindNew && kind <= KindCount && m_state.PendingPath.isEmpty() && m_state.DocPath[kind] == path
+           && !m_state.DocChanged[kind];
 }
 
 void SubmissionOpener::OpenSubmissionFile(const QString& path)
 {
     const QString ext = upperExtension(path);
     if (ext == QLatin1String("TXT")) {
-        if (const int kind = DispatchSubmissionFile(path))
-            takeStoredManifest(kind, path);
-    } else if (ext == QLatin1String("XCK")) {
+        const int kind = DispatchSubmissionFile(path);
+        const QString stored = QDir(QFileInfo(path).absolutePath()).filePath(storedManifestName);
+        if (loadedInto(kind, path) && QFileInfo::exists(stored))
+            m_attachments.takeStoredManifest(kind, stored);
+    } else if (ext == QLatin1String("XCK") && FileNameOf(path) == storedManifestName) {
+        // Only the exact name is a stored manifest; it only names its text file here.
         const QString text = m_attachments.storedSubmissionFile(path);
-        if (text.isEmpty() || !QFileInfo::exists(text)) {
-            m_prompter.message(QStringLiteral("缺少报盘文件【") + (text.isEmpty() ? path : text)
-                                   + QStringLiteral("】,无法完成读入..."),
+        if (text.isEmpty())
+            return;
+        if (!QFileInfo(text).isFile()) {
+            m_prompter.message(QStringLiteral("缺少报盘文件【") + text + QStringLiteral("】,无法完成读入..."),
                                QStringLiteral("错误"), core::MsgIcon::Exclamation);
             return;
         }
-        if (const int kind = DispatchSubmissionFile(text))
-            takeStoredManifest(kind, text);
-    } else if (ext == QLatin1String("XML")) {
+        const int kind = DispatchSubmissionFile(text);
+        if (loadedInto(kind, text))
+            m_attachments.takeStoredManifest(kind, path);
+    } else if (ext == QLatin1String("XML") || ext == QLatin1String("XCK")) {
+        // Any other .xck goes to the exchange-file dispatch, which refuses what it does not know.
         DispatchSubmissionFile(path);
     }
 }
 
-void DeleteKindManifest(const AppState& state, int kind)
+void DeleteKindManifest(AppState& state, int kind)
 {
     const QString path = SubmissionOpener::workingManifestPath(state, kind);
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (path.isEmpty())
+        return;
+    state.AnnexSourceFolder[kind].clear();
+    if (QFileInfo(path).isFile())
         QFile::remove(path);
 }

@@ -120,7 +120,8 @@ void ToolbarCommands::kindButton(int kind)
 void ToolbarCommands::open()
 {
     core::FileDialogRequest request;
-    request.filter = QStringLiteral("报盘文本文件(*.txt);;交换标准文件(*.xml)");
+    // Besides the two files of the original dialog, the stored manifest of a storage folder.
+    request.filter = QStringLiteral("报盘文本文件(*.txt);;交换标准文件(*.xml);;存储的申报资料(VLMRN.xck)");
     // No start given: the dialog starts with the file last chosen in any file dialog (DialogMemory).
     const QString chosen = m_prompter.openFile(request);
     if (chosen.isEmpty()) {

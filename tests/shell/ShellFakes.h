@@ -76,8 +76,14 @@ class FakeAttachments : public AttachmentService {
 public:
     int managerShown = 0;
     QString storedFile;  // what a stored manifest names
+    QStringList taken;   // "kind path" of every stored manifest taken over
     void showManager() override { ++managerShown; }
     QString storedSubmissionFile(const QString&) override { return storedFile; }
+    bool takeStoredManifest(int kind, const QString& path) override
+    {
+        taken << QString::number(kind) + QLatin1Char(' ') + path;
+        return true;
+    }
 };
 
 // A form window: its load and activation set the shared state as an application form does; its close

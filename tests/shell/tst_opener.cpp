@@ -18,15 +18,12 @@ using namespace testing;
 
 namespace {
 
-// Records the calls. The form it shows or re-activates takes the pending file as a form's activation
-// does, or keeps its unsaved edits (its save question closed, or its save not completed), or is
-// not activated at all (the file stays pending).
+// Its forms' activation consumes PendingPath and binds the file when `loads` is set, as a form does.
 class RecordingHost : public CommandHost {
 public:
-    enum class Form { TakesFile, KeepsEdits, NotActivated };
     explicit RecordingHost(AppState& state) : m_state(state) {}
     QStringList calls;
-    Form form = Form::TakesFile;
+    bool loads = true;
     void openKindForm(int kind) override
     {
         calls << QStringLiteral("open %1").arg(kind);
@@ -49,18 +46,10 @@ public:
 private:
     void activate(int kind)
     {
-        if (form == Form::NotActivated)
-            return;
-        const QString path = m_state.PendingPath;
+        if (loads && m_state.PendingKind == kind)
+            m_state.DocPath[kind] = m_state.PendingPath;
         m_state.PendingPath.clear();
-        if (m_state.PendingKind != kind || path.isEmpty())
-            return;
-        if (form == Form::KeepsEdits) {
-            m_state.DocChanged[kind] = true;
-            return;
-        }
-        m_state.DocPath[kind] = path;
-        m_state.DocChanged[kind] = false;
+        m_state.PendingKind = KindNone;
     }
     AppState& m_state;
 };
@@ -94,10 +83,8 @@ class TestOpener : public QObject {
 private slots:
     void openByExtension_data();
     void openByExtension();
-    void storedManifestStaysWithAFormThatKeepsItsEdits_data();
-    void storedManifestStaysWithAFormThatKeepsItsEdits();
     void storedManifestWithoutItsTextFile();
-    void storedManifestThatCannotBeCopied();
+    void formKeepingItsEditsTakesNothing();
     void deleteKindManifest();
     void openCommand();
 };
@@ -108,22 +95,30 @@ void TestOpener::openByExtension_data()
     QTest::addColumn<int>("textKind");
     QTest::addColumn<int>("xmlKind");
     QTest::addColumn<bool>("loaded");         // the form of the kind is open already
-    QTest::addColumn<bool>("storedManifest"); // VLMRN.xck beside the file
+    QTest::addColumn<bool>("loads");          // the form's activation loads the file
     QTest::addColumn<QStringList>("calls");   // submission calls
     QTest::addColumn<QStringList>("host");
-    QTest::addColumn<bool>("manifestTaken");
+    QTest::addColumn<QStringList>("taken");   // stored manifests taken over
 
     using L = QStringList;
-    QTest::newRow("text file, form closed") << "a.txt" << 1 << 0 << false << false << L{"kind-txt a.txt"}
-                                            << L{"open 1"} << false;
-    QTest::newRow("text file in upper case, manifest beside") << "a.TXT" << 2 << 0 << false << true
-                                                              << L{"kind-txt a.TXT"} << L{"open 2"} << true;
+    QTest::newRow("text file, form closed") << "a.txt" << 1 << 0 << false << true << L{"kind-txt a.txt"}
+                                            << L{"open 1"} << L{"1 VLMRN.xck"};
+    QTest::newRow("text file in upper case") << "a.TXT" << 2 << 0 << false << true << L{"kind-txt a.TXT"}
+                                             << L{"open 2"} << L{"2 VLMRN.xck"};
+    QTest::newRow("text file the form does not load") << "a.txt" << 2 << 0 << true << false << L{"kind-txt a.txt"}
+                                                      << L{"reactivate 2"} << L{};
     QTest::newRow("xml file, form open") << "a.xml" << 0 << 5 << true << true << L{"kind-xml a.xml"}
-                                         << L{"reactivate 5"} << false;
-    QTest::newRow("refused text file") << "a.txt" << 0 << 0 << false << true << L{"kind-txt a.txt"} << L{} << false;
+                                         << L{"reactivate 5"} << L{};
+    QTest::newRow("refused text file") << "a.txt" << 0 << 0 << false << true << L{"kind-txt a.txt"} << L{} << L{};
     QTest::newRow("stored manifest opens its text file") << "VLMRN.xck" << 3 << 0 << false << true
-                                                         << L{"kind-txt stored.txt"} << L{"open 3"} << true;
-    QTest::newRow("other extension") << "a.doc" << 1 << 1 << false << false << L{} << L{} << false;
+                                                         << L{"kind-txt stored.txt"} << L{"open 3"} << L{"3 VLMRN.xck"};
+    QTest::newRow("stored manifest whose text file does not load")
+        << "VLMRN.xck" << 3 << 0 << false << false << L{"kind-txt stored.txt"} << L{"open 3"} << L{};
+    QTest::newRow("stored manifest in lower case is an exchange file")
+        << "vlmrn.xck" << 3 << 0 << false << true << L{"kind-xml vlmrn.xck"} << L{} << L{};
+    QTest::newRow("another .xck name is an exchange file")
+        << "a.XCK" << 0 << 6 << false << true << L{"kind-xml a.XCK"} << L{"open 6"} << L{};
+    QTest::newRow("other extension") << "a.doc" << 1 << 1 << false << true << L{} << L{} << L{};
 }
 
 void TestOpener::openByExtension()
@@ -132,79 +127,38 @@ void TestOpener::openByExtension()
     QFETCH(int, textKind);
     QFETCH(int, xmlKind);
     QFETCH(bool, loaded);
-    QFETCH(bool, storedManifest);
+    QFETCH(bool, loads);
     QFETCH(QStringList, calls);
     QFETCH(QStringList, host);
-    QFETCH(bool, manifestTaken);
+    QFETCH(QStringList, taken);
     Fixture f;
     const QString dir = f.folder.file(QStringLiteral("申报附件/新立(x)"));
     const QString path = dir + QLatin1Char('/') + name;
     QVERIFY(writeFile(path, "content"));
     QVERIFY(writeFile(dir + QStringLiteral("/stored.txt"), "text"));
-    if (storedManifest)
-        QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
+    QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
     f.attachments.storedFile = dir + QStringLiteral("/stored.txt");
     f.submission.textKind = textKind;
     f.submission.xmlKind = xmlKind;
+    f.host.loads = loads;
     const int kind = textKind ? textKind : xmlKind;
     if (kind)
         f.state.FormLoaded[kind] = loaded;
 
     f.opener.OpenSubmissionFile(path);
 
-    QStringList expected;
-    for (const QString& c : calls)
-        expected << c.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + dir + QLatin1Char('/')
-                        + c.section(QLatin1Char(' '), 1);
-    QCOMPARE(f.submission.calls, expected);
+    auto inDir = [&dir](const QStringList& lines) {
+        QStringList out;
+        for (const QString& c : lines)
+            out << c.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + dir + QLatin1Char('/')
+                       + c.section(QLatin1Char(' '), 1);
+        return out;
+    };
+    QCOMPARE(f.submission.calls, inDir(calls));
     QCOMPARE(f.host.calls, host);
+    QCOMPARE(f.attachments.taken, inDir(taken));
     QVERIFY(f.prompter.asked.isEmpty());
     QVERIFY(f.state.PendingPath.isEmpty());
-    if (!host.isEmpty())
-        QCOMPARE(f.state.DocPath[kind], expected.first().section(QLatin1Char(' '), 1));
-    for (int k = 1; k <= 7; ++k) {
-        const QString working = SubmissionOpener::workingManifestPath(f.state, k);
-        QCOMPARE(QFileInfo::exists(working), manifestTaken && k == kind);
-    }
-    if (manifestTaken) {
-        QCOMPARE(readFile(SubmissionOpener::workingManifestPath(f.state, kind)), QByteArray("<manifest/>"));
-        QCOMPARE(f.state.AnnexFolder, dir);
-    } else {
-        QVERIFY(f.state.AnnexFolder.isEmpty());
-    }
-}
-
-// A form that keeps its unsaved edits instead of loading the file keeps its attachments too: the
-// stored manifest does not replace its working one.
-void TestOpener::storedManifestStaysWithAFormThatKeepsItsEdits_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("text file") << "a.txt";
-    QTest::newRow("stored manifest") << "VLMRN.xck";
-}
-
-void TestOpener::storedManifestStaysWithAFormThatKeepsItsEdits()
-{
-    QFETCH(QString, name);
-    Fixture f;
-    const QString dir = f.folder.file(QStringLiteral("申报附件/新立(x)"));
-    QVERIFY(writeFile(dir + QStringLiteral("/a.txt"), "text"));
-    QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
-    const QString working = SubmissionOpener::workingManifestPath(f.state, KindNew);
-    QVERIFY(writeFile(working, "<own/>"));
-    f.attachments.storedFile = dir + QStringLiteral("/a.txt");
-    f.submission.textKind = KindNew;
-    f.state.FormLoaded[KindNew] = true;
-    f.state.DocChanged[KindNew] = true;
-    f.state.AnnexFolder = QStringLiteral("before");
-    f.host.form = RecordingHost::Form::KeepsEdits;
-
-    f.opener.OpenSubmissionFile(dir + QLatin1Char('/') + name);
-
-    QCOMPARE(f.host.calls, QStringList{QStringLiteral("reactivate 1")});
-    QCOMPARE(readFile(working), QByteArray("<own/>"));
-    QCOMPARE(f.state.AnnexFolder, QStringLiteral("before"));
-    QVERIFY(f.state.DocPath[KindNew].isEmpty());
 }
 
 void TestOpener::storedManifestWithoutItsTextFile()
@@ -220,36 +174,47 @@ void TestOpener::storedManifestWithoutItsTextFile()
     QCOMPARE(f.prompter.asked.first().icon, core::MsgIcon::Exclamation);
     QVERIFY(f.submission.calls.isEmpty());
     QVERIFY(f.host.calls.isEmpty());
+
+    // A manifest the service refuses names nothing; the service has said why, the opener adds nothing.
+    f.prompter.asked.clear();
+    f.attachments.storedFile.clear();
+    f.opener.OpenSubmissionFile(xck);
+    QVERIFY(f.prompter.asked.isEmpty());
+    QVERIFY(f.host.calls.isEmpty());
+    QVERIFY(f.attachments.taken.isEmpty());
 }
 
-void TestOpener::storedManifestThatCannotBeCopied()
+void TestOpener::formKeepingItsEditsTakesNothing()
 {
+    // The form is bound to the file already but keeps its unsaved edits (its save question was closed):
+    // it did not load the file, so the stored manifest is not taken over.
     Fixture f;
-    const QString dir = f.folder.file(QStringLiteral("申报附件/新立(x)"));
-    QVERIFY(writeFile(dir + QStringLiteral("/a.txt"), "text"));
+    const QString dir = f.folder.file(QStringLiteral("store"));
+    const QString text = dir + QStringLiteral("/a.txt");
+    QVERIFY(writeFile(text, "text"));
     QVERIFY(writeFile(dir + QStringLiteral("/VLMRN.xck"), "<manifest/>"));
-    // A folder where the working manifest should go: the copy fails.
-    const QString working = SubmissionOpener::workingManifestPath(f.state, KindNew);
-    QVERIFY(QDir().mkpath(working));
     f.submission.textKind = KindNew;
-    f.state.AnnexFolder = QStringLiteral("before");
-
-    f.opener.OpenSubmissionFile(dir + QStringLiteral("/a.txt"));
-
-    QCOMPARE(f.host.calls, QStringList{QStringLiteral("open 1")});
-    QVERIFY(QFileInfo(working).isDir());
-    QCOMPARE(f.state.AnnexFolder, QStringLiteral("before"));
-    QVERIFY(f.prompter.asked.isEmpty());
+    f.state.FormLoaded[KindNew] = true;
+    f.state.DocPath[KindNew] = text;
+    f.state.DocChanged[KindNew] = true;
+    f.host.loads = false;
+    f.opener.OpenSubmissionFile(text);
+    QCOMPARE(f.host.calls, QStringList{QStringLiteral("reactivate 1")});
+    QVERIFY(f.attachments.taken.isEmpty());
 }
 
 void TestOpener::deleteKindManifest()
 {
     Fixture f;
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= 7; ++k) {
         QVERIFY(writeFile(SubmissionOpener::workingManifestPath(f.state, k), "m"));
+        f.state.AnnexSourceFolder[k] = QStringLiteral("/stored");
+    }
     DeleteKindManifest(f.state, KindGeoSurvey);
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= 7; ++k) {
         QCOMPARE(QFileInfo::exists(SubmissionOpener::workingManifestPath(f.state, k)), k != KindGeoSurvey);
+        QCOMPARE(f.state.AnnexSourceFolder[k].isEmpty(), k == KindGeoSurvey);
+    }
     DeleteKindManifest(f.state, KindGeoSurvey);  // a missing file is no fault
     DeleteKindManifest(f.state, 0);
 }
@@ -257,7 +222,6 @@ void TestOpener::deleteKindManifest()
 void TestOpener::openCommand()
 {
     Fixture f;
-    f.host.form = RecordingHost::Form::NotActivated;  // the file stays pending
     ToolbarCommands commands(f.state, f.prompter, ShellServices{&f.submission, &f.print, &f.attachments}, f.toolbar,
                              f.status, f.host);
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
@@ -275,11 +239,13 @@ void TestOpener::openCommand()
     f.prompter.fileAnswers.enqueue(file);
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
     QCOMPARE(f.host.calls, QStringList{QStringLiteral("open 1")});
-    QCOMPARE(f.state.PendingPath, file);
+    QCOMPARE(f.state.DocPath[KindNew], file);
 
     // The click itself empties PendingPath first.
+    f.state.PendingPath = QStringLiteral("left over");
     commands.Toolbar_ButtonClick(QStringLiteral("OPEN"));
     QVERIFY(f.state.PendingPath.isEmpty());
+    QVERIFY(f.prompter.fileRequests.last().filter.endsWith(QStringLiteral(";;存储的申报资料(VLMRN.xck)")));
 }
 
 QTEST_GUILESS_MAIN(TestOpener)

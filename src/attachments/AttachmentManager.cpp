@@ -1,0 +1,322 @@
+#include "attachments/AttachmentManager.h"
+
+#include "attachments/AttachmentPaths.h"
+#include "attachments/Manifest.h"
+#include "attachments/StorageFolder.h"
+#include "core/LeadingNumber.h"
+#include "core/Prompter.h"
+#include "shell/AppState.h"
+#include "shell/PathUtilities.h"
+#include "shell/TextUtilities.h"
+
+namespace attachments {
+
+namespace {
+
+const QString kChoose = QStringLiteral(">>>");
+
+// A wildcard that matches the extension in any case: "pdf" gives "*.[pP][dD][fF]".
+QString anyCase(const QString& ext)
+{
+    QString out = QStringLiteral("*.");
+    for (const QChar c : ext)
+        out += c.isLetter() ? QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']') : QString(c);
+    return out;
+}
+
+}  // namespace
+
+QString AttachmentFileFilter()
+{
+    QStringList patterns;
+    for (const char* ext : {"doc", "jpg", "jpeg", "pdf"})
+        patterns << anyCase(QString::fromLatin1(ext));
+    return QStringLiteral("申报材料(*.doc,*.jpeg,*.pdf) (") + patterns.join(QLatin1Char(' '))
+           + QStringLiteral(");;所有文件(*.*) (*)");
+}
+
+QString AttachmentInstructions()
+{
+    static const char16_t* const lines[] = {
+        u"1.点击“申报材料列表”，“附件说明”显示指定材料总体要求；",
+        u"2.点击“电子报件列表”中“报件名称”，“附件说明”显示指定报件的详细要求；",
+        u"3.点击“电子报件列表”中“选文件”，应选择指定报件的附件文件；",
+        u"4.一个报件仅能选择一个附件文件，如果有多页，请自行处理为一个附件文件；",
+        u"5.除“其他材料”外，报件名称不允许修改；",
+        u"6.对于“其他材料”，允许增加多个报件，并且允许修改报件名称；",
+        u"7.“清除附件”：解除指定申报材料的当前报件附件文件链接，非文件删除；",
+        u"8.完成申报附件链接后，点击“保存”，系统自动将全部链接的附件文件，拷贝到指定目录下（存储路径），并修改文件名称为标准名称；",
+        u"9.完成“保存”（且申请书内容检查无误）后，可根据提示，将存储路径下所有目录及文件刻盘上报；",
+        u"10.“附件说明”中带“*”表示必选，其他可根据项目实际情况选择。",
+    };
+    QString text;
+    for (const char16_t* line : lines)
+        text += QString::fromUtf16(line) + QStringLiteral("\r\n");
+    return text;
+}
+
+AttachmentManager::AttachmentManager(AppState& state, core::Prompter& prompter, Manifest& manifest,
+                                     StorageFolder& storage)
+    : m_state(state), m_prompter(prompter), m_manifest(manifest), m_storage(storage)
+{
+}
+
+QString AttachmentManager::currentKey() const
+{
+    return materialRow >= 0 && materialRow < materials.size() ? materials[materialRow].cells[4] : QString();
+}
+
+bool AttachmentManager::currentIsOtherMaterial() const
+{
+    return materialRow >= 0 && materialRow < materials.size() && materials[materialRow].cells[1] == OtherMaterialName;
+}
+
+qint64 AttachmentManager::GetTotalSizeMB() const
+{
+    QVector<QString> kb;
+    for (const MaterialRow& r : materials)
+        kb.append(r.cells[3]);
+    return attachments::GetTotalSizeMB(kb);
+}
+
+void AttachmentManager::load()
+{
+    isLoaded = false;
+    caption = QStringLiteral("申报资料管理－【") + m_state.AnnexKindWord + QStringLiteral("】");
+    project = m_state.AnnexProject;
+    applicant = m_state.AnnexApplicant;
+    date = m_state.AnnexDate;
+    folder = m_state.AnnexFolder;
+    materials.clear();
+    entries.clear();
+    materialRow = entryRow = -1;
+
+    readFjmb();
+    MarkLinkedMaterials();
+    editRow = -1;
+    m_state.AnnexLimitMB = GetSizeLimitMB(m_state.CurrentKind);
+    limit = QStringLiteral(" 限制:") + QString::number(m_state.AnnexLimitMB) + QStringLiteral("M");
+    if (!materials.isEmpty()) {
+        const QString working = m_manifest.workingPath();
+        for (MaterialRow& r : materials)
+            r.cells[3] = m_manifest.GetMaterialSizeKB(r.cells[4], working);
+        total = QString::number(GetTotalSizeMB());
+        selectMaterial(0);
+    }
+    isLoaded = true;
+}
+
+void AttachmentManager::readFjmb()
+{
+    if (!FileExists(m_manifest.workingPath()))
+        m_manifest.EnsureManifest();
+    QVector<MaterialInfo> infos;
+    materials.clear();
+    if (!m_manifest.readMaterials(infos))
+        return;
+    for (const MaterialInfo& info : infos) {
+        MaterialRow row;
+        row.cells[0] = info.number + (info.required() ? QStringLiteral("*") : QString());
+        row.cells[1] = info.name;
+        row.cells[2] = info.linked;
+        row.cells[4] = info.key;
+        materials.append(row);
+    }
+}
+
+void AttachmentManager::MarkLinkedMaterials()
+{
+    for (MaterialRow& r : materials)
+        if (core::leadingNumber(r.cells[2]) > 0)
+            r.shade = RowShade::Linked;
+}
+
+void AttachmentManager::selectMaterial(int row)
+{
+    if (row < 0 || row >= materials.size())
+        return;
+    materialRow = row;
+    entries.clear();
+    entryRow = -1;
+    tips.clear();
+    FillFileGrid();
+    tips = m_manifest.GetMaterialNote(currentKey());
+    if (!entries.isEmpty())
+        entryRow = 0;
+    clickEntry(entryRow, 0);
+    addEnabled = deleteEnabled = currentIsOtherMaterial();
+}
+
+void AttachmentManager::FillFileGrid()
+{
+    entries.clear();
+    QVector<EntryInfo> infos;
+    QString name;
+    if (!m_manifest.readEntries(currentKey(), infos, &name))
+        return;
+    for (const EntryInfo& info : infos) {
+        EntryRow row;
+        row.cells = {info.number, info.name, info.title, info.url, kChoose, m_manifest.GetFileSizeKB(info.url, name),
+                     info.note};
+        entries.append(row);
+    }
+}
+
+void AttachmentManager::selectEntry(int row)
+{
+    entryRow = row >= 0 && row < entries.size() ? row : (entries.isEmpty() ? -1 : 0);
+}
+
+void AttachmentManager::clickEntry(int row, int column)
+{
+    entryTooltip.clear();
+    if (row < 0 || row >= entries.size())
+        return;
+    entryRow = row;
+    if (column == 4) {
+        ChooseAttachmentFile();
+        return;
+    }
+    if (column == 3)
+        entryTooltip = entries[row].cells[3];
+    if (column == 2 || column == 3 || column == 5)
+        tips = entries[row].cells[6];
+}
+
+void AttachmentManager::ChooseAttachmentFile()
+{
+    if (entryRow < 0 || entryRow >= entries.size())
+        return;
+    core::FileDialogRequest request;
+    request.filter = AttachmentFileFilter();
+    const QString path = m_prompter.openFile(request);
+    if (path.isEmpty())
+        return;
+    const QString number = QString::number(qint64(core::leadingNumber(entries[entryRow].cells[0])));
+    if (!m_manifest.saveWjlbUrl(currentKey(), number, path)) {
+        FillFileGrid();  // the grid shows what the file holds
+        selectEntry(entryRow);
+        return;
+    }
+    entries[entryRow].cells[3] = path;
+    refreshCurrentMaterial(true);
+}
+
+void AttachmentManager::refreshCurrentMaterial(bool justLinked)
+{
+    if (materialRow < 0)
+        return;
+    MaterialRow& row = materials[materialRow];
+    const int count = m_manifest.UpdateLinkedCount(currentKey());
+    if (count >= 0)
+        row.cells[2] = QString::number(count);
+    row.cells[3] = m_manifest.GetMaterialSizeKB(currentKey(), m_manifest.workingPath());
+    total = QString::number(GetTotalSizeMB());
+    if (core::leadingNumber(row.cells[2]) > 0) {
+        if (justLinked)
+            row.shade = RowShade::JustLinked;
+    } else {
+        row.shade = RowShade::Window;
+    }
+    const int keep = entryRow;
+    selectMaterial(materialRow);
+    if (!justLinked)
+        selectEntry(keep);
+}
+
+bool AttachmentManager::startTitleEdit(int row, int column)
+{
+    if (column != 2 || row < 0 || row >= entries.size() || !currentIsOtherMaterial())
+        return false;
+    editRow = row;
+    entryRow = row;
+    return true;
+}
+
+void AttachmentManager::cancelTitleEdit()
+{
+    editRow = -1;
+}
+
+void AttachmentManager::commitTitleEdit(const QString& text)
+{
+    const int target = editRow >= 0 ? editRow : entryRow;
+    editRow = -1;
+    if (target < 0 || target >= entries.size())
+        return;
+    const QString title = SafeFileName(text);
+    if (title.isEmpty() || title == entries[target].cells[2])
+        return;  // a blank name changes nothing
+    if (!IsSafeNameComponent(title)) {
+        m_prompter.message(QStringLiteral("报件名称【") + title + QStringLiteral("】不能用作文件名称,请重新输入..."),
+                           QStringLiteral("提示"), core::MsgIcon::Exclamation);
+        return;
+    }
+    for (int r = 0; r < entries.size(); ++r) {
+        if (r == target)
+            continue;
+        if (entries[r].cells[1].compare(title, Qt::CaseInsensitive) == 0
+            || entries[r].cells[2].compare(title, Qt::CaseInsensitive) == 0) {
+            m_prompter.message(QStringLiteral("报件名称【") + title + QStringLiteral("】已经存在,请重新输入..."),
+                               QStringLiteral("提示"), core::MsgIcon::Exclamation);
+            return;
+        }
+    }
+    const QString number = QString::number(qint64(core::leadingNumber(entries[target].cells[0])));
+    m_manifest.RenameFileEntry(currentKey(), number, title);
+    FillFileGrid();
+    selectEntry(target);
+}
+
+void AttachmentManager::addEntry()
+{
+    if (materialRow < 0)
+        return;
+    const int n = int(entries.size()) + 1;
+    m_manifest.addWjlb(currentKey(), QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
+    FillFileGrid();
+    selectEntry(int(entries.size()) - 1);
+}
+
+void AttachmentManager::deleteEntry()
+{
+    if (materialRow < 0 || entryRow < 0 || entryRow >= entries.size())
+        return;
+    if (!m_prompter.askYesNo(QStringLiteral("是否确定删除？删除后无法恢复！")))
+        return;
+    const QString number = QString::number(qint64(core::leadingNumber(entries[entryRow].cells[0])));
+    const int keep = qMin(entryRow, int(entries.size()) - 2);
+    m_manifest.DeleteFileEntry(currentKey(), number);
+    entryRow = keep;
+    refreshCurrentMaterial(false);
+}
+
+void AttachmentManager::clearLink()
+{
+    if (entryRow < 0 || entryRow >= entries.size())
+        return;
+    const EntryRow& row = entries[entryRow];
+    if (row.cells[3].isEmpty()) {
+        m_prompter.message(QStringLiteral("[") + row.cells[1] + QStringLiteral("]尚未链接附件，请重新选择..."),
+                           QStringLiteral("提示"), core::MsgIcon::Information);
+        return;
+    }
+    if (!m_prompter.askYesNo(QStringLiteral("是否清除附件？")))
+        return;
+    const QString number = QString::number(qint64(core::leadingNumber(row.cells[0])));
+    m_manifest.saveWjlbUrl(currentKey(), number, QString());
+    refreshCurrentMaterial(false);
+}
+
+void AttachmentManager::save()
+{
+    m_storage.SaveAttachments();
+}
+
+void AttachmentManager::printList()
+{
+    if (showMaterialList)
+        showMaterialList();
+}
+
+}  // namespace attachments

@@ -1,0 +1,382 @@
+#include "attachments/Manifest.h"
+
+#include "attachments/AttachmentPaths.h"
+#include "attachments/XmlTree.h"
+#include "core/LeadingNumber.h"
+#include "core/Prompter.h"
+#include "shell/AppState.h"
+#include "shell/FolderUtilities.h"
+#include "shell/PathUtilities.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace attachments {
+
+namespace {
+
+const QString kRoot = QStringLiteral("offer");
+
+bool hasAncestorBelow(const XmlNode& node, const QString& name, const XmlNode* top)
+{
+    for (const XmlNode* p = node.parent(); p && p != top; p = p->parent())
+        if (p->name() == name)
+            return true;
+    return false;
+}
+
+// Descendants `name` of `top` that lie below a descendant `group` of `top` (".//group//name").
+QVector<XmlNode*> groupedDescendants(const XmlNode& top, const QString& group, const QString& name)
+{
+    QVector<XmlNode*> out;
+    for (XmlNode* n : top.descendants(name))
+        if (hasAncestorBelow(*n, group, &top))
+            out.append(n);
+    return out;
+}
+
+QString numberText(qint64 n)
+{
+    return QString::number(n);
+}
+
+}  // namespace
+
+// ---- queries
+
+QVector<XmlNode*> MaterialsOf(const XmlDocument& doc)
+{
+    return doc.root() ? groupedDescendants(*doc.root(), QStringLiteral("attachments"), QStringLiteral("attachment"))
+                      : QVector<XmlNode*>();
+}
+
+XmlNode* FindMaterial(const XmlDocument& doc, const QString& key)
+{
+    for (XmlNode* m : MaterialsOf(doc))
+        if (m->attribute(QStringLiteral("fjid")) == key)
+            return m;
+    return nullptr;
+}
+
+QVector<XmlNode*> EntriesOf(XmlNode& material)
+{
+    return groupedDescendants(material, QStringLiteral("fileList"), QStringLiteral("file"));
+}
+
+XmlNode* FindEntry(XmlNode& material, const QString& number)
+{
+    for (XmlNode* e : EntriesOf(material))
+        if (ChildText(*e, QStringLiteral("fileXh")) == number)
+            return e;
+    return nullptr;
+}
+
+QString ChildText(const XmlNode& node, const QString& name)
+{
+    const XmlNode* child = node.firstDescendant(name);
+    return child ? child->text() : QString();
+}
+
+void SetChildText(XmlNode& node, const QString& name, const QString& text)
+{
+    if (XmlNode* child = node.firstDescendant(name))
+        child->setText(text);
+}
+
+MaterialInfo MaterialOf(const XmlNode& m)
+{
+    MaterialInfo info;
+    info.key = m.attribute(QStringLiteral("fjid"));
+    info.number = ChildText(m, QStringLiteral("fjxh"));
+    info.name = ChildText(m, QStringLiteral("fjmc"));
+    info.linked = ChildText(m, QStringLiteral("dzjs"));
+    info.note = ChildText(m, QStringLiteral("fjms"));
+    return info;
+}
+
+EntryInfo EntryOf(const XmlNode& e)
+{
+    EntryInfo info;
+    info.number = ChildText(e, QStringLiteral("fileXh"));
+    info.name = ChildText(e, QStringLiteral("fileName"));
+    info.title = ChildText(e, QStringLiteral("fileTitle"));
+    info.url = ChildText(e, QStringLiteral("fileUrl"));
+    info.note = ChildText(e, QStringLiteral("filems"));
+    return info;
+}
+
+// ---- sizes and limits
+
+qint64 FileSizeKB(const QString& path)
+{
+    if (!FileExists(path))
+        return 0;
+    const qint64 bytes = QFileInfo(path).size();
+    return (bytes + 1023) / 1024;
+}
+
+qint64 GetTotalSizeMB(const QVector<QString>& kbTexts)
+{
+    qint64 sum = 0;
+    for (const QString& t : kbTexts)
+        sum += qint64(core::leadingNumber(t));
+    return (sum + 1023) / 1024;
+}
+
+int GetSizeLimitMB(int kind)
+{
+    switch (kind) {
+    case KindNew:
+    case KindChange:
+        return 200;
+    case KindExtension:
+    case KindRetention:
+    case KindTransfer:
+        return 150;
+    case KindGeoSurvey:
+    case KindCancel:
+        return 100;
+    default:
+        return 0;
+    }
+}
+
+// ---- operations
+
+Manifest::Manifest(AppState& state, core::Prompter& prompter) : m_state(state), m_prompter(prompter) {}
+
+QString Manifest::workingPath() const
+{
+    return WorkingManifestPath(m_state, m_state.CurrentKind);
+}
+
+void Manifest::reportMissing()
+{
+    m_prompter.message(QStringLiteral("XML文件不存在"), applicationTitle, core::MsgIcon::None);
+}
+
+bool Manifest::load(XmlDocument& doc, const QString& path)
+{
+    if (path.isEmpty() || !doc.load(path) || doc.root()->name() != kRoot) {
+        reportMissing();
+        return false;
+    }
+    return true;
+}
+
+bool Manifest::save(XmlDocument& doc, const QString& path)
+{
+    if (doc.save(path))
+        return true;
+    m_prompter.message(QStringLiteral("无法保存申报材料清单文件【") + path + QStringLiteral("】,本次修改未能保存..."),
+                       QStringLiteral("错误"), core::MsgIcon::Critical);
+    return false;
+}
+
+void Manifest::EnsureManifest()
+{
+    const int kind = m_state.CurrentKind;
+    const QString working = WorkingManifestPath(m_state, kind);
+    if (working.isEmpty())
+        return;
+    MakeDirs(QFileInfo(working).path());
+    if (FileExists(working))
+        return;
+    QFile templ(ManifestTemplatePath(m_state, kind));
+    if (!templ.open(QIODevice::ReadOnly))
+        return;  // the load that follows reports it
+    const QByteArray bytes = templ.readAll();
+    XmlDocument doc;
+    if (!doc.parse(bytes))
+        return;
+    if (doc.save(working))
+        m_state.AnnexSourceFolder[kind].clear();
+}
+
+bool Manifest::readMaterials(QVector<MaterialInfo>& materials)
+{
+    materials.clear();
+    XmlDocument doc;
+    if (!load(doc, workingPath()))
+        return false;
+    for (const XmlNode* m : MaterialsOf(doc))
+        materials.append(MaterialOf(*m));
+    return true;
+}
+
+bool Manifest::readEntries(const QString& key, QVector<EntryInfo>& entries, QString* materialName)
+{
+    entries.clear();
+    XmlDocument doc;
+    if (!load(doc, workingPath()))
+        return false;
+    XmlNode* m = FindMaterial(doc, key);
+    if (!m)
+        return false;
+    if (materialName)
+        *materialName = ChildText(*m, QStringLiteral("fjmc"));
+    for (const XmlNode* e : EntriesOf(*m))
+        entries.append(EntryOf(*e));
+    return true;
+}
+
+bool Manifest::editMaterial(const QString& key, const std::function<bool(XmlNode&)>& edit)
+{
+    XmlDocument doc;
+    const QString path = workingPath();
+    if (!load(doc, path))
+        return false;
+    XmlNode* m = FindMaterial(doc, key);
+    if (!m || !edit(*m))
+        return true;
+    return save(doc, path);
+}
+
+bool Manifest::saveWjlbUrl(const QString& key, const QString& number, const QString& url)
+{
+    return editMaterial(key, [&](XmlNode& m) {
+        XmlNode* e = FindEntry(m, number);
+        if (!e)
+            return false;
+        SetChildText(*e, QStringLiteral("fileUrl"), url);
+        return true;
+    });
+}
+
+bool Manifest::addWjlb(const QString& key, const QString& number, const QString& name, const QString& title)
+{
+    return editMaterial(key, [&](XmlNode& m) {
+        XmlNode* list = m.firstDescendant(QStringLiteral("fileList"));
+        if (!list)
+            list = m.appendElement(QStringLiteral("fileList"));
+        XmlNode* file = list->appendElement(QStringLiteral("file"));
+        const struct {
+            const char16_t* element;
+            const char16_t* title;
+            QString value;
+        } children[] = {
+            {u"fileXh", u"文件序号", number},   {u"fileName", u"文件标准文件名", name},
+            {u"fileTitle", u"文件标题", title}, {u"fileUrl", u"文件路径", QString()},
+            {u"filems", u"文件描述", QString()},
+        };
+        for (const auto& c : children) {
+            XmlNode* child = file->appendElement(QString::fromUtf16(c.element));
+            child->setAttribute(QStringLiteral("title"), QString::fromUtf16(c.title));
+            child->setText(c.value);
+        }
+        return true;
+    });
+}
+
+bool Manifest::RenameFileEntry(const QString& key, const QString& number, const QString& text)
+{
+    return editMaterial(key, [&](XmlNode& m) {
+        XmlNode* e = FindEntry(m, number);
+        if (!e)
+            return false;
+        SetChildText(*e, QStringLiteral("fileTitle"), text);
+        SetChildText(*e, QStringLiteral("fileName"), text);
+        SetChildText(*e, QStringLiteral("filems"), text);
+        return true;
+    });
+}
+
+bool Manifest::DeleteFileEntry(const QString& key, const QString& number)
+{
+    XmlDocument doc;
+    const QString path = workingPath();
+    if (!load(doc, path))
+        return false;
+    bool saved = true;
+    if (XmlNode* m = FindMaterial(doc, key)) {
+        const double t = core::leadingNumber(number);
+        XmlNode* list = m->firstDescendant(QStringLiteral("fileList"));
+        const QVector<XmlNode*> files = list ? list->descendants(QStringLiteral("file")) : QVector<XmlNode*>();
+        for (XmlNode* e : files) {
+            const QString x = ChildText(*e, QStringLiteral("fileXh"));
+            if (x == number) {
+                e->parent()->removeChild(e);
+                continue;
+            }
+            const double value = core::leadingNumber(x);
+            if (value <= t)
+                continue;
+            const int renumbered = int(value) - 1;
+            SetChildText(*e, QStringLiteral("fileXh"), numberText(renumbered));
+            // Only the numbered titles the program gave follow the number.
+            for (const QString& field : {QStringLiteral("fileName"), QStringLiteral("fileTitle")})
+                if (IsAddedEntryTitle(ChildText(*e, field)))
+                    SetChildText(*e, field, AddedEntryTitle(renumbered));
+        }
+        saved = save(doc, path);
+    }
+    const int kind = m_state.CurrentKind;
+    if (kind >= KindNew && kind <= KindCount) {
+        m_state.DocChanged[kind] = true;
+        if (onKindChanged)
+            onKindChanged(kind);
+    }
+    return saved;
+}
+
+int Manifest::UpdateLinkedCount(const QString& key)
+{
+    int count = 0;
+    const bool ok = editMaterial(key, [&](XmlNode& m) {
+        for (const XmlNode* e : EntriesOf(m))
+            if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
+                ++count;
+        SetChildText(m, QStringLiteral("dzjs"), numberText(count));
+        return true;
+    });
+    return ok ? count : -1;
+}
+
+bool Manifest::HasLinkedAttachments()
+{
+    XmlDocument doc;
+    if (!load(doc, workingPath()))
+        return false;
+    for (const XmlNode* m : MaterialsOf(doc))
+        if (core::leadingNumber(ChildText(*m, QStringLiteral("dzjs"))) > 0)
+            return true;
+    return false;
+}
+
+QString Manifest::GetMaterialNote(const QString& key)
+{
+    XmlDocument doc;
+    if (!load(doc, workingPath()))
+        return QString();
+    const XmlNode* m = FindMaterial(doc, key);
+    if (!m)
+        return QString();
+    QString note = ChildText(*m, QStringLiteral("fjms"));
+    note.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return note;
+}
+
+QString Manifest::GetFileSizeKB(const QString& link, const QString& materialName) const
+{
+    const qint64 kb = FileSizeKB(ResolveLink(m_state, m_state.CurrentKind, link, materialName));
+    return kb > 0 ? numberText(kb) : QString();
+}
+
+QString Manifest::GetMaterialSizeKB(const QString& key, const QString& path)
+{
+    XmlDocument doc;
+    if (path.isEmpty() || !doc.load(path) || doc.root()->name() != kRoot) {
+        m_prompter.message(QStringLiteral("XML文件不存在-") + path, QStringLiteral("提示"), core::MsgIcon::Exclamation);
+        return QString();
+    }
+    XmlNode* m = FindMaterial(doc, key);
+    if (!m)
+        return QString();
+    const QString name = ChildText(*m, QStringLiteral("fjmc"));
+    qint64 sum = 0;
+    for (const XmlNode* e : EntriesOf(*m))
+        sum += qint64(core::leadingNumber(GetFileSizeKB(ChildText(*e, QStringLiteral("fileUrl")), name)));
+    return sum > 0 ? numberText(sum) : QString();
+}
+
+}  // namespace attachments

@@ -1,0 +1,116 @@
+#pragma once
+// Every operation on an attachment manifest. Each one loads the file, reads or edits it and, when it
+// changed something, saves it at once (atomically, the rest of the file byte for byte as it was);
+// nothing of a manifest is held between operations. Unless a path is given, an operation works on
+// the working manifest of CurrentKind.
+//
+// A manifest that cannot be loaded shows "XML文件不存在" and the operation changes nothing; a save
+// that fails is reported and the operation answers that it failed.
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+struct AppState;
+namespace core {
+class Prompter;
+}
+
+namespace attachments {
+
+class XmlDocument;
+class XmlNode;
+
+struct MaterialInfo {
+    QString key;     // fjid
+    QString number;  // fjxh
+    QString name;    // fjmc (also the sub-folder name)
+    QString linked;  // dzjs
+    QString note;    // fjms, LF line ends
+    bool required() const { return note.startsWith(QLatin1Char('*')); }
+};
+
+struct EntryInfo {
+    QString number;  // fileXh
+    QString name;    // fileName
+    QString title;   // fileTitle
+    QString url;     // fileUrl
+    QString note;    // filems
+};
+
+class Manifest {
+public:
+    Manifest(AppState& state, core::Prompter& prompter);
+
+    // Runs when a deletion marks the application changed (DocChanged is set here already): the main
+    // window switches SAVE on and enables SAVETXT and SAVEXML.
+    std::function<void(int kind)> onKindChanged;
+    // The caption of the plain messages (the program's title).
+    QString applicationTitle = QStringLiteral("Velmora");
+
+    QString workingPath() const;
+
+    // Creates the kind's working folder and copies the template when the working manifest is missing.
+    // A new working manifest comes from no storage folder.
+    void EnsureManifest();
+
+    // readFjmb: the materials in document order. False (nothing read) when the manifest cannot be loaded.
+    bool readMaterials(QVector<MaterialInfo>& materials);
+    // The entries of one material in document order and its name. False when the manifest cannot be
+    // loaded or the material is not there.
+    bool readEntries(const QString& key, QVector<EntryInfo>& entries, QString* materialName = nullptr);
+
+    // saveWjlbUrl: the link of an entry. True when saved (also when nothing matched: nothing to do).
+    bool saveWjlbUrl(const QString& key, const QString& number, const QString& url);
+    // addWjlb: appends entry `number` with its standard name and title and empty link and description.
+    bool addWjlb(const QString& key, const QString& number, const QString& name, const QString& title);
+    // RenameFileEntry: title, standard name and description of an entry become `text`.
+    bool RenameFileEntry(const QString& key, const QString& number, const QString& text);
+    // DeleteFileEntry: removes entry `number` and numbers the later ones one lower; a title of the form
+    // 其他新增材料n (and a standard name of that form) follows its entry's new number, a title the
+    // user gave stays. Marks the application changed.
+    bool DeleteFileEntry(const QString& key, const QString& number);
+    // UpdateLinkedCount: the number of linked entries into dzjs; -1 when it failed.
+    int UpdateLinkedCount(const QString& key);
+    bool HasLinkedAttachments();
+    // fjms with CR LF line ends.
+    QString GetMaterialNote(const QString& key);
+
+    // Size of a linked file in KB, rounded up, as text ("" for no file, a missing file or 0 KB).
+    QString GetFileSizeKB(const QString& link, const QString& materialName) const;
+    // Sum of the KB sizes of a material's entries, read from the manifest at `path` ("" for 0).
+    QString GetMaterialSizeKB(const QString& key, const QString& path);
+
+    // The "XML文件不存在" message.
+    void reportMissing();
+
+private:
+    bool load(XmlDocument& doc, const QString& path);
+    bool save(XmlDocument& doc, const QString& path);
+    // Loads the working manifest, runs `edit` on the material (when found) and saves when `edit`
+    // changed something. False when loading or saving failed.
+    bool editMaterial(const QString& key, const std::function<bool(XmlNode& material)>& edit);
+
+    AppState& m_state;
+    core::Prompter& m_prompter;
+};
+
+// Finding things in a loaded manifest (descendant queries, first match).
+XmlNode* FindMaterial(const XmlDocument& doc, const QString& key);
+XmlNode* FindEntry(XmlNode& material, const QString& number);
+QVector<XmlNode*> MaterialsOf(const XmlDocument& doc);  // .//attachments//attachment
+QVector<XmlNode*> EntriesOf(XmlNode& material);         // .//fileList//file
+QString ChildText(const XmlNode& node, const QString& name);
+void SetChildText(XmlNode& node, const QString& name, const QString& text);
+MaterialInfo MaterialOf(const XmlNode& material);
+EntryInfo EntryOf(const XmlNode& entry);
+
+// Size in KB of a file, rounded up; 0 for a missing file.
+qint64 FileSizeKB(const QString& path);
+// GetTotalSizeMB: the KB sizes (as shown, numeric value) summed and rounded up to whole MB.
+qint64 GetTotalSizeMB(const QVector<QString>& kbTexts);
+// GetSizeLimitMB: 200 for a new grant or a change, 150 for an extension, a retention or a transfer,
+// 100 for a geological survey or a cancellation, 0 otherwise.
+int GetSizeLimitMB(int kind);
+
+}  // namespace attachments

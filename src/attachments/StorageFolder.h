@@ -1,0 +1,65 @@
+#pragma once
+// Saving a submission with its documents into its storage folder (AnnexFolder): the submission text
+// file under its standard name, one sub-folder per material holding the linked documents under their
+// standard names, the material list "材料清单.txt", and the stored manifest "VLMRN.xck", written last
+// and claiming only the documents that really are in the folder.
+#include "attachments/AttachmentHooks.h"
+
+#include <QString>
+#include <QStringList>
+
+struct AppState;
+class SubmissionService;
+namespace core {
+class Prompter;
+}
+
+namespace attachments {
+
+class Manifest;
+class XmlDocument;
+
+// The outcome of filling the storage folder.
+enum class StoreResult {
+    Complete,       // documents stored, text file written
+    TextFailed,     // documents stored, the submission text file could not be written
+    NothingLinked,  // no document linked: nothing written, nothing deleted
+    Refused,        // a name of the manifest cannot be a path, or the folder cannot be made: nothing written
+};
+
+class StorageFolder {
+public:
+    StorageFolder(AppState& state, core::Prompter& prompter, SubmissionService& submission, Manifest& manifest,
+                  AttachmentHooks hooks);
+
+    // The click of "保 存": check, store, full check, size check, messages, binding.
+    void SaveAttachments();
+    // Fills the storage folder. `notStored` gets "material/title" of every linked document that could
+    // not be stored.
+    StoreResult CopyAttachmentsToStorage(QStringList* notStored = nullptr);
+
+    // The standard submission text name of a kind ("探矿权新立申请登记书.txt", ...; "" outside 1..7).
+    static QString GetSubmissionTextName(int kind);
+    // The material list of a stored manifest: "上报材料清单：" and one numbered line per stored
+    // document, GBK with CR LF, written atomically. False when it could not be written.
+    static bool WriteMaterialList(const QString& listPath, const XmlDocument& stored);
+    static QByteArray MaterialListBytes(const XmlDocument& stored);
+
+    // Sum of the sizes of the working manifest's documents in whole MB, rounded up.
+    qint64 totalSizeMB();
+
+    // The text file the last complete store wrote.
+    QString storedTextPath() const { return m_textPath; }
+
+private:
+    bool copyDocument(const QString& source, const QString& target);
+
+    AppState& m_state;
+    core::Prompter& m_prompter;
+    SubmissionService& m_submission;
+    Manifest& m_manifest;
+    AttachmentHooks m_hooks;
+    QString m_textPath;
+};
+
+}  // namespace attachments

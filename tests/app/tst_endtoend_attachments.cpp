@@ -1,0 +1,125 @@
+// The attachments in the assembled program: annex on a new-grant application opens the manager, three
+// documents in two materials are linked and stored, the storage folder is moved, and OPEN of its
+// VLMRN.xck brings the application and its documents back from there.
+#include "EndToEndProgram.h"
+#include "TestFiles.h"
+
+#include "area/AreaGrid.h"
+#include "attachments/AttachmentManager.h"
+#include "attachments/AttachmentPaths.h"
+#include "attachments/AttachmentServiceImpl.h"
+#include "core/Codec.h"
+#include "forms/FormModel.h"
+#include "forms/views/FormWindow.h"
+#include "shell/ToolbarModel.h"
+#include "shell/views/TabMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestEndToEndAttachments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storeMoveAndOpen();
+    void lowerCaseStoredManifestIsRefused();
+};
+
+void TestEndToEndAttachments::storeMoveAndOpen()
+{
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    p.model().grid()->setDataRows({{u"116.3000"_s, u"40.1000"_s},
+                                   {u"116.3530"_s, u"40.1000"_s},
+                                   {u"116.3530"_s, u"40.0445"_s},
+                                   {u"116.3000"_s, u"40.0445"_s},
+                                   {u"0"_s, u"0"_s}});
+
+    const QString a = p.file(u"docs/登记书.pdf"_s), b = p.file(u"docs/方案.doc"_s), c = p.file(u"docs/意见.jpg"_s);
+    QVERIFY(testing::writeFile(a, QByteArray(3000, 'a')));
+    QVERIFY(testing::writeFile(b, QByteArray(5000, 'b')));
+    QVERIFY(testing::writeFile(c, QByteArray(700, 'c')));
+
+    int shown = 0;
+    QStringList sizes;
+    p.program().attachments().runManagerWindow = [&](attachments::AttachmentManager& m) {
+        ++shown;
+        if (shown == 1) {
+            QCOMPARE(m.caption, u"申报资料管理－【新立】"_s);
+            m.selectMaterial(0);
+            p.prompter.fileAnswers.enqueue(a);
+            m.clickEntry(0, 4);
+            m.selectMaterial(4);
+            p.prompter.fileAnswers.enqueue(b);
+            m.clickEntry(0, 4);
+            p.prompter.fileAnswers.enqueue(c);
+            m.clickEntry(1, 4);
+            m.save();
+        } else {
+            for (const auto& row : m.materials)
+                sizes << row.cells[3];
+        }
+    };
+    p.main().Toolbar_ButtonClick(u"annex"_s);
+    QCOMPARE(shown, 1);
+    const QString folder = p.file(u"申报附件/新立(甲地铜矿普查)"_s);
+    QCOMPARE(p.state.AnnexFolder, folder);
+    const QString text = folder + u"/探矿权新立申请登记书.txt"_s;
+    QVERIFY2(QFileInfo(text).isFile(), qPrintable(p.prompter.lastText()));
+    QVERIFY2(p.prompter.lastText().startsWith(u"保存成功!  所有附件文件大小为:1M"_s), qPrintable(p.prompter.lastText()));
+    QCOMPARE(testing::readFile(folder + u"/勘查实施方案/勘查实施方案评审意见书.jpg"_s), QByteArray(700, 'c'));
+    QCOMPARE(core::fromGbk(testing::readFile(folder + u"/材料清单.txt"_s)),
+             u"上报材料清单：\r\n1、探矿权申请登记书.pdf\r\n2、勘查实施方案及附件.doc\r\n3、勘查实施方案评审意见书.jpg\r\n"_s);
+    QCOMPARE(p.state.DocPath[KindNew], text);
+    QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+
+    // Closed, the working manifest goes; the folder is moved; OPEN of its stored manifest.
+    const auto subs = p.main().mdiArea()->subWindowList();
+    QVERIFY(!subs.isEmpty() && subs.first()->close());
+    e2e::Program::settle();
+    const QString working = attachments::WorkingManifestPath(p.state, KindNew);
+    QVERIFY(!QFileInfo::exists(working));
+    const QString moved = p.file(u"光盘/新立(甲地铜矿普查)"_s);
+    QVERIFY(QDir().mkpath(p.file(u"光盘"_s)));
+    QVERIFY(QDir().rename(folder, moved));
+
+    p.prompter.asked.clear();
+    p.prompter.fileAnswers.enqueue(moved + u"/VLMRN.xck"_s);
+    p.prompter.answers.enqueue(core::MsgAnswer::Yes);
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    QVERIFY(p.newForm());
+    QCOMPARE(p.model().text(u"KnData"_s, 0), u"甲地铜矿普查"_s);
+    QCOMPARE(p.state.DocPath[KindNew], moved + u"/探矿权新立申请登记书.txt"_s);
+    QCOMPARE(p.prompter.asked.size(), 1);  // only the kind's confirmation: every document is found
+    QCOMPARE(p.state.AnnexSourceFolder[KindNew], moved);
+    QVERIFY(QFileInfo(working).isFile());
+
+    // The manager shows the stored documents with their sizes.
+    p.main().Toolbar_ButtonClick(u"annex"_s);
+    QCOMPARE(shown, 2);
+    QCOMPARE(sizes.value(0), u"3"_s);
+    QCOMPARE(sizes.value(4), u"6"_s);
+}
+
+void TestEndToEndAttachments::lowerCaseStoredManifestIsRefused()
+{
+    e2e::Program p;
+    QVERIFY(p.started());
+    const QString path = p.file(u"store/vlmrn.xck"_s);
+    QVERIFY(testing::writeFile(path, "<?xml version=\"1.0\"?><offer a=\"1\" b=\"x\"/>"));
+    p.prompter.fileAnswers.enqueue(path);
+    p.main().Toolbar_ButtonClick(u"OPEN"_s);
+    QCOMPARE(p.prompter.lastText(), u"该文件非系统认定报盘文件..."_s);
+    QVERIFY(!p.newForm());
+}
+
+QTEST_MAIN(TestEndToEndAttachments)
+#include "tst_endtoend_attachments.moc"

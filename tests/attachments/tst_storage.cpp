@@ -1,0 +1,346 @@
+// The storage folder: saving a new grant with its documents, moving the folder, opening it again,
+// storing it again elsewhere and in place, clearing and deleting links, a copy that fails, the
+// messages of a store, and the refusals.
+#include "AttachmentFixture.h"
+#include "attachments/AttachmentManager.h"
+#include "attachments/StorageFolder.h"
+#include "attachments/StoredSubmission.h"
+#include "attachments/XmlTree.h"
+#include "core/Codec.h"
+
+#include <QtTest>
+
+using namespace testing;
+using namespace attachments;
+
+namespace {
+
+struct StoreFixture : AttachmentFixture {
+    WritingSubmission submission;
+    QStringList hookCalls;
+    StorageFolder storage{state, prompter, submission, manifest, hooks()};
+    StoredSubmission stored{state, prompter, manifest};
+
+    AttachmentHooks hooks()
+    {
+        AttachmentHooks h;
+        h.setToolButtonState = [this](const QString& key, bool on) { hookCalls << key + (on ? " on" : " off"); };
+        h.setCommandEnabled = [this](const QString& key, bool on) { hookCalls << key + (on ? " enabled" : " disabled"); };
+        h.setStatusText = [this](int panel, const QString& text) {
+            if (panel == 2)
+                hookCalls << QStringLiteral("panel 2 ") + text;
+        };
+        return h;
+    }
+    void link(const QString& key, const QString& number, const QString& path)
+    {
+        manifest.EnsureManifest();
+        manifest.saveWjlbUrl(key, number, path);
+        manifest.UpdateLinkedCount(key);
+    }
+    QString storedFile(const QString& relative) const { return state.AnnexFolder + QLatin1Char('/') + relative; }
+    // The stored links of a stored manifest as "material/name".
+    static QStringList claims(const QString& manifestPath)
+    {
+        XmlDocument doc;
+        doc.load(manifestPath);
+        QStringList out;
+        for (XmlNode* m : MaterialsOf(doc))
+            for (XmlNode* e : EntriesOf(*m)) {
+                const QString url = ChildText(*e, QStringLiteral("fileUrl"));
+                if (!url.isEmpty())
+                    out << ChildText(*m, QStringLiteral("fjmc")) + QLatin1Char('/') + url;
+            }
+        return out;
+    }
+};
+
+}  // namespace
+
+class TestStorage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveMoveReopen();
+    void clearDeleteAndOtherExtension();
+    void failedCopy();
+    void nothingLinked();
+    void uncreatableFolder();
+    void textFileFails();
+    void messages_data();
+    void messages();
+    void materialListFile();
+    void missingStoredDocument();
+    void takeOverFails();
+};
+
+void TestStorage::saveMoveReopen()
+{
+    StoreFixture f;
+    const QString a = f.document(QStringLiteral("登记书扫描.pdf"), 5000, 'a');
+    const QString b = f.document(QStringLiteral("方案.doc"), 7000, 'b');
+    const QString c = f.document(QStringLiteral("意见.JPG"), 900, 'c');
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), a);
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), b);
+    f.link(QStringLiteral("XL05"), QStringLiteral("2"), c);
+    const QByteArray workingBefore = readFile(f.working());
+
+    f.storage.SaveAttachments();
+    const QString text = f.storedFile(QStringLiteral("探矿权新立申请登记书.txt"));
+    QCOMPARE(f.submission.written, QStringList{text});
+    QCOMPARE(sha256(f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf"))), sha256(a));
+    QCOMPARE(sha256(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案及附件.doc"))), sha256(b));
+    QCOMPARE(sha256(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.JPG"))), sha256(c));
+    QCOMPARE(treeHashes(f.state.AnnexFolder).size(), 8);  // 3 files + text + list + manifest, 2 folders
+    QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))),
+             (QStringList{"申请登记书/Local:\\\\探矿权申请登记书.pdf", "勘查实施方案/Local:\\\\勘查实施方案及附件.doc",
+                          "勘查实施方案/Local:\\\\勘查实施方案评审意见书.JPG"}));
+    QCOMPARE(readFile(f.working()), workingBefore);  // the working manifest keeps the source paths
+    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  所有附件文件大小为:1M\r\n可将【")));
+    QCOMPARE(f.state.DocPath[KindNew], text);
+    QCOMPARE(f.hookCalls, (QStringList{QStringLiteral("panel 2 ") + text, "SAVE off", "SAVETXT disabled",
+                                       "SAVEXML disabled"}));
+
+    // Move the folder; the program closes the form (the working manifest goes), then opens VLMRN.xck.
+    const QString moved = f.folder.file(QStringLiteral("光盘/新立(某项目)"));
+    QVERIFY(QDir().mkpath(QFileInfo(moved).path()));
+    QVERIFY(QDir().rename(f.state.AnnexFolder, moved));
+    const auto movedTree = treeHashes(moved);
+    DeleteKindManifest(f.state, KindNew);
+    f.state.AnnexFolder.clear();
+    f.prompter.asked.clear();
+
+    const QString xck = moved + QStringLiteral("/VLMRN.xck");
+    QCOMPARE(f.stored.storedSubmissionFile(xck), moved + QStringLiteral("/探矿权新立申请登记书.txt"));
+    QVERIFY(f.stored.takeStoredManifest(KindNew, xck));
+    QVERIFY(f.prompter.asked.isEmpty());  // every document found
+    QCOMPARE(f.state.AnnexSourceFolder[KindNew], moved);
+    QCOMPARE(f.state.AnnexFolder, moved);
+    QCOMPARE(readFile(xck), readFile(f.working()));  // all found: the copy is the stored manifest itself
+
+    // The manager shows the stored documents with their sizes, from the moved folder.
+    f.state.AnnexFolder = f.folder.file(QStringLiteral("申报附件/新立(某项目)"));  // what annex computes
+    AttachmentManager manager(f.state, f.prompter, f.manifest, f.storage);
+    manager.load();
+    QCOMPARE(manager.materials.at(0).cells[3], QStringLiteral("5"));
+    QCOMPARE(manager.materials.at(4).cells[3], QStringLiteral("8"));
+    manager.selectMaterial(4);
+    QCOMPARE(manager.entries.at(1).cells[5], QStringLiteral("1"));
+
+    // A store into a fresh folder copies from the moved one; the moved folder stays as it was.
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QCOMPARE(sha256(f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf"))), sha256(a));
+    QCOMPARE(sha256(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案及附件.doc"))), sha256(b));
+    QCOMPARE(sha256(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.JPG"))), sha256(c));
+    QCOMPARE(treeHashes(moved), movedTree);
+    QVERIFY(!f.prompter.asked.first().text.contains(QStringLiteral("不存在")));
+
+    // Stored into its own folder (a self-link), nothing is copied and every document stays.
+    f.state.AnnexFolder = moved;
+    const QDateTime stamp = QFileInfo(moved + QStringLiteral("/申请登记书/探矿权申请登记书.pdf")).lastModified();
+    QTest::qWait(20);
+    f.storage.SaveAttachments();
+    QCOMPARE(QFileInfo(moved + QStringLiteral("/申请登记书/探矿权申请登记书.pdf")).lastModified(), stamp);
+    QCOMPARE(StoreFixture::claims(xck).size(), 3);
+    QCOMPARE(sha256(moved + QStringLiteral("/勘查实施方案/勘查实施方案评审意见书.JPG")), sha256(c));
+}
+
+void TestStorage::clearDeleteAndOtherExtension()
+{
+    StoreFixture f;
+    f.link(QStringLiteral("XL07"), QStringLiteral("1"), f.document(QStringLiteral("a.doc"), 10));
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.manifest.addWjlb(QStringLiteral("XL16"), QStringLiteral("1"), AddedEntryTitle(1), AddedEntryTitle(1));
+    f.link(QStringLiteral("XL16"), QStringLiteral("1"), f.document(QStringLiteral("o.pdf"), 10));
+    f.storage.SaveAttachments();
+    const QString licence = QStringLiteral("营业执照/申请人营业执照或事业单位法人证书复印件");
+    QVERIFY(QFileInfo::exists(f.storedFile(licence + QStringLiteral(".doc"))));
+    QVERIFY(QFileInfo::exists(f.storedFile(QStringLiteral("其他材料/其他新增材料1.pdf"))));
+
+    // Another file with another extension replaces the older copy once it is stored.
+    f.link(QStringLiteral("XL07"), QStringLiteral("1"), f.document(QStringLiteral("a.PDF"), 20));
+    f.storage.SaveAttachments();
+    QVERIFY(QFileInfo::exists(f.storedFile(licence + QStringLiteral(".PDF"))));
+    QVERIFY(!QFileInfo::exists(f.storedFile(licence + QStringLiteral(".doc"))));
+
+    // A cleared link removes its copy and, when it was the material's only one, its folder; a
+    // deleted entry's copy goes too.
+    f.link(QStringLiteral("XL07"), QStringLiteral("1"), QString());
+    f.manifest.DeleteFileEntry(QStringLiteral("XL16"), QStringLiteral("1"));
+    f.manifest.UpdateLinkedCount(QStringLiteral("XL16"));
+    f.storage.SaveAttachments();
+    QVERIFY(!QFileInfo::exists(f.storedFile(QStringLiteral("营业执照"))));
+    QVERIFY(!QFileInfo::exists(f.storedFile(QStringLiteral("其他材料"))));
+    QVERIFY(QFileInfo::exists(f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf"))));
+    QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))),
+             QStringList{"申请登记书/Local:\\\\探矿权申请登记书.pdf"});
+}
+
+void TestStorage::failedCopy()
+{
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.link(QStringLiteral("XL02"), QStringLiteral("1"), f.document(QStringLiteral("map.pdf"), 10));
+    f.link(QStringLiteral("XL03"), QStringLiteral("1"), f.folder.file(QStringLiteral("docs/gone.pdf")));
+    // A file stands where the material's folder must go: that copy fails.
+    QVERIFY(writeFile(f.storedFile(QStringLiteral("区块范围图")), "in the way"));
+
+    f.storage.SaveAttachments();
+    const QString warning = f.prompter.asked.first().text;
+    QVERIFY(warning.contains(QStringLiteral("区块范围图/申请的区块范围图")));
+    QVERIFY(warning.contains(QStringLiteral("勘查资质证书/勘查单位资格证书复印件")));
+    QCOMPARE(f.prompter.asked.first().caption, QStringLiteral("警告"));
+    // The stored copy claims only what is there; the list names only that.
+    QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))),
+             QStringList{"申请登记书/Local:\\\\探矿权申请登记书.pdf"});
+    QCOMPARE(core::fromGbk(readFile(f.storedFile(QStringLiteral("材料清单.txt")))),
+             QStringLiteral("上报材料清单：\r\n1、探矿权申请登记书.pdf\r\n"));
+    QCOMPARE(readFile(f.storedFile(QStringLiteral("区块范围图"))), QByteArray("in the way"));
+    // No success is claimed, the working manifest keeps its links, the text file is bound.
+    for (const AskedMessage& m : f.prompter.asked)
+        QVERIFY(!m.text.startsWith(QStringLiteral("保存成功!  ")));
+    QVector<EntryInfo> entries;
+    f.manifest.readEntries(QStringLiteral("XL02"), entries);
+    QCOMPARE(entries.first().url, f.folder.file(QStringLiteral("docs/map.pdf")));
+    QVERIFY(!f.state.DocPath[KindNew].isEmpty());
+}
+
+void TestStorage::nothingLinked()
+{
+    StoreFixture f;
+    f.manifest.EnsureManifest();
+    QVERIFY(writeFile(f.storedFile(QStringLiteral("申请登记书/old.pdf")), "kept"));
+    const auto before = treeHashes(f.state.AnnexFolder);
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
+    QCOMPARE(treeHashes(f.state.AnnexFolder), before);  // nothing deleted
+    QVERIFY(f.submission.written.isEmpty());
+    QVERIFY(f.state.DocPath[KindNew].isEmpty());
+}
+
+void TestStorage::uncreatableFolder()
+{
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.state.AnnexFolder = f.folder.file(QStringLiteral("申报附件/新立(") + QString(100, QChar(0x957F)) + QLatin1Char(')'));
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("无法创建存储目录【") + f.state.AnnexFolder + QStringLiteral("】,保存失败..."));
+    QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
+    QVERIFY(f.submission.written.isEmpty());
+}
+
+void TestStorage::textFileFails()
+{
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.submission.writes = false;
+    f.state.DocChanged[KindNew] = true;
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("附件保存成功!报盘文件失败,无法形成完整的电子申报资料..."));
+    QVERIFY(QFileInfo::exists(f.storedFile(QStringLiteral("VLMRN.xck"))));
+    QVERIFY(f.state.DocPath[KindNew].isEmpty());
+    QVERIFY(f.state.DocChanged[KindNew]);
+    QVERIFY(f.hookCalls.isEmpty());
+
+    // A refused quick check stops everything before anything is written.
+    StoreFixture g;
+    g.link(QStringLiteral("XL01"), QStringLiteral("1"), g.document(QStringLiteral("s.pdf"), 10));
+    g.submission.inputOk = false;
+    g.storage.SaveAttachments();
+    QVERIFY(!QFileInfo::exists(g.state.AnnexFolder));
+    QVERIFY(g.prompter.asked.isEmpty());
+}
+
+void TestStorage::messages_data()
+{
+    QTest::addColumn<qint64>("kb");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("at the limit") << qint64(1024) << QString() << "提示" << "保存成功!  所有附件文件大小为:1M\r\n";
+    QTest::newRow("above the limit") << qint64(1025) << QString() << "警告"
+                                     << "保存成功!\r\n所有附件文件大小为:2M，超过最大限定（1M）,请减少文件大小,建议处理方法:\r\n"
+                                        "  1、对于JPG文件：降低图片精度或大小\r\n";
+    QTest::newRow("faults of the form") << qint64(1) << "错误" << "提示"
+                                        << "保存成功!\r\n但申请表单内容有错误，请执行【检查】并按照提示进行修改...";
+}
+
+void TestStorage::messages()
+{
+    QFETCH(qint64, kb);
+    QFETCH(QString, report);
+    QFETCH(QString, caption);
+    QFETCH(QString, start);
+    StoreFixture f;
+    f.state.AnnexLimitMB = 1;
+    f.submission.errorReport = report;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), kb * 1024));
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QVERIFY2(f.prompter.lastText().startsWith(start), qPrintable(f.prompter.lastText()));
+    QCOMPARE(f.prompter.asked.last().caption, caption);
+    QCOMPARE(f.state.LastErrorReport, report);
+    QCOMPARE(f.state.DocPath[KindNew], f.storedFile(QStringLiteral("探矿权新立申请登记书.txt")));
+    if (caption == QStringLiteral("提示") && report.isEmpty())
+        QVERIFY(f.prompter.lastText().endsWith(QStringLiteral("】目录(不含)下所有目录和文件刻录成光盘做为电子申报资料上报...\r\n"
+                                                              " 【注意】请不要手动对该目录下文件名和后缀名做任何修改！")));
+}
+
+void TestStorage::materialListFile()
+{
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("a.doc"), 10));
+    f.link(QStringLiteral("XL05"), QStringLiteral("2"), f.document(QStringLiteral("b"), 10));  // no extension
+    f.storage.SaveAttachments();
+    const QByteArray list = readFile(f.storedFile(QStringLiteral("材料清单.txt")));
+    QCOMPARE(list, core::toGbk(QStringLiteral("上报材料清单：\r\n1、探矿权申请登记书.pdf\r\n2、勘查实施方案及附件.doc\r\n"
+                                              "3、勘查实施方案评审意见书\r\n")));
+    const QByteArray decoded = runTool(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("GBK"),
+                                                                  QStringLiteral("-t"), QStringLiteral("UTF-8")},
+                                       nullptr, list);
+    if (!decoded.isNull())
+        QVERIFY(QString::fromUtf8(decoded).contains(QStringLiteral("2、勘查实施方案及附件.doc")));
+}
+
+void TestStorage::missingStoredDocument()
+{
+    StoreFixture f;
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("a.doc"), 10));
+    f.link(QStringLiteral("XL05"), QStringLiteral("2"), f.document(QStringLiteral("b.pdf"), 10));
+    f.storage.SaveAttachments();
+    const QString xck = f.storedFile(QStringLiteral("VLMRN.xck"));
+    const QByteArray storedBefore = readFile(xck);
+    QVERIFY(QFile::remove(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.pdf"))));
+    DeleteKindManifest(f.state, KindNew);
+    f.prompter.asked.clear();
+
+    QVERIFY(f.stored.takeStoredManifest(KindNew, xck));
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("附件：勘查实施方案评审意见书.pdf 不存在。请重新选择！"));
+    QCOMPARE(f.prompter.asked.last().buttons, core::MsgButtons::Ok);
+    QVector<MaterialInfo> materials;
+    f.manifest.readMaterials(materials);
+    QCOMPARE(materials.at(4).linked, QStringLiteral("1"));
+    QCOMPARE(readFile(xck), storedBefore);  // the stored manifest is only read
+}
+
+void TestStorage::takeOverFails()
+{
+    // The working manifest cannot be written (a folder stands in its place): nothing is taken over.
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.storage.SaveAttachments();
+    DeleteKindManifest(f.state, KindNew);
+    QVERIFY(QDir().mkpath(f.working()));
+    f.state.AnnexFolder = QStringLiteral("before");
+    f.prompter.asked.clear();
+    QVERIFY(!f.stored.takeStoredManifest(KindNew, f.folder.file(QStringLiteral("申报附件/新立(某项目)/VLMRN.xck"))));
+    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("无法写入申报材料清单【")));
+    QCOMPARE(f.state.AnnexFolder, QStringLiteral("before"));
+    QVERIFY(f.state.AnnexSourceFolder[KindNew].isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
