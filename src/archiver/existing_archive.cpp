@@ -11,11 +11,16 @@ namespace bundlor {
 
 namespace {
 
+// Every offset and size below comes from the file and may hold any value:
+// each is compared with a position already known to lie inside the file
+// before it takes part in a sum, so no computation can wrap.
+
 struct EndRecord {
     std::uint64_t position = 0;   // of the end record (or of the zip64 record when present)
     std::uint64_t entries = 0;
     std::uint64_t directorySize = 0;
     std::uint64_t directoryOffset = 0;
+    bool countIs16Bit = true;     // the entry count comes from a 16-bit field
     bool spanned = false;
     std::string comment;
 };
@@ -26,10 +31,37 @@ bool readExact(platform::File& file, std::uint64_t offset, std::size_t n, std::s
     return file.readAt(out.data(), n, offset) == static_cast<long long>(n);
 }
 
+// Reads the zip64 end record that the locator at locatorAt points to. The
+// record lies in front of the locator; an archive behind a stub whose offsets
+// do not count the stub has it right there instead of where the locator says.
+int readZip64End(platform::File& file, std::uint64_t locatorAt, const unsigned char* locator, EndRecord& end)
+{
+    if (get32(locator + 4) != 0 || get32(locator + 16) > 1)
+        end.spanned = true;
+    if (locatorAt < kZip64EndSize)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    const std::uint64_t expected = locatorAt - kZip64EndSize;
+    std::uint64_t recordAt = get64(locator + 8);
+    std::string rec;
+    if (recordAt > expected || !readExact(file, recordAt, kZip64EndSize, rec) || get32(rec.data()) != kSigZip64End) {
+        if (!readExact(file, expected, kZip64EndSize, rec) || get32(rec.data()) != kSigZip64End)
+            return ZIPDIR_DAMAGED_ARCHIVE;
+        recordAt = expected;
+    }
+    if (get32(rec.data() + 16) != 0 || get32(rec.data() + 20) != 0)
+        end.spanned = true;
+    end.position = recordAt;
+    end.entries = get64(rec.data() + 32);
+    end.directorySize = get64(rec.data() + 40);
+    end.directoryOffset = get64(rec.data() + 48);
+    end.countIs16Bit = false;
+    return 0;
+}
+
 // Looks for the end of central directory record from the end of the file,
 // with the zip64 records in front of it when it has them. Also accepts the
 // 26-byte end record that earlier versions of this library wrote for
-// archives of 4 GiB or more.
+// archives of 4 GiB or more. ZIPDIR_NOT_A_ZIP when there is none.
 int findEndRecord(platform::File& file, std::uint64_t size, EndRecord& end)
 {
     const std::uint64_t span = std::min<std::uint64_t>(size, 0xFFFF + kEndRecordSize + kZip64LocatorSize);
@@ -49,27 +81,8 @@ int findEndRecord(platform::File& file, std::uint64_t size, EndRecord& end)
                 end.directoryOffset = get32(b + i + 16);
                 end.comment.assign(tail, i + kEndRecordSize, commentLength);
                 // zip64: a locator right in front of the end record points at the zip64 record.
-                if (i >= kZip64LocatorSize && get32(b + i - kZip64LocatorSize) == kSigZip64Locator) {
-                    const unsigned char* loc = b + i - kZip64LocatorSize;
-                    if (get32(loc + 4) != 0 || get32(loc + 16) > 1)
-                        end.spanned = true;
-                    std::uint64_t recordAt = get64(loc + 8);
-                    std::string rec;
-                    std::uint64_t expected = end.position - kZip64LocatorSize - kZip64EndSize;
-                    if (!readExact(file, recordAt, kZip64EndSize, rec) || get32(rec.data()) != kSigZip64End) {
-                        // An archive behind a stub whose offsets do not count the stub.
-                        if (end.position < kZip64LocatorSize + kZip64EndSize
-                            || !readExact(file, expected, kZip64EndSize, rec) || get32(rec.data()) != kSigZip64End)
-                            return ZIPDIR_DAMAGED_ARCHIVE;
-                        recordAt = expected;
-                    }
-                    if (get32(rec.data() + 16) != 0 || get32(rec.data() + 20) != 0)
-                        end.spanned = true;
-                    end.position = recordAt;
-                    end.entries = get64(rec.data() + 32);
-                    end.directorySize = get64(rec.data() + 40);
-                    end.directoryOffset = get64(rec.data() + 48);
-                }
+                if (i >= kZip64LocatorSize && get32(b + i - kZip64LocatorSize) == kSigZip64Locator)
+                    return readZip64End(file, end.position - kZip64LocatorSize, b + i - kZip64LocatorSize, end);
                 return 0;
             }
         }
@@ -91,6 +104,44 @@ int findEndRecord(platform::File& file, std::uint64_t size, EndRecord& end)
     return ZIPDIR_NOT_A_ZIP;
 }
 
+// True when any zip header signature stands anywhere in the file: such a
+// file is a zip archive, even when it is too damaged to be read. A file that
+// cannot be read through counts as one too, so that it is never replaced.
+bool holdsZipSignature(platform::File& file, std::uint64_t size)
+{
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string block;
+    std::uint64_t at = 0;
+    while (at < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - at));
+        block.resize(want);
+        const long long got = file.readAt(block.data(), want, at);
+        if (got != static_cast<long long>(want))
+            return true;
+        const auto* b = reinterpret_cast<const unsigned char*>(block.data());
+        for (std::size_t i = 0; i + 4 <= want; ++i) {
+            if (b[i] != 'P')
+                continue;
+            switch (get32(b + i)) {
+            case kSigLocal:
+            case kSigCentral:
+            case kSigEnd:
+            case kSigDescriptor:
+            case kSigZip64End:
+            case kSigZip64Locator:
+            case kSigOldLargeEnd:
+                return true;
+            default:
+                break;
+            }
+        }
+        if (want < 4 || at + want >= size)
+            break;
+        at += want - 3; // a signature may straddle two blocks
+    }
+    return false;
+}
+
 struct Sizes {
     std::uint64_t compressed = 0;
     std::uint64_t uncompressed = 0;
@@ -106,7 +157,6 @@ Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntr
     s.compressed = get32(record.data() + 20);
     s.uncompressed = get32(record.data() + 24);
     s.offset = get32(record.data() + 42);
-    const bool disk64 = get16(record.data() + 34) == 0xFFFF;
     const auto* b = reinterpret_cast<const unsigned char*>(extra.data());
     std::size_t pos = 0;
     while (pos + 4 <= extra.size()) {
@@ -132,7 +182,6 @@ Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntr
             take(s.uncompressed, false);
             take(s.compressed, false);
             take(s.offset, true);
-            (void)disk64;
         } else if (id == kExtraOldLarge && len >= 6) {
             s.compressed |= static_cast<std::uint64_t>(get16(b + data)) << 32;
             s.uncompressed |= static_cast<std::uint64_t>(get16(b + data + 2)) << 32;
@@ -146,6 +195,7 @@ Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntr
 
 // Length of the data descriptor that follows an entry's data when flag bit 3
 // is set: 12 or 16 bytes (with its optional signature), 20 or 24 with 64-bit sizes.
+// at lies inside the file.
 std::uint64_t descriptorLength(platform::File& file, std::uint64_t at, std::uint32_t crc, const Sizes& s)
 {
     std::string d;
@@ -162,7 +212,85 @@ std::uint64_t descriptorLength(platform::File& file, std::uint64_t at, std::uint
         return static_cast<std::uint64_t>(base + 12);
     if (got >= base + 20 && get32(p) == crc && get64(p + 4) == s.compressed && get64(p + 12) == s.uncompressed)
         return static_cast<std::uint64_t>(base + 20);
+    if (get32(b) == kSigLocal || get32(b) == kSigCentral)
+        return 0; // the flag is set, but the next header follows at once
     return signature ? 16 : 12;
+}
+
+// Where the central directory starts, and the shift to add to every recorded
+// offset: the directory is where the end record says, or right in front of
+// the end records when the recorded offsets do not count a stub before the
+// archive (or count bytes that are no longer there).
+int locateDirectory(platform::File& file, std::uint64_t size, const EndRecord& end, std::uint64_t& start,
+                    std::int64_t& shift)
+{
+    if (end.directorySize > end.position || end.directoryOffset > size)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    const std::uint64_t expected = end.position - end.directorySize;
+    std::string probe;
+    if (end.directoryOffset <= expected && readExact(file, end.directoryOffset, 4, probe)
+        && get32(probe.data()) == kSigCentral) {
+        start = end.directoryOffset;
+        shift = 0;
+        return 0;
+    }
+    if (!readExact(file, expected, 4, probe) || get32(probe.data()) != kSigCentral)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    // Both values are at most the file's size, far below 2^63.
+    start = expected;
+    shift = static_cast<std::int64_t>(expected) - static_cast<std::int64_t>(end.directoryOffset);
+    return 0;
+}
+
+// Finds the local header, name, data and data descriptor of one central
+// record in front of the directory; sets the entry's offset and length.
+int placeEntry(platform::File& file, const char* record, const Sizes& sizes, std::uint64_t size,
+               std::uint64_t directoryStart, std::int64_t shift, KeptEntry& entry)
+{
+    if (sizes.offset > size)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    const std::int64_t at = static_cast<std::int64_t>(sizes.offset) + shift;
+    if (at < 0)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    entry.localOffset = static_cast<std::uint64_t>(at);
+    if (entry.localOffset > directoryStart || directoryStart - entry.localOffset < kLocalSize)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    std::string local;
+    if (!readExact(file, entry.localOffset, kLocalSize, local) || get32(local.data()) != kSigLocal)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+
+    // The local header must name the same entry as the central record.
+    const std::size_t nameLength = get16(local.data() + 26);
+    const std::size_t extraLength = get16(local.data() + 28);
+    std::string localName;
+    if (nameLength != entry.name.size()
+        || !readExact(file, entry.localOffset + kLocalSize, nameLength, localName) || localName != entry.name)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+
+    const std::uint64_t dataStart = entry.localOffset + kLocalSize + nameLength + extraLength;
+    if (dataStart > directoryStart || sizes.compressed > directoryStart - dataStart)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    std::uint64_t dataEnd = dataStart + sizes.compressed;
+    if (get16(record + 8) & kFlagDescriptor)
+        dataEnd += descriptorLength(file, dataEnd, get32(record + 16), sizes);
+    if (dataEnd > directoryStart)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    entry.length = dataEnd - entry.localOffset;
+    return 0;
+}
+
+// No two entries may share bytes: copying each would repeat them.
+bool entriesOverlap(const std::vector<KeptEntry>& entries)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    spans.reserve(entries.size());
+    for (const KeptEntry& e : entries)
+        spans.emplace_back(e.localOffset, e.localOffset + e.length);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -170,45 +298,38 @@ std::uint64_t descriptorLength(platform::File& file, std::uint64_t at, std::uint
 int readExistingArchive(platform::File& file, std::uint64_t size, ExistingArchive& archive)
 {
     archive = ExistingArchive{};
-    if (size < kEndRecordSize)
-        return ZIPDIR_NOT_A_ZIP;
     EndRecord end;
-    if (int rc = findEndRecord(file, size, end))
-        return rc;
+    const int found = size >= kEndRecordSize ? findEndRecord(file, size, end) : ZIPDIR_NOT_A_ZIP;
+    if (found == ZIPDIR_NOT_A_ZIP)
+        return holdsZipSignature(file, size) ? ZIPDIR_DAMAGED_ARCHIVE : ZIPDIR_NOT_A_ZIP;
+    if (found)
+        return found;
     if (end.spanned)
         return ZIPDIR_NOT_WRITABLE;
     archive.comment = end.comment;
-    if (end.entries == 0)
+    if (end.entries == 0 && end.directorySize == 0) {
+        // An empty archive: whatever stands in front of its end record is
+        // kept as a stub, so that nothing of the file is lost.
+        archive.stubLength = end.position;
         return 0;
-
-    // The directory is where the end record says, or right in front of the end
-    // record when the recorded offsets do not count a stub before the archive.
-    std::int64_t adjust = 0;
-    std::string probe;
-    if (end.directorySize > end.position)
-        return ZIPDIR_DAMAGED_ARCHIVE;
-    if (!readExact(file, end.directoryOffset, 4, probe) || get32(probe.data()) != kSigCentral) {
-        std::uint64_t expected = end.position - end.directorySize;
-        if (!readExact(file, expected, 4, probe) || get32(probe.data()) != kSigCentral)
-            return ZIPDIR_DAMAGED_ARCHIVE;
-        adjust = static_cast<std::int64_t>(expected) - static_cast<std::int64_t>(end.directoryOffset);
     }
-    const std::uint64_t directoryStart = end.directoryOffset + static_cast<std::uint64_t>(adjust);
-    const std::uint64_t directoryEnd = directoryStart + end.directorySize;
-    if (directoryEnd > end.position)
-        return ZIPDIR_DAMAGED_ARCHIVE;
+
+    std::uint64_t directoryStart = 0;
+    std::int64_t shift = 0;
+    if (int rc = locateDirectory(file, size, end, directoryStart, shift))
+        return rc;
     std::string directory;
     if (!readExact(file, directoryStart, static_cast<std::size_t>(end.directorySize), directory))
         return ZIPDIR_DAMAGED_ARCHIVE;
 
+    // Every record of the directory is read, however many the end record
+    // counts, so that no entry is lost unnoticed; the counts must agree.
     std::size_t pos = 0;
     std::uint64_t firstEntry = directoryStart;
-    for (std::uint64_t n = 0; n < end.entries; ++n) {
+    while (pos + 4 <= directory.size() && get32(directory.data() + pos) == kSigCentral) {
         if (pos + kCentralSize > directory.size())
             return ZIPDIR_DAMAGED_ARCHIVE;
         const char* rec = directory.data() + pos;
-        if (get32(rec) != kSigCentral)
-            return ZIPDIR_DAMAGED_ARCHIVE;
         std::size_t nameLength = get16(rec + 28);
         std::size_t extraLength = get16(rec + 30);
         std::size_t commentLength = get16(rec + 32);
@@ -230,22 +351,15 @@ int readExistingArchive(platform::File& file, std::uint64_t size, ExistingArchiv
         Sizes sizes = centralSizes(entry.central, entry.extra, entry);
         if (sizes.bad)
             return ZIPDIR_DAMAGED_ARCHIVE;
-
-        entry.localOffset = sizes.offset + static_cast<std::uint64_t>(adjust);
-        std::string local;
-        if (entry.localOffset + kLocalSize > directoryStart || !readExact(file, entry.localOffset, kLocalSize, local)
-            || get32(local.data()) != kSigLocal)
-            return ZIPDIR_DAMAGED_ARCHIVE;
-        std::uint64_t dataStart = entry.localOffset + kLocalSize + get16(local.data() + 26) + get16(local.data() + 28);
-        std::uint64_t dataEnd = dataStart + sizes.compressed;
-        if (flags & kFlagDescriptor)
-            dataEnd += descriptorLength(file, dataEnd, get32(rec + 16), sizes);
-        if (dataEnd > directoryStart)
-            return ZIPDIR_DAMAGED_ARCHIVE;
-        entry.length = dataEnd - entry.localOffset;
+        if (int rc = placeEntry(file, rec, sizes, size, directoryStart, shift, entry))
+            return rc;
         firstEntry = std::min(firstEntry, entry.localOffset);
         archive.entries.push_back(std::move(entry));
     }
+    const std::uint64_t records = archive.entries.size();
+    const bool countAgrees = end.countIs16Bit ? (records & 0xFFFF) == end.entries : records == end.entries;
+    if (!countAgrees || entriesOverlap(archive.entries))
+        return ZIPDIR_DAMAGED_ARCHIVE;
     archive.stubLength = firstEntry;
     return 0;
 }

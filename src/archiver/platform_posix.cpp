@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <limits>
 #include <locale.h>
 #include <random>
 #include <sys/stat.h>
@@ -129,6 +130,14 @@ bool lstatIsLink(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool linkLeadsNowhere(const std::string& path)
+{
+    struct stat st;
+    if (!lstatIsLink(path) || ::stat(path.c_str(), &st) == 0)
+        return false;
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG;
 }
 
 std::string resolveLink(const std::string& path)
@@ -305,6 +314,10 @@ long long File::read(void* buffer, std::size_t n)
 
 long long File::readAt(void* buffer, std::size_t n, std::uint64_t offset)
 {
+    // No file reaches 2^63 bytes: a read from there on finds nothing.
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > kLimit || n > kLimit - offset)
+        return 0;
     std::size_t done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < n) {
