@@ -42,6 +42,20 @@ int codeFor(platform::Problem problem)
     }
 }
 
+// The problem met first in the order of the folder walk. Rank 2k stands for a
+// problem met just before the k-th file found, rank 2k + 1 for one of that file.
+struct FirstProblem {
+    int code = ZIPDIR_OK;
+    std::size_t rank = 0;
+    void note(int newCode, std::size_t newRank)
+    {
+        if (newCode != ZIPDIR_OK && (code == ZIPDIR_OK || newRank < rank)) {
+            code = newCode;
+            rank = newRank;
+        }
+    }
+};
+
 // The temporary archive: removed unless it has been put in place.
 class TempArchive {
 public:
@@ -175,14 +189,17 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
     if (platform::stat(folder).kind != platform::Kind::Folder)
         return ZIPDIR_INVALID_DIRECTORY;
 
-    // The old archive, when there is one with content.
+    // The old archive, when there is one with content. A file that holds no
+    // zip archive at all is simply replaced; a damaged one is kept.
     platform::File input;
     ExistingArchive old;
-    const bool update = targetExists && targetInfo.size > 0;
-    if (update) {
+    if (targetExists && targetInfo.size > 0) {
         if (!input.openRead(target))
             return ZIPDIR_OPEN_ERROR;
-        if (int rc = readExistingArchive(input, targetInfo.size, old))
+        const int rc = readExistingArchive(input, targetInfo.size, old);
+        if (rc == ZIPDIR_NOT_A_ZIP)
+            old = ExistingArchive{};
+        else if (rc != ZIPDIR_OK)
             return rc;
     }
 
@@ -193,12 +210,15 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
 
     ScanResult scan;
     if (!scanFolder(folder, {Mask("*.*")}, scan))
-        return ZIPDIR_FOLDER_NOT_LISTED;
-    int problem = ZIPDIR_OK;
-    if (!scan.unreadable.empty())
-        problem = ZIPDIR_OPEN_ERROR;
-    else if (!scan.unlisted.empty())
-        problem = ZIPDIR_FOLDER_NOT_LISTED;
+        return ZIPDIR_INVALID_DIRECTORY;
+    // A file left out for a problem still lets the archive be written with
+    // all the others; the problem that comes first in the walk's order decides
+    // the result.
+    FirstProblem problem;
+    problem.note(scan.firstProblem, 2 * scan.firstProblemBefore);
+    auto fileProblem = [&](const FoundFile* f, int code) {
+        problem.note(code, 2 * static_cast<std::size_t>(f - scan.files.data()) + 1);
+    };
 
     // Found files whose name is already in the archive keep the old entry.
     std::unordered_set<std::string> known;
@@ -211,16 +231,15 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
         if (f.device == tempInfo.device && f.inode == tempInfo.inode)
             continue; // our own temporary archive
         if (!isStorableName(toStoredName(f.relativeName))) {
-            if (problem == ZIPDIR_OK)
-                problem = ZIPDIR_UNSAFE_NAME;
+            fileProblem(&f, ZIPDIR_NAME_NOT_STORABLE);
             continue;
         }
         if (known.count(nameKey(f.relativeName)))
             continue;
         fresh.push_back(&f);
     }
-    if (fresh.empty())
-        return problem != ZIPDIR_OK ? problem : ZIPDIR_NOTHING_TO_DO;
+    if (fresh.empty() && problem.code == ZIPDIR_OK)
+        return ZIPDIR_NOTHING_TO_DO;
 
     ArchiveOutput out(temp.file);
     std::vector<std::string> directory;
@@ -233,19 +252,14 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
             return ZIPDIR_DAMAGED_ARCHIVE;
         directory.push_back(keptCentralRecord(e, at));
     }
-    std::size_t added = 0;
     for (const FoundFile* f : fresh) {
         EntryHeader h;
         if (!writeNewEntry(*f, out, h)) {
-            if (problem == ZIPDIR_OK)
-                problem = ZIPDIR_OPEN_ERROR;
+            fileProblem(f, ZIPDIR_OPEN_ERROR);
             continue;
         }
         directory.push_back(centralRecord(h));
-        ++added;
     }
-    if (added == 0)
-        return problem;
 
     const std::uint64_t directoryOffset = out.position();
     for (const std::string& record : directory)
@@ -254,7 +268,7 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
     out.write(endRecords(directory.size(), directoryOffset, directorySize, old.comment));
     out.flush();
 
-    if (update && !temp.file.setMode(targetInfo.mode))
+    if (targetExists && !temp.file.setMode(targetInfo.mode))
         return codeFor(temp.file.lastProblem());
     if (!temp.file.sync())
         return codeFor(temp.file.lastProblem());
@@ -264,7 +278,7 @@ int buildArchive(const std::string& folderArg, const std::string& archiveArg)
     if (!platform::replaceFile(temp.path, target))
         return ZIPDIR_REPLACE_FAILED;
     temp.placed = true;
-    return problem;
+    return problem.code;
 }
 
 } // namespace bundlor

@@ -18,6 +18,7 @@ const char* errorText(int code)
     case ZIPDIR_NOT_A_ZIP: return "Not a zip archive";
     case ZIPDIR_UNSAFE_NAME: return "Unsafe entry name";
     case ZIPDIR_FOLDER_NOT_LISTED: return "Folder cannot be listed";
+    case ZIPDIR_NAME_NOT_STORABLE: return "File name cannot be stored";
     case ZIPDIR_REPLACE_FAILED: return "Cannot replace the archive";
     case ZIPDIR_INTERNAL_ERROR: return "Internal error";
     case ZIPDIR_INVALID_ARGUMENT: return "Invalid argument";

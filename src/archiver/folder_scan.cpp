@@ -2,6 +2,7 @@
 
 #include "names.h"
 #include "platform.h"
+#include "zipdir.h"
 
 #include <algorithm>
 
@@ -9,11 +10,19 @@ namespace bundlor {
 
 namespace {
 
+void noteProblem(ScanResult& result, int code)
+{
+    if (result.firstProblem == 0) {
+        result.firstProblem = code;
+        result.firstProblemBefore = result.files.size();
+    }
+}
+
 void walk(const std::string& folder, const std::string& prefix, const std::vector<Mask>& masks, ScanResult& result)
 {
     std::vector<std::string> names;
     if (!platform::listFolder(folder, names)) {
-        result.unlisted.push_back(folder);
+        noteProblem(result, ZIPDIR_FOLDER_NOT_LISTED);
         return;
     }
     std::sort(names.begin(), names.end());
@@ -22,11 +31,13 @@ void walk(const std::string& folder, const std::string& prefix, const std::vecto
             continue;
         const std::string path = folder + "/" + name;
         const std::string relative = prefix + name;
-        const platform::FileInfo info = platform::stat(path);
+        platform::FileInfo info = platform::stat(path);
         if (info.kind == platform::Kind::Missing) {
-            // A link that leads nowhere, or an entry that vanished.
-            result.unreadable.push_back(path);
-            continue;
+            if (!platform::linkLeadsNowhere(path)) {
+                noteProblem(result, ZIPDIR_OPEN_ERROR); // gone since the listing, or not reachable
+                continue;
+            }
+            info.kind = platform::Kind::Other;
         }
         if (info.kind == platform::Kind::Folder) {
             if (!info.link)

@@ -47,15 +47,18 @@ private:
 
 struct ScanResult {
     std::vector<FoundFile> files;    // depth first, names in byte order within a folder
-    std::vector<std::string> unlisted; // sub-folders that could not be listed
-    std::vector<std::string> unreadable; // entries whose type could not be determined
+    // The first problem the walk met: ZIPDIR_FOLDER_NOT_LISTED for a sub-folder
+    // that could not be listed, ZIPDIR_OPEN_ERROR for an entry whose type could
+    // not be determined; 0 when there was none.
+    int firstProblem = 0;
+    std::size_t firstProblemBefore = 0; // files found before it
 };
 
 // Walks folder and its sub-folders. Names beginning with '.' (hidden files
 // and folders, as the system marks them) are passed over, folders reached
 // through a symbolic link are not walked, and only regular files are offered
-// (devices, pipes and sockets are system entries). Returns false when folder
-// itself cannot be listed.
+// (devices, pipes, sockets and links that lead nowhere or round in a loop are
+// system entries). Returns false when folder itself cannot be listed.
 bool scanFolder(const std::string& folder, const std::vector<Mask>& masks, ScanResult& result);
 
 // Windows attribute include rule: a file is taken when its attribute word is

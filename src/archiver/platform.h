@@ -29,6 +29,9 @@ enum class Problem { None, DiskFull, ReadOnlyFs, Denied, NotFound, Other };
 
 FileInfo stat(const std::string& path);          // follows links; kind Missing when it cannot
 bool lstatIsLink(const std::string& path);
+// True for a symbolic link whose target does not exist, cannot exist (a name
+// too long) or that ends in a loop of links.
+bool linkLeadsNowhere(const std::string& path);
 // The path a symbolic link finally leads to; the path itself when it is no link.
 std::string resolveLink(const std::string& path);
 

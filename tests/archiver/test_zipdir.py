@@ -2,7 +2,9 @@
 Info-ZIP unzip and zipinfo, Python's zipfile and bsdtar reading from a pipe."""
 
 import ctypes
+import glob
 import gzip
+import importlib.util
 import io
 import os
 import random
@@ -16,6 +18,17 @@ import zipfile
 LIB = ctypes.CDLL("libBundlor.so")  # by name; the test environment sets the search path
 LIB.zipdir.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 LIB.zipdir.restype = ctypes.c_int
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DAMAGED = os.path.join(HERE, "damaged")
+
+
+def load_damaged_maker():
+    spec = importlib.util.spec_from_file_location("make_damaged", os.path.join(DAMAGED, "make.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def zipdir(folder, archive):
@@ -235,10 +248,121 @@ class UpdateArchive(Scratch):
                     z.writestr(zipfile.ZipInfo(bad), b"evil")
                 with open(archive, "rb") as f:
                     before = f.read()
-                self.assertEqual(zipdir(self.src, archive), 25902)
+                self.assertEqual(zipdir(self.src, archive), 25902)  # nothing written
                 with open(archive, "rb") as f:
                     self.assertEqual(f.read(), before)
                 self.assertEqual(os.listdir(self.out), ["bad.zip"])
+
+
+def without_signatures(data):
+    """data with every "PK" and "P[" broken up, so that no zip header signature can stand in it."""
+    return data.replace(b"PK", b"Pk").replace(b"P[", b"P{")
+
+
+class ExistingTarget(Scratch):
+    """Where the line runs: a file without any zip header signature is no zip
+    archive and is replaced; a file with one is a zip archive, and when it
+    cannot be read consistently it is damaged, refused and kept."""
+
+    def update(self, old):
+        archive = os.path.join(self.out, "t.zip")
+        write(archive, old)
+        write(os.path.join(self.src, "new.txt"), b"new file")
+        return archive, zipdir(self.src, archive)
+
+    def test_no_zip_signature_anywhere_is_replaced(self):
+        rnd = random.Random(5)
+        cases = {
+            "text file": "探矿权申请 notes\r\n".encode("gbk") * 500,
+            "19 bytes of junk": bytes(range(19)),
+            "empty file": b"",
+            "one byte": b"P",
+            "PK without a header after it": b"PKZIP 2.04g\r\nPK\x05\x07 PK\x03",
+            "noise": without_signatures(bytes(rnd.getrandbits(8) for _ in range(300000))),
+        }
+        for what, old in cases.items():
+            with self.subTest(what):
+                archive, rc = self.update(old)
+                self.assertEqual(rc, 0)
+                self.assertEqual(os.listdir(self.out), ["t.zip"])  # no temporary file left
+                self.assert_readers_accept(archive, {"new.txt": b"new file"})
+
+    def test_replaced_file_keeps_its_permissions(self):
+        archive = os.path.join(self.out, "t.zip")
+        write(archive, b"some text")
+        os.chmod(archive, 0o640)
+        write(os.path.join(self.src, "new.txt"), b"new file")
+        self.assertEqual(zipdir(self.src, archive), 0)
+        self.assertEqual(os.stat(archive).st_mode & 0o777, 0o640)
+
+    def assert_refused(self, old):
+        archive, rc = self.update(old)
+        self.assertEqual(rc, 25900)
+        with open(archive, "rb") as f:
+            self.assertEqual(f.read(), old)  # byte for byte
+        self.assertEqual(os.listdir(self.out), ["t.zip"])
+
+    def test_any_zip_signature_makes_a_damaged_archive(self):
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w", compression=zipfile.ZIP_DEFLATED) as z:
+            z.writestr("a.txt", text(5000))
+            z.writestr("b.txt", text(300))
+        good = buf.getvalue()
+        text_part = "plain text\r\n".encode() * 50
+        cases = {
+            "cut in the second entry": good[:good.index(b"PK\x03\x04", 4) + 40],
+            "cut in the end record": good[:-8],
+            "local header signature inside text": text_part + b"PK\x03\x04" + text_part,
+            "19 bytes starting like a local header": b"PK\x03\x04" + bytes(15),
+            "end record without a directory": text_part + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, 46, 0, 0),
+            "earlier large end record signature inside junk":
+                bytes(range(40)) + struct.pack("<IHHHHIQH", 0x06055B50, 0, 0, 1, 1, 46, 0, 0) + bytes(40),
+        }
+        for what, old in cases.items():
+            with self.subTest(what):
+                self.assert_refused(old)
+
+    def test_empty_archive_keeps_what_stands_before_it(self):
+        junk = without_signatures(bytes(range(256)) * 4)
+        for what, end in [("end record", struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0, 0, 0, 0, 0)),
+                          ("earlier large end record", struct.pack("<IHHHHIQH", 0x06055B50, 0, 0, 0, 0, 0, 0, 0))]:
+            with self.subTest(what):
+                archive, rc = self.update(junk + end)
+                self.assertEqual(rc, 0)
+                with open(archive, "rb") as f:
+                    self.assertEqual(f.read(len(junk)), junk)
+                self.assert_readers_accept(archive, {"new.txt": b"new file"})
+
+    def test_damaged_fixtures_refused(self):
+        fixtures = sorted(glob.glob(os.path.join(DAMAGED, "*.zip")))
+        self.assertGreaterEqual(len(fixtures), 9)
+        for path in fixtures:
+            with self.subTest(os.path.basename(path)):
+                with open(path, "rb") as f:
+                    self.assert_refused(f.read())
+
+    def test_fixtures_are_made_from_a_sound_archive(self):
+        archive, rc = self.update(load_damaged_maker().intact())
+        self.assertEqual(rc, 0)
+        self.assert_readers_accept(archive, {"a.txt": b"alpha\n" * 10, "b.txt": b"beta\n" * 12, "new.txt": b"new file"})
+
+
+class SystemEntries(Scratch):
+    def test_links_that_lead_nowhere_are_passed_over(self):
+        write(os.path.join(self.src, "a.txt"), b"a")
+        write(os.path.join(self.src, "sub", "b.txt"), b"b")
+        os.symlink(os.path.join(self.root, "gone"), os.path.join(self.src, "dangling.txt"))
+        os.symlink("loop2", os.path.join(self.src, "loop1"))
+        os.symlink("loop1", os.path.join(self.src, "loop2"))
+        os.symlink("self", os.path.join(self.src, "self"))
+        os.symlink("x" * 300, os.path.join(self.src, "name-too-long"))
+        os.symlink("..", os.path.join(self.src, "sub", "up"))  # a folder reached through a link is not walked
+        os.symlink("b.txt", os.path.join(self.src, "sub", "link-to-b.txt"))  # a link to a file is followed
+        os.mkfifo(os.path.join(self.src, "pipe"))
+        archive = os.path.join(self.out, "t.zip")
+        self.assertEqual(zipdir(self.src, archive), 0)
+        self.assertEqual(os.listdir(self.out), ["t.zip"])
+        self.assert_readers_accept(archive, {"a.txt": b"a", "sub/b.txt": b"b", "sub/link-to-b.txt": b"b"})
 
 
 class Exports(unittest.TestCase):

@@ -3,6 +3,7 @@
 // or empty builds leave the target exactly as it was.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -336,12 +337,17 @@ void testNothingWritten()
         {"folder missing", [](Scratch&) {}, "nothere", "out/t.zip", 25158},
         {"folder is a file", [](Scratch& s) { writeFile(s.root / "plain", "x"); }, "plain", "out/t.zip", 25158},
         {"archive folder missing", withFile, "src", "out/missing/t.zip", 25158},
-        {"target is a text file",
-         [&](Scratch& s) { withFile(s); writeFile(s.out() / "t.zip", "just some text, not an archive\n"); },
-         "src", "out/t.zip", 25901},
         {"target cut short",
          [&](Scratch& s) { withFile(s); writeFile(s.out() / "t.zip", zipBytes.substr(0, zipBytes.size() - 30)); },
-         "src", "out/t.zip", 25901},
+         "src", "out/t.zip", 25900},
+        {"target's directory offset wrong",
+         [&](Scratch& s) {
+             writeFile(s.src() / "b.txt", "new");
+             std::string bad = zipBytes;
+             bad[bad.size() - 6] = static_cast<char>(bad[bad.size() - 6] + 1); // the end record's directory offset
+             writeFile(s.out() / "t.zip", bad);
+         },
+         "src", "out/t.zip", 25900},
         {"target directory damaged",
          [&](Scratch& s) {
              writeFile(s.src() / "b.txt", "new");
@@ -399,19 +405,8 @@ void testNothingWritten()
     CHECK_EQ(zipdir("", "/tmp/x.zip"), 25906);
 }
 
-void testUnreadableFiles()
+void testNamesThatCannotBeStored()
 {
-    currentTest = "link that leads nowhere";
-    {
-        Scratch s("dangling");
-        writeFile(s.src() / "good.txt", "good");
-        fs::create_symlink(s.root / "gone", s.src() / "broken.txt");
-        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25235);
-        const auto entries = readArchive(readFile(s.out() / "t.zip"));
-        CHECK_EQ(entries.size(), 1u);
-        CHECK(!entries.empty() && entries[0].name == "good.txt");
-        CHECK(s.outFiles() == std::set<std::string>{"t.zip"});
-    }
     // Linux allows names that archive readers split at the backslash or take
     // for a drive: stored, they would lead out of the extraction folder.
     for (const char* bad : {"x\\..\\..\\evil.txt", "C:evil.txt", "a\\b.txt"}) {
@@ -419,20 +414,39 @@ void testUnreadableFiles()
         Scratch s("badname");
         writeFile(s.src() / "good.txt", "good");
         writeFile(s.src() / bad, "evil");
-        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25902);
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25907);
         auto entries = readArchive(readFile(s.out() / "t.zip"));
         CHECK(entries.size() == 1 && entries[0].name == "good.txt");
         // The archive written stays one the library can update.
         writeFile(s.src() / "new.txt", "new");
-        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25902);
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25907);
         entries = readArchive(readFile(s.out() / "t.zip"));
         CHECK(entries.size() == 2 && entries[1].name == "new.txt");
         CHECK(s.outFiles() == std::set<std::string>{"t.zip"});
     }
-    if (::geteuid() == 0) {
-        std::puts("note: running as root, permission cases skipped");
-        return;
+    // A code of the "written, some files missing" group always comes with a
+    // complete archive, even when no file at all could be added.
+    currentTest = "no file can be added: the archive is written all the same";
+    {
+        Scratch s("onlybad");
+        writeFile(s.src() / "a\\b.txt", "evil");
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25907);
+        CHECK(readArchive(readFile(s.out() / "t.zip")).empty());
+        writeFile(s.src() / "good.txt", "good");
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25907);
+        const std::string before = readFile(s.out() / "t.zip");
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25907); // good.txt is in: only the old entry is written again
+        const auto entries = readArchive(readFile(s.out() / "t.zip"));
+        CHECK(entries.size() == 1 && entries[0].name == "good.txt");
+        CHECK(readFile(s.out() / "t.zip") == before);
+        CHECK(s.outFiles() == std::set<std::string>{"t.zip"});
     }
+}
+
+// Cases that need file permissions to hold, so they run as an ordinary user;
+// as root they run in a child process that gives up root first.
+void permissionCases()
+{
     currentTest = "file without read permission";
     {
         Scratch s("noread");
@@ -454,6 +468,39 @@ void testUnreadableFiles()
         CHECK(entries.size() == 1 && entries[0].name == "good.txt");
         fs::permissions(s.src() / "closed", fs::perms::owner_all);
     }
+    // Several problems in one call: the first one in the order of the folder
+    // walk decides (names in byte order, a sub-folder where it is met).
+    struct Order {
+        const char* closedFolder;
+        const char* lockedFile;
+        const char* badName;
+        int expected;
+    };
+    for (const Order& o : {Order{"a-closed", "b-locked.txt", "c\\bad.txt", 25903},
+                           Order{"b-closed", "a-locked.txt", "c\\bad.txt", 25235},
+                           Order{"b-closed", "c-locked.txt", "a\\bad.txt", 25907}}) {
+        currentTest = std::string("first problem met: ") + o.closedFolder + ", " + o.lockedFile + ", " + o.badName;
+        Scratch s("order");
+        writeFile(s.src() / "good.txt", "good");
+        writeFile(s.src() / o.closedFolder / "inner.txt", "inner");
+        writeFile(s.src() / o.lockedFile, "locked");
+        writeFile(s.src() / o.badName, "bad");
+        fs::permissions(s.src() / o.closedFolder, fs::perms::none);
+        fs::permissions(s.src() / o.lockedFile, fs::perms::none);
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), o.expected);
+        const auto entries = readArchive(readFile(s.out() / "t.zip"));
+        CHECK(entries.size() == 1 && entries[0].name == "good.txt");
+        fs::permissions(s.src() / o.closedFolder, fs::perms::owner_all);
+    }
+    currentTest = "folder to pack cannot be listed";
+    {
+        Scratch s("rootclosed");
+        writeFile(s.src() / "good.txt", "good");
+        fs::permissions(s.src(), fs::perms::owner_write | fs::perms::owner_exec);
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25158);
+        fs::permissions(s.src(), fs::perms::owner_all);
+        CHECK(s.outFiles().empty());
+    }
     currentTest = "archive folder without write permission";
     {
         Scratch s("rofolder");
@@ -463,6 +510,28 @@ void testUnreadableFiles()
         fs::permissions(s.out(), fs::perms::owner_all);
         CHECK(s.outFiles().empty());
     }
+}
+
+void testPermissions()
+{
+    if (::geteuid() != 0) {
+        permissionCases();
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("TMPDIR", "/tmp", 1);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            std::puts("note: cannot give up root, permission cases skipped");
+            std::_Exit(0);
+        }
+        permissionCases();
+        std::fflush(nullptr);
+        std::_Exit(failures ? 1 : 0);
+    }
+    int status = 0;
+    currentTest = "permission cases";
+    CHECK(child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 void testTargetInsideFolder()
@@ -506,7 +575,8 @@ int main(int argc, char** argv)
     }
     testFreshArchive();
     testNothingWritten();
-    testUnreadableFiles();
+    testNamesThatCannotBeStored();
+    testPermissions();
     testTargetInsideFolder();
     dlclose(lib);
     if (failures)
