@@ -150,13 +150,11 @@ struct Sizes {
 };
 
 // Applies the zip64 block (id 1) and the 4 GiB block of earlier versions of
-// this library (id 100) of a central extra field to the 32-bit values.
-Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntry& entry)
+// this library (id 100) of an extra field to the 32-bit values. The local
+// form of both blocks has no offset. Positions of the offset fields found go
+// to entry when it is given.
+void applyLargeExtras(const std::string& extra, bool central, Sizes& s, KeptEntry* entry)
 {
-    Sizes s;
-    s.compressed = get32(record.data() + 20);
-    s.uncompressed = get32(record.data() + 24);
-    s.offset = get32(record.data() + 42);
     const auto* b = reinterpret_cast<const unsigned char*>(extra.data());
     std::size_t pos = 0;
     while (pos + 4 <= extra.size()) {
@@ -175,22 +173,53 @@ Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntr
                     return;
                 }
                 field = get64(b + at);
-                if (isOffset)
-                    entry.offsetField64 = static_cast<int>(at);
+                if (isOffset && entry)
+                    entry->offsetField64 = static_cast<int>(at);
                 at += 8;
             };
             take(s.uncompressed, false);
             take(s.compressed, false);
-            take(s.offset, true);
-        } else if (id == kExtraOldLarge && len >= 6) {
+            if (central)
+                take(s.offset, true);
+        } else if (id == kExtraOldLarge && len >= (central ? 6u : 4u)) {
             s.compressed |= static_cast<std::uint64_t>(get16(b + data)) << 32;
             s.uncompressed |= static_cast<std::uint64_t>(get16(b + data + 2)) << 32;
-            s.offset |= static_cast<std::uint64_t>(get16(b + data + 4)) << 32;
-            entry.offsetFieldHigh = static_cast<int>(data + 4);
+            if (central) {
+                s.offset |= static_cast<std::uint64_t>(get16(b + data + 4)) << 32;
+                if (entry)
+                    entry->offsetFieldHigh = static_cast<int>(data + 4);
+            }
         }
         pos = data + len;
     }
+}
+
+Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntry& entry)
+{
+    Sizes s;
+    s.compressed = get32(record.data() + 20);
+    s.uncompressed = get32(record.data() + 24);
+    s.offset = get32(record.data() + 42);
+    applyLargeExtras(extra, true, s, &entry);
     return s;
+}
+
+// Without a data descriptor a local header carries the entry's sizes itself;
+// they must be the central record's, or a reader going front to back would
+// find other entries than the directory.
+bool localSizesAgree(platform::File& file, const std::string& local, std::uint64_t extraAt, std::size_t extraLength,
+                     const Sizes& central)
+{
+    if (get16(local.data() + 6) & kFlagDescriptor)
+        return true;
+    Sizes s;
+    s.compressed = get32(local.data() + 18);
+    s.uncompressed = get32(local.data() + 22);
+    std::string extra;
+    if (!readExact(file, extraAt, extraLength, extra))
+        return false;
+    applyLargeExtras(extra, false, s, nullptr);
+    return !s.bad && s.compressed == central.compressed && s.uncompressed == central.uncompressed;
 }
 
 // Length of the data descriptor that follows an entry's data when flag bit 3
@@ -269,6 +298,10 @@ int placeEntry(platform::File& file, const char* record, const Sizes& sizes, std
 
     const std::uint64_t dataStart = entry.localOffset + kLocalSize + nameLength + extraLength;
     if (dataStart > directoryStart || sizes.compressed > directoryStart - dataStart)
+        return ZIPDIR_DAMAGED_ARCHIVE;
+    // Both must agree on whether a data descriptor follows the data, and on the sizes.
+    if (((get16(local.data() + 6) ^ get16(record + 8)) & kFlagDescriptor) != 0
+        || !localSizesAgree(file, local, entry.localOffset + kLocalSize + nameLength, extraLength, sizes))
         return ZIPDIR_DAMAGED_ARCHIVE;
     std::uint64_t dataEnd = dataStart + sizes.compressed;
     if (get16(record + 8) & kFlagDescriptor)

@@ -42,10 +42,11 @@ def zip64_end(count, size, offset, at):
 FILES = [(b"a.txt", b"alpha\n" * 10), (b"b.txt", b"beta\n" * 12)]
 
 
-def archive(files=FILES, local_names=None, central_extra=None, records=None, contents=None, zip64=None,
-            count=None):
+def archive(files=FILES, local_names=None, local_fields=None, central_extra=None, records=None, contents=None,
+            zip64=None, count=None):
     """Stored entries, then the directory. local_names replaces names in local
-    headers; central_extra maps a name to (csize, usize, offset, extra) of its
+    headers, local_fields maps a name to other local header values (size,
+    flags); central_extra maps a name to (csize, usize, offset, extra) of its
     central record; records lists (name, offset of its local header) when the
     directory differs from the entries, contents the data of names that are
     not among files; zip64 gives the directory offset written into a zip64
@@ -54,7 +55,7 @@ def archive(files=FILES, local_names=None, central_extra=None, records=None, con
     offsets = {}
     for name, data in files:
         offsets[name] = len(body)
-        body += local_header((local_names or {}).get(name, name), data) + data
+        body += local_header((local_names or {}).get(name, name), data, **(local_fields or {}).get(name, {})) + data
     contents = {**dict(files), **(contents or {})}
     directory = b""
     for name, offset in records or [(n, offsets[n]) for n, _ in files]:
@@ -84,6 +85,11 @@ def fixtures():
         # The local header names another entry than its central record.
         "name-differs-same-length.zip": archive(local_names={b"b.txt": b"c.txt"}),
         "name-differs-in-length.zip": archive(local_names={b"b.txt": b"b.txt.exe"}),
+        # The local header's sizes are not the central record's.
+        "local-size-differs.zip": archive(local_fields={b"a.txt": {"size": 50}}),
+        "local-size-zip64-without-block.zip": archive(local_fields={b"a.txt": {"size": ZIP64_MAX}}),
+        # The local header announces a data descriptor that the central record does not.
+        "descriptor-flag-differs.zip": archive(local_fields={b"b.txt": {"flags": 8}}),
         # A zip64 compressed size that wraps the end of the entry past 2^64.
         "zip64-size-wraps.zip": archive(central_extra={
             b"a.txt": (ZIP64_MAX, ZIP64_MAX, 0, struct.pack("<HHQQ", 1, 16, 60, wrap))}),
