@@ -492,22 +492,24 @@ void permissionCases()
         CHECK(entries.size() == 1 && entries[0].name == "good.txt");
         fs::permissions(s.src() / o.closedFolder, fs::perms::owner_all);
     }
-    currentTest = "folder to pack cannot be listed";
-    {
-        Scratch s("rootclosed");
+    // A folder that cannot be read or written: nothing is written.
+    struct Closed {
+        const char* what;
+        bool packedFolder; // else the archive's folder
+        fs::perms perms;
+        int expected;
+    };
+    for (const Closed& c : {Closed{"folder to pack cannot be listed", true,
+                                   fs::perms::owner_write | fs::perms::owner_exec, 25158},
+                            Closed{"archive folder without write permission", false,
+                                   fs::perms::owner_read | fs::perms::owner_exec, 25170}}) {
+        currentTest = c.what;
+        Scratch s("closed");
         writeFile(s.src() / "good.txt", "good");
-        fs::permissions(s.src(), fs::perms::owner_write | fs::perms::owner_exec);
-        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25158);
-        fs::permissions(s.src(), fs::perms::owner_all);
-        CHECK(s.outFiles().empty());
-    }
-    currentTest = "archive folder without write permission";
-    {
-        Scratch s("rofolder");
-        writeFile(s.src() / "good.txt", "good");
-        fs::permissions(s.out(), fs::perms::owner_read | fs::perms::owner_exec);
-        CHECK_EQ(call(s.src(), s.out() / "t.zip"), 25170);
-        fs::permissions(s.out(), fs::perms::owner_all);
+        const fs::path folder = c.packedFolder ? s.src() : s.out();
+        fs::permissions(folder, c.perms);
+        CHECK_EQ(call(s.src(), s.out() / "t.zip"), c.expected);
+        fs::permissions(folder, fs::perms::owner_all);
         CHECK(s.outFiles().empty());
     }
 }
