@@ -4,6 +4,8 @@
 #include "EndToEndProgram.h"
 
 #include "app/ApplicationLook.h"
+#include "app/ProgramStart.h"
+#include "TempProgramFolder.h"
 #include "forms/FormModel.h"
 #include "forms/views/FormView.h"
 #include "forms/views/FormWindow.h"
@@ -14,6 +16,7 @@
 #include <QFontInfo>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -39,10 +42,24 @@ class TestLook : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program is started as main() starts it: its start loads the translations and the look.
     void initTestCase()
     {
-        QVERIFY2(InstallQtTranslations(*qApp), "qtbase_zh_CN.qm not found (package qt6-translations-l10n)");
-        ApplyApplicationLook();
+        testing::TempProgramFolder folder;
+        QVERIFY(folder.isValid());
+        for (const char* part : {"DICT", "xmlmb", "help"})
+            QVERIFY(folder.seed(QString::fromLatin1(part)));
+        // A start that fails shows why in a box that waits for an answer: close it, the test fails.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        closer.start(200);
+        const std::unique_ptr<RunningProgram> running = StartProgram(*qApp, folder.path());
+        QVERIFY(running);
+        QVERIFY2(QCoreApplication::translate("QPlatformTheme", "Cancel") == u"取消"_s,
+                 "qtbase_zh_CN.qm not loaded (package qt6-translations-l10n)");
     }
 
     void qtDialogsSpeakChinese()
