@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Velmora and Bundlor need to build, run and test.
-# Packages already present are skipped, so running it again is cheap.
+# Packages already present are skipped, so running it again is cheap. clang with its sanitizer and
+# libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth
   unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick
   adwaita-icon-theme
+  clang libclang-rt-dev llvm
 )
 
 missing=()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Configures and builds the sanitizer configuration (clang, AddressSanitizer, UndefinedBehaviorSanitizer,
+# the fuzz harnesses) into build-sanitize/, or $VELMORA_SANITIZE_BUILD_DIR.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VELMORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+for tool in clang clang++; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is missing: run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
+fi
+cmake --build "$build" -j "$(nproc)"
