@@ -1,0 +1,9 @@
+// An exchange XML file as the program opens it, then outlined, calculated, checked and saved.
+#include "FuzzSupport.h"
+#include "SubmissionRound.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::runSubmissionRound(fuzz::bytesOf(data, size), QStringLiteral("xml"));
+    return 0;
+}
