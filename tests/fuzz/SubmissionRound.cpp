@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "SubmissionTestSupport.h"
 
+#include "forms/FormCatalog.h"
 #include "submission/SubmissionServiceImpl.h"
 
 #include <memory>
@@ -39,7 +40,9 @@ struct Session {
         if (kind < 1 || kind > 7)
             return 0;
         state.CurrentKind = kind;
-        form = std::make_unique<FormModel>(fixtures::designForKind(kind));
+        // The program's own form where it is built, else the small table of the tests.
+        const FormDesign* design = FormDesignOfKind(kind);
+        form = std::make_unique<FormModel>(design ? *design : fixtures::designForKind(kind));
         fixtures::fillCodeLists(*form);
         const QStringList before = fixtures::snapshot(*form);
         if (!service.LoadSubmission(*form, kind, path)) {
