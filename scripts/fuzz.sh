@@ -81,8 +81,12 @@ for line in "${lines[@]}"; do
   surface="${line%% *}"
   work="$build/fuzz/$surface"
   rc="$(cat "$work/rc" 2>/dev/null || echo 1)"
-  findings=("$work"/findings/*)
-  if [ "$rc" = 0 ] && [ ! -e "${findings[0]}" ]; then
+  # Slow inputs (slow-unit-*) are kept for a look but are no failure: a loaded machine makes them.
+  findings=()
+  for f in "$work"/findings/crash-* "$work"/findings/leak-* "$work"/findings/timeout-* "$work"/findings/oom-*; do
+    [ -e "$f" ] && findings+=("$f")
+  done
+  if [ "$rc" = 0 ] && [ ${#findings[@]} -eq 0 ]; then
     echo "fuzz $surface: passed ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/run.log" | grep -o '[0-9]*$' || echo '?') runs)"
     continue
   fi
@@ -92,7 +96,6 @@ for line in "${lines[@]}"; do
   awk '/fuzz check failed|ERROR: |runtime error|^SUMMARY/ {on=1} on && !/fuzzer::|in main |libc_start|_start /' \
     "$work/run.log" | head -n 60 | sed "s/^/  [$surface] /"
   for f in "${findings[@]}"; do
-    [ -e "$f" ] || continue
     echo "  finding: $f ($(stat -c %s "$f") bytes), base64:"
     base64 -w 76 "$f" | sed 's/^/    /'
   done
