@@ -22,10 +22,11 @@ using namespace areatest;
 namespace {
 
 struct Page {
-    QWidget window;
+    // The grid and what the view refers to outlive the window, which takes the view down with it.
     AreaGrid grid;
     AppState state;
     testing::ScriptedPrompter prompter;
+    QWidget window;
     AreaGridView* view;
     QPushButton* other;
     int marks = 0;
