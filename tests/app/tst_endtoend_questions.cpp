@@ -30,7 +30,7 @@ namespace {
 const QString saveQuestion = u"[探矿权新立申请]已经发生改变,保存吗?"_s;
 const QString kindQuestion = u"此文件为勘查【新立】项目内容,确认吗?"_s;
 
-const QByteArray storedManifest = "<stored/>";
+const QByteArray storedManifest = "<offer kind=\"\xe6\x96\xb0\xe7\xab\x8b\" textName=\"\xe4\xbe\x8b\"><attachments/></offer>";
 const QByteArray ownManifest = "<own/>";
 
 // The example application in a storage folder, its stored attachment manifest beside it; the new-grant

@@ -3,6 +3,7 @@
 // kind opens its form with every field the file carries.
 #include "EndToEndProgram.h"
 
+#include "area/AreaGrid.h"
 #include "forms/FormModel.h"
 #include "forms/views/FormView.h"
 #include "forms/views/FormWindow.h"

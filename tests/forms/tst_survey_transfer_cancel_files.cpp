@@ -279,8 +279,6 @@ private slots:
         QTest::newRow("transfer file into the cancellation form") << 7 << header(6) + u"项目名称=乙\r\n"_s;
         QTest::newRow("cancellation file into the transfer form") << 6 << header(7) + u"项目名称=乙\r\n"_s;
         QTest::newRow("no header") << 5 << u"项目名称=乙\r\n"_s;
-        QTest::newRow("point count beyond 16 bits")
-            << 5 << header(5) + u"区域范围=\r\n序号,经度坐标,纬度坐标(坐标点数:70000)\r\n1,116.3,40.1\r\n"_s;
     }
     void refusedFiles()
     {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The plain calculation visits every cell: on a vast extent it is left out, so the search keeps
     // its pace; the fast one still runs.
     BlockWork work;
-    if (ParseRegionText(text, work) && (double(work.AreaWidth) / 15 + 1) * (double(work.AreaHeight) / 15 + 1) > 2e6)
+    if (ParseRegionText(text, work) == BlockStatus::Ok && (double(work.AreaWidth) / 15 + 1) * (double(work.AreaHeight) / 15 + 1) > 2e6)
         return 0;
     const BlockResult plain = CalculateBlocksReference(text);
     fuzz::require(fast.status == plain.status, "the calculations disagree on the status");

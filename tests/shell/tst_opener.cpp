@@ -228,7 +228,7 @@ void TestOpener::openCommand()
     QCOMPARE(f.status.text(1), QString());
     QCOMPARE(f.prompter.fileRequests.size(), 1);
     // Each filter label shows its pattern once.
-    QCOMPARE(f.prompter.fileRequests.first().filter, QStringLiteral("报盘文本文件(*.txt);;交换标准文件(*.xml)"));
+    QCOMPARE(f.prompter.fileRequests.first().filter, QStringLiteral("报盘文本文件(*.txt);;交换标准文件(*.xml);;存储的申报资料(VLMRN.xck)"));
     QVERIFY(f.prompter.fileRequests.first().fileName.isEmpty());
     QVERIFY(f.prompter.fileRequests.first().startFolder.isEmpty());
     QVERIFY(f.submission.calls.isEmpty());
