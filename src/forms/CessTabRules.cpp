@@ -33,6 +33,7 @@ FormRules build()
                          {3, W::Page, 3, true},
                          {10, W::Page, 4, true}};
     r.printPlan.tickedBoxes = {0, 1, 2, 3, 10};
+    r.printPlan.explanationSpacing = 1.3;
     return r;
 }
 }  // namespace

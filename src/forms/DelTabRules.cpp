@@ -27,6 +27,7 @@ FormRules build()
     r.printPlan.steps = {{0, W::Page, 0}, {1, W::Explanation, 1}, {5, W::Page, 2}};
     r.printPlan.tickedBoxes = {0, 1};
     r.printPlan.untickedBoxes = {5};
+    r.printPlan.explanationSpacing = 1.4;
     return r;
 }
 }  // namespace

@@ -36,6 +36,9 @@ FormRules build()
                          {3, W::PageWithSketch, 3, true},
                          {6, W::CoordinateTable}};
     r.printPlan.tickedBoxes = {0, 1, 2, 3, 6};
+    r.printPlan.explanationSpacing = 1.35;
+    r.printPlan.tableTitle = QStringLiteral("地 质 调 查 拐 点 坐 标 表");
+    r.printPlan.xianCoordinateOption = ref("Coor_Type", 0);
     return r;
 }
 }  // namespace
