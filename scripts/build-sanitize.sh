@@ -12,6 +12,8 @@ for tool in clang clang++; do
 done
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+# A compiler cache, where one is installed, spares rebuilding what another checkout already built.
+command -v ccache >/dev/null 2>&1 && generator+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
 fi
