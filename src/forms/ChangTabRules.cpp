@@ -55,6 +55,8 @@ FormRules build(int kind)
                          {11, W::Page, 6},
                          {6, W::CoordinateTable}};
     r.printPlan.tickedBoxes = {0, 1, 2, 3, 4, 6, 11};
+    r.printPlan.explanationSpacing = 1.5;
+    r.printPlan.xianCoordinateOption = ref("Coor_Type", 0);
     return r;
 }
 }  // namespace

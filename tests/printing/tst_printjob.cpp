@@ -1,6 +1,8 @@
 // The page choice and the print job on recording canvases: start states, select buttons, page
 // order of the print plan, the block-range sheets, and every way a job can fail.
 #include "../submission/FormFixtures.h"
+#include "forms/FormCatalog.h"
+#include "forms/FormDesign.h"
 #include "forms/FormRules.h"
 #include "forms/NewTabDesign.h"
 #include "printing/BlockSheets.h"
@@ -41,6 +43,23 @@ PrintPageFlags flagsOf(const QList<int>& boxes)
     for (const int b : boxes)
         f[b] = true;
     return f;
+}
+
+// A print plan's steps in one line: box, then p (page), s (page with the sketch), e (explanation) or
+// t (coordinate table) with the page, and h when the screen sketch is held while it prints.
+QString stepsOf(const PrintPlan& plan)
+{
+    QStringList out;
+    for (const PrintStep& s : plan.steps) {
+        static const char* const what[] = {"p", "s", "e", "t"};
+        QString step = QString::number(s.box) + u':' + QLatin1String(what[int(s.what)]);
+        if (s.what != PrintStep::What::CoordinateTable)
+            step += QString::number(s.page);
+        if (s.hidesScreenSketch)
+            step += u'h';
+        out.append(step);
+    }
+    return out.join(u' ');
 }
 
 // A job over recording canvases; every canvas it asks for is kept, set up by `prepare`.
@@ -112,6 +131,62 @@ private slots:
         QVERIFY(sheets.sheetsFrameEnabled() && sheets.selectButtonEnabled(2) && !sheets.selectButtonEnabled(0));
         QCOMPARE(PageChoice::caption(6), u"拐点坐标表"_s);
         QCOMPARE(PageChoice::caption(11), u"范围核实表"_s);
+    }
+
+    void everyFormHasItsPrintPlan_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("tickedBoxes");
+        QTest::addColumn<QList<int>>("untickedBoxes");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("coordinateNote");
+        const QString survey = u"地 质 调 查 拐 点 坐 标 表"_s, registration = u"勘 查 登 记 拐 点 坐 标 表"_s;
+        const QString change = u"0:p0 1:e1 4:p5 2:p2 3:s3h 11:p6 6:t"_s;
+        const QList<int> changeBoxes = {0, 1, 2, 3, 4, 6, 11};
+        QTest::newRow("new grant") << 1 << u"0:p0 1:e1 2:p2 3:s3h 11:p5 6:t"_s << QList<int>{0, 1, 2, 3, 6, 11}
+                                   << QList<int>{} << 1.3 << registration << true;
+        QTest::newRow("change") << 2 << change << changeBoxes << QList<int>{} << 1.5 << registration << true;
+        QTest::newRow("extension") << 3 << change << changeBoxes << QList<int>{} << 1.5 << registration << true;
+        QTest::newRow("retention") << 4 << change << changeBoxes << QList<int>{} << 1.5 << registration << true;
+        QTest::newRow("geological survey") << 5 << u"0:p0 1:e1 2:p2 3:s3h 6:t"_s << QList<int>{0, 1, 2, 3, 6}
+                                           << QList<int>{} << 1.35 << survey << true;
+        QTest::newRow("transfer") << 6 << u"0:p0 1:e1 2:p2 3:p3h 10:p4h"_s << QList<int>{0, 1, 2, 3, 10}
+                                  << QList<int>{} << 1.3 << registration << false;
+        QTest::newRow("cancellation") << 7 << u"0:p0 1:e1 5:p2"_s << QList<int>{0, 1} << QList<int>{5} << 1.4
+                                      << registration << false;
+    }
+    void everyFormHasItsPrintPlan()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, tickedBoxes);
+        QFETCH(QList<int>, untickedBoxes);
+        QFETCH(double, spacing);
+        QFETCH(QString, title);
+        QFETCH(bool, coordinateNote);
+        const FormRules* rules = FormRulesOfKind(kind);
+        const FormDesign* design = FormDesignOfKind(kind);
+        QVERIFY(rules && design);
+        const PrintPlan& plan = rules->printPlan;
+        QCOMPARE(stepsOf(plan), steps);
+        QCOMPARE(plan.tickedBoxes, tickedBoxes);
+        QCOMPARE(plan.untickedBoxes, untickedBoxes);
+        QCOMPARE(plan.explanationSpacing, spacing);
+        QCOMPARE(plan.tableTitle, title);
+        // The note follows the first coordinate-system option, "1980西安坐标系".
+        QCOMPARE(plan.xianCoordinateOption.isSet(), coordinateNote);
+        if (coordinateNote) {
+            const auto option = std::find_if(design->controls.cbegin(), design->controls.cend(), [&](const ControlDesign& c) {
+                return c.array == plan.xianCoordinateOption.array && c.index == plan.xianCoordinateOption.index;
+            });
+            QVERIFY(option != design->controls.cend());
+            QCOMPARE(option->caption, u"1980西安坐标系"_s);
+        }
+        for (const PrintStep& s : plan.steps)
+            if (s.what != PrintStep::What::CoordinateTable)
+                QVERIFY2(s.page >= 0 && s.page < design->pages.size(), "every printed page is a page of the form");
     }
 
     void selectButtonsTouchOnlyEnabledBoxes()
