@@ -82,11 +82,13 @@ FittedText FitTextInBox(PrintCanvas& canvas, int boxWidth, int boxHeight, const 
         }
         if (fit.lines * lineHeight <= boxHeight)
             break;
-        if (canvas.fontSize() > Step) {
+        if (canvas.fontSize() - Step >= Floor) {
             canvas.setFontSize(canvas.fontSize() - Step);
             continue;
         }
-        canvas.setFontSize(Floor);
+        // No text prints below one point: the last wrapping (made at one point or a little more)
+        // stands, overflowing the box's height.
+        canvas.setFontSize(qMin(canvas.fontSize(), Floor));
         break;
     }
     fit.size = canvas.fontSize();

@@ -21,10 +21,11 @@ struct FittedText {
 };
 
 // Wraps `text` into lines no wider than boxWidth and shrinks the canvas's font by 0.5 point until
-// the lines (each as high as "字") fit boxHeight; the fitting never enlarges. Below the smallest
-// size the text is printed at 1 point. A character wider than the box on its own shrinks the font
-// down to 1 point and is then put on a line by itself; a blank that does not fit at the start of a
-// line is dropped. The canvas is left at the fitted size.
+// the lines (each as high as "字") fit boxHeight; the fitting never enlarges and never goes below
+// 1 point: a text too tall even then is printed at 1 point, wrapped for that size. A character
+// wider than the box on its own shrinks the font down to 1 point and is then put on a line by
+// itself; a blank that does not fit at the start of a line is dropped. The canvas is left at the
+// fitted size.
 FittedText FitTextInBox(PrintCanvas& canvas, int boxWidth, int boxHeight, const QString& text, HAlign hAlign,
                         VAlign vAlign);
 

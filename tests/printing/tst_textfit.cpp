@@ -83,6 +83,10 @@ private slots:
         // At 1 point a blank is 10 twips wide: no line can hold it, so it is dropped.
         QTest::newRow("blank wider than the box") << u"a b"_s << 5 << 100000 << u"a\rb"_s << 1.0;
         QTest::newRow("too tall at any size") << u"一"_s << 1000 << 1 << u"一"_s << 1.0;
+        // A line of 12.5 twips at half a point would fit 15, but no text prints below one point.
+        QTest::newRow("fits only below one point") << u"一"_s << 1000 << 15 << u"一"_s << 1.0;
+        // Wrapped at one point (20 twips a character), not at some smaller size and then printed larger.
+        QTest::newRow("too tall: wrapped at one point") << u"一二三"_s << 45 << 1 << u"一二\r三"_s << 1.0;
         QTest::newRow("empty text") << QString() << 100 << 300 << QString() << 10.0;
     }
     void wrapsAndShrinksIntoTheBox()
