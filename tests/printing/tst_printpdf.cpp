@@ -145,6 +145,35 @@ private slots:
         }
     }
 
+    void paperCheckMeasuresTheSheetToTheTwip_data()
+    {
+        QTest::addColumn<QSizeF>("twips");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("A4") << QSizeF(11906, 16838) << false << true;
+        // The least sheet is 209 by 296 mm, 11848.8 by 16781.1 twips, compared as whole twips.
+        QTest::newRow("209 mm wide") << QSizeF(11848.8, 16838) << false << true;
+        QTest::newRow("11848 twips wide") << QSizeF(11848, 16838) << false << false;
+        QTest::newRow("16782 twips high") << QSizeF(11906, 16782) << false << true;
+        QTest::newRow("16781 twips high") << QSizeF(11906, 16781) << false << false;
+        QTest::newRow("US letter") << QSizeF(12240, 15840) << false << false;
+        QTest::newRow("A4 landscape") << QSizeF(11906, 16838) << true << false;
+    }
+    void paperCheckMeasuresTheSheetToTheTwip()
+    {
+        QFETCH(QSizeF, twips);
+        QFETCH(bool, landscape);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        std::unique_ptr<PrinterDevice> device = PrinterDevice::forPdfFile(dir.filePath(u"paper.pdf"_s));
+        const QSizeF millimetres = twips * 25.4 / 1440;
+        QVERIFY(device->printer().setPageSize(
+            QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch)));
+        QVERIFY(device->printer().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait));
+        const PainterCanvas canvas(std::move(device));
+        QCOMPARE(PaperFitsA4Portrait(canvas), fits);
+    }
+
     void anUnwritableTargetIsReportedAndKept_data()
     {
         QTest::addColumn<QString>("target");

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int Twips = 1440;
-constexpr double TwipsPerPoint = 20.0;
 }  // namespace
 
 PrinterDevice::PrinterDevice() : m_printer(QPrinter::HighResolution)
@@ -52,7 +51,9 @@ bool PrinterDevice::setA4Paper(PaperOrientation orientation)
 
 QSizeF PrinterDevice::paperSize() const
 {
-    return m_printer.pageLayout().fullRectPoints().size().toSizeF() * TwipsPerPoint;
+    // From millimetres: Qt's points are whole, which reads a 209 mm sheet as 592 points, short of
+    // the 11848.8 twips that 209 mm are.
+    return m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size() * (Twips / 25.4);
 }
 
 QSizeF PrinterDevice::printableSize() const { return m_printer.pageRect(QPrinter::DevicePixel).size(); }
