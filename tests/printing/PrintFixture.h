@@ -9,9 +9,23 @@
 #include "submission/FieldTables.h"
 #include "submission/SubmissionLoader.h"
 
+#include <QRectF>
+
 #include <memory>
 
 namespace printfixture {
+
+// Where a control's box lands on paper, in points (twips / 20), through the page-to-paper transform
+// at the scales 1.2 and 1.5; `moveTop` moves its top edge first, as a margin code does.
+inline QRectF paperBox(const FormModel& m, const QString& array, int index, int moveTop = 0)
+{
+    const ControlDesign& c = m.controlDesign(m.slot(array, index));
+    return QRectF(QPointF((c.left * 1.2 + 800) / 20, ((c.top + moveTop) * 1.5 + 1200) / 20),
+                  QPointF(((c.left + c.width) * 1.2 + 800) / 20, ((c.top + c.height) * 1.5 + 1200) / 20));
+}
+
+// A word's box lies inside a box, give or take half a point.
+inline bool inside(const QRectF& word, const QRectF& box) { return box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word); }
 
 inline void preparePrinting(AppState& state)
 {

@@ -14,17 +14,10 @@
 
 using namespace Qt::StringLiterals;
 
+using printfixture::inside;
+using printfixture::paperBox;
+
 namespace {
-
-// Page box of a control on paper, in points (twips / 20).
-QRectF paperBox(const FormModel& m, const QString& array, int index)
-{
-    const ControlDesign& c = m.controlDesign(m.slot(array, index));
-    return QRectF(QPointF((c.left * 1.2 + 800) / 20, (c.top * 1.5 + 1200) / 20),
-                  QPointF(((c.left + c.width) * 1.2 + 800) / 20, ((c.top + c.height) * 1.5 + 1200) / 20));
-}
-
-bool inside(const QRectF& word, const QRectF& box) { return box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word); }
 
 // A PDF device whose printer gives up when a given page is started.
 class FailingDevice : public PaperDevice {
