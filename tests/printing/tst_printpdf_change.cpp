@@ -229,6 +229,28 @@ private slots:
         QVERIFY2(qAbs(pitch / height - 1.5) < 0.08, qPrintable(u"pitch %1, text height %2"_s.arg(pitch).arg(height)));
     }
 
+    // Each bold heading prints on the first line of its note, after the note's number and before
+    // the rest of the line.
+    void explanationHeadingsSitOnTheirLines()
+    {
+        const PrintedForm& f = form(KindChange);
+        const QList<pdf::Word>& page = f.pages[1];
+        const QStringList headings = {u"探矿权变化过程:"_s, u"实物工作量完成情况及成果:"_s, u"本次申请类型:"_s, u"变更内容:"_s,
+                                      u"申请理由:"_s};
+        for (int n = 0; n < 5; ++n) {
+            const QList<pdf::Word> heading = pdf::find(page, headings[n]);
+            const QList<pdf::Word> number = pdf::find(page, u"%1、"_s.arg(n + 1));
+            QCOMPARE(heading.size(), 1);
+            QCOMPARE(number.size(), 1);
+            QVERIFY2(qAbs(heading[0].box.top() - number[0].box.top()) < 0.5,
+                     qPrintable(u"%1: heading at %2, its line at %3"_s.arg(headings[n]).arg(heading[0].box.top()).arg(number[0].box.top())));
+            QVERIFY(heading[0].box.left() >= number[0].box.right());
+            for (const pdf::Word& w : page)
+                if (qAbs(w.box.top() - number[0].box.top()) < 0.5 && w.box.left() > heading[0].box.left())
+                    QVERIFY2(w.box.left() >= heading[0].box.right(), qPrintable(w.text));
+        }
+    }
+
     // The coordinate table names the system chosen on the form, right-aligned to its frame.
     void coordinateTableNote_data() { kinds_data(); }
     void coordinateTableNote()
