@@ -115,6 +115,28 @@ private slots:
         QCOMPARE(ListFormErrors(kind, m, lookup), expected);
     }
 
+    // A complete change, extension or retention application on its real design has no fault.
+    void filledChangeFamilyPasses_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("change") << 2;
+        QTest::newRow("extension") << 3;
+        QTest::newRow("retention") << 4;
+    }
+    void filledChangeFamilyPasses()
+    {
+        QFETCH(int, kind);
+        FormModel m(fixtures::designForKind(kind));
+        fillValidNewTab(m);
+        const Values values = {{u"原项目名称"_s, u"OP"_s},   {u"原许可证号"_s, u"0100000820001"_s},
+                               {u"首次设立时间"_s, u"2001-03-01"_s}, {u"首次设立许可证号"_s, u"0100000110001"_s},
+                               {u"完成情况"_s, u"done"_s},   {u"变更内容"_s, u"content"_s},
+                               {u"申请理由"_s, u"reason"_s}};
+        for (const auto& [label, text] : values)
+            m.setText(m.slotByLabel(label), text);
+        QCOMPARE(ListFormErrors(kind, m, lookup), QString());
+    }
+
     void newTabFaults_data()
     {
         QTest::addColumn<Values>("values");
