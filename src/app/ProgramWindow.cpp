@@ -1,7 +1,7 @@
 #include "app/ProgramWindow.h"
 
 #include "attachments/AttachmentServiceImpl.h"
-#include "attachments/MaterialList.h"
+#include "attachments/MaterialListPrinter.h"
 #include "attachments/views/AttachmentWindows.h"
 #include "area/AreaGrid.h"
 #include "area/AreaOutline.h"
@@ -86,12 +86,18 @@ struct ProgramWindow::Parts {
         : submission(state, prompter, [this](int kind) { return formModel(kind); }),
           print(state, prompter, [this](int kind) { return formModel(kind); },
                 [this]() -> QWidget* { return window.get(); }),
-          attachments(state, prompter, submission, attachmentHooks(window)), listPrinter(state.PrinterCount),
+          attachments(state, prompter, submission, attachmentHooks(window)),
+          listPrinter(state, prompter,
+                      [this] {
+                          const CanvasFactory canvases = print.canvases();
+                          return canvases ? canvases() : nullptr;
+                      }),
           window(std::make_unique<TabMain>(state, prompter, nullptr,
                                            ShellServices{&submission, &print, &attachments})),
           forms(state, prompter, [&state, this](int) { return formServices(state, window.get(), submission); })
     {
         window->setFormFactory(&forms);
+        listPrinter.setBusy = attachmentHooks(window).setBusy;
         attachments::useAttachmentWindows(attachments, window.get(), &listPrinter,
                                           [w = window.get()](int id) { w->showHelp(id); });
     }
@@ -103,7 +109,7 @@ struct ProgramWindow::Parts {
     SubmissionServiceImpl submission;
     PrintServiceImpl print;
     attachments::AttachmentServiceImpl attachments;
-    attachments::MaterialListPrinterStandIn listPrinter;
+    attachments::MaterialListPrinter listPrinter;  // on the canvases of the print commands
     std::unique_ptr<TabMain> window;
     FormWindowFactory forms;
 };

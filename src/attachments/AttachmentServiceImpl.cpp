@@ -15,7 +15,6 @@ AttachmentServiceImpl::AttachmentServiceImpl(AppState& state, core::Prompter& pr
 
 void AttachmentServiceImpl::setApplicationTitle(const QString& title)
 {
-    m_title = title;
     m_manifest.applicationTitle = title;
 }
 
@@ -24,7 +23,6 @@ void AttachmentServiceImpl::showManager()
     AttachmentManager manager(m_state, m_prompter, m_manifest, m_storage);
     manager.showMaterialList = [this] {
         MaterialList list(m_state, m_prompter, m_manifest);
-        list.applicationTitle = m_title;
         list.load();
         if (runListWindow)
             runListWindow(list);

@@ -38,7 +38,6 @@ private:
     Manifest m_manifest;
     StorageFolder m_storage;
     StoredSubmission m_stored;
-    QString m_title = QStringLiteral("Velmora");
 };
 
 }  // namespace attachments

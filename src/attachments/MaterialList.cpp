@@ -1,7 +1,6 @@
 #include "attachments/MaterialList.h"
 
 #include "attachments/Manifest.h"
-#include "attachments/MaterialListDesign.h"
 #include "attachments/XmlTree.h"
 #include "core/LeadingNumber.h"
 #include "core/Prompter.h"
@@ -10,29 +9,6 @@
 #include "shell/PathUtilities.h"
 
 namespace attachments {
-
-namespace {
-
-// The page-to-paper scales of the list, put back whatever happens.
-class ScaleScope {
-public:
-    explicit ScaleScope(AppState& state) : m_state(state), m_x(state.PrintScaleX), m_y(state.PrintScaleY)
-    {
-        m_state.PrintScaleX = 1.2f;
-        m_state.PrintScaleY = 1.45f;
-    }
-    ~ScaleScope()
-    {
-        m_state.PrintScaleX = m_x;
-        m_state.PrintScaleY = m_y;
-    }
-
-private:
-    AppState& m_state;
-    float m_x, m_y;
-};
-
-}  // namespace
 
 MaterialList::MaterialList(AppState& state, core::Prompter& prompter, Manifest& manifest)
     : m_state(state), m_prompter(prompter), m_manifest(manifest)
@@ -82,33 +58,6 @@ void MaterialList::fillModel(FormModel& model, int page) const
         model.setText(QStringLiteral("XHLab"), j, filled ? rows[at].number : QString());
         model.setText(QStringLiteral("FJLab"), j, filled ? rows[at].title : QString());
     }
-}
-
-bool MaterialList::print(MaterialListPrinter& printer)
-{
-    if (printer.printerCount() == 0) {
-        m_prompter.message(QStringLiteral("你的 Windows 系统没有安装打印机，因此无法运行打印操作，请首先安装打印机。"),
-                           applicationTitle, core::MsgIcon::None);
-        return false;
-    }
-    printer.setPaper(9, 1);
-    if (printer.pageWidthTwips() < 1440.0 / 25.4 * 209 || printer.pageHeightTwips() < 1440.0 / 25.4 * 296) {
-        m_prompter.message(QStringLiteral("打印机页面设置不正确(应设置为A4[纵向]大小)..."), QStringLiteral("错误"),
-                           core::MsgIcon::Exclamation);
-        return false;
-    }
-    printer.setBusy(true);
-    {
-        ScaleScope scales(m_state);
-        FormModel model(MaterialListDesign());
-        for (int page = 0; page < pageCount(); ++page) {
-            fillModel(model, page);
-            printer.printPage(model);
-        }
-        printer.endDoc();
-    }
-    printer.setBusy(false);
-    return true;
 }
 
 }  // namespace attachments

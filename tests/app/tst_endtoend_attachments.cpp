@@ -1,6 +1,7 @@
 // The attachments in the assembled program: annex on a new-grant application opens the manager, three
 // documents in two materials are linked and stored, the storage folder is moved, and OPEN of its
-// VLMRN.xck brings the application and its documents back from there.
+// VLMRN.xck brings the application and its documents back from there. The manager's 打印清单 shows the
+// material list, whose 打 印 prints it on the canvases of the print commands.
 #include "EndToEndProgram.h"
 #include "TestFiles.h"
 
@@ -8,16 +9,23 @@
 #include "attachments/AttachmentManager.h"
 #include "attachments/AttachmentPaths.h"
 #include "attachments/AttachmentServiceImpl.h"
+#include "attachments/views/FjList.h"
 #include "core/Codec.h"
 #include "forms/FormModel.h"
 #include "forms/views/FormWindow.h"
+#include "printing/views/PrintServiceImpl.h"
+#include "printing/views/PrinterCanvases.h"
 #include "shell/ToolbarModel.h"
 #include "shell/views/TabMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +36,7 @@ class TestEndToEndAttachments : public QObject {
 private slots:
     void storeMoveAndOpen();
     void lowerCaseStoredManifestIsRefused();
+    void materialListPrintsOnThePrintCanvases();
 };
 
 void TestEndToEndAttachments::storeMoveAndOpen()
@@ -119,6 +128,64 @@ void TestEndToEndAttachments::lowerCaseStoredManifestIsRefused()
     p.main().Toolbar_ButtonClick(u"OPEN"_s);
     QCOMPARE(p.prompter.lastText(), u"该文件非系统认定报盘文件..."_s);
     QVERIFY(!p.newForm());
+}
+
+void TestEndToEndAttachments::materialListPrintsOnThePrintCanvases()
+{
+    e2e::Program p;
+    QVERIFY(p.started());
+    p.state.PrinterCount = 1;
+    p.main().Toolbar_ButtonClick(u"NEW"_s);
+    QVERIFY(p.newForm());
+    e2e::fillCompleteApplication(*p.newForm());
+    const QString doc = p.file(u"docs/扫描件.pdf"_s);
+    QVERIFY(testing::writeFile(doc, QByteArray(100, 'd')));
+    const QString pdfFile = p.file(u"list-%1.pdf"_s);
+    p.program().print().setCanvasFactory(PdfCanvases(pdfFile));
+
+    // 30 documents in 其他材料, then 打印清单; on the list window 打 印, then 退 出.
+    bool listShown = false;
+    p.program().attachments().runManagerWindow = [&](attachments::AttachmentManager& m) {
+        int other = -1;
+        for (int i = 0; i < m.materials.size(); ++i)
+            if (m.materials[i].cells[1] == u"其他材料"_s)
+                other = i;
+        QVERIFY(other >= 0);
+        m.selectMaterial(other);
+        for (int n = 1; n <= 30; ++n) {
+            m.addEntry();
+            p.prompter.fileAnswers.enqueue(doc);
+            m.clickEntry(n - 1, 4);
+        }
+        QTimer::singleShot(0, [&listShown] {
+            auto* list = qobject_cast<attachments::FjList*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            listShown = true;
+            for (QPushButton* b : list->findChildren<QPushButton*>())
+                if (b->text() == u"打 印"_s)
+                    b->click();
+            for (QPushButton* b : list->findChildren<QPushButton*>())
+                if (b->text() == u"退 出"_s)
+                    b->click();
+        });
+        p.prompter.asked.clear();
+        m.printList();
+    };
+    p.main().Toolbar_ButtonClick(u"annex"_s);
+    QVERIFY(listShown);
+    QVERIFY2(p.prompter.asked.isEmpty(), qPrintable(p.prompter.lastText()));
+    const QString printed = pdfFile.arg(1);
+    const QString info = QString::fromUtf8(testing::runTool(u"pdfinfo"_s, {printed}));
+    QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+2\\n"_s)), qPrintable(info));
+    const QString text = QString::fromUtf8(testing::runTool(u"pdftotext"_s, {u"-layout"_s, printed, u"-"_s}));
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    QVERIFY(pages.size() >= 2);
+    QVERIFY(pages[0].contains(u"甲地铜矿普查"_s) && pages[1].contains(u"甲地铜矿普查"_s));
+    QVERIFY(pages[0].contains(u"其他新增材料28"_s) && !pages[0].contains(u"其他新增材料29"_s));
+    QVERIFY(pages[1].contains(u"其他新增材料29"_s) && pages[1].contains(u"其他新增材料30"_s));
+    QCOMPARE(p.state.PrintScaleX, 1.2f);
+    QCOMPARE(p.state.PrintScaleY, 1.5f);
 }
 
 QTEST_MAIN(TestEndToEndAttachments)

@@ -1,46 +1,18 @@
 // The printable material list: its header, its rows (linked documents of materials counted above 0,
 // numbered across materials), its page of 28 rows and the further pages, its design, and its print
-// with the list's own scales put back afterwards.
+// through the form-page renderer with the list's own scales, put back afterwards whatever happened.
 #include "AttachmentFixture.h"
 #include "attachments/MaterialList.h"
 #include "attachments/MaterialListDesign.h"
+#include "attachments/MaterialListPrinter.h"
 #include "attachments/XmlTree.h"
 #include "forms/FormModel.h"
+#include "printing/RecordingCanvas.h"
 
 #include <QtTest>
 
 using namespace testing;
 using namespace attachments;
-
-namespace {
-
-class RecordingPrinter : public MaterialListPrinter {
-public:
-    int printers = 1;
-    double width = 11906, height = 16838;
-    AppState* state = nullptr;
-    QStringList calls;
-    QList<QStringList> pages;  // FJLab texts of each page printed
-    int printerCount() const override { return printers; }
-    void setPaper(int size, int orientation) override { calls << QStringLiteral("paper %1 %2").arg(size).arg(orientation); }
-    double pageWidthTwips() const override { return width; }
-    double pageHeightTwips() const override { return height; }
-    void printPage(FormModel& model) override
-    {
-        calls << QStringLiteral("page %1 %2").arg(double(state->PrintScaleX)).arg(double(state->PrintScaleY));
-        QStringList rows;
-        for (int j = 0; j < 28; ++j)
-            rows << model.text(QStringLiteral("XHLab"), j) + QLatin1Char(':') + model.text(QStringLiteral("FJLab"), j);
-        pages << rows;
-    }
-    bool endDoc() override
-    {
-        calls << QStringLiteral("end");
-        return true;
-    }
-};
-
-}  // namespace
 
 class TestMaterialList : public QObject {
     Q_OBJECT
@@ -139,49 +111,104 @@ void TestMaterialList::design()
     QCOMPARE(frames, 1);
 }
 
+namespace {
+
+// A list of `count` linked documents in 其他材料.
+void linkDocuments(AttachmentFixture& f, int count)
+{
+    f.manifest.EnsureManifest();
+    for (int n = 1; n <= count; ++n) {
+        f.manifest.addWjlb(QStringLiteral("XL16"), QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
+        f.manifest.saveWjlbUrl(QStringLiteral("XL16"), QString::number(n), QStringLiteral("/d.pdf"));
+    }
+    f.manifest.UpdateLinkedCount(QStringLiteral("XL16"));
+}
+
+// The paper y of the rule under row 0 (page y 2580) and x of the rules' left end (page x 210), on
+// each page that has it.
+QList<QPointF> firstRowRules(const RecordingCanvas& canvas)
+{
+    QList<QPointF> out;
+    for (const RecordedLine& l : canvas.lines)
+        if (l.from.y() == l.to.y() && l.page == out.size() && (l.from.y() == 4941 || l.from.y() == 5070))
+            out.append(QPointF(l.from.x(), l.from.y()));
+    return out;
+}
+
+}  // namespace
+
 void TestMaterialList::print_data()
 {
     QTest::addColumn<int>("printers");
-    QTest::addColumn<double>("width");
-    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("failure");  // 0 none, 1 letter paper, 2 no canvas, 3 cannot open, 4 fails at page 2
+    QTest::addColumn<int>("pages");    // pages handed to the printer
     QTest::addColumn<QString>("message");
-    QTest::newRow("A4") << 1 << 11906.0 << QStringList{"paper 9 1", "page 1.2 1.45", "page 1.2 1.45", "end"} << QString();
-    QTest::newRow("no printer") << 0 << 11906.0 << QStringList{}
-                                << "你的 Windows 系统没有安装打印机，因此无法运行打印操作，请首先安装打印机。";
-    QTest::newRow("paper too narrow") << 1 << 11848.0 << QStringList{"paper 9 1"}
-                                      << "打印机页面设置不正确(应设置为A4[纵向]大小)...";
+    QTest::addColumn<QString>("caption");
+    const QString failed = QStringLiteral("打印失败(%1),没有打印任何页面...");
+    QTest::newRow("A4, 29 documents on two pages") << 1 << 0 << 2 << QString() << QString();
+    QTest::newRow("no printer") << 0 << 0 << 0
+                                << "你的 Windows 系统没有安装打印机，因此无法运行打印操作，请首先安装打印机。"
+                                << "Velmora";
+    QTest::newRow("letter paper") << 1 << 1 << 0 << "打印机页面设置不正确(应设置为A4[纵向]大小)..." << "错误";
+    QTest::newRow("no printer to be had") << 1 << 2 << 0 << failed.arg(QStringLiteral("无法使用打印机")) << "错误";
+    QTest::newRow("printer cannot be opened") << 1 << 3 << 0 << "打印失败(" << "错误";
+    QTest::newRow("printer fails on page 2") << 1 << 4 << 0 << "打印失败(" << "错误";
 }
 
 void TestMaterialList::print()
 {
     QFETCH(int, printers);
-    QFETCH(double, width);
-    QFETCH(QStringList, calls);
+    QFETCH(int, failure);
+    QFETCH(int, pages);
     QFETCH(QString, message);
+    QFETCH(QString, caption);
     AttachmentFixture f;
+    f.state.PrinterCount = printers;
     f.state.PrintScaleX = 1.2f;
     f.state.PrintScaleY = 1.5f;
-    f.manifest.EnsureManifest();
-    for (int n = 1; n <= 29; ++n) {
-        f.manifest.addWjlb(QStringLiteral("XL16"), QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
-        f.manifest.saveWjlbUrl(QStringLiteral("XL16"), QString::number(n), QStringLiteral("/d.pdf"));
-    }
-    f.manifest.UpdateLinkedCount(QStringLiteral("XL16"));
+    linkDocuments(f, 29);
     MaterialList list(f.state, f.prompter, f.manifest);
     list.load();
-    RecordingPrinter printer;
-    printer.printers = printers;
-    printer.width = width;
-    printer.state = &f.state;
-    QCOMPARE(list.print(printer), message.isEmpty());
-    QCOMPARE(printer.calls, calls);
-    QCOMPARE(f.prompter.lastText(), message);
-    QCOMPARE(f.state.PrintScaleX, 1.2f);
-    QCOMPARE(f.state.PrintScaleY, 1.5f);  // the forms print with 1.5 again
-    if (!printer.pages.isEmpty()) {
-        QCOMPARE(printer.pages.at(0).at(27), QStringLiteral("28:其他新增材料28"));
-        QCOMPARE(printer.pages.at(1).at(0), QStringLiteral("29:其他新增材料29"));
+
+    auto canvas = std::make_shared<RecordingCanvas>();
+    if (failure == 1) {
+        canvas->refusesA4 = true;
+        canvas->paper = canvas->printable = QSizeF(12240, 15840);  // letter
     }
+    canvas->failsToOpen = failure == 3;
+    canvas->failsAtPage = failure == 4 ? 2 : 0;
+    int canvasesTaken = 0;
+    QList<bool> busy;
+    MaterialListPrinter printer(f.state, f.prompter, [&]() -> std::shared_ptr<PrintCanvas> {
+        ++canvasesTaken;
+        return failure == 2 ? nullptr : canvas;
+    });
+    printer.setBusy = [&busy](bool on) { busy << on; };
+
+    QCOMPARE(printer.print(list), message.isEmpty());
+    QCOMPARE(f.prompter.lastText().left(message.size()), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(f.prompter.asked.size(), 1);
+        QCOMPARE(f.prompter.asked.last().caption, caption);
+    }
+    QCOMPARE(canvasesTaken, printers > 0 ? 1 : 0);
+    QCOMPARE(canvas->documents, pages > 0 ? 1 : 0);
+    QCOMPARE(canvas->aborted, failure == 4 ? 1 : 0);  // a document that never opened has nothing to abandon
+    // The forms print with their own scales again, whatever happened.
+    QCOMPARE(f.state.PrintScaleX, 1.2f);
+    QCOMPARE(f.state.PrintScaleY, 1.5f);
+    QCOMPARE(busy, failure >= 3 || pages > 0 ? QList<bool>({true, false}) : QList<bool>());
+    if (pages == 0)
+        return;
+    QCOMPARE(canvas->pages, pages);
+    // Both pages with the list's scales: the rule under row 0 at 210 * 1.2 + 800, 2580 * 1.45 + 1200.
+    QCOMPARE(firstRowRules(*canvas), QList<QPointF>({QPointF(1052, 4941), QPointF(1052, 4941)}));
+    const QStringList first = canvas->textsOfPage(0), second = canvas->textsOfPage(1);
+    QVERIFY(first.contains(QStringLiteral("其他新增材料28")));
+    QVERIFY(!first.contains(QStringLiteral("其他新增材料29")));
+    QVERIFY(second.contains(QStringLiteral("29")));
+    QVERIFY(second.contains(QStringLiteral("其他新增材料29")));
+    QVERIFY(second.contains(QStringLiteral("探矿权新立申请")));  // every page has the header
 }
 
 void TestMaterialList::missingManifest()

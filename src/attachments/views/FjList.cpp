@@ -1,6 +1,7 @@
 #include "attachments/views/FjList.h"
 
 #include "attachments/MaterialList.h"
+#include "attachments/MaterialListPrinter.h"
 #include "attachments/MaterialListDesign.h"
 #include "forms/FormModel.h"
 #include "core/TwipScale.h"
@@ -94,7 +95,7 @@ FjList::FjList(MaterialList& list, MaterialListPrinter* printer, QWidget* parent
     quit->setGeometry(s.rect(6840, 10200, 990, 315));
     connect(print, &QPushButton::clicked, this, [this] {
         if (m_printer)
-            m_list.print(*m_printer);
+            m_printer->print(m_list);
     });
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
 
