@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -85,6 +86,41 @@ qsizetype tokenEnd(const QString& s, qsizetype from, QXmlStreamReader::TokenType
 QByteArray converterName(const QString& encoding)
 {
     return encoding.isEmpty() ? QByteArrayLiteral("UTF-8") : encoding.toLatin1();
+}
+
+// The text in the encoding, and whether it comes back unchanged from the bytes.
+QByteArray encodeExactly(const QByteArray& encoding, QStringView text, bool* exact)
+{
+    QStringEncoder encoder(encoding.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
+    const QString back = decoder.decode(bytes);
+    *exact = !encoder.hasError() && !decoder.hasError() && back == text;
+    return bytes;
+}
+
+// The text in the encoding with every character the encoding cannot hold written as a character
+// reference (an edited text or attribute value may hold any character of a file name).
+QByteArray encodeWithReferences(const QByteArray& encoding, const QString& text)
+{
+    QByteArray out;
+    QHash<char32_t, QByteArray> known;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character = QStringView(text).mid(i, length);
+        const char32_t code = length == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        i += length;
+        auto it = known.constFind(code);
+        if (it == known.constEnd()) {
+            bool exact = false;
+            QByteArray bytes = encodeExactly(encoding, character, &exact);
+            if (!exact)
+                bytes = "&#x" + QByteArray::number(uint(code), 16).toUpper() + ';';
+            it = known.insert(code, bytes);
+        }
+        out += *it;
+    }
+    return out;
 }
 
 }  // namespace
@@ -411,8 +447,10 @@ QByteArray XmlDocument::toBytes() const
     if (m_root)
         text += m_root->source();
     text += m_epilog;
-    QStringEncoder encoder(converterName(m_encoding).constData());
-    return m_bom + QByteArray(encoder.encode(text));
+    const QByteArray encoding = converterName(m_encoding);
+    bool exact = false;
+    const QByteArray bytes = encodeExactly(encoding, text, &exact);
+    return m_bom + (exact ? bytes : encodeWithReferences(encoding, text));
 }
 
 bool XmlDocument::save(const QString& path, QString* error) const

@@ -2,7 +2,8 @@
 // A small XML tree that gives a file back byte for byte. Each node keeps the source text it was read
 // from; only what is edited is written anew, so the declaration, the encoding, the order of
 // attributes, comments and whitespace all survive a load and a save. Files are decoded by their
-// declared encoding (GBK, UTF-8, ...) and encoded by it again. A document type declaration is
+// declared encoding (GBK, UTF-8, ...) and encoded by it again; a character of an edited text that
+// the encoding cannot hold is written as a character reference. A document type declaration is
 // refused: nothing external is ever read.
 #include <QByteArray>
 #include <QList>

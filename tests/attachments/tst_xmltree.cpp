@@ -18,6 +18,8 @@ private slots:
     void editChangesOnlyItsOwnText();
     void attributesKeepTheirOrder();
     void appendAndRemoveKeepTheLayout();
+    void textsOutsideTheEncodingSurvive_data();
+    void textsOutsideTheEncodingSurvive();
     void refused_data();
     void refused();
     void xmllintReadsWhatWasWritten();
@@ -109,6 +111,31 @@ void TestXmlTree::appendAndRemoveKeepTheLayout()
     QVERIFY(empty.parse("<l><fileList/></l>"));
     empty.root()->firstDescendant(QStringLiteral("fileList"))->appendElement(QStringLiteral("file"))->setText(QStringLiteral("x"));
     QCOMPARE(empty.toBytes(), QByteArray("<l><fileList><file>x</file></fileList></l>"));
+}
+
+void TestXmlTree::textsOutsideTheEncodingSurvive_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a name with a character beyond GBK") << QStringLiteral("D:\\资料\\𠀀氏公司营业执照.pdf");
+    QTest::newRow("an emoji") << QStringLiteral("/home/用户/扫描😀.jpg");
+    QTest::newRow("GBK only") << QStringLiteral("D:\\资料\\营业执照.pdf");
+}
+
+void TestXmlTree::textsOutsideTheEncodingSurvive()
+{
+    // A GBK manifest cannot hold every character of a file name as a byte: such a character is
+    // written as a character reference, so the link reads back whole and the rest stays GBK.
+    QFETCH(QString, value);
+    XmlDocument doc;
+    QVERIFY(doc.parse(readFile(templateFolder() + QStringLiteral("/VLMRNXL.xml"))));
+    doc.root()->firstDescendant(QStringLiteral("fileUrl"))->setText(value);
+    doc.root()->firstDescendant(QStringLiteral("fileList"))->setAttribute(QStringLiteral("note"), value);
+    const QByteArray bytes = doc.toBytes();
+    XmlDocument again;
+    QVERIFY(again.parse(bytes));
+    QCOMPARE(again.root()->firstDescendant(QStringLiteral("fileUrl"))->text(), value);
+    QCOMPARE(again.root()->firstDescendant(QStringLiteral("fileList"))->attribute(QStringLiteral("note")), value);
+    QVERIFY(core::fromGbk(bytes).startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>")));
 }
 
 void TestXmlTree::refused_data()
