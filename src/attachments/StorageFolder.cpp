@@ -49,6 +49,18 @@ QStringList copiesOf(const QString& folder, const QString& baseName)
     return out;
 }
 
+// A material's sub-folder is written into and cleaned only when it is a folder of the storage folder
+// itself (or not there yet), never through a link to a folder elsewhere.
+bool isOwnSubFolder(const QString& folder, const QString& sub)
+{
+    const QFileInfo info(sub);
+    if (info.isSymLink())
+        return false;
+    if (!info.exists())
+        return true;
+    return info.isDir() && info.canonicalFilePath() == canonical(folder) + QLatin1Char('/') + info.fileName();
+}
+
 bool holdsAnyOf(const QString& folder, const QSet<QString>& files)
 {
     const QString base = canonical(folder);
@@ -220,6 +232,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
     // what an entry links to.
     auto removeCopies = [&](const QString& material, const QString& baseName, const QString& keep) {
         const QString sub = folder + QLatin1Char('/') + material;
+        if (!isOwnSubFolder(folder, sub))
+            return;
         for (const QString& f : copiesOf(sub, baseName)) {
             const QString name = QFileInfo(f).fileName();
             if (name.compare(keep, Qt::CaseInsensitive) == 0 || claims.contains(claimKey(material, name))
@@ -252,7 +266,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
             const QString ext = GetFileExt(source);
             const QString storedName = ext.isEmpty() ? fileName : fileName + QLatin1Char('.') + ext;
             const QString target = sub + QLatin1Char('/') + storedName;
-            if (!IsSafeNameComponent(storedName) || claims.contains(claimKey(material, storedName))) {
+            if (!IsSafeNameComponent(storedName) || claims.contains(claimKey(material, storedName))
+                || !isOwnSubFolder(folder, sub)) {
                 notStoredHere();
                 continue;
             }

@@ -64,6 +64,7 @@ private slots:
     void saveMoveReopen();
     void clearDeleteAndOtherExtension();
     void failedCopy();
+    void linkedMaterialFolderIsNotWrittenThrough();
     void nothingLinked();
     void uncreatableFolder();
     void textFileFails();
@@ -204,6 +205,29 @@ void TestStorage::failedCopy()
     f.manifest.readEntries(QStringLiteral("XL02"), entries);
     QCOMPARE(entries.first().url, f.folder.file(QStringLiteral("docs/map.pdf")));
     QVERIFY(!f.state.DocPath[KindNew].isEmpty());
+}
+
+void TestStorage::linkedMaterialFolderIsNotWrittenThrough()
+{
+    // Material folders of the storage folder that are links to a folder elsewhere: nothing is copied
+    // into them and nothing of theirs is deleted.
+    StoreFixture f;
+    const QString outside = f.folder.file(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/探矿权申请登记书.doc"), "someone's document"));
+    QVERIFY(writeFile(outside + QStringLiteral("/申请的区块范围图.pdf"), "someone's map"));
+    QVERIFY(QDir().mkpath(f.state.AnnexFolder));
+    QVERIFY(QFile::link(outside, f.storedFile(QStringLiteral("申请登记书"))));
+    QVERIFY(QFile::link(outside, f.storedFile(QStringLiteral("区块范围图"))));
+    const auto before = treeHashes(outside);
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.link(QStringLiteral("XL03"), QStringLiteral("1"), f.document(QStringLiteral("q.pdf"), 10));
+
+    f.storage.SaveAttachments();
+    QCOMPARE(treeHashes(outside), before);
+    QVERIFY(f.prompter.asked.first().text.contains(QStringLiteral("申请登记书/探矿权申请登记书")));
+    QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))),
+             QStringList{"勘查资质证书/Local:\\\\勘查单位资格证书复印件.pdf"});
+    QVERIFY(QFileInfo(f.storedFile(QStringLiteral("申请登记书"))).isSymLink());
 }
 
 void TestStorage::nothingLinked()
