@@ -55,6 +55,9 @@ void TestFrmFjgl::showsTheManager()
     QVERIFY(entries->isColumnHidden(1) && entries->isColumnHidden(6));
     QCOMPARE(entries->item(0, 4)->text(), QStringLiteral(">>>"));
     QVERIFY(!button(dialog, QStringLiteral("增加文件"))->isEnabled());
+    // Every control can be seen and reached: none lies outside the window.
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(dialog.rect().contains(child->geometry()), qPrintable(child->metaObject()->className()));
 
     // Moving to another material shows its entries; 其他材料 enables adding.
     materials->setCurrentCell(15, 1);

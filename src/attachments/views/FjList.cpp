@@ -75,7 +75,9 @@ FjList::FjList(MaterialList& list, MaterialListPrinter* printer, QWidget* parent
     const TwipScale s = TwipScale::of(this);
     setWindowTitle(QStringLiteral("申请材料清单"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(s.px(8265 - 120), s.px(10650 - 400));
+    // Inside the window, room for the page (30 twips from each side) and the buttons below it (they
+    // end at 10515).
+    setFixedSize(s.px(30 + 8205 + 30), s.px(10515 + 90));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         move(free.left() + (free.width() - width()) / 2, free.top() + (free.height() - height()) / 3);

@@ -60,7 +60,9 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
 {
     const TwipScale s = TwipScale::of(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(s.px(12210 - 120), s.px(10200 - 400));
+    // The dialog of 12210 x 10200 twips with its frame; inside, room for the two boxes at the bottom
+    // (their frames end at 10020).
+    setFixedSize(s.px(12210 - 120), s.px(10020 + 90));
     QFont f(QStringLiteral("宋体"));
     f.setPointSizeF(9);
     setFont(f);
@@ -127,8 +129,7 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
     auto* node = new QPlainTextEdit(this);
     node->setReadOnly(true);
     node->setFrameShape(QFrame::NoFrame);
-    node->setStyleSheet(QStringLiteral("color: rgb(128,0,0);"));
-    node->setBackgroundRole(QPalette::Button);
+    node->setStyleSheet(QStringLiteral("color: rgb(128,0,0); background-color: palette(button);"));
     QString instructions = AttachmentInstructions();
     instructions.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     node->setPlainText(instructions);
