@@ -221,6 +221,41 @@ private slots:
             QVERIFY2(w.box.bottom() < 841.89 - 36, qPrintable(w.text));
     }
 
+    // The transfer form's full explanation page: the printed line pitch of its wrapped notes leaves
+    // every line clear of the next note's first line.
+    void transferExplanationLinesKeepApart()
+    {
+        const QList<pdf::Word>& page = m_printed.at(KindTransfer)->words.value(1);
+        QVERIFY(!page.isEmpty());
+        for (const pdf::Word& a : page)
+            for (const pdf::Word& b : page) {
+                const double overlap = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+                QVERIFY2(overlap <= 0.5 || qAbs(a.box.top() - b.box.top()) < 0.5, qPrintable(a.text + u" / "_s + b.text));
+            }
+    }
+
+    // Vertical captions with a blank after each character print one character and its blank per
+    // line at the caption's own size (12 points), not shrunk to fit lines of lone blanks.
+    void verticalCaptionsPrintUnshrunk_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("主 要 实 物 工 作 量") << int(KindGeoSurvey) << 4 << u"实"_s;
+        QTest::newRow("受 让 人 的 资 质 条 件") << int(KindTransfer) << 4 << u"质"_s;
+        QTest::newRow("审 批 机 关 意 见") << int(KindTransfer) << 5 << u"审"_s;
+        QTest::newRow("申 请 注 销 理 由") << int(KindCancel) << 3 << u"申"_s;
+    }
+    void verticalCaptionsPrintUnshrunk()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, page);
+        QFETCH(QString, character);
+        const QList<pdf::Word> found = pdf::find(m_printed.at(kind)->words.value(page - 1), character);
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found[0].box.height() > 12, qPrintable(QString::number(found[0].box.height())));
+    }
+
     void surveyCoordinateTable()
     {
         const QList<pdf::Word>& page = m_printed.at(KindGeoSurvey)->words.value(4);
