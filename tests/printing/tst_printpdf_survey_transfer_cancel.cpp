@@ -221,6 +221,33 @@ private slots:
             QVERIFY2(w.box.bottom() < 841.89 - 36, qPrintable(w.text));
     }
 
+    // On paper each explanation heading sits on its note's first line, beside the note's number,
+    // although the note wraps onto further lines.
+    void explanationHeadingsOnTheFirstLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("survey, one line") << int(KindGeoSurvey) << u"2、"_s << u"勘查单位:"_s;
+        QTest::newRow("survey, three lines") << int(KindGeoSurvey) << u"1、"_s << u"项目名称:"_s;
+        QTest::newRow("survey, two lines") << int(KindGeoSurvey) << u"10、"_s << u"附件:"_s;
+        QTest::newRow("cancellation, one line") << int(KindCancel) << u"1、"_s << u"注销类型:"_s;
+        QTest::newRow("cancellation, two lines") << int(KindCancel) << u"3、"_s << u"探矿权使用费累计缴纳:"_s;
+    }
+    void explanationHeadingsOnTheFirstLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, number);
+        QFETCH(QString, heading);
+        const QList<pdf::Word>& page = m_printed.at(kind)->words.value(1);
+        const QList<pdf::Word> n = pdf::find(page, number);
+        const QList<pdf::Word> h = pdf::find(page, heading);
+        QCOMPARE(n.size(), 1);
+        QCOMPARE(h.size(), 1);
+        QVERIFY2(qAbs(n[0].box.center().y() - h[0].box.center().y()) < 1.0,
+                 qPrintable(u"%1 / %2"_s.arg(n[0].box.center().y()).arg(h[0].box.center().y())));
+    }
+
     // The transfer form's full explanation page: the printed line pitch of its wrapped notes leaves
     // every line clear of the next note's first line.
     void transferExplanationLinesKeepApart()
