@@ -10,5 +10,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 (cd "${VELMORA_BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)" "$@")
 
 "$root/scripts/build-sanitize.sh"
-(cd "${VELMORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}" && ctest --output-on-failure -j "$(nproc)" "$@")
+# The slow tests (archives beyond 4 GiB) ran above; under the sanitizers they would take most of an hour.
+(cd "${VELMORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}" && ctest --output-on-failure -j "$(nproc)" -LE slow "$@")
 "$root/scripts/fuzz.sh" --time "${VELMORA_FUZZ_SECONDS:-60}"
