@@ -148,12 +148,14 @@ BlockStatus ParseRegionText(const QString& input, BlockWork& work)
         if (!core::isNumeric(count))
             return BlockStatus::Unreadable;
         const double nd = core::roundHalfEven(core::numericValue(count));
-        if (nd < 3 || nd > 32767)
+        // Each corner takes two items with their commas: a larger count cannot be read, and the
+        // corners are reserved only for what the text can hold.
+        if (nd < 3 || nd > double(text.size()) / 2)
             return BlockStatus::Unreadable;
         Region region;
-        const int n = int(nd);
+        const qsizetype n = qsizetype(nd);
         region.points.reserve(n);
-        for (int i = 0; i < n; ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             QString xs, ys;
             if (!items.next(xs) || !items.next(ys))
                 return BlockStatus::Unreadable;
@@ -199,7 +201,7 @@ BlockStatus ParseRegionText(const QString& input, BlockWork& work)
 
     auto polygonOf = [&work](const Region& region) {
         BlockPolygon polygon;
-        polygon.PointCount = qint16(region.points.size());
+        polygon.PointCount = qint32(region.points.size());
         polygon.Points.reserve(region.points.size());
         for (const Point& p : region.points)
             polygon.Points.append({qint32(std::min<qint64>(p.x - work.OriginX, MaxBlockWidth + 1)),

@@ -28,7 +28,7 @@ struct BlockPoint {
 };
 
 struct BlockPolygon {
-    qint16 PointCount = 0;
+    qint32 PointCount = 0;  // a region may have any number of corners (the grid has no row limit)
     QVector<BlockPoint> Points;
 };
 
@@ -78,8 +78,8 @@ std::optional<qint64> DmsToSeconds(const QString& text);
 
 // Reads the region text into `work` (origin, sizes, outline and excluded regions): Ok, Unreadable,
 // or a refusal when the extent or the number of regions lies beyond the limits below. The extent is
-// checked in 64 bits before any coordinate is narrowed to 32; nothing is allocated from a size the
-// text claims beyond the 32,767 points a region may have.
+// checked in 64 bits before any coordinate is narrowed to 32; a region's corner count is believed
+// only as far as the text holds that many items, so nothing is allocated from a size it merely claims.
 BlockStatus ParseRegionText(const QString& text, BlockWork& work);
 
 // Area of a polygon in square seconds (the shoelace sum, halved and rounded); 64-bit so no area can

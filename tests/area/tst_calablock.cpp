@@ -314,6 +314,14 @@ void TestCalaBlock::limits_data()
         << rectText(x, y, x + 32760, y + 32760) << int(BlockStatus::Ok) << 546 * 546 << 0;
     QTest::newRow("area beyond the 32-bit sum")
         << rectText(x, y, x + 32775, y + 32775) << int(BlockStatus::TooLarge) << 0 << 0;
+    // The grid takes any number of rows: a region of more than 32,767 corners is counted, not
+    // dropped as unreadable (here 40,021 of them one second apart along its southern edge).
+    TestPolygon longEdge;
+    for (qint64 k = 0; k <= 40020; ++k)
+        longEdge.points.append({x + k, y});
+    longEdge.points.append({x + 40020, y + 60});
+    longEdge.points.append({x, y + 60});
+    QTest::newRow("region of 40,023 corners") << polygonsText({longEdge}) << int(BlockStatus::Ok) << 667 << 0;
     QVector<TestPolygon> many;
     for (int i = 0; i < 257; ++i) {
         TestPolygon p;
