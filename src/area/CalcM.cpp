@@ -4,16 +4,29 @@
 #include "area/CalaBlock.h"
 #include "core/Prompter.h"
 
+namespace {
+
+// Nothing was counted for the grid as it stands: whatever counts the page shows belong to an earlier
+// area (or to no checked area), so they go, and LastBlockCounts with them.
+void dropCounts(AppState& state, const BlockCountWriter& writeCounts)
+{
+    state.LastBlockCounts = BlockCounts{};
+    if (writeCounts)
+        writeCounts(std::nullopt);
+}
+
+}  // namespace
+
 std::optional<BlockCounts> CalcM(AreaGrid& grid, AppState& state, core::Prompter& prompter,
                                  const std::function<void()>& markKindChanged, const BlockCountWriter& writeCounts)
 {
-    if (!ValidateAreaGrid(grid, prompter, markKindChanged))
+    if (!ValidateAreaGrid(grid, prompter, markKindChanged)) {
+        dropCounts(state, writeCounts);
         return std::nullopt;
+    }
     const BlockResult result = CalculateBlocksChecked(BuildRegionText(grid));
     if (result.refused()) {
-        state.LastBlockCounts = BlockCounts{};
-        if (writeCounts)
-            writeCounts(std::nullopt);
+        dropCounts(state, writeCounts);
         prompter.message(BlockRefusalMessage(result.status), QStringLiteral("错误"), core::MsgIcon::Exclamation);
         return std::nullopt;
     }

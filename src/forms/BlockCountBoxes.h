@@ -8,7 +8,7 @@
 
 class FormModel;
 
-// Counts write the three numbers in plain decimal; no counts (a calculation refused for an area
-// beyond its limits) empty the boxes, so that the counts of an earlier area are never saved beside
-// a new one.
+// Counts write the three numbers in plain decimal; no counts (the grid failed its check, or the area
+// lies beyond the calculation's limits) empty the boxes, so that the counts of an earlier area are
+// never saved beside a new one.
 void WriteBlockCountBoxes(FormModel& model, const FormRules& rules, const std::optional<BlockCounts>& counts);

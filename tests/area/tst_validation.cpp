@@ -169,11 +169,17 @@ void TestValidation::calcM()
     QCOMPARE(state.LastBlockCounts.Small, 0);
     QCOMPARE(prompter.lastText(), QStringLiteral("完成区块计算。计算结果见申请表第一页..."));
 
-    // A refused validation counts nothing.
+    // A refused validation counts nothing, and the counts of the area before are dropped (the form
+    // empties its boxes).
     state.LastBlockCounts = {1, 2, 3};
     g.reset();
-    QVERIFY(!CalcM(g, state, prompter, {}, {}));
-    QCOMPARE(state.LastBlockCounts.Basic, 3);
+    int emptied = 0;
+    QVERIFY(!CalcM(g, state, prompter, {}, [&](const std::optional<BlockCounts>& c) {
+        QVERIFY(!c);
+        ++emptied;
+    }));
+    QCOMPARE(emptied, 1);
+    QCOMPARE(state.LastBlockCounts.Basic + state.LastBlockCounts.Quarter + state.LastBlockCounts.Small, 0);
 }
 
 void TestValidation::calcMRefusesTallArea()

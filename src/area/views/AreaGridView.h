@@ -46,7 +46,7 @@ public:
     // 读入数据: the coordinate file import (the open editor is closed without committing).
     bool readCoordinates();
     // 区块计算: validation, calculation, LastBlockCounts and the closing message; writeCounts puts
-    // the counts on the first page before the message, or empties them when the area is refused
+    // the counts on the first page before the message, or empties them when nothing is counted
     // (CalcM). nullopt when nothing was counted.
     std::optional<BlockCounts> calculateBlocks(const BlockCountWriter& writeCounts);
 
