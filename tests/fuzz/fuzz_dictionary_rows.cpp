@@ -10,6 +10,7 @@
 
 #include "forms/MineralTree.h"
 #include "shell/Dictionary.h"
+#include "shell/DictionaryRegionLookups.h"
 #include "shell/RegionTree.h"
 
 #include <QFile>
@@ -99,15 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MineralCodeRec& m : state.MineralCodes)
         forms::searchMinerals(m.Name.left(2), state.MineralCodes);
 
-    RegionLookups lookups;
-    lookups.counties = [&state](const QString& prefix) {
-        QVector<MineralCodeRec> out;
-        for (const RegionRow& row : QueryCounties(state, prefix))
-            out.append({0, row.code, row.name});
-        return out;
-    };
-    lookups.fullName = [&state](const QString& code) { return GetRegionFullName(state, code); };
-    RegionTree regions(lookups);
+    RegionTree regions(DictionaryRegionLookups(state));
     regions.Init(state.RegionCodes);
     const QVector<RegionNode> nodes = regions.nodes();
     for (const RegionNode& node : nodes) {

@@ -2,7 +2,7 @@
 
 #include "core/Prompter.h"
 #include "shell/AppState.h"
-#include "shell/Dictionary.h"
+#include "shell/DictionaryRegionLookups.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -14,25 +14,12 @@ namespace {
 
 constexpr int KeyRole = Qt::UserRole;
 
-RegionLookups dictionaryLookups(AppState& state)
-{
-    RegionLookups lookups;
-    lookups.counties = [&state](const QString& prefix4) {
-        QVector<MineralCodeRec> rows;
-        for (const RegionRow& row : QueryCounties(state, prefix4))
-            rows.append({0, row.code, row.name});
-        return rows;
-    };
-    lookups.fullName = [&state](const QString& code) { return GetRegionFullName(state, code); };
-    return lookups;
-}
-
 }  // namespace
 
 RegionPicker::RegionPicker(AppState& state, core::Prompter& prompter, QWidget* parent, RegionLookups lookups)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_prompter(prompter),
-      m_regions(lookups.counties || lookups.fullName ? std::move(lookups) : dictionaryLookups(state)),
+      m_regions(lookups.counties || lookups.fullName ? std::move(lookups) : DictionaryRegionLookups(state)),
       m_text(new QLineEdit(this)), m_tree(new QTreeWidget(this)), m_ok(new QPushButton(QStringLiteral("确 认"), this))
 {
     setObjectName(QStringLiteral("XZQ_SELECT"));
