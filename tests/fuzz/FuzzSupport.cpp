@@ -65,8 +65,13 @@ void exerciseArea(AreaGrid& grid, AppState& state, core::Prompter& prompter)
             FormatDms(double(v));
     }
     const std::optional<BlockCounts> counts = CalcM(grid, state, prompter, [] {});
-    if (counts)
-        require(counts->Basic >= 0 && counts->Quarter >= 0 && counts->Small >= 0, "negative block counts");
+    if (!counts)
+        return;
+    require(counts->Basic >= 0 && counts->Quarter >= 0 && counts->Small >= 0, "negative block counts");
+    // A grid that passed its check is always read by the calculation: zeros shown as a finished
+    // calculation are real ones, never those of an unreadable region text.
+    require(CalculateBlocksChecked(BuildRegionText(grid)).status != BlockStatus::Unreadable,
+            "a grid that passed its check is unreadable to the block calculation");
 }
 
 }  // namespace fuzz
