@@ -69,6 +69,7 @@ bool MaterialListPrinter::print(const MaterialList& list)
     }
     const std::shared_ptr<PrintCanvas> canvas = m_canvases ? m_canvases() : nullptr;
     QString failure;
+    bool withdrawn = true;
     if (canvas) {
         SetPrinterPaper(m_state, *canvas, PaperOrientation::Portrait);
         if (!PaperFitsA4Portrait(*canvas)) {
@@ -85,11 +86,11 @@ bool MaterialListPrinter::print(const MaterialList& list)
         if (!canvas->failed() && PrinterEndDoc(*canvas))
             return true;
         failure = canvas->failure();
-        canvas->abortDoc();
+        withdrawn = canvas->abortDoc();
     }
     if (failure.isEmpty())
         failure = QStringLiteral("无法使用打印机");
-    m_prompter.error(QStringLiteral("打印失败(%1),没有打印任何页面...").arg(failure));
+    m_prompter.error(FailedPrintMessage(failure, withdrawn));
     return false;
 }
 

@@ -120,7 +120,7 @@ bool PainterCanvas::endDoc()
     m_open = false;
     m_pagePending = false;
     if (failed()) {
-        m_device.abort(m_painter);
+        m_partialOut = !m_device.abort(m_painter) || m_partialOut;
         return false;
     }
     if (!m_device.end(m_painter)) {
@@ -130,10 +130,11 @@ bool PainterCanvas::endDoc()
     return true;
 }
 
-void PainterCanvas::abortDoc()
+bool PainterCanvas::abortDoc()
 {
     if (m_open)
-        m_device.abort(m_painter);
+        m_partialOut = !m_device.abort(m_painter) || m_partialOut;
     m_open = false;
     m_pagePending = false;
+    return !m_partialOut;
 }

@@ -35,7 +35,7 @@ public:
 
     bool newPage() override;
     bool endDoc() override;
-    void abortDoc() override;
+    bool abortDoc() override;
     bool failed() const override { return !m_failure.isEmpty(); }
     QString failure() const override { return m_failure; }
 
@@ -53,4 +53,5 @@ private:
     bool m_open = false;         // a document is open on the device
     bool m_pagePending = false;  // a new page was asked for and nothing drawn since
     QString m_failure;
+    bool m_partialOut = false;   // an abandoned document could not be withdrawn
 };

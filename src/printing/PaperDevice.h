@@ -29,7 +29,8 @@ public:
     // Ends the document and hands it on (to the spooler, or into the target file); false when that
     // failed, and then nothing was handed on.
     virtual bool end(QPainter& painter) = 0;
-    // Abandons the document: nothing is printed, a target file keeps what it held before.
-    virtual void abort(QPainter& painter) = 0;
+    // Abandons the document: a target file keeps what it held before. False when the system's
+    // print path could not withdraw what it had already received, so part of it may still print.
+    virtual bool abort(QPainter& painter) = 0;
     virtual QString errorText() const = 0;
 };

@@ -48,8 +48,10 @@ public:
     QColor foreColor() const { return m_foreColor; }
     void setForeColor(const QColor& color) { m_foreColor = color; }
 
-    // Abandons the open document: nothing of it is printed (a file target keeps its old content).
-    virtual void abortDoc() = 0;
+    // Abandons the open document (a file target keeps its old content). True when nothing of this
+    // canvas's documents went out; false when the printer could not withdraw what it had received,
+    // so part of a document may still be printed.
+    virtual bool abortDoc() = 0;
     // True once the device reported a failure (the document could not be opened, a page could not
     // be started or the document not handed on); the canvas draws nothing more after it, so a job
     // takes a new canvas for every document. The text says what failed.

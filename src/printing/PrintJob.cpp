@@ -29,10 +29,9 @@ bool noPrinter(PrintJob& job)
 // down again, and the user is told why.
 void failForms(PrintJob& job, PrintCanvas* canvas, const QString& why)
 {
-    if (canvas)
-        canvas->abortDoc();
+    const bool withdrawn = canvas ? canvas->abortDoc() : true;
     job.state.PrintingSketch = false;
-    job.prompter.error(QStringLiteral("打印失败(%1),没有打印任何页面...").arg(why));
+    job.prompter.error(FailedPrintMessage(why, withdrawn));
 }
 
 CoordinateTableTexts tableTexts(const FormModel& form, const PrintPlan& plan)
@@ -134,9 +133,9 @@ void printSheets(PrintJob& job, const PrintPageFlags& flags)
                 ok = PrinterEndDoc(*canvas);
                 if (!ok)
                     why = canvas->failure();
-            } else {
-                canvas->abortDoc();
             }
+            if (!ok && !canvas->abortDoc())
+                why += QStringLiteral(",已送出的部分可能仍会打印");
         }
         if (ok)
             ++printed;
@@ -167,6 +166,13 @@ bool PaperFitsA4Portrait(const PrintCanvas& canvas)
     const long long width = core::roundHalfEvenToInt(paper.width());
     const long long height = core::roundHalfEvenToInt(paper.height());
     return width >= 1440.0 * 209 / 25.4 && height >= 1440.0 * 296 / 25.4;
+}
+
+QString FailedPrintMessage(const QString& why, bool withdrawn)
+{
+    if (withdrawn)
+        return QStringLiteral("打印失败(%1),没有打印任何页面...").arg(why);
+    return QStringLiteral("打印失败(%1),打印机已收到的部分页面无法撤回,可能仍会打印出来,请作废这些页面...").arg(why);
 }
 
 QString WrongPaperMessage() { return QStringLiteral("打印机页面设置不正确(应设置为A4[纵向]大小)..."); }

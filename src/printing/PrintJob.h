@@ -36,3 +36,7 @@ bool SetPrinterPaper(const AppState& state, PrintCanvas& canvas, PaperOrientatio
 // portrait. The message to show when it is not:
 bool PaperFitsA4Portrait(const PrintCanvas& canvas);
 QString WrongPaperMessage();  // "打印机页面设置不正确(应设置为A4[纵向]大小)..."
+
+// The message of a failed document, from abortDoc's answer: nothing printed, or pages that the
+// printer had already received and could not withdraw may still come out.
+QString FailedPrintMessage(const QString& why, bool withdrawn);

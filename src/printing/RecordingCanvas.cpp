@@ -90,18 +90,22 @@ bool RecordingCanvas::endDoc()
     m_pagePending = false;
     if (failed()) {
         ++aborted;
+        m_partialOut = m_partialOut || (keepsWhatItGot && pages > 0);
         return false;
     }
     ++documents;
     return true;
 }
 
-void RecordingCanvas::abortDoc()
+bool RecordingCanvas::abortDoc()
 {
-    if (m_open)
+    if (m_open) {
         ++aborted;
+        m_partialOut = m_partialOut || (keepsWhatItGot && pages > 0);
+    }
     m_open = false;
     m_pagePending = false;
+    return !m_partialOut;
 }
 
 QStringList RecordingCanvas::textsOfPage(int page) const

@@ -33,6 +33,7 @@ public:
     bool refusesA4 = false;
     bool failsToOpen = false;
     int failsAtPage = 0;  // the printer fails when this page (1-based) is started; 0 never
+    bool keepsWhatItGot = false;  // an abandoned document cannot be withdrawn (pages already sent)
 
     // What was drawn.
     QList<RecordedText> texts;
@@ -61,7 +62,7 @@ public:
 
     bool newPage() override;
     bool endDoc() override;
-    void abortDoc() override;
+    bool abortDoc() override;
     bool failed() const override { return !m_failure.isEmpty(); }
     QString failure() const override { return m_failure; }
 
@@ -77,4 +78,5 @@ private:
     bool m_open = false;
     bool m_pagePending = false;
     QString m_failure;
+    bool m_partialOut = false;
 };

@@ -261,7 +261,8 @@ private slots:
     void failedJobsPrintNothingAndSaySo_data()
     {
         QTest::addColumn<int>("printers");
-        QTest::addColumn<int>("failure");  // 0 none, 1 letter paper, 2 cannot open, 3 fails at page 4
+        QTest::addColumn<int>("failure");  // 0 none, 1 letter paper, 2 cannot open, 3 fails at page 4,
+                                           // 4 fails at page 4 and cannot withdraw the first three
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("icon");
@@ -273,6 +274,10 @@ private slots:
         QTest::newRow("printer fails on the sketch page")
             << 1 << 3 << u"打印失败(打印机不能开始新的一页),没有打印任何页面..."_s << u"错误"_s
             << int(core::MsgIcon::Critical);
+        QTest::newRow("printer fails on the sketch page and keeps what it got")
+            << 1 << 4
+            << u"打印失败(打印机不能开始新的一页),打印机已收到的部分页面无法撤回,可能仍会打印出来,请作废这些页面..."_s
+            << u"错误"_s << int(core::MsgIcon::Critical);
     }
     void failedJobsPrintNothingAndSaySo()
     {
@@ -289,7 +294,8 @@ private slots:
                 c.paper = c.printable = QSizeF(12240, 15840);  // 8.5 x 11 inches
             }
             c.failsToOpen = failure == 2;
-            c.failsAtPage = failure == 3 ? 4 : 0;
+            c.failsAtPage = failure >= 3 ? 4 : 0;
+            c.keepsWhatItGot = failure == 4;
         };
         PrintJob job = b.job(1);
         PrintSelectedPages(job, flagsOf({0, 1, 2, 3, 6, 11}));
@@ -299,7 +305,7 @@ private slots:
         QCOMPARE(int(b.prompter.asked[0].icon), icon);
         for (const auto& c : b.canvases)
             QCOMPARE(c->documents, 0);
-        if (failure == 3)
+        if (failure >= 3)
             QCOMPARE(b.canvases[0]->aborted, 1);
         QVERIFY(!b.state.PrintingSketch);
     }

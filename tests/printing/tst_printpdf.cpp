@@ -30,7 +30,7 @@ public:
     bool begin(QPainter& p) override { return m_pdf->begin(p); }
     bool newPage() override { return ++m_page + 1 < m_failAt && m_pdf->newPage(); }
     bool end(QPainter& p) override { return m_pdf->end(p); }
-    void abort(QPainter& p) override { m_pdf->abort(p); }
+    bool abort(QPainter& p) override { return m_pdf->abort(p); }
     QString errorText() const override { return u"纸张卡住"_s; }
 
 private:

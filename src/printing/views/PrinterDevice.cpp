@@ -114,13 +114,15 @@ bool PrinterDevice::end(QPainter& painter)
     return true;
 }
 
-void PrinterDevice::abort(QPainter& painter)
+bool PrinterDevice::abort(QPainter& painter)
 {
-    if (m_pdfPartial.isEmpty())
-        m_printer.abort();
+    // A printer whose print path cannot cancel (Qt's CUPS engine cannot) completes the document
+    // when the painter ends; a PDF document only ever reaches its temporary file.
+    const bool withdrawn = !m_pdfPartial.isEmpty() || !painter.isActive() || m_printer.abort();
     if (painter.isActive())
         painter.end();
     removePartial();
+    return withdrawn;
 }
 
 void PrinterDevice::removePartial()

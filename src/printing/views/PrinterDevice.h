@@ -23,7 +23,7 @@ public:
     bool begin(QPainter& painter) override;
     bool newPage() override;
     bool end(QPainter& painter) override;
-    void abort(QPainter& painter) override;
+    bool abort(QPainter& painter) override;
     QString errorText() const override { return m_error; }
 
     QPrinter& printer() { return m_printer; }
