@@ -342,8 +342,11 @@ private slots:
         QCOMPARE(types->height, 330);
         QCOMPARE(content->top, types->top + 330);
         QCOMPARE(content->left, types->left);
-        for (int i = 0; i < 3; ++i)
+        // The application types stand on the page itself, in the size of the labels of their rows.
+        for (int i = 0; i < 3; ++i) {
             QCOMPARE(find(d, "KN3OPT", i)->container, QString());
+            QCOMPARE(find(d, "KN3OPT", i)->fontSize, find(d, "Kn3LAB", 8 + 2 * i)->fontSize);
+        }
         QCOMPARE(find(d, "Kn3LAB", 7)->caption, QStringLiteral("本类次  申  请型"));
         // Two characters wide, less than three: it wraps into 本次申请 / 类 型 read by columns.
         const ControlDesign* typeCaption = find(d, "Kn3LAB", 7);
