@@ -97,7 +97,7 @@ struct ProgramWindow::Parts {
           forms(state, prompter, [&state, this](int) { return formServices(state, window.get(), submission); })
     {
         window->setFormFactory(&forms);
-        listPrinter.setBusy = attachmentHooks(window).setBusy;
+        listPrinter.hooks = attachmentHooks(window);
         attachments::useAttachmentWindows(attachments, window.get(), &listPrinter,
                                           [w = window.get()](int id) { w->showHelp(id); });
     }

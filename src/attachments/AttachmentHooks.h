@@ -51,4 +51,16 @@ struct AttachmentHooks {
     }
 };
 
+// The busy pointer for the time of a scope.
+class BusyScope {
+public:
+    explicit BusyScope(const AttachmentHooks& hooks) : m_hooks(hooks) { m_hooks.busy(true); }
+    ~BusyScope() { m_hooks.busy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    const AttachmentHooks& m_hooks;
+};
+
 }  // namespace attachments

@@ -33,26 +33,6 @@ private:
     float m_x, m_y;
 };
 
-// The busy pointer for the time of the drawing.
-class BusyScope {
-public:
-    explicit BusyScope(const std::function<void(bool)>& setBusy) : m_setBusy(setBusy)
-    {
-        if (m_setBusy)
-            m_setBusy(true);
-    }
-    ~BusyScope()
-    {
-        if (m_setBusy)
-            m_setBusy(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    const std::function<void(bool)>& m_setBusy;
-};
-
 }  // namespace
 
 MaterialListPrinter::MaterialListPrinter(AppState& state, core::Prompter& prompter, CanvasFactory canvases)
@@ -76,7 +56,7 @@ bool MaterialListPrinter::print(const MaterialList& list)
             m_prompter.message(WrongPaperMessage(), QStringLiteral("错误"), core::MsgIcon::Exclamation);
             return false;
         }
-        BusyScope busy(setBusy);
+        BusyScope busy(hooks);
         ScaleScope scales(m_state);
         FormModel page(MaterialListDesign());
         for (int n = 0; n < list.pageCount() && !canvas->failed(); ++n) {

@@ -72,12 +72,6 @@ bool holdsAnyOf(const QString& folder, const QSet<QString>& files)
     return false;
 }
 
-struct BusyScope {
-    const AttachmentHooks& hooks;
-    explicit BusyScope(const AttachmentHooks& h) : hooks(h) { hooks.busy(true); }
-    ~BusyScope() { hooks.busy(false); }
-};
-
 }  // namespace
 
 StorageFolder::StorageFolder(AppState& state, core::Prompter& prompter, SubmissionService& submission,

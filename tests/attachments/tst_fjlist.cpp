@@ -1,6 +1,7 @@
 // The material list window: its caption, its page of 28 rows with further pages for a longer list,
 // its 打 印 that prints every page through the list printer, and every control inside the window.
 #include "AttachmentFixture.h"
+#include "WindowButtons.h"
 #include "attachments/MaterialList.h"
 #include "attachments/MaterialListPrinter.h"
 #include "attachments/views/FjList.h"
@@ -12,18 +13,6 @@
 
 using namespace testing;
 using namespace attachments;
-
-namespace {
-
-QPushButton* button(QWidget& w, const QString& text)
-{
-    for (QPushButton* b : w.findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
-}  // namespace
 
 class TestFjList : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The attachment manager's dialog: it shows the manager's grids and forwards clicks; the title editor
 // of a "其他材料" entry keeps a name fit for a file, and Esc drops the edit.
 #include "AttachmentFixture.h"
+#include "WindowButtons.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/StorageFolder.h"
 #include "attachments/views/FrmFjgl.h"
@@ -15,14 +16,6 @@ using namespace testing;
 using namespace attachments;
 
 namespace {
-
-QPushButton* button(QWidget& w, const QString& text)
-{
-    for (QPushButton* b : w.findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
 
 QLineEdit* openEditor(QTableWidget* grid)
 {

@@ -183,7 +183,7 @@ void TestMaterialList::print()
         ++canvasesTaken;
         return failure == 2 ? nullptr : canvas;
     });
-    printer.setBusy = [&busy](bool on) { busy << on; };
+    printer.hooks.setBusy = [&busy](bool on) { busy << on; };
 
     QCOMPARE(printer.print(list), message.isEmpty());
     QCOMPARE(f.prompter.lastText().left(message.size()), message);
