@@ -455,7 +455,13 @@ QByteArray XmlDocument::toBytes() const
 
 bool XmlDocument::save(const QString& path, QString* error) const
 {
-    return core::writeFileAtomically(path, toBytes(), error);
+    // A text holding a character XML cannot carry (a control character of a file name) would leave a
+    // file that no longer loads: such a document is not written.
+    const QByteArray bytes = toBytes();
+    XmlDocument check;
+    if (!check.parse(bytes, error))
+        return false;
+    return core::writeFileAtomically(path, bytes, error);
 }
 
 }  // namespace attachments

@@ -76,7 +76,8 @@ public:
     bool load(const QString& path, QString* error = nullptr);
     // The document in its own encoding; unchanged parts exactly as read.
     QByteArray toBytes() const;
-    // Writes the document atomically; false when the file could not be written.
+    // Writes the document atomically; false when the file could not be written, or when the document
+    // would not read back (a text holding a character XML cannot carry), and then nothing is written.
     bool save(const QString& path, QString* error = nullptr) const;
 
     XmlNode* root() const { return m_root.get(); }

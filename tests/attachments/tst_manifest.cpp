@@ -39,6 +39,8 @@ private slots:
     void pathHelpers();
     void storedLinksResolveInTheirFolder();
     void failures();
+    void textsXmlCannotCarryAreRefused_data();
+    void textsXmlCannotCarryAreRefused();
 };
 
 void TestManifest::ensureAndRead()
@@ -269,6 +271,31 @@ void TestManifest::failures()
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(g.prompter.lastText().startsWith(QStringLiteral("无法保存申报材料清单文件【")));
     QCOMPARE(readFile(g.working()), before);
+}
+
+void TestManifest::textsXmlCannotCarryAreRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("escape character") << QStringLiteral("/home/a/\x1b[1m.pdf");
+    QTest::newRow("control character 1") << QStringLiteral("/home/a/\x01.pdf");
+    QTest::newRow("non-character U+FFFE") << QStringLiteral("/home/a/\uFFFE.pdf");
+}
+
+void TestManifest::textsXmlCannotCarryAreRefused()
+{
+    // A link that the manifest could not carry is not written: the save is reported as failed and
+    // the manifest stays as it was and readable, its other links kept.
+    QFETCH(QString, url);
+    AttachmentFixture f;
+    f.manifest.EnsureManifest();
+    QVERIFY(f.manifest.saveWjlbUrl(QStringLiteral("XL02"), QStringLiteral("1"), QStringLiteral("/home/a/map.pdf")));
+    const QByteArray before = readFile(f.working());
+    QVERIFY(!f.manifest.saveWjlbUrl(QStringLiteral("XL01"), QStringLiteral("1"), url));
+    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("无法保存申报材料清单文件【")));
+    QCOMPARE(readFile(f.working()), before);
+    QVector<EntryInfo> entries;
+    QVERIFY(f.manifest.readEntries(QStringLiteral("XL02"), entries));
+    QCOMPARE(entries.first().url, QStringLiteral("/home/a/map.pdf"));
 }
 
 QTEST_GUILESS_MAIN(TestManifest)
