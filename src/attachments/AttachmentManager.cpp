@@ -189,6 +189,7 @@ void AttachmentManager::ChooseAttachmentFile()
         return;
     core::FileDialogRequest request;
     request.filter = AttachmentFileFilter();
+    request.labelsOnly = true;
     const QString path = m_prompter.openFile(request);
     if (path.isEmpty())
         return;

@@ -39,6 +39,9 @@ struct FileDialogRequest {
     QString startFolder;
     QString fileName;      // initial name (save) or empty
     bool overwritePrompt = false;  // let the dialog itself ask before overwriting
+    // The filter's labels already name what they let through (a case-blind pattern list would only
+    // repeat them): the dialog shows the labels alone.
+    bool labelsOnly = false;
 };
 
 class Prompter {

@@ -137,6 +137,7 @@ void TestManager::chooseFile()
     QCOMPARE(f.prompter.fileRequests.size(), 1);
     QVERIFY(f.prompter.fileRequests.first().filter.contains(QStringLiteral("*.[pP][dD][fF]")));
     QVERIFY(f.prompter.fileRequests.first().filter.contains(QStringLiteral("*.[dD][oO][cC]")));
+    QVERIFY(f.prompter.fileRequests.first().labelsOnly);  // the label names the patterns: shown once
     QCOMPARE(f.manager.materials.at(4).cells[2], QStringLiteral("0"));
 
     f.prompter.fileAnswers.enqueue(doc);

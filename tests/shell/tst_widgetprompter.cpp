@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -154,6 +155,44 @@ private slots:
         choose(file.fileName());
         prompter.openFile(open);
         QCOMPARE(seenFolder, second.path());
+    }
+
+    // A filter label shows its patterns once: as written, or, where the label already names them
+    // (case-blind patterns behind it), the label alone.
+    void filterLabelsShowTheirPatternsOnce_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("labelsOnly");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("plain") << u"报盘文本文件(*.txt);;交换标准文件(*.xml)"_s << false
+                               << QStringList{u"报盘文本文件(*.txt)"_s, u"交换标准文件(*.xml)"_s};
+        QTest::newRow("case-blind patterns behind the label")
+            << u"申报材料(*.doc,*.pdf) (*.[dD][oO][cC] *.[pP][dD][fF]);;所有文件(*.*) (*)"_s << true
+            << QStringList{u"申报材料(*.doc,*.pdf)"_s, u"所有文件(*.*)"_s};
+    }
+    void filterLabelsShowTheirPatternsOnce()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, labelsOnly);
+        QFETCH(QStringList, shown);
+        for (const bool save : {false, true}) {
+            QStringList seen;
+            QTimer::singleShot(0, this, [&seen] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                if (auto* types = dialog->findChild<QComboBox*>(u"fileTypeCombo"_s))
+                    for (int i = 0; i < types->count(); ++i)
+                        seen << types->itemText(i);
+                dialog->reject();
+            });
+            WidgetPrompter prompter;
+            core::FileDialogRequest request;
+            request.filter = filter;
+            request.labelsOnly = labelsOnly;
+            QVERIFY((save ? prompter.saveFile(request) : prompter.openFile(request)).isEmpty());
+            QCOMPARE(seen, shown);
+        }
     }
 };
 

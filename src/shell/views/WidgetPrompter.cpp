@@ -77,8 +77,11 @@ core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& capt
 
 QString WidgetPrompter::openFile(const core::FileDialogRequest& request)
 {
+    QFileDialog::Options options;
+    if (request.labelsOnly)
+        options |= QFileDialog::HideNameFilterDetails;
     const QString start = m_memory.startPath(request, core::DialogMemory::Dialog::Open);
-    const QString chosen = QFileDialog::getOpenFileName(m_parent, request.caption, start, request.filter);
+    const QString chosen = QFileDialog::getOpenFileName(m_parent, request.caption, start, request.filter, nullptr, options);
     m_memory.remember(chosen);
     return chosen;
 }
@@ -88,6 +91,8 @@ QString WidgetPrompter::saveFile(const core::FileDialogRequest& request)
     QFileDialog::Options options;
     if (!request.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
+    if (request.labelsOnly)
+        options |= QFileDialog::HideNameFilterDetails;
     const QString start = m_memory.startPath(request, core::DialogMemory::Dialog::Save);
     const QString chosen = QFileDialog::getSaveFileName(m_parent, request.caption, start, request.filter, nullptr, options);
     m_memory.remember(chosen);
