@@ -3,6 +3,7 @@
 // VLMRN.xck brings the application and its documents back from there. The manager's 打印清单 shows the
 // material list, whose 打 印 prints it on the canvases of the print commands.
 #include "EndToEndProgram.h"
+#include "PdfTools.h"
 #include "TestFiles.h"
 
 #include "area/AreaGrid.h"
@@ -24,7 +25,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -176,8 +176,7 @@ void TestEndToEndAttachments::materialListPrintsOnThePrintCanvases()
     QVERIFY(listShown);
     QVERIFY2(p.prompter.asked.isEmpty(), qPrintable(p.prompter.lastText()));
     const QString printed = pdfFile.arg(1);
-    const QString info = QString::fromUtf8(testing::runTool(u"pdfinfo"_s, {printed}));
-    QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+2\\n"_s)), qPrintable(info));
+    QCOMPARE(pdf::pageSizes(printed).size(), 2);
     const QString text = QString::fromUtf8(testing::runTool(u"pdftotext"_s, {u"-layout"_s, printed, u"-"_s}));
     const QStringList pages = text.split(QLatin1Char('\f'));
     QVERIFY(pages.size() >= 2);

@@ -2,6 +2,7 @@
 // new-grant form, 打 印 prints its pages into a PDF file, and afterwards TAB, WIN and PRO stay off
 // until the form is activated again, when a second print works as the first.
 #include "EndToEndProgram.h"
+#include "PdfTools.h"
 #include "TestFiles.h"
 
 #include "area/AreaGrid.h"
@@ -15,13 +16,14 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+int pdfPageCount(const QString& file) { return int(pdf::pageSizes(file).size()); }
 
 // Presses 打 印 (and then 取 消) on the page choice as soon as it is shown.
 void printOnceShown(bool& shown)
@@ -36,12 +38,6 @@ void printOnceShown(bool& shown)
     });
 }
 
-int pdfPages(const QString& file)
-{
-    const QString info = QString::fromUtf8(testing::runTool(u"pdfinfo"_s, {file}));
-    const QRegularExpressionMatch m = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 }  // namespace
 
@@ -68,7 +64,7 @@ private slots:
         p.main().ButtonMenuClick(u"TAB"_s);
         QVERIFY(shown);
         QCOMPARE(p.prompter.lastText(), u"输出完毕!"_s);
-        QCOMPARE(pdfPages(p.file(u"print-1.pdf"_s)), 6);
+        QCOMPARE(pdfPageCount(p.file(u"print-1.pdf"_s)), 6);
         QVERIFY(!p.state.PrintingSketch);
         QVERIFY(!toolbar.isMenuEntryEnabled(u"TAB"_s));
         QVERIFY(toolbar.isOff(u"WIN"_s));
@@ -81,7 +77,7 @@ private slots:
         printOnceShown(shown);
         p.main().ButtonMenuClick(u"TAB"_s);
         QVERIFY(shown);
-        QCOMPARE(pdfPages(p.file(u"print-2.pdf"_s)), 6);
+        QCOMPARE(pdfPageCount(p.file(u"print-2.pdf"_s)), 6);
     }
 
     void blockSheetsPrintWithoutAForm()
@@ -95,7 +91,7 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(p.prompter.lastText(), u"输出完毕!"_s);
         for (int n = 1; n <= 3; ++n)
-            QCOMPARE(pdfPages(p.file(u"sheet-%1.pdf"_s.arg(n))), 1);
+            QCOMPARE(pdfPageCount(p.file(u"sheet-%1.pdf"_s.arg(n))), 1);
     }
 
     void noPrinterRefusesBeforeTheChoice()
