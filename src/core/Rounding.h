@@ -5,4 +5,6 @@
 namespace core {
 inline double roundHalfEven(double v) { return std::nearbyint(v); }
 inline long long roundHalfEvenToInt(double v) { return static_cast<long long>(std::nearbyint(v)); }
+// The same for values known to fit an int (twips and dots on a page).
+inline int wholeNumber(double v) { return static_cast<int>(roundHalfEvenToInt(v)); }
 }  // namespace core

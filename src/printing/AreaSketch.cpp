@@ -10,8 +10,6 @@
 
 namespace {
 
-int whole(double v) { return int(core::roundHalfEven(v)); }
-
 // One "(a,b)" group from `from` on; returns the index after its ")" or -1.
 qsizetype readGroup(const QString& tag, qsizetype from, int& a, int& b)
 {
@@ -20,8 +18,8 @@ qsizetype readGroup(const QString& tag, qsizetype from, int& a, int& b)
     const qsizetype close = tag.indexOf(QLatin1Char(')'), from);
     if (open < 0 || comma < 0 || close < 0 || !(open < comma && comma < close))
         return -1;
-    a = whole(core::leadingNumber(tag.mid(open + 1, comma - open - 1)));
-    b = whole(core::leadingNumber(tag.mid(comma + 1, close - comma - 1)));
+    a = core::wholeNumber(core::leadingNumber(tag.mid(open + 1, comma - open - 1)));
+    b = core::wholeNumber(core::leadingNumber(tag.mid(comma + 1, close - comma - 1)));
     return close + 1;
 }
 
@@ -95,10 +93,10 @@ void RenderAreaSketch(SketchCanvas& canvas, unsigned char mode, AppState& state)
     // Margins of one sixteenth on every side.
     const double w = double(state.SketchX2) - state.SketchX1;
     const double h = double(state.SketchY2) - state.SketchY1;
-    state.SketchX1 = whole(state.SketchX1 + w / 16);
-    state.SketchX2 = whole(state.SketchX2 - w / 16);
-    state.SketchY1 = whole(state.SketchY1 + h / 16);
-    state.SketchY2 = whole(state.SketchY2 - h / 16);
+    state.SketchX1 = core::wholeNumber(state.SketchX1 + w / 16);
+    state.SketchX2 = core::wholeNumber(state.SketchX2 - w / 16);
+    state.SketchY1 = core::wholeNumber(state.SketchY1 + h / 16);
+    state.SketchY2 = core::wholeNumber(state.SketchY2 - h / 16);
     const double w2 = double(state.SketchX2) - state.SketchX1;
     const double h2 = double(state.SketchY2) - state.SketchY1;
     if (w2 <= 0 || h2 <= 0 || (dx <= 0 && dy <= 0) || maxX < minX)
@@ -109,13 +107,13 @@ void RenderAreaSketch(SketchCanvas& canvas, unsigned char mode, AppState& state)
     if (dy / h2 >= dx / w2) {
         s = float(dy / h2);
         const double m = (w2 - dx / s) / 2;
-        state.SketchX1 = whole(state.SketchX1 + m);
-        state.SketchX2 = whole(state.SketchX2 - m);
+        state.SketchX1 = core::wholeNumber(state.SketchX1 + m);
+        state.SketchX2 = core::wholeNumber(state.SketchX2 - m);
     } else {
         s = float(dx / w2);
         const double m = (h2 - dy / s) / 2;
-        state.SketchY1 = whole(state.SketchY1 + m);
-        state.SketchY2 = whole(state.SketchY2 - m);
+        state.SketchY1 = core::wholeNumber(state.SketchY1 + m);
+        state.SketchY2 = core::wholeNumber(state.SketchY2 - m);
     }
 
     const bool labels = state.ShowPointLabels;
@@ -123,8 +121,8 @@ void RenderAreaSketch(SketchCanvas& canvas, unsigned char mode, AppState& state)
     if (labels)
         canvas.setFontSize(7.5);
 
-    const int labelDx = whole(30 * canvas.unitsPerTwip());
-    const int labelDy = whole(10 * canvas.unitsPerTwip());
+    const int labelDx = core::wholeNumber(30 * canvas.unitsPerTwip());
+    const int labelDy = core::wholeNumber(10 * canvas.unitsPerTwip());
     QPoint previous(0, 0);
     int k = 1;
     for (qsizetype i = 0; i < n; ++i) {
@@ -132,8 +130,8 @@ void RenderAreaSketch(SketchCanvas& canvas, unsigned char mode, AppState& state)
             previous = QPoint(0, 0);
             continue;
         }
-        const QPoint p(whole((xs[i] - minX) / double(s) + state.SketchX1),
-                       whole((maxY - ys[i]) / double(s) + state.SketchY1));
+        const QPoint p(core::wholeNumber((xs[i] - minX) / double(s) + state.SketchX1),
+                       core::wholeNumber((maxY - ys[i]) / double(s) + state.SketchY1));
         if (previous == QPoint(0, 0)) {
             previous = p;
             k = 1;

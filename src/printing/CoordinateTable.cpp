@@ -8,8 +8,6 @@
 
 namespace {
 
-int whole(double v) { return int(core::roundHalfEvenToInt(v)); }
-
 const int L = CmToTwips(2.0f);
 const int T = CmToTwips(4.1f);
 const int R = CmToTwips(18.2f);
@@ -23,7 +21,7 @@ const int RowInsetY = CmToTwips(0.75f);
 const int RowPitch = CmToTwips(0.54f);
 const int FooterBelow = CmToTwips(1.2f);
 const int NoteBelow = CmToTwips(0.2f);
-const int GroupWidth = whole((R - L) / 3.0);
+const int GroupWidth = core::wholeNumber((R - L) / 3.0);
 constexpr int RowsPerGroup = 40;
 constexpr int Groups = 3;
 constexpr int RowsPerPage = RowsPerGroup * Groups;
@@ -38,7 +36,7 @@ void setFont(PrintCanvas& canvas, double size, bool bold)
 }
 
 // Left edge of a text centred over the frame, by the width of `measured`.
-int centredLeft(PrintCanvas& canvas, const QString& measured) { return whole((R - L - canvas.textWidth(measured)) / 2 + L); }
+int centredLeft(PrintCanvas& canvas, const QString& measured) { return core::wholeNumber((R - L - canvas.textWidth(measured)) / 2 + L); }
 
 }  // namespace
 
@@ -94,7 +92,7 @@ void PrintCoordinateTable(PrintCanvas& canvas, const AreaGrid& grid, const Coord
 
         if (p == 1) {
             setFont(canvas, 10.5, true);
-            canvas.drawText(QPointF(whole(R - canvas.textWidth(texts.coordinateNote)), B + NoteBelow),
+            canvas.drawText(QPointF(core::wholeNumber(R - canvas.textWidth(texts.coordinateNote)), B + NoteBelow),
                             texts.coordinateNote);
         }
         PrinterNewPage(canvas);

@@ -11,6 +11,7 @@
 #include "printing/PrintCodes.h"
 #include "printing/TextFit.h"
 #include "shell/AppState.h"
+#include "shell/StatusPanels.h"
 
 #include <QStringList>
 
@@ -19,15 +20,11 @@ namespace {
 constexpr double FontFactor = 1.143;
 constexpr int RuleWidth = 2;  // dots
 
-int whole(double v) { return int(core::roundHalfEvenToInt(v)); }
-
 // "YYYY年M月D日" for a date; any other text prints as typed.
 QString dateText(const QString& text)
 {
     const QDate d = core::parseDateText(core::trimBlanks(text));
-    if (!d.isValid())
-        return text;
-    return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+    return d.isValid() ? longDateText(d) : text;
 }
 
 class PageRenderer {
@@ -98,12 +95,12 @@ void PageRenderer::spreadText(const PageBox& box, const QString& text)
         return;
     const double h = m_canvas.textHeight(QStringLiteral("中"));
     const int x = PageToPrinterX(m_state, box.left);
-    const int y = PageToPrinterY(m_state, box.top) + whole((double(box.height) * m_state.PrintScaleY - h) / 2);
+    const int y = PageToPrinterY(m_state, box.top) + core::wholeNumber((double(box.height) * m_state.PrintScaleY - h) / 2);
     if (n == 1) {
         m_canvas.drawText(QPointF(x, y), s);
         return;
     }
-    const int step = whole(h + (double(box.width) * m_state.PrintScaleX - double(n) * h) / double(n - 1));
+    const int step = core::wholeNumber(h + (double(box.width) * m_state.PrintScaleX - double(n) * h) / double(n - 1));
     for (qsizetype k = 0; k < n; ++k)
         m_canvas.drawText(QPointF(x + k * step, y), s.mid(k, 1));
 }

@@ -3,23 +3,19 @@
 #include "core/Rounding.h"
 #include "shell/AppState.h"
 
-namespace {
-int whole(double v) { return int(core::roundHalfEvenToInt(v)); }
-}  // namespace
-
 int PageToPrinterX(const AppState& state, int x)
 {
     const float paper = float(x) * state.PrintScaleX + float(PaperOffsetX);
-    return whole(paper);
+    return core::wholeNumber(paper);
 }
 
 int PageToPrinterY(const AppState& state, int y)
 {
     const float paper = float(y) * state.PrintScaleY + float(PaperOffsetY);
-    return whole(paper);
+    return core::wholeNumber(paper);
 }
 
-int PageWidthOnPaper(const AppState& state, int width) { return whole(float(width) * state.PrintScaleX); }
-int PageHeightOnPaper(const AppState& state, int height) { return whole(float(height) * state.PrintScaleY); }
+int PageWidthOnPaper(const AppState& state, int width) { return core::wholeNumber(float(width) * state.PrintScaleX); }
+int PageHeightOnPaper(const AppState& state, int height) { return core::wholeNumber(float(height) * state.PrintScaleY); }
 
-int CmToTwips(float cm) { return whole(double(cm) * 1440 / 2.54); }
+int CmToTwips(float cm) { return core::wholeNumber(double(cm) * 1440 / 2.54); }

@@ -17,8 +17,6 @@ bool codeNumber(const QString& code, double& value)
     return true;
 }
 
-int wholeTwips(double v) { return int(core::roundHalfEvenToInt(v)); }
-
 }  // namespace
 
 PrintCodes ReadPrintCodes(const QString& tag)
@@ -54,16 +52,16 @@ PrintCodes ReadPrintCodes(const QString& tag)
             codes.boldReversed = true;
         else if (two == QLatin1String("MT")) {
             if (codeNumber(code, n))
-                codes.moveTop = wholeTwips(n);
+                codes.moveTop = core::wholeNumber(n);
         } else if (two == QLatin1String("MB")) {
             if (codeNumber(code, n))
-                codes.moveBottom = wholeTwips(n);
+                codes.moveBottom = core::wholeNumber(n);
         } else if (two == QLatin1String("ML")) {
             if (codeNumber(code, n))
-                codes.moveLeft = wholeTwips(n);
+                codes.moveLeft = core::wholeNumber(n);
         } else if (two == QLatin1String("MR")) {
             if (codeNumber(code, n))
-                codes.moveRight = wholeTwips(n);
+                codes.moveRight = core::wholeNumber(n);
         }
     }
     return codes;

@@ -13,8 +13,6 @@ constexpr QChar LF = u'\n';
 constexpr double Step = 0.5;
 constexpr double Floor = 1.0;
 
-int whole(double v) { return int(core::roundHalfEvenToInt(v)); }
-
 bool isBlank(QChar c) { return c == u' '; }
 
 enum class Pass { Wrapped, TooWide };
@@ -97,14 +95,14 @@ FittedText FitTextInBox(PrintCanvas& canvas, int boxWidth, int boxHeight, const 
     const double w1 = canvas.textWidth(first);
     switch (hAlign) {
     case HAlign::Left: fit.offsetX = 20; break;
-    case HAlign::Right: fit.offsetX = whole(boxWidth - w1 - 20); break;
-    case HAlign::Centre: fit.offsetX = whole((boxWidth - w1) / 2); break;
+    case HAlign::Right: fit.offsetX = core::wholeNumber(boxWidth - w1 - 20); break;
+    case HAlign::Centre: fit.offsetX = core::wholeNumber((boxWidth - w1) / 2); break;
     }
     const double h1 = canvas.textHeight(QStringLiteral("中"));
     switch (vAlign) {
     case VAlign::Top: fit.offsetY = 20; break;
-    case VAlign::Bottom: fit.offsetY = whole(boxHeight - fit.lines * h1 - 20); break;
-    case VAlign::Centre: fit.offsetY = whole((boxHeight - fit.lines * h1) / 2); break;
+    case VAlign::Bottom: fit.offsetY = core::wholeNumber(boxHeight - fit.lines * h1 - 20); break;
+    case VAlign::Centre: fit.offsetY = core::wholeNumber((boxHeight - fit.lines * h1) / 2); break;
     }
     return fit;
 }
@@ -159,8 +157,8 @@ void DrawFittedText(PrintCanvas& canvas, const FittedText& fit, int x0, int y0, 
     for (int i = 0; i < lines.size(); ++i) {
         int x = x0;
         if (hAlign == HAlign::Centre && i > 0)
-            x += whole((firstWidth - canvas.textWidth(lines[i])) / 2);
+            x += core::wholeNumber((firstWidth - canvas.textWidth(lines[i])) / 2);
         canvas.drawText(QPointF(x, y), lines[i]);
-        y += whole(lineSpacing * canvas.textHeight(QStringLiteral("中")));
+        y += core::wholeNumber(lineSpacing * canvas.textHeight(QStringLiteral("中")));
     }
 }

@@ -13,11 +13,7 @@ namespace {
 constexpr int Twips = 1440;
 }  // namespace
 
-PrinterDevice::PrinterDevice() : m_printer(QPrinter::HighResolution)
-{
-    m_printer.setResolution(Twips);
-    m_printer.setFullPage(false);
-}
+PrinterDevice::PrinterDevice() : m_printer(QPrinter::HighResolution) {}
 
 PrinterDevice::~PrinterDevice() { removePartial(); }
 
