@@ -41,9 +41,9 @@ AreaGridScan ScanAreaGrid(const AreaGrid& grid)
         if (!xv || !yv)
             return fail(AreaFault::NotNumber, r);
         const double x = *xv, y = *yv;
-        if (x < 70 || x > 140)
+        if (LongitudeOutOfRange(x))
             return fail(AreaFault::LonRange, r);
-        if (y <= 0 || y > 55)
+        if (LatitudeOutOfRange(y))
             return fail(AreaFault::LatRange, r);
         ++scan.cornerCount;
     }

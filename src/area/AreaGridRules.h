@@ -34,3 +34,7 @@ AreaGridScan ScanAreaGrid(const AreaGrid& grid);
 QString AreaRowFaultText(AreaFault fault);
 
 bool IsAreaMarkerRow(const AreaGrid& grid, int row);
+
+// The coordinate ranges: longitude 70 to 140, latitude above 0 up to 55 (degrees, or DDD.MMSS).
+inline bool LongitudeOutOfRange(double v) { return v < 70 || v > 140; }
+inline bool LatitudeOutOfRange(double v) { return v <= 0 || v > 55; }

@@ -1,6 +1,7 @@
 #include "area/AreaOutline.h"
 
 #include "area/AreaGrid.h"
+#include "area/AreaGridRules.h"
 #include "area/CoordinateText.h"
 #include "area/CoordinateValues.h"
 #include "core/LeadingNumber.h"
@@ -83,9 +84,9 @@ bool GridToPolygonArrays(const AreaGrid& grid, QVector<qint32>& xs, QVector<qint
             ext.MaxLat = latValue;
         // The ranges hold for the converted degrees and, as in the grid rules, for the numbers as
         // written: a text such as 1163.00 converts to 116 degrees but is no longitude.
-        if (x < 70 || x > 140 || y <= 0 || y > 55)
+        if (LongitudeOutOfRange(x) || LatitudeOutOfRange(y))
             return false;
-        if (*lonRead < 70 || *lonRead > 140 || *latRead <= 0 || *latRead > 55)
+        if (LongitudeOutOfRange(*lonRead) || LatitudeOutOfRange(*latRead))
             return false;
         ring.append({x, y});
     }

@@ -4,21 +4,6 @@
 
 namespace blockdetail {
 
-void NormaliseRuns(ColumnRuns& runs)
-{
-    if (runs.size() < 2)
-        return;
-    std::sort(runs.begin(), runs.end(), [](const ColumnRun& a, const ColumnRun& b) { return a.first < b.first; });
-    size_t out = 0;
-    for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].first <= runs[out].last + 1)
-            runs[out].last = std::max(runs[out].last, runs[i].last);
-        else
-            runs[++out] = runs[i];
-    }
-    runs.resize(out + 1);
-}
-
 void UniteRuns(const ColumnRun* a, size_t na, const ColumnRun* b, size_t nb, ColumnRuns& out)
 {
     out.clear();

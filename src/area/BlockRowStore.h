@@ -16,8 +16,6 @@ struct ColumnRun {
 };
 using ColumnRuns = std::vector<ColumnRun>;
 
-// Sorts and merges overlapping or adjacent runs.
-void NormaliseRuns(ColumnRuns& runs);
 // out = a ∪ b, out = a ∩ b, out = a \ b; inputs sorted and disjoint, outputs too (a union also
 // merges runs that touch). `out` must not be one of the inputs.
 void UniteRuns(const ColumnRun* a, size_t na, const ColumnRun* b, size_t nb, ColumnRuns& out);

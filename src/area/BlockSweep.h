@@ -41,7 +41,6 @@ private:
     // Moves to the sample line sy; true when its spans differ from the previous line's.
     bool line(float sy);
     void updateActive(float sy, bool& setChanged);
-    void buildSpans();
     void mergeLine();  // combines the current line into m_acc
 
     int m_mode;

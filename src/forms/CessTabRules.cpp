@@ -1,8 +1,6 @@
 #include "forms/FormRules.h"
 
 namespace {
-ControlRef ref(const char* array, int index) { return {QString::fromUtf8(array), index}; }
-
 FormRules build()
 {
     FormRules r;
@@ -20,7 +18,7 @@ FormRules build()
     // The third page's boxes move on Up, Down and Enter but swallow nothing: Esc and Enter reach them.
     r.keyMoveArrays = {QStringLiteral("KN3TxT")};
 
-    r.fixedLists.append({ref("Kn1COM", 1), {QStringLiteral("1 无争议"), QStringLiteral("2 有争议")}});
+    r.fixedLists.append({controlRef("Kn1COM", 1), {QStringLiteral("1 无争议"), QStringLiteral("2 有争议")}});
     // Nothing reads the kind's working manifest once the form is closed, so it goes like the others'.
     r.deletesManifestOnClose = true;
     r.annexOnActivate = false;

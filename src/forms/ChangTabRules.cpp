@@ -1,8 +1,6 @@
 #include "forms/ChangTabRules.h"
 
 namespace {
-ControlRef ref(const char* array, int index) { return {QString::fromUtf8(array), index}; }
-
 // The kind's words: the kind button, the caption's kind word and the status text while loading.
 struct KindTexts {
     const char* button;
@@ -36,15 +34,15 @@ FormRules build(int kind)
     r.changeArrays << changePage << changeType;
     r.keyArrays.insert(r.keyArrays.indexOf(QStringLiteral("Kn5TxT")), changePage);
     if (*t.contentPreset)
-        r.presets.prepend({ref("KN3TxT", 9), {QString::fromUtf8(t.contentPreset)}});
+        r.presets.prepend({controlRef("KN3TxT", 9), {QString::fromUtf8(t.contentPreset)}});
 
     // The second change type joins the fill date in forcing the 1980 coordinate system.
-    r.fillDate->conditionCombo = ref("KN3Com", 0);
+    r.fillDate->conditionCombo = controlRef("KN3Com", 0);
     r.fillDate->conditionIndex = 1;
-    r.changeContent = ChangeContentRule{ref("KN3Com", 0),
-                                        ref("KN3TxT", 9),
-                                        {{ref("KN3OPT", 1), QStringLiteral("矿权延续")},
-                                         {ref("KN3OPT", 2), QStringLiteral("矿权保留")}}};
+    r.changeContent = ChangeContentRule{controlRef("KN3Com", 0),
+                                        controlRef("KN3TxT", 9),
+                                        {{controlRef("KN3OPT", 1), QStringLiteral("矿权延续")},
+                                         {controlRef("KN3OPT", 2), QStringLiteral("矿权保留")}}};
 
     using W = PrintStep::What;
     r.printPlan.steps = {{0, W::Page, 0},
@@ -56,7 +54,7 @@ FormRules build(int kind)
                          {6, W::CoordinateTable}};
     r.printPlan.tickedBoxes = {0, 1, 2, 3, 4, 6, 11};
     r.printPlan.explanationSpacing = 1.5;
-    r.printPlan.xianCoordinateOption = ref("Coor_Type", 0);
+    r.printPlan.xianCoordinateOption = controlRef("Coor_Type", 0);
     return r;
 }
 }  // namespace

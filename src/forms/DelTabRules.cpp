@@ -1,8 +1,6 @@
 #include "forms/FormRules.h"
 
 namespace {
-ControlRef ref(const char* array, int index) { return {QString::fromUtf8(array), index}; }
-
 FormRules build()
 {
     FormRules r;
@@ -16,10 +14,10 @@ FormRules build()
     // The mineral comes from the tree or the search list only; the two lists are chosen, not typed.
     r.typingDiscardedComboArrays = {QStringLiteral("Kn1COM")};
 
-    r.presets.append({ref("Kn1TxT", 5),
+    r.presets.append({controlRef("Kn1TxT", 5),
                       {QStringLiteral("①勘查许可证原件；"), QStringLiteral("②项目完成报告或项目终止报告      份；"),
                        QStringLiteral("③资料汇交证明文件；"), QStringLiteral("④本勘查项目支出的会计核算表；")}});
-    r.mineralPicker = MineralPickerRule{ref("Kn1COM", 0), ref("List1", -1), ref("TreeView2", -1)};
+    r.mineralPicker = MineralPickerRule{controlRef("Kn1COM", 0), controlRef("List1", -1), controlRef("TreeView2", -1)};
     r.deletesManifestOnClose = true;
     r.proOn = false;
 

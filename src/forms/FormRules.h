@@ -16,6 +16,9 @@ struct ControlRef {
     bool isSet() const { return !array.isEmpty(); }
 };
 
+// The rules tables name controls by their array's name and index.
+inline ControlRef controlRef(const char* array, int index) { return {QString::fromUtf8(array), index}; }
+
 // targets shows the sum of the sources (leading numbers, single precision, general number format).
 struct SumRule {
     QVector<ControlRef> sources;
