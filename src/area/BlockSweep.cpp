@@ -66,21 +66,30 @@ bool BlockSweep::line(float sy)
     if (m_haveLine && !setChanged && m_sloped == 0)
         return false;  // north-south edges only, the same ones: the same crossings
 
-    m_cross.clear();
-    for (int index : m_active) {
-        const Edge& e = m_edges[size_t(index)];
-        // As CrossingColumn, with the edge's slope computed once.
-        const float x = e.x0 == e.x1 ? e.vertical
-                                     : float((double(e.x0) + e.slope * (double(sy) - double(e.y0))) / 15.0);
-        m_cross.push_back({x, index});
-    }
+    crossingsAt(sy, m_cross);
     auto byX = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
     if (!std::is_sorted(m_cross.begin(), m_cross.end(), byX)) {
         std::sort(m_cross.begin(), m_cross.end(), byX);
         for (size_t i = 0; i < m_cross.size(); ++i)
             m_active[i] = m_cross[i].edge;  // the next line finds them in order
     }
+    return takeLine();
+}
 
+void BlockSweep::crossingsAt(float sy, std::vector<Crossing>& out) const
+{
+    out.clear();
+    for (int index : m_active) {
+        const Edge& e = m_edges[size_t(index)];
+        // As CrossingColumn, with the edge's slope computed once.
+        const float x = e.x0 == e.x1 ? e.vertical
+                                     : float((double(e.x0) + e.slope * (double(sy) - double(e.y0))) / 15.0);
+        out.push_back({x, index});
+    }
+}
+
+bool BlockSweep::takeLine()
+{
     // The spans of this line, merged where they touch (the first columns never decrease).
     ColumnRuns& fresh = m_scratch;
     fresh.clear();
@@ -108,6 +117,59 @@ bool BlockSweep::line(float sy)
     return true;
 }
 
+bool BlockSweep::rowFromEnds(float lastSy, bool& uniform)
+{
+    // The active edges of the first line must be those of the last.
+    if (m_next < m_edges.size() && float(m_edges[m_next].ymin) <= lastSy)
+        return false;
+    if (m_minYmax < lastSy || m_cross.empty() || m_cross.size() % 2 != 0)
+        return false;
+    crossingsAt(lastSy, m_crossEnd);
+    const size_t n = m_cross.size();
+    // Every line between keeps the order of the first when each crossing's range lies wholly west
+    // of the next one's.
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (!(std::max(m_cross[i].x, m_crossEnd[i].x) < std::min(m_cross[i + 1].x, m_crossEnd[i + 1].x)))
+            return false;
+
+    auto column = [this](float x, bool end) {
+        const int c = RoundCrossing(x, end, m_mode);
+        return end ? std::min(c, m_cols - 1) : std::max(c, 0);
+    };
+    bool same = true;
+    m_acc.clear();
+    for (size_t k = 0; k + 1 < n; k += 2) {
+        const int a0 = column(m_cross[k].x, false), a1 = column(m_crossEnd[k].x, false);
+        const int b0 = column(m_cross[k + 1].x, true), b1 = column(m_crossEnd[k + 1].x, true);
+        same = same && a0 == a1 && b0 == b1;
+        int first, last;
+        if (m_mode == 1) {
+            // The union of the pair's spans is one run when all of them share a column.
+            if (std::max(a0, a1) > std::min(b0, b1))
+                return false;
+            first = std::min(a0, a1);
+            last = std::max(b0, b1);
+        } else {
+            // Only columns wholly between a pair's crossings count, and the crossings' ranges are
+            // ordered, so no two pairs ever reach the same column: a column covered on every line
+            // is covered by one and the same pair.
+            first = std::max(a0, a1);
+            last = std::min(b0, b1);
+            if (first > last)
+                continue;
+        }
+        if (!m_acc.empty() && first <= m_acc.back().last + 1)
+            m_acc.back().last = std::max(m_acc.back().last, last);
+        else
+            m_acc.push_back({first, last});
+    }
+    uniform = same;
+    m_accKilled = false;
+    m_cross.swap(m_crossEnd);
+    takeLine();
+    return true;
+}
+
 void BlockSweep::mergeLine()
 {
     if (m_mode == 1) {
@@ -127,13 +189,13 @@ void BlockSweep::mergeLine()
 bool BlockSweep::advance(qint32 y)
 {
     bool uniform = true;
-    bool firstChanged = false;
-    for (int s = 0; s < m_lines.count; ++s) {
+    const bool firstChanged = line(float(y) + m_lines.offsets[0]);
+    const int count = m_lines.count;
+    int s = 1;
+    if (count > 2 && m_sloped > 0 && rowFromEnds(float(y) + m_lines.offsets[count - 1], uniform))
+        s = count;  // the row is known from its first and last lines
+    for (; s < count; ++s) {
         const bool changed = line(float(y) + m_lines.offsets[s]);
-        if (s == 0) {
-            firstChanged = changed;
-            continue;
-        }
         if (!changed)
             continue;  // the same spans as the line before, which is counted already
         if (uniform) {

@@ -3,12 +3,20 @@
 // sample lines of each row.
 //
 // The edges that a sample line meets (the active edges) change only where a corner lies between two
-// lines. Between such places the active edges keep their order from west to east (edges of one
-// region do not cross), so their crossings are sorted once when the set changes and afterwards only
+// lines. Between such places the active edges keep their order from west to east (unless the region
+// crosses itself), so their crossings are sorted once when the set changes and afterwards only
 // checked; where every active edge runs north-south, the crossings of the next line are those of
 // the last, and nothing is computed at all. The cost therefore grows with the edges and the
 // crossings, not with rows times edges, and a row that repeats the row below it is reported as such
 // so that the caller can share it.
+//
+// Within a row whose active edges stay the same, each crossing moves one way only from the first
+// sample line to the last (every step of its computation is monotonic), and so does its column.
+// Where the edges also keep their order throughout, the row follows from its first and last lines
+// alone: for a region of the area, each pair of crossings whose columns at both ends share a column
+// covers from its westmost to its eastmost column; for an excluded region, whose pairs never reach
+// into one another's columns, each pair keeps the columns it covers at both ends. Rows that do not
+// qualify are swept line by line.
 #include "area/BlockRowStore.h"
 #include "area/CalaBlock.h"
 
@@ -41,7 +49,15 @@ private:
     // Moves to the sample line sy; true when its spans differ from the previous line's.
     bool line(float sy);
     void updateActive(float sy, bool& setChanged);
+    // The crossings of the active edges with the line sy, in the order of m_active.
+    void crossingsAt(float sy, std::vector<Crossing>& out) const;
+    // Takes m_cross (sorted) as the current line; true when its spans differ from the last line's.
+    bool takeLine();
     void mergeLine();  // combines the current line into m_acc
+    // After the first line of the row: when the row follows from its first and last lines (see
+    // above), puts the row into m_acc, moves to the last line and returns true; sets uniform when
+    // every line of the row has the same spans. False otherwise, the sweep still on the first line.
+    bool rowFromEnds(float lastSy, bool& uniform);
 
     int m_mode;
     int m_cols;
@@ -53,6 +69,7 @@ private:
     int m_sloped = 0;            // active edges that are not north-south
     bool m_haveLine = false;
     std::vector<Crossing> m_cross;
+    std::vector<Crossing> m_crossEnd;  // the last line of a row, taken by rowFromEnds
 
     ColumnRuns m_spans, m_prevSpans;  // of the current and the previous line
     bool m_skipped = false, m_prevSkipped = false;  // odd number of crossings

@@ -478,6 +478,28 @@ void TestCalaBlock::fastMatchesPlain_data()
         }
         QTest::addRow("comb %d", i) << polygonsText(polygons);
     }
+    // Slivers: thin, steeply slanting or nearly flat parallelograms whose spans move farther from
+    // one sample line to the next than they are wide, alone, two over each other, or cut out of a
+    // rectangle.
+    for (int i = 0; i < 60; ++i) {
+        auto sliver = [&rng](qint64 x0, qint64 y0) {
+            const qint64 w = 1 + rng.bounded(60), h = 1 + rng.bounded(900), dx = qint64(rng.bounded(6000)) - 3000;
+            TestPolygon p;
+            p.points = {{x0, y0}, {x0 + w, y0}, {x0 + w + dx, y0 + h}, {x0 + dx, y0 + h}};
+            return p;
+        };
+        const int kind = i % 3;
+        QVector<TestPolygon> polygons{sliver(cx + rng.bounded(15), cy + rng.bounded(15))};
+        if (kind == 1)
+            polygons.append(sliver(cx + rng.bounded(60), cy + rng.bounded(60)));
+        if (kind == 2) {
+            TestPolygon outline;
+            outline.points = {{cx - 3100, cy - 100}, {cx + 3100, cy - 100}, {cx + 3100, cy + 1100}, {cx - 3100, cy + 1100}};
+            polygons.first().marker = QStringLiteral("-1");
+            polygons.prepend(outline);
+        }
+        QTest::addRow("sliver %d", i) << polygonsText(polygons);
+    }
 }
 
 void TestCalaBlock::fastMatchesPlain()
