@@ -21,8 +21,7 @@ FormRules build()
     r.fixedLists.append({controlRef("Kn1COM", 1), {QStringLiteral("1 无争议"), QStringLiteral("2 有争议")}});
     // Nothing reads the kind's working manifest once the form is closed, so it goes like the others'.
     r.deletesManifestOnClose = true;
-    r.annexOnActivate = false;
-    r.annexOffOnClose = false;
+    r.hasAnnex = false;
 
     using W = PrintStep::What;
     r.printPlan.steps = {{0, W::Page, 0},

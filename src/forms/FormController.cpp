@@ -299,7 +299,7 @@ void FormController::Activate()
     m_services.doSetStatusText(1, m_rules.editingStatus);
     m_services.doSetStatusText(2, m_state.DocPath[k]);
     m_services.doSetKindButtonPressed(m_rules.kindButton, true);
-    m_services.doSetToolButtonState(kAnnex, m_rules.annexOnActivate);
+    m_services.doSetToolButtonState(kAnnex, m_rules.hasAnnex);
     m_services.doSetToolButtonState(kTest, true);
 }
 
@@ -320,7 +320,7 @@ bool FormController::Unload()
     m_services.doSetCommandEnabled(kTab, false);
     m_services.doSetToolButtonState(kWin, false);
     m_services.doSetToolButtonState(kPro, false);
-    if (m_rules.annexOffOnClose)
+    if (m_rules.hasAnnex)
         m_services.doSetToolButtonState(kAnnex, false);
     m_services.doSetToolButtonState(kTest, false);
     m_state.AnnexFolder.clear();

@@ -158,11 +158,10 @@ struct FormRules {
     bool resetsGrid = false;
     bool deletesManifestOnClose = true;
 
-    // Toolbar looks the form sets: PRO at load and activation, annex at activation, and whether its
-    // closing greys annex.
+    // Toolbar looks the form sets: PRO at load and activation; a form with attachments lights annex at
+    // activation and greys it at closing, one without greys it at activation and leaves it at closing.
     bool proOn = true;
-    bool annexOnActivate = true;
-    bool annexOffOnClose = true;
+    bool hasAnnex = true;
 
     PrintPlan printPlan;
 };

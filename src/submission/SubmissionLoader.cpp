@@ -42,7 +42,7 @@ private:
 
 // One step of a text file, read and checked before anything is placed in the form.
 struct TextStep {
-    enum Type { Continuation, Field, CoordinateSystem, AppType, Area } type = Field;
+    enum Type { Continuation, Field, CoordinateSystem, Area } type = Field;
     QString label;  // Field: the trimmed key
     QString value;
     QVector<std::array<QString, 3>> rows;  // Area: the grid rows as written
@@ -118,7 +118,7 @@ bool parseTextSteps(const QStringList& lines, const LoaderProfile& profile, QVec
         if (profile.hasGrid && key == s(u"坐标系统")) {
             step.type = TextStep::CoordinateSystem;
         } else if (profile.appTypeLine && key == s(u"申请类型")) {
-            step.type = TextStep::AppType;
+            continue;  // the form's kind is its application type
         } else if (profile.hasGrid && key == s(u"区域范围")) {
             step.type = TextStep::Area;
             if (i + 1 >= lines.size())
@@ -213,16 +213,8 @@ void finishLoad(FormModel& model)
         model.setText(office, QString());
 }
 
-void clearForm(FormModel& model, const LoaderProfile& profile, const LoadHooks& hooks)
-{
-    if (hooks.clearForm)
-        hooks.clearForm(model);
-    else
-        ClearFormForLoad(model, profile);
-}
-
 bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
-              core::Prompter& prompter, const LoadHooks& hooks)
+              core::Prompter& prompter)
 {
     QStringList lines;
     if (ReadSubmissionLines(path, lines) != TextFileRead::Ok)
@@ -233,7 +225,7 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
     if (!parseTextSteps(lines, profile, steps))
         return false;
 
-    clearForm(model, profile, hooks);
+    ClearFormForLoad(model, profile);
     Placer placer(state, model, profile);
     QString notice;  // about the coordinate block that ends up in the grid
     for (const TextStep& step : steps) {
@@ -241,7 +233,6 @@ bool loadText(AppState& state, FormModel& model, const LoaderProfile& profile, c
         case TextStep::Continuation: placer.extendTarget(step.value); break;
         case TextStep::Field: placer.place(step.label, step.value, true); break;
         case TextStep::CoordinateSystem: placer.applyCoordinateSystem(step.value); break;
-        case TextStep::AppType: break;  // the form's kind is its application type
         case TextStep::Area:
             notice = blockCountNotice(step);
             if (AreaGrid* grid = model.grid()) {
@@ -272,8 +263,7 @@ QString normaliseElementText(QString text)
     return text;
 }
 
-bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
-             const LoadHooks& hooks)
+bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path)
 {
     if (state.XmlDoc.documentElement().isNull()) {
         QDomDocument doc;
@@ -282,7 +272,7 @@ bool loadXml(AppState& state, FormModel& model, const LoaderProfile& profile, co
         state.XmlDoc = doc;
     }
     const QList<QDomElement> elements = XmlElements(state.XmlDoc);
-    clearForm(model, profile, hooks);
+    ClearFormForLoad(model, profile);
     Placer placer(state, model, profile);
     for (const QDomElement& e : elements) {
         const QString label = FieldCodeToLabel(state, profile.kind, e.tagName());
@@ -346,21 +336,20 @@ LoaderProfile LoaderProfileForKind(int kind)
     return p;
 }
 
-bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QString& path, core::Prompter& prompter,
-                        const LoadHooks& hooks)
+bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QString& path, core::Prompter& prompter)
 {
-    return LoadSubmissionFile(state, model, LoaderProfileForKind(kind), path, prompter, hooks);
+    return LoadSubmissionFile(state, model, LoaderProfileForKind(kind), path, prompter);
 }
 
 bool LoadSubmissionFile(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
-                        core::Prompter& prompter, const LoadHooks& hooks)
+                        core::Prompter& prompter)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
         return false;
     // The field lookups use the table of the profile's kind.
     const bool isText = info.suffix().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0;
-    return isText ? loadText(state, model, profile, path, prompter, hooks) : loadXml(state, model, profile, path, hooks);
+    return isText ? loadText(state, model, profile, path, prompter) : loadXml(state, model, profile, path);
 }
 
 void SelectComboByCode(const AppState& state, FormModel& model, int slot, const QString& code)

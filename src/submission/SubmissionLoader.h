@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
-
 struct AppState;
 struct FormRules;
 class FormModel;
@@ -32,21 +30,14 @@ struct LoaderProfile {
 // The profile of the form of a kind (1..7).
 LoaderProfile LoaderProfileForKind(int kind);
 
-struct LoadHooks {
-    // Empties the form without a question (the form's Clear_Tab(0)). When not given, the form is
-    // emptied by ClearFormForLoad.
-    std::function<void(FormModel&)> clearForm;
-};
-
 // Fills `model` from the file at `path`, as the form of `kind`. A path whose extension is not "TXT"
 // (any case) is read from state.XmlDoc, which the kind detection left there (the file itself is read
 // only when state.XmlDoc is empty). True when the whole file was read; false when the file is
 // missing, not of the form's kind, or damaged (a coordinate block that ends early or announces an
 // impossible count) - the form is then untouched.
-bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QString& path, core::Prompter& prompter,
-                        const LoadHooks& hooks = {});
+bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QString& path, core::Prompter& prompter);
 bool LoadSubmissionFile(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
-                        core::Prompter& prompter, const LoadHooks& hooks = {});
+                        core::Prompter& prompter);
 
 // Shows the entry of `code` in the combo at `slot`: a mineral combo gets "<code> <name>" from the
 // mineral dictionary, any other combo selects its first entry in which the code stands at the start
@@ -59,7 +50,6 @@ void RebuildAreaGrid(const AppState& state, FormModel& model);
 // Fills the grid's data rows from state.RegionText ("L" LF, then "x,y," lines).
 void FillAreaGridFromRegionText(const AppState& state, FormModel& model);
 
-// The clearing of a form before a load when the caller gives none: the clearing of the kind's own
-// rules (its Clear_Tab(0)); for a kind without a form, its text boxes emptied, its combos without
-// selection and its grid reset.
+// The clearing of a form before a load: the clearing of the kind's own rules (its Clear_Tab(0));
+// for a kind without a form, its text boxes emptied, its combos without selection and its grid reset.
 void ClearFormForLoad(FormModel& model, const LoaderProfile& profile);

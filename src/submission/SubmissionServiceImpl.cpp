@@ -1,10 +1,7 @@
 #include "submission/SubmissionServiceImpl.h"
 
 #include "core/Prompter.h"
-#include "forms/FormCatalog.h"
-#include "forms/FormClearing.h"
 #include "forms/FormModel.h"
-#include "forms/FormRules.h"
 #include "shell/AppState.h"
 #include "shell/Dictionary.h"
 #include "submission/InputCheck.h"
@@ -14,17 +11,14 @@
 #include "submission/UnwritableText.h"
 
 SubmissionServiceImpl::SubmissionServiceImpl(AppState& state, core::Prompter& prompter, ModelOfKind modelOfKind,
-                                             RegionNameLookup regionName, RulesOfKind rulesOfKind)
+                                             RegionNameLookup regionName)
     : m_state(state),
       m_prompter(prompter),
       m_modelOfKind(std::move(modelOfKind)),
-      m_regionName(std::move(regionName)),
-      m_rulesOfKind(std::move(rulesOfKind))
+      m_regionName(std::move(regionName))
 {
     if (!m_regionName)
         m_regionName = [&state](const QString& code) { return GetRegionName(state, code); };
-    if (!m_rulesOfKind)
-        m_rulesOfKind = FormRulesOfKind;
 }
 
 bool SubmissionServiceImpl::CheckCurrentInput(int kind)
@@ -75,8 +69,5 @@ int SubmissionServiceImpl::GetXmlFileKind(const QString& path) { return ::GetXml
 
 bool SubmissionServiceImpl::LoadSubmission(FormModel& model, int kind, const QString& path)
 {
-    LoadHooks hooks;
-    if (const FormRules* rules = m_rulesOfKind ? m_rulesOfKind(kind) : nullptr)
-        hooks.clearForm = [rules](FormModel& m) { ClearFormByRules(m, *rules); };
-    return LoadSubmissionFile(m_state, model, kind, path, m_prompter, hooks);
+    return LoadSubmissionFile(m_state, model, kind, path, m_prompter);
 }

@@ -8,7 +8,6 @@
 #include <functional>
 
 struct AppState;
-struct FormRules;
 class FormModel;
 namespace core {
 class Prompter;
@@ -18,13 +17,10 @@ class SubmissionServiceImpl : public SubmissionService {
 public:
     // The model of the open form of a kind, or nullptr when that form is not open.
     using ModelOfKind = std::function<FormModel*(int kind)>;
-    // The rules of the form of a kind (its clearing before a load), or nullptr.
-    using RulesOfKind = std::function<const FormRules*(int kind)>;
 
-    // `regionName` defaults to the dictionary's GetRegionName; `rulesOfKind` to the new-grant form's
-    // rules for kind 1 and the plain clearing for the others.
+    // `regionName` defaults to the dictionary's GetRegionName.
     SubmissionServiceImpl(AppState& state, core::Prompter& prompter, ModelOfKind modelOfKind,
-                          RegionNameLookup regionName = {}, RulesOfKind rulesOfKind = {});
+                          RegionNameLookup regionName = {});
 
     bool CheckCurrentInput(int kind) override;
     bool CheckTextWritable(int kind) override;
@@ -46,5 +42,4 @@ private:
     core::Prompter& m_prompter;
     ModelOfKind m_modelOfKind;
     RegionNameLookup m_regionName;
-    RulesOfKind m_rulesOfKind;
 };

@@ -48,21 +48,18 @@ private slots:
     void toolbarLooks_data()
     {
         QTest::addColumn<bool>("proOn");
-        QTest::addColumn<bool>("annexOnActivate");
-        QTest::addColumn<bool>("annexOffOnClose");
-        QTest::newRow("all on") << true << true << true;
-        QTest::newRow("PRO off") << false << true << true;
-        QTest::newRow("annex off, left at closing") << true << false << false;
+        QTest::addColumn<bool>("hasAnnex");
+        QTest::newRow("all on") << true << true;
+        QTest::newRow("PRO off") << false << true;
+        QTest::newRow("annex off, left at closing") << true << false;
     }
     void toolbarLooks()
     {
         QFETCH(bool, proOn);
-        QFETCH(bool, annexOnActivate);
-        QFETCH(bool, annexOffOnClose);
+        QFETCH(bool, hasAnnex);
         Options o;
         o.rules.proOn = proOn;
-        o.rules.annexOnActivate = annexOnActivate;
-        o.rules.annexOffOnClose = annexOffOnClose;
+        o.rules.hasAnnex = hasAnnex;
         o.f.rec.buttons["annex"] = true;  // as another form left it
         o.start();
         QCOMPARE(o.f.rec.buttons.value("PRO"), proOn);
@@ -70,11 +67,11 @@ private slots:
         o.f.rec.buttons["PRO"] = !proOn;
         o.ctl->Activate();
         QCOMPARE(o.f.rec.buttons.value("PRO"), proOn);
-        QCOMPARE(o.f.rec.buttons.value("annex"), annexOnActivate);
+        QCOMPARE(o.f.rec.buttons.value("annex"), hasAnnex);
         o.f.rec.buttons["annex"] = true;
         QVERIFY(o.ctl->Unload());
         QCOMPARE(o.f.rec.buttons.value("PRO"), false);
-        QCOMPARE(o.f.rec.buttons.value("annex"), !annexOffOnClose);
+        QCOMPARE(o.f.rec.buttons.value("annex"), !hasAnnex);
     }
 
     // A fixed list replaces the combo's items at load; its entries are chosen by their code as a

@@ -556,22 +556,6 @@ private slots:
         QCOMPARE(seen.count(u"0/0"_s), 1);
         QVERIFY(seen.size() <= 2);
     }
-
-    void formsOwnClearingIsUsed()
-    {
-        AppState state;
-        initNewTab(state);
-        FormModel m(fixtures::newTabDesign());
-        int cleared = 0;
-        LoadHooks hooks;
-        hooks.clearForm = [&cleared](FormModel&) { ++cleared; };
-        testing::ScriptedPrompter prompter;
-        QVERIFY(LoadSubmissionFile(state, m, KindNew, writeText(h(u"地址=a\r\n"_s)), prompter, hooks));
-        QCOMPARE(cleared, 1);
-        QCOMPARE(m.text(m.slotByLabel(u"附件"_s)), QString());  // no preset of our own then
-        QVERIFY(!LoadSubmissionFile(state, m, KindNew, writeText(u"[x]"_s), prompter, hooks));
-        QCOMPARE(cleared, 1);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestLoader)
