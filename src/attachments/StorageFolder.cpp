@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace attachments {
@@ -115,31 +114,6 @@ qint64 StorageFolder::totalSizeMB()
     for (XmlNode* m : MaterialsOf(doc))
         kb.append(m_manifest.GetMaterialSizeKB(m->attribute(QStringLiteral("fjid")), working));
     return GetTotalSizeMB(kb);
-}
-
-bool StorageFolder::copyDocument(const QString& source, const QString& target)
-{
-    // Into a temporary file beside the target, which then replaces it: a failed copy leaves no half
-    // file and keeps an older copy.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
 }
 
 StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
@@ -274,7 +248,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
                     continue;
                 }
                 MakeDirs(sub);
-                if (!QFileInfo(sub).isDir() || !copyDocument(source, target)) {
+                // A failed copy leaves no half file and keeps an older copy.
+                if (!QFileInfo(sub).isDir() || !core::copyFileAtomically(source, target)) {
                     notStoredHere();
                     continue;
                 }

@@ -52,8 +52,6 @@ public:
     QString storedTextPath() const { return m_textPath; }
 
 private:
-    bool copyDocument(const QString& source, const QString& target);
-
     AppState& m_state;
     core::Prompter& m_prompter;
     SubmissionService& m_submission;
