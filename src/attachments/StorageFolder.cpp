@@ -93,8 +93,8 @@ QByteArray StorageFolder::MaterialListBytes(const XmlDocument& stored)
     for (XmlNode* m : MaterialsOf(stored))
         for (XmlNode* e : EntriesOf(*m)) {
             const QString url = ChildText(*e, QStringLiteral("fileUrl"));
-            if (url.contains(StoredLinkPrefix))
-                text += QString::number(++n) + QStringLiteral("、") + url.mid(StoredLinkPrefix.size()) + kCrLf;
+            if (IsStoredLink(url))
+                text += QString::number(++n) + QStringLiteral("、") + StoredNameOf(url) + kCrLf;
         }
     return core::toGbk(text);
 }
