@@ -15,8 +15,6 @@ namespace attachments {
 
 namespace {
 
-const QString kRoot = QStringLiteral("offer");
-
 bool hasAncestorBelow(const XmlNode& node, const QString& name, const XmlNode* top)
 {
     for (const XmlNode* p = node.parent(); p && p != top; p = p->parent())
@@ -43,6 +41,11 @@ QString numberText(qint64 n)
 }  // namespace
 
 // ---- queries
+
+bool LoadManifest(XmlDocument& doc, const QString& path)
+{
+    return !path.isEmpty() && doc.load(path) && doc.root()->name() == QLatin1String("offer");
+}
 
 QVector<XmlNode*> MaterialsOf(const XmlDocument& doc)
 {
@@ -157,7 +160,7 @@ void Manifest::reportMissing()
 
 bool Manifest::load(XmlDocument& doc, const QString& path)
 {
-    if (path.isEmpty() || !doc.load(path) || doc.root()->name() != kRoot) {
+    if (!LoadManifest(doc, path)) {
         reportMissing();
         return false;
     }
@@ -365,7 +368,7 @@ QString Manifest::GetFileSizeKB(const QString& link, const QString& materialName
 QString Manifest::GetMaterialSizeKB(const QString& key, const QString& path)
 {
     XmlDocument doc;
-    if (path.isEmpty() || !doc.load(path) || doc.root()->name() != kRoot) {
+    if (!LoadManifest(doc, path)) {
         m_prompter.message(QStringLiteral("XML文件不存在-") + path, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return QString();
     }

@@ -95,6 +95,10 @@ private:
     core::Prompter& m_prompter;
 };
 
+// Loads a manifest: false when the path is empty, the file does not load, or its root is not "offer".
+// Callers say why in their own words.
+bool LoadManifest(XmlDocument& doc, const QString& path);
+
 // Finding things in a loaded manifest (descendant queries, first match).
 XmlNode* FindMaterial(const XmlDocument& doc, const QString& key);
 XmlNode* FindEntry(XmlNode& material, const QString& number);

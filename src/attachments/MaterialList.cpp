@@ -30,7 +30,7 @@ void MaterialList::FillListRows()
     if (!FileExists(working))
         m_manifest.EnsureManifest();
     XmlDocument doc;
-    if (!doc.load(working) || doc.root()->name() != QLatin1String("offer")) {
+    if (!LoadManifest(doc, working)) {
         m_prompter.message(QStringLiteral("XML文件不存在-") + working, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
     }

@@ -129,7 +129,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
         return StoreResult::NothingLinked;
     }
     XmlDocument stored;
-    if (!stored.load(working) || stored.root()->name() != QLatin1String("offer")) {
+    if (!LoadManifest(stored, working)) {
         m_manifest.reportMissing();
         return StoreResult::Refused;
     }

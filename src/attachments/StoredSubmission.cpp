@@ -18,7 +18,7 @@ namespace {
 // Loads a stored manifest and checks its names; false after the message that says why.
 bool loadChecked(XmlDocument& doc, const QString& path, core::Prompter& prompter, Manifest& manifest)
 {
-    if (!doc.load(path) || doc.root()->name() != QLatin1String("offer")) {
+    if (!LoadManifest(doc, path)) {
         manifest.reportMissing();
         return false;
     }
