@@ -15,6 +15,27 @@ namespace {
 
 const QString kChoose = QStringLiteral(">>>");
 
+// The entry rows of a material, each with the size of its linked file.
+QVector<EntryRow> entryRows(const MaterialInfo& material, const Manifest& manifest)
+{
+    QVector<EntryRow> rows;
+    for (const EntryInfo& e : material.entries) {
+        EntryRow row;
+        row.cells = {e.number, e.name, e.title, e.url, kChoose, manifest.GetFileSizeKB(e.url, material.name), e.note};
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The size of a material: the sizes of its entries summed.
+QString sizeOf(const QVector<EntryRow>& rows)
+{
+    QVector<QString> kb;
+    for (const EntryRow& r : rows)
+        kb.append(r.cells[5]);
+    return SumSizeKB(kb);
+}
+
 // A wildcard that matches the extension in any case: "pdf" gives "*.[pP][dD][fF]".
 QString anyCase(const QString& ext)
 {
@@ -91,29 +112,30 @@ void AttachmentManager::load()
     entries.clear();
     materialRow = entryRow = -1;
 
-    readFjmb();
+    const QVector<MaterialInfo> read = readFjmb();
     MarkLinkedMaterials();
     editRow = -1;
     m_state.AnnexLimitMB = GetSizeLimitMB(m_state.CurrentKind);
     limit = QStringLiteral(" 限制:") + QString::number(m_state.AnnexLimitMB) + QStringLiteral("M");
     if (!materials.isEmpty()) {
-        const QString working = m_manifest.workingPath();
-        for (MaterialRow& r : materials)
-            r.cells[3] = m_manifest.GetMaterialSizeKB(r.cells[4], working);
+        // The sizes and the first material's entries come from what readFjmb read.
+        for (int r = 0; r < materials.size(); ++r)
+            materials[r].cells[3] = sizeOf(entryRows(read[r], m_manifest));
         total = QString::number(GetTotalSizeMB());
-        selectMaterial(0);
+        materialRow = 0;
+        showMaterial(read.first());
     }
     isLoaded = true;
 }
 
-void AttachmentManager::readFjmb()
+QVector<MaterialInfo> AttachmentManager::readFjmb()
 {
     if (!FileExists(m_manifest.workingPath()))
         m_manifest.EnsureManifest();
     QVector<MaterialInfo> infos;
     materials.clear();
     if (!m_manifest.readMaterials(infos))
-        return;
+        return infos;
     for (const MaterialInfo& info : infos) {
         MaterialRow row;
         row.cells[0] = info.number + (info.required() ? QStringLiteral("*") : QString());
@@ -122,6 +144,7 @@ void AttachmentManager::readFjmb()
         row.cells[4] = info.key;
         materials.append(row);
     }
+    return infos;
 }
 
 void AttachmentManager::MarkLinkedMaterials()
@@ -131,35 +154,33 @@ void AttachmentManager::MarkLinkedMaterials()
             r.shade = RowShade::Linked;
 }
 
+MaterialInfo AttachmentManager::readCurrent()
+{
+    MaterialInfo material;
+    m_manifest.readMaterial(currentKey(), material);
+    return material;
+}
+
 void AttachmentManager::selectMaterial(int row)
 {
     if (row < 0 || row >= materials.size())
         return;
     materialRow = row;
-    entries.clear();
-    entryRow = -1;
-    tips.clear();
-    FillFileGrid();
-    tips = m_manifest.GetMaterialNote(currentKey());
-    if (!entries.isEmpty())
-        entryRow = 0;
+    showMaterial(readCurrent());
+}
+
+void AttachmentManager::showMaterial(const MaterialInfo& material)
+{
+    FillFileGrid(material);
+    tips = material.noteText();
+    entryRow = entries.isEmpty() ? -1 : 0;
     clickEntry(entryRow, 0);
     addEnabled = deleteEnabled = currentIsOtherMaterial();
 }
 
-void AttachmentManager::FillFileGrid()
+void AttachmentManager::FillFileGrid(const MaterialInfo& material)
 {
-    entries.clear();
-    QVector<EntryInfo> infos;
-    QString name;
-    if (!m_manifest.readEntries(currentKey(), infos, &name))
-        return;
-    for (const EntryInfo& info : infos) {
-        EntryRow row;
-        row.cells = {info.number, info.name, info.title, info.url, kChoose, m_manifest.GetFileSizeKB(info.url, name),
-                     info.note};
-        entries.append(row);
-    }
+    entries = entryRows(material, m_manifest);
 }
 
 void AttachmentManager::selectEntry(int row)
@@ -194,24 +215,26 @@ void AttachmentManager::ChooseAttachmentFile()
     if (path.isEmpty())
         return;
     const QString number = QString::number(qint64(core::leadingNumber(entries[entryRow].cells[0])));
-    if (!m_manifest.saveWjlbUrl(currentKey(), number, path)) {
-        FillFileGrid();  // the grid shows what the file holds
+    MaterialInfo saved;
+    const int count = m_manifest.changeLink(currentKey(), number, path, &saved);
+    if (count < 0) {
+        FillFileGrid(readCurrent());  // the grid shows what the file holds
         selectEntry(entryRow);
         return;
     }
-    entries[entryRow].cells[3] = path;
-    refreshCurrentMaterial(true);
+    refreshCurrentMaterial(true, count, saved);
 }
 
-void AttachmentManager::refreshCurrentMaterial(bool justLinked)
+void AttachmentManager::refreshCurrentMaterial(bool justLinked, int count, const MaterialInfo& saved)
 {
     if (materialRow < 0)
         return;
+    const int keep = entryRow;
+    showMaterial(count >= 0 ? saved : readCurrent());
     MaterialRow& row = materials[materialRow];
-    const int count = m_manifest.UpdateLinkedCount(currentKey());
     if (count >= 0)
         row.cells[2] = QString::number(count);
-    row.cells[3] = m_manifest.GetMaterialSizeKB(currentKey(), m_manifest.workingPath());
+    row.cells[3] = sizeOf(entries);
     total = QString::number(GetTotalSizeMB());
     if (core::leadingNumber(row.cells[2]) > 0) {
         if (justLinked)
@@ -219,8 +242,6 @@ void AttachmentManager::refreshCurrentMaterial(bool justLinked)
     } else {
         row.shade = RowShade::Window;
     }
-    const int keep = entryRow;
-    selectMaterial(materialRow);
     if (!justLinked)
         selectEntry(keep);
 }
@@ -264,8 +285,8 @@ void AttachmentManager::commitTitleEdit(const QString& text)
         }
     }
     const QString number = QString::number(qint64(core::leadingNumber(entries[target].cells[0])));
-    m_manifest.RenameFileEntry(currentKey(), number, title);
-    FillFileGrid();
+    MaterialInfo saved;
+    FillFileGrid(m_manifest.RenameFileEntry(currentKey(), number, title, &saved) ? saved : readCurrent());
     selectEntry(target);
 }
 
@@ -274,8 +295,10 @@ void AttachmentManager::addEntry()
     if (materialRow < 0)
         return;
     const int n = int(entries.size()) + 1;
-    m_manifest.addWjlb(currentKey(), QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
-    FillFileGrid();
+    MaterialInfo saved;
+    FillFileGrid(m_manifest.addWjlb(currentKey(), QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n), &saved)
+                     ? saved
+                     : readCurrent());
     selectEntry(int(entries.size()) - 1);
 }
 
@@ -287,9 +310,10 @@ void AttachmentManager::deleteEntry()
         return;
     const QString number = QString::number(qint64(core::leadingNumber(entries[entryRow].cells[0])));
     const int keep = qMin(entryRow, int(entries.size()) - 2);
-    m_manifest.DeleteFileEntry(currentKey(), number);
+    MaterialInfo saved;
+    const int count = m_manifest.removeEntry(currentKey(), number, &saved);
     entryRow = keep;
-    refreshCurrentMaterial(false);
+    refreshCurrentMaterial(false, count, saved);
 }
 
 void AttachmentManager::clearLink()
@@ -305,8 +329,9 @@ void AttachmentManager::clearLink()
     if (!m_prompter.askYesNo(QStringLiteral("是否清除附件？")))
         return;
     const QString number = QString::number(qint64(core::leadingNumber(row.cells[0])));
-    m_manifest.saveWjlbUrl(currentKey(), number, QString());
-    refreshCurrentMaterial(false);
+    MaterialInfo saved;
+    const int count = m_manifest.changeLink(currentKey(), number, QString(), &saved);
+    refreshCurrentMaterial(false, count, saved);
 }
 
 void AttachmentManager::save()

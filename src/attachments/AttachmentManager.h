@@ -2,7 +2,8 @@
 // The attachment manager (FrmFjgl) without its widgets: the material grid and the entry grid as
 // rows of texts, the labels, the description box, and every click. The dialog shows this state and
 // forwards the user's actions; tests drive it directly. Everything shown comes from the working
-// manifest, and every change is saved there at once.
+// manifest, and every change is saved there at once. A click loads the manifest once: what a change
+// saved is shown as it was saved, without reading the file again.
 #include <QString>
 #include <QVector>
 
@@ -18,6 +19,7 @@ namespace attachments {
 
 class Manifest;
 class StorageFolder;
+struct MaterialInfo;
 
 // Back colour of a material row: the window's, RGB(204,204,255) for a material with linked files
 // when the dialog opens, RGB(234,234,255) right after a file was chosen for it.
@@ -58,12 +60,13 @@ public:
 
     // The dialog's load: labels, limit, the material grid with sizes, the first material selected.
     void load();
-    // readFjmb into the material grid.
-    void readFjmb();
+    // readFjmb into the material grid; the materials as read, with their entries.
+    QVector<MaterialInfo> readFjmb();
     void MarkLinkedMaterials();
     // Material click (and the grid's current row changing after the load).
     void selectMaterial(int row);
-    void FillFileGrid();
+    // The entry grid from the material as the manifest holds it.
+    void FillFileGrid(const MaterialInfo& material);
     // Entry click on a cell (column 0..6).
     void clickEntry(int row, int column);
     void ChooseAttachmentFile();
@@ -84,9 +87,14 @@ public:
 
 private:
     QString currentKey() const;
-    // Count, size and total of the current material after its links changed; the material is selected
-    // again, which rebuilds the entry grid from the manifest.
-    void refreshCurrentMaterial(bool justLinked);
+    // The current material as the manifest holds it (one load).
+    MaterialInfo readCurrent();
+    // The material click's work on the current row, for the material as read or saved: the entry grid,
+    // the note, the first entry, the add and delete buttons.
+    void showMaterial(const MaterialInfo& material);
+    // Count, size and total of the current material after its links changed, and the material shown
+    // again: as `saved` when the change was saved (`count` >= 0), else as the file holds it.
+    void refreshCurrentMaterial(bool justLinked, int count, const MaterialInfo& saved);
     void selectEntry(int row);
 
     AppState& m_state;

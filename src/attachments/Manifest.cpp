@@ -38,6 +38,37 @@ QString numberText(qint64 n)
     return QString::number(n);
 }
 
+qint64 sumKB(const QVector<QString>& kbTexts)
+{
+    qint64 sum = 0;
+    for (const QString& t : kbTexts)
+        sum += qint64(core::leadingNumber(t));
+    return sum;
+}
+
+// Counts the entries of the material that hold a link into its dzjs.
+int countLinked(XmlNode& material)
+{
+    int count = 0;
+    for (const XmlNode* e : EntriesOf(material))
+        if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
+            ++count;
+    SetChildText(material, QStringLiteral("dzjs"), numberText(count));
+    return count;
+}
+
+// Sets the link of entry `number`; false (no change) when there is no such entry.
+std::function<bool(XmlNode&)> setLink(const QString& number, const QString& url)
+{
+    return [number, url](XmlNode& m) {
+        XmlNode* e = FindEntry(m, number);
+        if (!e)
+            return false;
+        SetChildText(*e, QStringLiteral("fileUrl"), url);
+        return true;
+    };
+}
+
 }  // namespace
 
 // ---- queries
@@ -61,7 +92,7 @@ XmlNode* FindMaterial(const XmlDocument& doc, const QString& key)
     return nullptr;
 }
 
-QVector<XmlNode*> EntriesOf(XmlNode& material)
+QVector<XmlNode*> EntriesOf(const XmlNode& material)
 {
     return groupedDescendants(material, QStringLiteral("fileList"), QStringLiteral("file"));
 }
@@ -94,7 +125,16 @@ MaterialInfo MaterialOf(const XmlNode& m)
     info.name = ChildText(m, QStringLiteral("fjmc"));
     info.linked = ChildText(m, QStringLiteral("dzjs"));
     info.note = ChildText(m, QStringLiteral("fjms"));
+    for (const XmlNode* e : EntriesOf(m))
+        info.entries.append(EntryOf(*e));
     return info;
+}
+
+QString MaterialInfo::noteText() const
+{
+    QString text = note;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
 }
 
 EntryInfo EntryOf(const XmlNode& e)
@@ -118,12 +158,15 @@ qint64 FileSizeKB(const QString& path)
     return (bytes + 1023) / 1024;
 }
 
+QString SumSizeKB(const QVector<QString>& kbTexts)
+{
+    const qint64 sum = sumKB(kbTexts);
+    return sum > 0 ? numberText(sum) : QString();
+}
+
 qint64 GetTotalSizeMB(const QVector<QString>& kbTexts)
 {
-    qint64 sum = 0;
-    for (const QString& t : kbTexts)
-        sum += qint64(core::leadingNumber(t));
-    return (sum + 1023) / 1024;
+    return (sumKB(kbTexts) + 1023) / 1024;
 }
 
 int GetSizeLimitMB(int kind)
@@ -207,46 +250,65 @@ bool Manifest::readMaterials(QVector<MaterialInfo>& materials)
     return true;
 }
 
-bool Manifest::readEntries(const QString& key, QVector<EntryInfo>& entries, QString* materialName)
+bool Manifest::readMaterial(const QString& key, MaterialInfo& material)
 {
-    entries.clear();
+    material = MaterialInfo();
     XmlDocument doc;
     if (!load(doc, workingPath()))
         return false;
-    XmlNode* m = FindMaterial(doc, key);
+    const XmlNode* m = FindMaterial(doc, key);
     if (!m)
         return false;
-    if (materialName)
-        *materialName = ChildText(*m, QStringLiteral("fjmc"));
-    for (const XmlNode* e : EntriesOf(*m))
-        entries.append(EntryOf(*e));
+    material = MaterialOf(*m);
     return true;
 }
 
-bool Manifest::editMaterial(const QString& key, const std::function<bool(XmlNode&)>& edit)
+bool Manifest::readEntries(const QString& key, QVector<EntryInfo>& entries, QString* materialName)
+{
+    MaterialInfo material;
+    const bool found = readMaterial(key, material);
+    entries = material.entries;
+    if (found && materialName)
+        *materialName = material.name;
+    return found;
+}
+
+bool Manifest::editMaterial(const QString& key, const Edit& edit, int* count, MaterialInfo* after)
 {
     XmlDocument doc;
     const QString path = workingPath();
-    if (!load(doc, path))
-        return false;
+    return load(doc, path) && editLoaded(doc, path, key, edit, count, after);
+}
+
+bool Manifest::editLoaded(XmlDocument& doc, const QString& path, const QString& key, const Edit& edit, int* count,
+                          MaterialInfo* after)
+{
     XmlNode* m = FindMaterial(doc, key);
-    if (!m || !edit(*m))
-        return true;
-    return save(doc, path);
+    bool changed = m && edit(*m);
+    if (count) {
+        *count = m ? countLinked(*m) : 0;
+        changed = changed || m != nullptr;  // the count is always written, as UpdateLinkedCount does
+    }
+    if (changed && !save(doc, path))
+        return false;
+    if (after)
+        *after = m ? MaterialOf(*m) : MaterialInfo();
+    return true;
 }
 
 bool Manifest::saveWjlbUrl(const QString& key, const QString& number, const QString& url)
 {
-    return editMaterial(key, [&](XmlNode& m) {
-        XmlNode* e = FindEntry(m, number);
-        if (!e)
-            return false;
-        SetChildText(*e, QStringLiteral("fileUrl"), url);
-        return true;
-    });
+    return editMaterial(key, setLink(number, url));
 }
 
-bool Manifest::addWjlb(const QString& key, const QString& number, const QString& name, const QString& title)
+int Manifest::changeLink(const QString& key, const QString& number, const QString& url, MaterialInfo* after)
+{
+    int count = 0;
+    return editMaterial(key, setLink(number, url), &count, after) ? count : -1;
+}
+
+bool Manifest::addWjlb(const QString& key, const QString& number, const QString& name, const QString& title,
+                       MaterialInfo* after)
 {
     return editMaterial(key, [&](XmlNode& m) {
         XmlNode* list = m.firstDescendant(QStringLiteral("fileList"));
@@ -268,10 +330,10 @@ bool Manifest::addWjlb(const QString& key, const QString& number, const QString&
             child->setText(c.value);
         }
         return true;
-    });
+    }, nullptr, after);
 }
 
-bool Manifest::RenameFileEntry(const QString& key, const QString& number, const QString& text)
+bool Manifest::RenameFileEntry(const QString& key, const QString& number, const QString& text, MaterialInfo* after)
 {
     return editMaterial(key, [&](XmlNode& m) {
         XmlNode* e = FindEntry(m, number);
@@ -281,19 +343,29 @@ bool Manifest::RenameFileEntry(const QString& key, const QString& number, const 
         SetChildText(*e, QStringLiteral("fileName"), text);
         SetChildText(*e, QStringLiteral("filems"), text);
         return true;
-    });
+    }, nullptr, after);
 }
 
 bool Manifest::DeleteFileEntry(const QString& key, const QString& number)
+{
+    return deleteEntry(key, number, nullptr, nullptr);
+}
+
+int Manifest::removeEntry(const QString& key, const QString& number, MaterialInfo* after)
+{
+    int count = 0;
+    return deleteEntry(key, number, &count, after) ? count : -1;
+}
+
+bool Manifest::deleteEntry(const QString& key, const QString& number, int* count, MaterialInfo* after)
 {
     XmlDocument doc;
     const QString path = workingPath();
     if (!load(doc, path))
         return false;
-    bool saved = true;
-    if (XmlNode* m = FindMaterial(doc, key)) {
+    const bool saved = editLoaded(doc, path, key, [&](XmlNode& m) {
         const double t = core::leadingNumber(number);
-        XmlNode* list = m->firstDescendant(QStringLiteral("fileList"));
+        XmlNode* list = m.firstDescendant(QStringLiteral("fileList"));
         const QVector<XmlNode*> files = list ? list->descendants(QStringLiteral("file")) : QVector<XmlNode*>();
         for (XmlNode* e : files) {
             const QString x = ChildText(*e, QStringLiteral("fileXh"));
@@ -311,8 +383,8 @@ bool Manifest::DeleteFileEntry(const QString& key, const QString& number)
                 if (IsAddedEntryTitle(ChildText(*e, field)))
                     SetChildText(*e, field, AddedEntryTitle(renumbered));
         }
-        saved = save(doc, path);
-    }
+        return true;
+    }, count, after);
     const int kind = m_state.CurrentKind;
     if (kind >= KindNew && kind <= KindCount) {
         m_state.DocChanged[kind] = true;
@@ -325,14 +397,7 @@ bool Manifest::DeleteFileEntry(const QString& key, const QString& number)
 int Manifest::UpdateLinkedCount(const QString& key)
 {
     int count = 0;
-    const bool ok = editMaterial(key, [&](XmlNode& m) {
-        for (const XmlNode* e : EntriesOf(m))
-            if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
-                ++count;
-        SetChildText(m, QStringLiteral("dzjs"), numberText(count));
-        return true;
-    });
-    return ok ? count : -1;
+    return editMaterial(key, [](XmlNode&) { return false; }, &count) ? count : -1;
 }
 
 bool Manifest::HasLinkedAttachments()
@@ -352,11 +417,7 @@ QString Manifest::GetMaterialNote(const QString& key)
     if (!load(doc, workingPath()))
         return QString();
     const XmlNode* m = FindMaterial(doc, key);
-    if (!m)
-        return QString();
-    QString note = ChildText(*m, QStringLiteral("fjms"));
-    note.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return note;
+    return m ? MaterialOf(*m).noteText() : QString();
 }
 
 QString Manifest::GetFileSizeKB(const QString& link, const QString& materialName) const
@@ -372,14 +433,14 @@ QString Manifest::GetMaterialSizeKB(const QString& key, const QString& path)
         m_prompter.message(QStringLiteral("XML文件不存在-") + path, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return QString();
     }
-    XmlNode* m = FindMaterial(doc, key);
+    const XmlNode* m = FindMaterial(doc, key);
     if (!m)
         return QString();
-    const QString name = ChildText(*m, QStringLiteral("fjmc"));
-    qint64 sum = 0;
-    for (const XmlNode* e : EntriesOf(*m))
-        sum += qint64(core::leadingNumber(GetFileSizeKB(ChildText(*e, QStringLiteral("fileUrl")), name)));
-    return sum > 0 ? numberText(sum) : QString();
+    const MaterialInfo material = MaterialOf(*m);
+    QVector<QString> kb;
+    for (const EntryInfo& e : material.entries)
+        kb.append(GetFileSizeKB(e.url, material.name));
+    return SumSizeKB(kb);
 }
 
 }  // namespace attachments

@@ -1,8 +1,10 @@
 // The attachment manager's logic: the load, the material and entry clicks, choosing a file, adding,
-// renaming, deleting and clearing entries, with every answer to its questions.
+// renaming, deleting and clearing entries, with every answer to its questions; a change saves what the
+// manifest operations would and shows what a fresh load of the file shows.
 #include "AttachmentFixture.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/StorageFolder.h"
+#include "attachments/XmlTree.h"
 
 #include <QtTest>
 
@@ -45,6 +47,8 @@ private slots:
     void clearLink_data();
     void clearLink();
     void renameTitle();
+    void changeShowsWhatItSaved_data();
+    void changeShowsWhatItSaved();
 };
 
 void TestManager::load()
@@ -271,6 +275,97 @@ void TestManager::renameTitle()
     QVERIFY(f.manager.startTitleEdit(1, 2));
     f.manager.cancelTitleEdit();
     QCOMPARE(f.manager.editRow, -1);
+}
+
+void TestManager::changeShowsWhatItSaved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("choose a file") << QStringLiteral("choose");
+    QTest::newRow("clear a link") << QStringLiteral("clear");
+    QTest::newRow("delete a linked entry") << QStringLiteral("delete");
+    QTest::newRow("add an entry") << QStringLiteral("add");
+    QTest::newRow("rename an entry") << QStringLiteral("rename");
+}
+
+void TestManager::changeShowsWhatItSaved()
+{
+    // Each change loads and saves the manifest once and shows the material as it saved it. The file
+    // must come out byte for byte as the manifest operations of that change leave it, and the dialog
+    // must show what a fresh load of the file shows.
+    QFETCH(QString, change);
+    Fixture f;
+    f.manager.load();
+    const int other = f.rowOf(QStringLiteral("其他材料"));
+    f.manager.selectMaterial(other);
+    for (int i = 0; i < 3; ++i)
+        f.manager.addEntry();
+    const QString a = f.document(QStringLiteral("a.pdf"), 1500);
+    const QString b = f.document(QStringLiteral("b.jpg"), 5000);
+    for (const auto& [row, doc] : {std::pair{0, a}, std::pair{2, b}}) {
+        f.prompter.fileAnswers.enqueue(doc);
+        f.manager.clickEntry(row, 4);
+    }
+    // A count the file got wrong is put right by a change of links, which recounts.
+    const bool recounts = change != QLatin1String("add") && change != QLatin1String("rename");
+    if (recounts) {
+        XmlDocument stale;
+        QVERIFY(stale.load(f.working()));
+        SetChildText(*FindMaterial(stale, QStringLiteral("XL16")), QStringLiteral("dzjs"), QStringLiteral("7"));
+        QVERIFY(stale.save(f.working()));
+    }
+    const QByteArray before = readFile(f.working());
+
+    const QString key = QStringLiteral("XL16");
+    const QString c = f.document(QStringLiteral("c.doc"), 2100);
+    if (change == QLatin1String("choose")) {
+        f.prompter.fileAnswers.enqueue(c);
+        f.manager.clickEntry(1, 4);
+    } else if (change == QLatin1String("clear")) {
+        f.manager.clickEntry(2, 2);
+        f.manager.clearLink();
+    } else if (change == QLatin1String("delete")) {
+        f.manager.clickEntry(0, 2);
+        f.manager.deleteEntry();
+    } else if (change == QLatin1String("add")) {
+        f.manager.addEntry();
+    } else {
+        QVERIFY(f.manager.startTitleEdit(1, 2));
+        f.manager.commitTitleEdit(QStringLiteral("图纸"));
+    }
+    const QByteArray byManager = readFile(f.working());
+    const auto shown = [](const AttachmentManager& m) {
+        QStringList out{m.total};
+        for (const MaterialRow& r : m.materials)
+            out << QStringList(r.cells.begin(), r.cells.end()).join(QLatin1Char('|'));
+        for (const EntryRow& e : m.entries)
+            out << QStringList(e.cells.begin(), e.cells.end()).join(QLatin1Char('|'));
+        return out;
+    };
+    const QStringList shownByManager = shown(f.manager);
+
+    QVERIFY(writeFile(f.working(), before));
+    if (change == QLatin1String("choose")) {
+        f.manifest.saveWjlbUrl(key, QStringLiteral("2"), c);
+        f.manifest.UpdateLinkedCount(key);
+    } else if (change == QLatin1String("clear")) {
+        f.manifest.saveWjlbUrl(key, QStringLiteral("3"), QString());
+        f.manifest.UpdateLinkedCount(key);
+    } else if (change == QLatin1String("delete")) {
+        f.manifest.DeleteFileEntry(key, QStringLiteral("1"));
+        f.manifest.UpdateLinkedCount(key);
+    } else if (change == QLatin1String("add")) {
+        f.manifest.addWjlb(key, QStringLiteral("4"), AddedEntryTitle(4), AddedEntryTitle(4));
+    } else {
+        f.manifest.RenameFileEntry(key, QStringLiteral("2"), QStringLiteral("图纸"));
+    }
+    QCOMPARE(byManager, readFile(f.working()));
+    QVERIFY(byManager != before);
+
+    AttachmentManager fresh(f.state, f.prompter, f.manifest, f.storage);
+    fresh.load();
+    fresh.selectMaterial(other);
+    QCOMPARE(shownByManager, shown(fresh));
+    QCOMPARE(f.manager.tips, fresh.tips);
 }
 
 QTEST_GUILESS_MAIN(TestManager)
