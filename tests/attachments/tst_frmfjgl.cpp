@@ -1,5 +1,6 @@
-// The attachment manager's dialog: it shows the manager's grids and forwards clicks; the title editor
-// of a "其他材料" entry keeps a name fit for a file, and Esc drops the edit.
+// The attachment manager's dialog: it shows the manager's grids and forwards clicks, a click on a
+// material selecting it once; the title editor of a "其他材料" entry keeps a name fit for a file, and
+// Esc drops the edit.
 #include "AttachmentFixture.h"
 #include "WindowButtons.h"
 #include "attachments/AttachmentManager.h"
@@ -30,6 +31,7 @@ class TestFrmFjgl : public QObject {
 private slots:
     void showsTheManager();
     void titleEditor();
+    void materialClickSelectsOnce();
 };
 
 void TestFrmFjgl::showsTheManager()
@@ -93,6 +95,45 @@ void TestFrmFjgl::titleEditor()
     dialog.materialGrid()->setCurrentCell(0, 1);
     dialog.editTitle(0);
     QVERIFY(!openEditor(dialog.entryGrid()));
+}
+
+void TestFrmFjgl::materialClickSelectsOnce()
+{
+    // A click on another material makes it current (press) and is a click (release): it must select
+    // the material once, and a selection loads the manifest once. A manifest that no longer loads
+    // makes each load say so.
+    ManagerFixture f;
+    f.manager.load();
+    FrmFjgl dialog(f.manager);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* materials = dialog.materialGrid();
+    QVERIFY(writeFile(f.working(), "not a manifest"));
+    const auto click = [materials](int row) {
+        const QRect cell = materials->visualRect(materials->model()->index(row, 1));
+        QTest::mouseClick(materials->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    // The loads since the last call; -1 when something else was said.
+    const auto loads = [&f] {
+        const QList<AskedMessage> asked = std::exchange(f.prompter.asked, {});
+        for (const AskedMessage& m : asked)
+            if (m.text != QStringLiteral("XML文件不存在"))
+                return qsizetype(-1);
+        return asked.size();
+    };
+    QVERIFY(f.prompter.asked.isEmpty());
+    click(3);
+    QCOMPARE(f.manager.materialRow, 3);
+    QCOMPARE(loads(), 1);
+    // A click on the current material selects it anew, once.
+    click(3);
+    QCOMPARE(loads(), 1);
+    // So does moving with the keys, and a click that follows on the row moved to.
+    QTest::keyClick(materials, Qt::Key_Down);
+    QCOMPARE(f.manager.materialRow, 4);
+    QCOMPARE(loads(), 1);
+    click(4);
+    QCOMPARE(loads(), 1);
 }
 
 QTEST_MAIN(TestFrmFjgl)

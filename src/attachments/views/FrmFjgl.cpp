@@ -180,14 +180,22 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
                     m_manager.cancelTitleEdit();
             });
 
+    // A press on another material makes it current, which selects it; the click that ends the press
+    // does not select it again. A click on the current material selects it anew.
+    m_materials->viewport()->installEventFilter(this);
     connect(m_materials, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (m_filling || !m_manager.isLoaded || row < 0 || row == previous)
             return;
         m_manager.selectMaterial(row);
+        m_selectedRow = row;
         refresh();
     });
     connect(m_materials, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (m_filling)
+            return;
+        const bool selected = row == m_selectedRow;
+        m_selectedRow = -1;
+        if (selected)
             return;
         m_manager.selectMaterial(row);
         refresh();
@@ -292,6 +300,13 @@ void FrmFjgl::commitTitle(const QString& text)
 {
     m_manager.commitTitleEdit(text);
     refresh();
+}
+
+bool FrmFjgl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_materials->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_selectedRow = -1;  // what this press makes current is selected by this press
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmFjgl::keyPressEvent(QKeyEvent* event)

@@ -32,6 +32,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillMaterials();
@@ -51,6 +52,9 @@ private:
     QPushButton* m_delete = nullptr;
     QPlainTextEdit* m_tips = nullptr;
     bool m_filling = false;
+    // The material row that the current mouse press (or a key) made current and so selected already:
+    // the click that follows on it selects nothing again.
+    int m_selectedRow = -1;
 
     friend class TitleDelegate;
 };
