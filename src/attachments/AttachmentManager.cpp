@@ -120,7 +120,7 @@ void AttachmentManager::load()
     if (!materials.isEmpty()) {
         // The sizes and the first material's entries come from what readFjmb read.
         for (int r = 0; r < materials.size(); ++r)
-            materials[r].cells[3] = sizeOf(entryRows(read[r], m_manifest));
+            materials[r].cells[3] = m_manifest.sizeKB(read[r]);
         total = QString::number(GetTotalSizeMB());
         materialRow = 0;
         showMaterial(read.first());

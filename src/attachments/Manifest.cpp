@@ -434,9 +434,11 @@ QString Manifest::GetMaterialSizeKB(const QString& key, const QString& path)
         return QString();
     }
     const XmlNode* m = FindMaterial(doc, key);
-    if (!m)
-        return QString();
-    const MaterialInfo material = MaterialOf(*m);
+    return m ? sizeKB(MaterialOf(*m)) : QString();
+}
+
+QString Manifest::sizeKB(const MaterialInfo& material) const
+{
     QVector<QString> kb;
     for (const EntryInfo& e : material.entries)
         kb.append(GetFileSizeKB(e.url, material.name));

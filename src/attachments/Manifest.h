@@ -96,6 +96,8 @@ public:
     QString GetFileSizeKB(const QString& link, const QString& materialName) const;
     // Sum of the KB sizes of a material's entries, read from the manifest at `path` ("" for 0).
     QString GetMaterialSizeKB(const QString& key, const QString& path);
+    // The same for a material already read.
+    QString sizeKB(const MaterialInfo& material) const;
 
     // The "XML文件不存在" message.
     void reportMissing();

@@ -106,13 +106,12 @@ bool StorageFolder::WriteMaterialList(const QString& listPath, const XmlDocument
 
 qint64 StorageFolder::totalSizeMB()
 {
-    const QString working = m_manifest.workingPath();
     XmlDocument doc;
-    if (!doc.load(working))
+    if (!LoadManifest(doc, m_manifest.workingPath()))
         return 0;
     QVector<QString> kb;
-    for (XmlNode* m : MaterialsOf(doc))
-        kb.append(m_manifest.GetMaterialSizeKB(m->attribute(QStringLiteral("fjid")), working));
+    for (const XmlNode* m : MaterialsOf(doc))
+        kb.append(m_manifest.sizeKB(MaterialOf(*m)));
     return GetTotalSizeMB(kb);
 }
 
