@@ -11,7 +11,7 @@ PainterCanvas::PainterCanvas(std::unique_ptr<PaperDevice> device) : m_owned(std:
 
 PainterCanvas::~PainterCanvas()
 {
-    if (m_open)
+    if (documentOpen())
         abortDoc();
 }
 
@@ -19,26 +19,11 @@ bool PainterCanvas::setA4Paper(PaperOrientation orientation) { return m_device.s
 QSizeF PainterCanvas::paperSize() const { return m_device.paperSize(); }
 QSizeF PainterCanvas::printableSize() const { return m_device.printableSize(); }
 
-QFont PainterCanvas::currentFont() const { return paperFont(m_fontName, m_fontSize, m_bold); }
+QFont PainterCanvas::currentFont() const { return paperFont(fontName(), fontSize(), bold()); }
 
-void PainterCanvas::setFontName(const QString& name)
+void PainterCanvas::fontChanged()
 {
-    m_fontName = name;
-    if (m_open)
-        m_painter.setFont(currentFont());
-}
-
-void PainterCanvas::setFontSize(double points)
-{
-    m_fontSize = points;
-    if (m_open)
-        m_painter.setFont(currentFont());
-}
-
-void PainterCanvas::setBold(bool bold)
-{
-    m_bold = bold;
-    if (m_open)
+    if (documentOpen())
         m_painter.setFont(currentFont());
 }
 
@@ -53,88 +38,48 @@ double PainterCanvas::textHeight(const QString&) const
     return QFontMetricsF(currentFont(), &m_device.paintDevice()).height();
 }
 
-void PainterCanvas::fail(const QString& why)
+bool PainterCanvas::startDocument(QString& why)
 {
-    if (m_failure.isEmpty())
-        m_failure = why;
-}
-
-bool PainterCanvas::readyToDraw()
-{
-    if (failed())
+    if (!m_device.begin(m_painter)) {
+        why = m_device.errorText();
         return false;
-    if (!m_open) {
-        if (!m_device.begin(m_painter)) {
-            fail(m_device.errorText());
-            return false;
-        }
-        m_open = true;
-        m_pagePending = false;
-        m_painter.setRenderHint(QPainter::Antialiasing, true);
-        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-        m_painter.setFont(currentFont());
-        return true;
     }
-    if (m_pagePending) {
-        if (!m_device.newPage()) {
-            fail(m_device.errorText());
-            return false;
-        }
-        m_pagePending = false;
-    }
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setFont(currentFont());
     return true;
 }
 
-void PainterCanvas::drawText(const QPointF& topLeft, const QString& text)
+bool PainterCanvas::startPage(QString& why)
 {
-    if (!readyToDraw() || text.isEmpty())
+    if (m_device.newPage())
+        return true;
+    why = m_device.errorText();
+    return false;
+}
+
+bool PainterCanvas::finishDocument(QString& why)
+{
+    if (m_device.end(m_painter))
+        return true;
+    why = m_device.errorText();
+    return false;
+}
+
+bool PainterCanvas::withdrawDocument() { return m_device.abort(m_painter); }
+
+void PainterCanvas::putText(const QPointF& topLeft, const QString& text)
+{
+    if (text.isEmpty())
         return;
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     m_painter.setPen(foreColor());
     m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
 }
 
-void PainterCanvas::drawLine(const QPointF& from, const QPointF& to)
+void PainterCanvas::putLine(const QPointF& from, const QPointF& to)
 {
-    if (!readyToDraw())
-        return;
     QPen pen(foreColor(), drawWidth() * TwipsPerDot, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     m_painter.setPen(pen);
     m_painter.drawLine(from, to);
-}
-
-bool PainterCanvas::newPage()
-{
-    if (failed())
-        return false;
-    // Started when the next drawing comes, so a last new page never leaves a blank sheet.
-    if (m_open)
-        m_pagePending = true;
-    return true;
-}
-
-bool PainterCanvas::endDoc()
-{
-    if (!m_open)
-        return !failed();
-    m_open = false;
-    m_pagePending = false;
-    if (failed()) {
-        m_partialOut = !m_device.abort(m_painter) || m_partialOut;
-        return false;
-    }
-    if (!m_device.end(m_painter)) {
-        fail(m_device.errorText());
-        return false;
-    }
-    return true;
-}
-
-bool PainterCanvas::abortDoc()
-{
-    if (m_open)
-        m_partialOut = !m_device.abort(m_painter) || m_partialOut;
-    m_open = false;
-    m_pagePending = false;
-    return !m_partialOut;
 }

@@ -20,7 +20,7 @@ bool RecordingCanvas::setA4Paper(PaperOrientation orientation)
 
 void RecordingCanvas::setFontSize(double points)
 {
-    m_fontSize = points;
+    PrintCanvas::setFontSize(points);
     fontSizesSet.append(points);
 }
 
@@ -29,83 +29,53 @@ double RecordingCanvas::textWidth(const QString& text) const
     double ems = 0;
     for (const QChar c : text)
         ems += c.unicode() < 128 ? 0.5 : 1.0;
-    return ems * m_fontSize * 20;
+    return ems * fontSize() * 20;
 }
 
-double RecordingCanvas::textHeight(const QString&) const { return m_fontSize * 20 * 1.25; }
+double RecordingCanvas::textHeight(const QString&) const { return fontSize() * 20 * 1.25; }
 
-bool RecordingCanvas::readyToDraw()
+bool RecordingCanvas::startDocument(QString& why)
 {
-    if (failed())
+    if (failsToOpen) {
+        why = QStringLiteral("打印机无法打开");
         return false;
-    if (!m_open) {
-        if (failsToOpen) {
-            m_failure = QStringLiteral("打印机无法打开");
-            return false;
-        }
-        m_open = true;
-        m_pagePending = false;
-        pages = 1;
-        texts.clear();
-        lines.clear();
-    } else if (m_pagePending) {
-        m_pagePending = false;
-        if (failsAtPage == pages + 1) {
-            m_failure = QStringLiteral("打印机不能开始新的一页");
-            return false;
-        }
-        ++pages;
     }
+    pages = 1;
+    texts.clear();
+    lines.clear();
     return true;
 }
 
-void RecordingCanvas::drawText(const QPointF& topLeft, const QString& text)
+bool RecordingCanvas::startPage(QString& why)
 {
-    if (!readyToDraw())
-        return;
-    texts.append({topLeft, text, m_fontName, m_fontSize, m_bold, foreColor(), pages - 1});
-}
-
-void RecordingCanvas::drawLine(const QPointF& from, const QPointF& to)
-{
-    if (!readyToDraw())
-        return;
-    lines.append({from, to, drawWidth(), foreColor(), pages - 1});
-}
-
-bool RecordingCanvas::newPage()
-{
-    if (failed())
+    if (failsAtPage == pages + 1) {
+        why = QStringLiteral("打印机不能开始新的一页");
         return false;
-    if (m_open)
-        m_pagePending = true;
+    }
+    ++pages;
     return true;
 }
 
-bool RecordingCanvas::endDoc()
+bool RecordingCanvas::finishDocument(QString&)
 {
-    if (!m_open)
-        return !failed();
-    m_open = false;
-    m_pagePending = false;
-    if (failed()) {
-        ++aborted;
-        m_partialOut = m_partialOut || (keepsWhatItGot && pages > 0);
-        return false;
-    }
     ++documents;
     return true;
 }
 
-bool RecordingCanvas::abortDoc()
+bool RecordingCanvas::withdrawDocument()
 {
-    if (m_open) {
-        ++aborted;
-        m_partialOut = m_partialOut || (keepsWhatItGot && pages > 0);
-    }
-    m_open = false;
-    m_pagePending = false;
-    return !m_partialOut;
+    ++aborted;
+    return !(keepsWhatItGot && pages > 0);
+}
+
+void RecordingCanvas::putText(const QPointF& topLeft, const QString& text)
+{
+    texts.append({topLeft, text, fontName(), fontSize(), bold(), foreColor(), pages - 1});
+}
+
+void RecordingCanvas::putLine(const QPointF& from, const QPointF& to)
+{
+    lines.append({from, to, drawWidth(), foreColor(), pages - 1});
 }
 
 QStringList RecordingCanvas::textsOfPage(int page) const

@@ -47,36 +47,19 @@ public:
     QSizeF paperSize() const override { return paper; }
     QSizeF printableSize() const override { return printable; }
 
-    QString fontName() const override { return m_fontName; }
-    void setFontName(const QString& name) override { m_fontName = name; }
-    double fontSize() const override { return m_fontSize; }
     void setFontSize(double points) override;
-    bool bold() const override { return m_bold; }
-    void setBold(bool bold) override { m_bold = bold; }
 
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
 
-    void drawText(const QPointF& topLeft, const QString& text) override;
-    void drawLine(const QPointF& from, const QPointF& to) override;
-
-    bool newPage() override;
-    bool endDoc() override;
-    bool abortDoc() override;
-    bool failed() const override { return !m_failure.isEmpty(); }
-    QString failure() const override { return m_failure; }
-
     // The texts of one page, in drawing order.
     QStringList textsOfPage(int page) const;
 
-private:
-    bool readyToDraw();
-
-    QString m_fontName = QStringLiteral("宋体");
-    double m_fontSize = 10.5;
-    bool m_bold = false;
-    bool m_open = false;
-    bool m_pagePending = false;
-    QString m_failure;
-    bool m_partialOut = false;
+protected:
+    bool startDocument(QString& why) override;
+    bool startPage(QString& why) override;
+    bool finishDocument(QString& why) override;
+    bool withdrawDocument() override;
+    void putText(const QPointF& topLeft, const QString& text) override;
+    void putLine(const QPointF& from, const QPointF& to) override;
 };
