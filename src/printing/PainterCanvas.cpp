@@ -70,8 +70,6 @@ bool PainterCanvas::withdrawDocument() { return m_device.abort(m_painter); }
 
 void PainterCanvas::putText(const QPointF& topLeft, const QString& text)
 {
-    if (text.isEmpty())
-        return;
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     m_painter.setPen(foreColor());
     m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);

@@ -58,7 +58,8 @@ bool PrintCanvas::readyToDraw()
 
 void PrintCanvas::drawText(const QPointF& topLeft, const QString& text)
 {
-    if (readyToDraw())
+    // An empty text opens the page like any drawing but leaves nothing on it.
+    if (readyToDraw() && !text.isEmpty())
         putText(topLeft, text);
 }
 

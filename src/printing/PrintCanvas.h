@@ -44,7 +44,7 @@ public:
     virtual double textHeight(const QString& text) const = 0;
 
     // Drawing. Text is placed by its top left corner. Each call first opens the document or the
-    // pending page; nothing is drawn once the canvas has failed.
+    // pending page; nothing is drawn once the canvas has failed. An empty text draws nothing.
     virtual void drawText(const QPointF& topLeft, const QString& text);
     virtual void drawLine(const QPointF& from, const QPointF& to);
     int drawWidth() const { return m_drawWidth; }  // device dots
@@ -81,7 +81,7 @@ protected:
     virtual bool finishDocument(QString& why) = 0;
     // Abandons the open document; false when what the device received could not be withdrawn.
     virtual bool withdrawDocument() = 0;
-    // Drawing on the open page.
+    // Drawing on the open page; the text is never empty.
     virtual void putText(const QPointF& topLeft, const QString& text) = 0;
     virtual void putLine(const QPointF& from, const QPointF& to) = 0;
     // The font name, size or bold changed.
