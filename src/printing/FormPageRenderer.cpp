@@ -220,7 +220,7 @@ void PrintFormPage(PrintCanvas& canvas, AppState& state, core::Prompter& prompte
         prompter.info(QStringLiteral("未安装打印机！"));
         return;
     }
-    canvas.drawText(QPointF(0, 0), QString());  // opens the document and the page
+    canvas.ensurePageOpen();  // the page prints even when nothing on it does
     const int oldWidth = canvas.drawWidth();
     canvas.setDrawWidth(RuleWidth);
 

@@ -32,7 +32,7 @@ void PrintCanvas::withdraw()
         m_partialOut = true;
 }
 
-bool PrintCanvas::readyToDraw()
+bool PrintCanvas::ensurePageOpen()
 {
     if (failed())
         return false;
@@ -59,13 +59,13 @@ bool PrintCanvas::readyToDraw()
 void PrintCanvas::drawText(const QPointF& topLeft, const QString& text)
 {
     // An empty text opens the page like any drawing but leaves nothing on it.
-    if (readyToDraw() && !text.isEmpty())
+    if (ensurePageOpen() && !text.isEmpty())
         putText(topLeft, text);
 }
 
 void PrintCanvas::drawLine(const QPointF& from, const QPointF& to)
 {
-    if (readyToDraw())
+    if (ensurePageOpen())
         putLine(from, to);
 }
 

@@ -47,6 +47,9 @@ public:
     // pending page; nothing is drawn once the canvas has failed. An empty text draws nothing.
     virtual void drawText(const QPointF& topLeft, const QString& text);
     virtual void drawLine(const QPointF& from, const QPointF& to);
+    // Opens the document, or starts the page newPage asked for, without drawing on it: the page
+    // then prints even if nothing is drawn. False once the canvas has failed.
+    bool ensurePageOpen();
     int drawWidth() const { return m_drawWidth; }  // device dots
     void setDrawWidth(int dots) { m_drawWidth = dots > 0 ? dots : 1; }
     QColor foreColor() const { return m_foreColor; }
@@ -88,7 +91,6 @@ protected:
     virtual void fontChanged() {}
 
 private:
-    bool readyToDraw();  // opens the document or starts the pending page
     void fail(const QString& why);
     void withdraw();
 

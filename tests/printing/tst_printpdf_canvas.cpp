@@ -1,6 +1,7 @@
 // The document logic both print canvases share, judged on each: the record of a recording canvas,
 // and a PDF printed through the painter canvas and read back by poppler. A script draws texts
-// ("" an empty one) and asks for new pages ("|"); what comes out is the texts of every page.
+// ("" an empty one), asks for new pages ("|") and makes sure a page is open ("+"); what comes out
+// is the texts of every page.
 #include "PdfTools.h"
 #include "printing/PainterCanvas.h"
 #include "printing/RecordingCanvas.h"
@@ -21,6 +22,8 @@ void play(PrintCanvas& canvas, const QStringList& script)
     for (const QString& step : script) {
         if (step == u"|"_s) {
             canvas.newPage();
+        } else if (step == u"+"_s) {
+            canvas.ensurePageOpen();
         } else {
             canvas.drawText(QPointF(1000, y), step);
             y += 400;
@@ -83,6 +86,10 @@ private slots:
                                                     << Pages{{u"甲"_s, u"乙"_s}};
         QTest::newRow("an empty text starts the next page") << QStringList{u"甲"_s, u"|"_s, QString()}
                                                             << Pages{{u"甲"_s}, {}};
+        QTest::newRow("a page made sure of prints blank") << QStringList{u"+"_s} << Pages{{}};
+        QTest::newRow("made sure of twice, one page") << QStringList{u"+"_s, u"+"_s, u"甲"_s} << Pages{{u"甲"_s}};
+        QTest::newRow("the page asked for, made sure of") << QStringList{u"甲"_s, u"|"_s, u"+"_s}
+                                                          << Pages{{u"甲"_s}, {}};
     }
     void pagesHoldWhatWasDrawn()
     {
@@ -91,6 +98,21 @@ private slots:
         QCOMPARE(recorded(script), pages);
         QVERIFY(m_dir.isValid());
         QCOMPARE(printed(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s), script), pages);
+    }
+
+    void makingSureOfAPageReportsTheFailure()
+    {
+        RecordingCanvas canvas;
+        canvas.failsAtPage = 2;
+        QVERIFY(canvas.ensurePageOpen());
+        canvas.drawText(QPointF(0, 0), u"甲"_s);
+        canvas.newPage();
+        QVERIFY(!canvas.ensurePageOpen());
+        QCOMPARE(canvas.failure(), u"打印机不能开始新的一页"_s);
+        canvas.drawText(QPointF(0, 0), u"乙"_s);
+        QCOMPARE(canvas.texts.size(), 1);
+        QVERIFY(!canvas.endDoc());
+        QCOMPARE(canvas.aborted, 1);
     }
 };
 
