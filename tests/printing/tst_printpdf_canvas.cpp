@@ -65,6 +65,23 @@ Pages printed(const QString& pdf, const QStringList& script)
     return out;
 }
 
+// A printer that cannot be opened and gives no reason.
+class SilentlyFailing : public PaperDevice {
+public:
+    bool setA4Paper(PaperOrientation o) override { return m_pdf->setA4Paper(o); }
+    QSizeF paperSize() const override { return m_pdf->paperSize(); }
+    QSizeF printableSize() const override { return m_pdf->printableSize(); }
+    QPagedPaintDevice& paintDevice() override { return m_pdf->paintDevice(); }
+    bool begin(QPainter&) override { return false; }
+    bool newPage() override { return false; }
+    bool end(QPainter&) override { return false; }
+    bool abort(QPainter&) override { return true; }
+    QString errorText() const override { return {}; }
+
+private:
+    std::unique_ptr<PrinterDevice> m_pdf = PrinterDevice::forPdfFile(QString());
+};
+
 }  // namespace
 
 class TestPrintCanvas : public QObject {
@@ -113,6 +130,16 @@ private slots:
         QCOMPARE(canvas.texts.size(), 1);
         QVERIFY(!canvas.endDoc());
         QCOMPARE(canvas.aborted, 1);
+    }
+
+    void aFailureWithoutAReasonIsStillAFailure()
+    {
+        SilentlyFailing device;
+        PainterCanvas canvas(device);
+        QVERIFY(!canvas.ensurePageOpen());
+        QVERIFY(canvas.failed());
+        QVERIFY(!canvas.failure().isEmpty());
+        QVERIFY(!canvas.endDoc());
     }
 };
 
