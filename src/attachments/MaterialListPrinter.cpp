@@ -61,7 +61,7 @@ bool MaterialListPrinter::print(const MaterialList& list)
         FormModel page(MaterialListDesign());
         for (int n = 0; n < list.pageCount() && !canvas->failed(); ++n) {
             list.fillModel(page, n);
-            PrintFormPage(*canvas, m_state, m_prompter, page, 0, false);
+            PrintFormPage(*canvas, m_state, page, 0, false);
         }
         if (!canvas->failed() && PrinterEndDoc(*canvas))
             return true;

@@ -1,7 +1,6 @@
 #include "printing/FormPageRenderer.h"
 
 #include "core/DateText.h"
-#include "core/Prompter.h"
 #include "core/Rounding.h"
 #include "core/Trim.h"
 #include "forms/FormModel.h"
@@ -213,13 +212,8 @@ void PageRenderer::rectangle(int slot)
 
 }  // namespace
 
-void PrintFormPage(PrintCanvas& canvas, AppState& state, core::Prompter& prompter, const FormModel& model, int page,
-                   bool withSketch)
+void PrintFormPage(PrintCanvas& canvas, AppState& state, const FormModel& model, int page, bool withSketch)
 {
-    if (state.PrinterCount == 0) {
-        prompter.info(QStringLiteral("未安装打印机！"));
-        return;
-    }
     canvas.ensurePageOpen();  // the page prints even when nothing on it does
     const int oldWidth = canvas.drawWidth();
     canvas.setDrawWidth(RuleWidth);

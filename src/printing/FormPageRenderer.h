@@ -8,12 +8,8 @@
 class FormModel;
 class PrintCanvas;
 struct AppState;
-namespace core {
-class Prompter;
-}
 
 // `page` indexes FormDesign::pages of the model's design. With `withSketch` the area sketch is
-// drawn after the controls into the rectangle PrepareAreaSketch set. With no printer installed
-// (AppState::PrinterCount 0) it says "未安装打印机！" and draws nothing. The model is not changed.
-void PrintFormPage(PrintCanvas& canvas, AppState& state, core::Prompter& prompter, const FormModel& model, int page,
-                   bool withSketch);
+// drawn after the controls into the rectangle PrepareAreaSketch set. The callers have made sure a
+// printer is installed (AppState::PrinterCount) before they print. The model is not changed.
+void PrintFormPage(PrintCanvas& canvas, AppState& state, const FormModel& model, int page, bool withSketch);

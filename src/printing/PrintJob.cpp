@@ -58,13 +58,13 @@ void printStep(PrintJob& job, PrintCanvas& canvas, const PrintStep& step)
     switch (step.what) {
     case PrintStep::What::Page:
         if (onPage)
-            PrintFormPage(canvas, job.state, job.prompter, form, step.page, false);
+            PrintFormPage(canvas, job.state, form, step.page, false);
         break;
     case PrintStep::What::PageWithSketch:
         if (onPage) {
             const bool sketch =
                 form.grid() && PrepareAreaSketch(job.state, *form.grid(), form.design().pages[step.page]);
-            PrintFormPage(canvas, job.state, job.prompter, form, step.page, sketch);
+            PrintFormPage(canvas, job.state, form, step.page, sketch);
         }
         break;
     case PrintStep::What::Explanation:

@@ -6,7 +6,6 @@
 #include "printing/PaperSketch.h"
 #include "printing/RecordingCanvas.h"
 #include "shell/AppState.h"
-#include "ScriptedPrompter.h"
 #include "area/AreaGrid.h"
 
 #include <QtTest>
@@ -94,16 +93,11 @@ QStringList stringsOf(const RecordingCanvas& c)
     return out;
 }
 
-struct Printed {
-    RecordingCanvas canvas;
-    testing::ScriptedPrompter prompter;
-};
-
 // Prints page 1 of a one-control (or more) design with the given model changes.
-void printPage(Printed& out, FormModel& model, AppState state = printingState())
+void printPage(RecordingCanvas& out, FormModel& model, AppState state = printingState())
 {
-    PrintFormPage(out.canvas, state, out.prompter, model, 1, false);
-    out.canvas.endDoc();
+    PrintFormPage(out, state, model, 1, false);
+    out.endDoc();
 }
 
 }  // namespace
@@ -136,13 +130,13 @@ private slots:
         QFETCH(QList<QLineF>, lines);
         FormModel model(designOf({{u"T"_s, 0, ControlKind::TextBox, QRect(1000, 1000, 2000, 300), QString(), tag}}));
         model.setText(0, text);
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        QCOMPARE(stringsOf(out.canvas), texts);
-        QCOMPARE(linesOf(out.canvas), lines);
-        for (const RecordedLine& l : out.canvas.lines)
+        QCOMPARE(stringsOf(out), texts);
+        QCOMPARE(linesOf(out), lines);
+        for (const RecordedLine& l : out.lines)
             QCOMPARE(l.width, 2);
-        QCOMPARE(out.canvas.drawWidth(), 1);  // put back after the page
+        QCOMPARE(out.drawWidth(), 1);  // put back after the page
     }
 
     void printsHiddenControlsOnlyWhereTheCodesSay()
@@ -162,10 +156,10 @@ private slots:
         }));
         model.setText(model.slot(u"C"_s, 0), u"隐藏的列表"_s);
         model.setText(model.slot(u"T"_s, 0), u"隐藏的文字"_s);
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        const QList<RecordedText> texts = textsOf(out.canvas);
-        QCOMPARE(stringsOf(out.canvas), (QStringList{u"签章"_s, u"照印"_s, u"隐藏的列表"_s}));
+        const QList<RecordedText> texts = textsOf(out);
+        QCOMPARE(stringsOf(out), (QStringList{u"签章"_s, u"照印"_s, u"隐藏的列表"_s}));
         QCOMPARE(texts[0].fontName, u"仿宋_GB2312"_s);
         QCOMPARE(texts[0].fontSize, 16.0);
         // The hidden box with [V] gets its underline but no text; the one without gets nothing.
@@ -176,7 +170,7 @@ private slots:
                                         paperLine(100, 200, 100, 600),  // left,
                                         paperLine(100, 600, 400, 600),  // bottom,
                                         paperLine(400, 200, 400, 600)}; // right
-        QCOMPARE(linesOf(out.canvas), expected);
+        QCOMPARE(linesOf(out), expected);
     }
 
     void choosesFontsAsTheCodesSay()
@@ -190,9 +184,9 @@ private slots:
         }));
         model.setText(model.slot(u"T"_s, 0), u"正文"_s);
         model.setText(model.slot(u"C"_s, 0), u"2 普查"_s);
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        const QList<RecordedText> t = textsOf(out.canvas);
+        const QList<RecordedText> t = textsOf(out);
         QCOMPARE(t.size(), 4);
         QCOMPARE(t[0].fontName, u"仿宋_GB2312"_s);  // a label without font codes
         QVERIFY(qFuzzyCompare(t[0].fontSize, 10.5 * 1.143));
@@ -224,9 +218,9 @@ private slots:
         // 600 page twips = 720 on paper: three characters of 10.5 pt (210) a line.
         FormModel model(designOf({{u"C"_s, 0, ControlKind::ComboBox, QRect(0, 0, 600, 2000), QString(), tag, flags}}));
         model.setText(0, text);
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        QCOMPARE(stringsOf(out.canvas), printed);
+        QCOMPARE(stringsOf(out), printed);
     }
 
     void spreadsCaptionsAcrossTheBox()
@@ -236,10 +230,10 @@ private slots:
             {u"L"_s, 0, ControlKind::Label, QRect(1000, 1000, 1000, 400), u"批  准  时  间"_s, u"F,ZS12,ZB"_s},
             {u"L"_s, 1, ControlKind::Label, QRect(3000, 1000, 1000, 400), u"批"_s, u"F,ZS12"_s},
         }));
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        const QList<RecordedText> t = textsOf(out.canvas);
-        QCOMPARE(stringsOf(out.canvas), (QStringList{u"批"_s, u"准"_s, u"时"_s, u"间"_s, u"批"_s}));
+        const QList<RecordedText> t = textsOf(out);
+        QCOMPARE(stringsOf(out), (QStringList{u"批"_s, u"准"_s, u"时"_s, u"间"_s, u"批"_s}));
         const int step = 300 + (1200 - 4 * 300) / 3;  // 4 characters fill the box from edge to edge
         const int dy = (600 - 300) / 2;
         for (int k = 0; k < 4; ++k) {
@@ -256,13 +250,13 @@ private slots:
                                    u"MT-330,X"_s}}));
         model.setText(0, u"甲"_s);
         const ControlDesign before = model.controlDesign(0);
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
         // The box grows 330 upwards: 630 page twips high, centred text, underline at its unchanged bottom.
-        const RecordedText t = textsOf(out.canvas).value(0);
+        const RecordedText t = textsOf(out).value(0);
         const double h = 10.5 * 1.143 * 20 * 1.25;
         QCOMPARE(t.topLeft.y(), double(py(670) + qRound((qRound(630 * 1.5) - h) / 2)));
-        QCOMPARE(linesOf(out.canvas), (QList<QLineF>{paperLine(1000, 1300, 3000, 1300)}));
+        QCOMPARE(linesOf(out), (QList<QLineF>{paperLine(1000, 1300, 3000, 1300)}));
         QCOMPARE(model.controlDesign(0).top, before.top);
         QCOMPARE(model.controlDesign(0).height, before.height);
         QCOMPARE(model.text(0), u"甲"_s);
@@ -287,9 +281,9 @@ private slots:
         QFETCH(QString, printed);
         FormModel model(designOf({{u"O"_s, 0, ControlKind::Option, QRect(700, 900, 2000, 240), caption, QString()}}));
         model.setChecked(0, selected);
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        const RecordedText t = textsOf(out.canvas).value(0);
+        const RecordedText t = textsOf(out).value(0);
         QCOMPARE(t.text, printed);
         QCOMPARE(t.topLeft, QPointF(px(700) + 100, py(900)));
     }
@@ -303,33 +297,18 @@ private slots:
             {u"L"_s, 2, ControlKind::Label, QRect(100, 900, 1000, 300), u"地质 调查"_s, u"ZS20"_s, FlagNone, {}, red},
             {u"L"_s, 3, ControlKind::Label, QRect(100, 1300, 1000, 300), u"变更"_s, u"ZS20"_s},
         }));
-        Printed out;
+        RecordingCanvas out;
         printPage(out, model);
-        QCOMPARE(linesOf(out.canvas), (QList<QLineF>{paperLine(100, 400, 1100, 400)}));
-    }
-
-    void printsNothingWithoutAPrinter()
-    {
-        FormModel model(designOf({{u"L"_s, 0, ControlKind::Label, QRect(0, 0, 500, 300), u"甲"_s, QString()}}));
-        Printed out;
-        AppState state = printingState();
-        state.PrinterCount = 0;
-        printPage(out, model, state);
-        QCOMPARE(out.prompter.asked.size(), 1);
-        QCOMPARE(out.prompter.asked[0].text, u"未安装打印机！"_s);
-        QCOMPARE(out.prompter.asked[0].caption, u"提示"_s);
-        QCOMPARE(out.prompter.asked[0].icon, core::MsgIcon::Information);
-        QCOMPARE(out.canvas.documents, 0);
+        QCOMPARE(linesOf(out), (QList<QLineF>{paperLine(100, 400, 1100, 400)}));
     }
 
     void endsEveryPageWithoutABlankSheetAtTheEnd()
     {
         FormModel model(designOf({}));
         RecordingCanvas canvas;
-        testing::ScriptedPrompter prompter;
         AppState state = printingState();
-        PrintFormPage(canvas, state, prompter, model, 0, false);
-        PrintFormPage(canvas, state, prompter, model, 1, false);
+        PrintFormPage(canvas, state, model, 0, false);
+        PrintFormPage(canvas, state, model, 1, false);
         QVERIFY(canvas.endDoc());
         QCOMPARE(canvas.pages, 2);
         QCOMPARE(canvas.documents, 1);
@@ -424,8 +403,7 @@ private slots:
                                    {u"116.3500"_s, u"40.0500"_s}, {u"0"_s, u"0"_s}});
         QVERIFY(PrepareAreaSketch(state, *model.grid(), model.design().pages[1]));
         RecordingCanvas canvas;
-        testing::ScriptedPrompter prompter;
-        PrintFormPage(canvas, state, prompter, model, 1, true);
+        PrintFormPage(canvas, state, model, 1, true);
         canvas.endDoc();
         QCOMPARE(canvas.lines.size(), 3);  // a triangle
         const QList<RecordedText> numbers = textsOf(canvas).mid(1);

@@ -187,10 +187,9 @@ private slots:
     void newGrantRulesAndFrames()
     {
         QFETCH(int, page);
-        testing::ScriptedPrompter prompter;
         const QString file = print([&](PrintCanvas& c) {
             c.setA4Paper(PaperOrientation::Portrait);
-            PrintFormPage(c, m_state, prompter, *m_model, page, false);
+            PrintFormPage(c, m_state, *m_model, page, false);
         });
         QList<RefLine> lines = designLines(m_model->design(), page);
         // The range check sheet's two underlined boxes (X): 重叠核查人 and its date.
@@ -202,11 +201,10 @@ private slots:
 
     void secondPageWithTheSketch()
     {
-        testing::ScriptedPrompter prompter;
         const QString file = print([&](PrintCanvas& c) {
             c.setA4Paper(PaperOrientation::Portrait);
             QVERIFY(PrepareAreaSketch(m_state, *m_model->grid(), m_model->design().pages[3]));
-            PrintFormPage(c, m_state, prompter, *m_model, 3, true);
+            PrintFormPage(c, m_state, *m_model, 3, true);
         });
         QList<RefLine> lines = designLines(m_model->design(), 3);
         // The example's square, 116°30′-116°35′ by 40°05′-40°10′ (833 by 834 ten-thousandths of a
