@@ -2,7 +2,6 @@
 
 #include "printing/PaperFonts.h"
 
-#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 
 PainterCanvas::PainterCanvas(PaperDevice& device) : m_device(device) {}
@@ -15,27 +14,39 @@ PainterCanvas::~PainterCanvas()
         abortDoc();
 }
 
-bool PainterCanvas::setA4Paper(PaperOrientation orientation) { return m_device.setA4Paper(orientation); }
+bool PainterCanvas::setA4Paper(PaperOrientation orientation)
+{
+    m_metrics.reset();
+    return m_device.setA4Paper(orientation);
+}
 QSizeF PainterCanvas::paperSize() const { return m_device.paperSize(); }
 QSizeF PainterCanvas::printableSize() const { return m_device.printableSize(); }
 
 QFont PainterCanvas::currentFont() const { return paperFont(fontName(), fontSize(), bold()); }
 
+const QFontMetricsF& PainterCanvas::metrics() const
+{
+    if (!m_metrics)
+        m_metrics.emplace(currentFont(), &m_device.paintDevice());
+    return *m_metrics;
+}
+
 void PainterCanvas::fontChanged()
 {
+    m_metrics.reset();
     if (documentOpen())
         m_painter.setFont(currentFont());
 }
 
 double PainterCanvas::textWidth(const QString& text) const
 {
-    return QFontMetricsF(currentFont(), &m_device.paintDevice()).horizontalAdvance(text);
+    return metrics().horizontalAdvance(text);
 }
 
 double PainterCanvas::textHeight(const QString&) const
 {
     // One line of the font, whatever the text (the printer's TextHeight of a single line).
-    return QFontMetricsF(currentFont(), &m_device.paintDevice()).height();
+    return metrics().height();
 }
 
 bool PainterCanvas::startDocument(QString& why)
@@ -44,6 +55,7 @@ bool PainterCanvas::startDocument(QString& why)
         why = m_device.errorText();
         return false;
     }
+    m_metrics.reset();  // measured on the device as it is while printing
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setFont(currentFont());

@@ -5,9 +5,11 @@
 #include "printing/PrintCanvas.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
 class PainterCanvas : public PrintCanvas {
 public:
@@ -34,8 +36,12 @@ protected:
 
 private:
     QFont currentFont() const;
+    // The current font's metrics on the device, built once for each font: the text fitting
+    // measures every character and line again at each size it tries.
+    const QFontMetricsF& metrics() const;
 
     std::unique_ptr<PaperDevice> m_owned;
     PaperDevice& m_device;
     QPainter m_painter;
+    mutable std::optional<QFontMetricsF> m_metrics;
 };
