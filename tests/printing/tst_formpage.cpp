@@ -75,20 +75,10 @@ QList<QLineF> linesOf(const RecordingCanvas& c)
     return out;
 }
 
-// The texts drawn, without the empty one that opens the page.
-QList<RecordedText> textsOf(const RecordingCanvas& c)
-{
-    QList<RecordedText> out;
-    for (const RecordedText& t : c.texts)
-        if (!t.text.isEmpty())
-            out.append(t);
-    return out;
-}
-
 QStringList stringsOf(const RecordingCanvas& c)
 {
     QStringList out;
-    for (const RecordedText& t : textsOf(c))
+    for (const RecordedText& t : c.texts)
         out.append(t.text);
     return out;
 }
@@ -158,7 +148,7 @@ private slots:
         model.setText(model.slot(u"T"_s, 0), u"隐藏的文字"_s);
         RecordingCanvas out;
         printPage(out, model);
-        const QList<RecordedText> texts = textsOf(out);
+        const QList<RecordedText> texts = out.texts;
         QCOMPARE(stringsOf(out), (QStringList{u"签章"_s, u"照印"_s, u"隐藏的列表"_s}));
         QCOMPARE(texts[0].fontName, u"仿宋_GB2312"_s);
         QCOMPARE(texts[0].fontSize, 16.0);
@@ -186,7 +176,7 @@ private slots:
         model.setText(model.slot(u"C"_s, 0), u"2 普查"_s);
         RecordingCanvas out;
         printPage(out, model);
-        const QList<RecordedText> t = textsOf(out);
+        const QList<RecordedText> t = out.texts;
         QCOMPARE(t.size(), 4);
         QCOMPARE(t[0].fontName, u"仿宋_GB2312"_s);  // a label without font codes
         QVERIFY(qFuzzyCompare(t[0].fontSize, 10.5 * 1.143));
@@ -232,7 +222,7 @@ private slots:
         }));
         RecordingCanvas out;
         printPage(out, model);
-        const QList<RecordedText> t = textsOf(out);
+        const QList<RecordedText> t = out.texts;
         QCOMPARE(stringsOf(out), (QStringList{u"批"_s, u"准"_s, u"时"_s, u"间"_s, u"批"_s}));
         const int step = 300 + (1200 - 4 * 300) / 3;  // 4 characters fill the box from edge to edge
         const int dy = (600 - 300) / 2;
@@ -253,7 +243,7 @@ private slots:
         RecordingCanvas out;
         printPage(out, model);
         // The box grows 330 upwards: 630 page twips high, centred text, underline at its unchanged bottom.
-        const RecordedText t = textsOf(out).value(0);
+        const RecordedText t = out.texts.value(0);
         const double h = 10.5 * 1.143 * 20 * 1.25;
         QCOMPARE(t.topLeft.y(), double(py(670) + qRound((qRound(630 * 1.5) - h) / 2)));
         QCOMPARE(linesOf(out), (QList<QLineF>{paperLine(1000, 1300, 3000, 1300)}));
@@ -283,7 +273,7 @@ private slots:
         model.setChecked(0, selected);
         RecordingCanvas out;
         printPage(out, model);
-        const RecordedText t = textsOf(out).value(0);
+        const RecordedText t = out.texts.value(0);
         QCOMPARE(t.text, printed);
         QCOMPARE(t.topLeft, QPointF(px(700) + 100, py(900)));
     }
@@ -406,7 +396,7 @@ private slots:
         PrintFormPage(canvas, state, model, 1, true);
         canvas.endDoc();
         QCOMPARE(canvas.lines.size(), 3);  // a triangle
-        const QList<RecordedText> numbers = textsOf(canvas).mid(1);
+        const QList<RecordedText> numbers = canvas.texts.mid(1);
         QCOMPARE(numbers.size(), 3);
         for (const RecordedText& n : numbers) {
             QCOMPARE(n.fontName, u"宋体"_s);
