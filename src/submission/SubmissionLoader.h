@@ -32,9 +32,11 @@ LoaderProfile LoaderProfileForKind(int kind);
 
 // Fills `model` from the file at `path`, as the form of `kind`. A path whose extension is not "TXT"
 // (any case) is read from state.XmlDoc, which the kind detection left there (the file itself is read
-// only when state.XmlDoc is empty). True when the whole file was read; false when the file is
-// missing, not of the form's kind, or damaged (a coordinate block that ends early or announces an
-// impossible count) - the form is then untouched.
+// only when state.XmlDoc is empty). True when the file was read (a coordinate block with fewer
+// rows than its header announces is loaded with those there are, one with more without the rows
+// beyond the count, and the user is told either way); false when the
+// file is missing, not of the form's kind, or ends before a coordinate block's header - the form is
+// then untouched.
 bool LoadSubmissionFile(AppState& state, FormModel& model, int kind, const QString& path, core::Prompter& prompter);
 bool LoadSubmissionFile(AppState& state, FormModel& model, const LoaderProfile& profile, const QString& path,
                         core::Prompter& prompter);
