@@ -56,7 +56,9 @@ private:
     void mergeLine();  // combines the current line into m_acc
     // After the first line of the row: when the row follows from its first and last lines (see
     // above), puts the row into m_acc, moves to the last line and returns true; sets uniform when
-    // every line of the row has the same spans. False otherwise, the sweep still on the first line.
+    // every pair keeps its columns from the first line to the last, so every line has the same spans
+    // (lines whose pairs move yet merge into the same runs leave it false, which is only slower).
+    // False otherwise, the sweep still on the first line.
     bool rowFromEnds(float lastSy, bool& uniform);
 
     int m_mode;
