@@ -55,6 +55,9 @@ TabMain::TabMain(AppState& state, core::Prompter& prompter, ApplicationFormFacto
 
     m_area = new Workspace(this);
     setCentralWidget(m_area);
+    // The buttons are made in the look Form_Load gives them (setting it again there changes nothing),
+    // so no toolbar image is made twice at start.
+    m_toolbar->applyStartState();
     buildToolbar();
     buildStatusBar();
     buildEditMenu();
@@ -158,8 +161,11 @@ void TabMain::buildToolbar()
         });
         bar->addWidget(button);
         m_buttons.insert(key, button);
-        if (spec.hasOffImage())
-            m_overlays.insert(key, new ToolTextOverlay(spec.caption, spec.style == ToolStyle::DropDown, button));
+        if (spec.hasOffImage()) {
+            auto* overlay = new ToolTextOverlay(spec.caption, spec.style == ToolStyle::DropDown, button);
+            overlay->setVisible(m_toolbar->isOff(key));
+            m_overlays.insert(key, overlay);
+        }
     }
 
     connect(m_toolbar, &ToolbarModel::buttonLookChanged, this, &TabMain::updateButtonLook);
