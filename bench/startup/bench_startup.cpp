@@ -12,6 +12,7 @@
 #include "app/ApplicationLook.h"
 #include "app/ProgramStart.h"
 #include "app/Startup.h"
+#include "app/StartupWarmUp.h"
 #include "shell/FontSubstitutions.h"
 #include "shell/views/TabMain.h"
 
@@ -94,6 +95,7 @@ int steps(int argc, char* argv[], const QString& folder)
     step("font substitutions");
     ApplyApplicationLook();
     step("UI font and palette");
+    StartupWarmUp warmUp;
     AppState state;
     WidgetPrompter prompter;
     if (!RunStartup(state, prompter, folder, 0))
@@ -211,6 +213,6 @@ int main(int argc, char* argv[])
     };
     ratio("bare, this executable", bare);
     ratio("bare, own executable", small);
-    std::printf("  goal: at most 1.50 from process start (the processor time tells the same on a busy machine)\n");
+    std::printf("  goal: at most 1.50 from process start (the processor time adds up the program's helper threads)\n");
     return 0;
 }

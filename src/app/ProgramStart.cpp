@@ -15,7 +15,7 @@ std::unique_ptr<RunningProgram> StartProgram(QApplication& app, const QString& p
     RegisterFontSubstitutions();
     ApplyApplicationLook();
 
-    auto running = std::make_unique<RunningProgram>();
+    auto running = std::make_unique<RunningProgram>();  // starts the warm-up beside the rest of the start
     if (!RunStartup(running->state, running->prompter, programFolder, 0))
         return nullptr;
 

@@ -3,6 +3,7 @@
 // benchmark: Qt's translations and the application's look, the start-up of the shared state, and the
 // main window shown.
 #include "app/ProgramWindow.h"
+#include "app/StartupWarmUp.h"
 #include "shell/AppState.h"
 #include "shell/views/WidgetPrompter.h"
 
@@ -11,6 +12,7 @@
 class QApplication;
 
 struct RunningProgram {
+    StartupWarmUp warmUp;  // starts with the object, after the application's look is set
     AppState state;
     WidgetPrompter prompter;
     std::unique_ptr<ProgramWindow> program;
