@@ -36,24 +36,11 @@ QString sizeOf(const QVector<EntryRow>& rows)
     return SumSizeKB(kb);
 }
 
-// A wildcard that matches the extension in any case: "pdf" gives "*.[pP][dD][fF]".
-QString anyCase(const QString& ext)
-{
-    QString out = QStringLiteral("*.");
-    for (const QChar c : ext)
-        out += c.isLetter() ? QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']') : QString(c);
-    return out;
-}
-
 }  // namespace
 
 QString AttachmentFileFilter()
 {
-    QStringList patterns;
-    for (const char* ext : {"doc", "jpg", "jpeg", "pdf"})
-        patterns << anyCase(QString::fromLatin1(ext));
-    return QStringLiteral("申报材料(*.doc,*.jpeg,*.pdf) (") + patterns.join(QLatin1Char(' '))
-           + QStringLiteral(");;所有文件(*.*) (*)");
+    return QStringLiteral("申报材料(*.doc,*.jpeg,*.pdf) (*.doc *.jpg *.jpeg *.pdf);;所有文件(*.*) (*)");
 }
 
 QString AttachmentInstructions()
@@ -210,7 +197,6 @@ void AttachmentManager::ChooseAttachmentFile()
         return;
     core::FileDialogRequest request;
     request.filter = AttachmentFileFilter();
-    request.labelsOnly = true;
     const QString path = m_prompter.openFile(request);
     if (path.isEmpty())
         return;

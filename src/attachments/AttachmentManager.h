@@ -103,7 +103,7 @@ private:
     StorageFolder& m_storage;
 };
 
-// The file filter of the document choice: the listed extensions in any case.
+// The file filter of the document choice: the documents the label names, and every file.
 QString AttachmentFileFilter();
 
 // The fixed instructions of the dialog's 操作说明 box, one line each, each ending with CR LF.

@@ -35,13 +35,12 @@ inline MsgAnswer closedBoxAnswer(MsgButtons buttons, EscapeAnswer escape)
 
 struct FileDialogRequest {
     QString caption;
-    QString filter;        // Qt filter text, e.g. "报盘文件 (*.txt)"
+    // Qt filter text, e.g. "报盘文本文件(*.txt)": labels shown as written, patterns matched in any
+    // letter case (core/FileFilter.h).
+    QString filter;
     QString startFolder;
     QString fileName;      // initial name (save) or empty
     bool overwritePrompt = false;  // let the dialog itself ask before overwriting
-    // The filter's labels already name what they let through (a case-blind pattern list would only
-    // repeat them): the dialog shows the labels alone.
-    bool labelsOnly = false;
 };
 
 class Prompter {

@@ -139,9 +139,9 @@ void TestManager::chooseFile()
     // Cancelling the dialog changes nothing.
     f.manager.clickEntry(1, 4);
     QCOMPARE(f.prompter.fileRequests.size(), 1);
-    QVERIFY(f.prompter.fileRequests.first().filter.contains(QStringLiteral("*.[pP][dD][fF]")));
-    QVERIFY(f.prompter.fileRequests.first().filter.contains(QStringLiteral("*.[dD][oO][cC]")));
-    QVERIFY(f.prompter.fileRequests.first().labelsOnly);  // the label names the patterns: shown once
+    // The label names the documents; "*.*" of the label lets every name through, one without a dot too.
+    QCOMPARE(f.prompter.fileRequests.first().filter,
+             QStringLiteral("申报材料(*.doc,*.jpeg,*.pdf) (*.doc *.jpg *.jpeg *.pdf);;所有文件(*.*) (*)"));
     QCOMPARE(f.manager.materials.at(4).cells[2], QStringLiteral("0"));
 
     f.prompter.fileAnswers.enqueue(doc);

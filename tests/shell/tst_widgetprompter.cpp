@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -157,41 +159,94 @@ private slots:
         QCOMPARE(seenFolder, second.path());
     }
 
-    // A filter label shows its patterns once: as written, or, where the label already names them
-    // (case-blind patterns behind it), the label alone.
-    void filterLabelsShowTheirPatternsOnce_data()
+    // Every file dialog lists the files its filter names whatever the case of their extension (as
+    // the common dialogs of a case-blind file system do), while each filter label reads as written,
+    // its patterns shown once. `listed` holds what each filter in turn lists.
+    void filtersMatchAnyCaseUnderTheirOwnLabels_data()
     {
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<bool>("labelsOnly");
+        QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("plain") << u"报盘文本文件(*.txt);;交换标准文件(*.xml)"_s << false
-                               << QStringList{u"报盘文本文件(*.txt)"_s, u"交换标准文件(*.xml)"_s};
-        QTest::newRow("case-blind patterns behind the label")
-            << u"申报材料(*.doc,*.pdf) (*.[dD][oO][cC] *.[pP][dD][fF]);;所有文件(*.*) (*)"_s << true
-            << QStringList{u"申报材料(*.doc,*.pdf)"_s, u"所有文件(*.*)"_s};
+        QTest::addColumn<QList<QStringList>>("listed");
+        const QStringList submissions{u"X.TXT"_s, u"y.txt"_s, u"z.xml"_s, u"vlmrn.XCK"_s};
+        QTest::newRow("open a submission")
+            << u"报盘文本文件(*.txt);;交换标准文件(*.xml);;存储的申报资料(VLMRN.xck)"_s << submissions
+            << QStringList{u"报盘文本文件(*.txt)"_s, u"交换标准文件(*.xml)"_s, u"存储的申报资料(VLMRN.xck)"_s}
+            << QList<QStringList>{{u"X.TXT"_s, u"y.txt"_s}, {u"z.xml"_s}, {u"vlmrn.XCK"_s}};
+        QTest::newRow("submission text") << u"报盘文本文件(*.txt)"_s << submissions
+                                         << QStringList{u"报盘文本文件(*.txt)"_s}
+                                         << QList<QStringList>{{u"X.TXT"_s, u"y.txt"_s}};
+        QTest::newRow("exchange file") << u"交换标准文件(*.xml)"_s << QStringList{u"X.TXT"_s, u"Z.Xml"_s}
+                                       << QStringList{u"交换标准文件(*.xml)"_s} << QList<QStringList>{{u"Z.Xml"_s}};
+        QTest::newRow("coordinate file") << u"文本文件 (*.txt)"_s << QStringList{u"a.TxT"_s, u"b.csv"_s}
+                                         << QStringList{u"文本文件 (*.txt)"_s} << QList<QStringList>{{u"a.TxT"_s}};
+        // A label that names other patterns than it lets through gives them in a group of its own.
+        QTest::newRow("attachment document")
+            << u"申报材料(*.doc,*.jpeg,*.pdf) (*.doc *.jpg *.jpeg *.pdf);;所有文件(*.*) (*)"_s
+            << QStringList{u"方案.PDF"_s, u"b.Jpg"_s, u"c.doc"_s, u"d.txt"_s, u"README"_s}
+            << QStringList{u"申报材料(*.doc,*.jpeg,*.pdf)"_s, u"所有文件(*.*)"_s}
+            << QList<QStringList>{{u"b.Jpg"_s, u"c.doc"_s, u"方案.PDF"_s},
+                                  {u"README"_s, u"b.Jpg"_s, u"c.doc"_s, u"d.txt"_s, u"方案.PDF"_s}};
     }
-    void filterLabelsShowTheirPatternsOnce()
+    void filtersMatchAnyCaseUnderTheirOwnLabels()
     {
         QFETCH(QString, filter);
-        QFETCH(bool, labelsOnly);
+        QFETCH(QStringList, files);
         QFETCH(QStringList, shown);
+        QFETCH(QList<QStringList>, listed);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QString& name : files) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        for (QStringList& names : listed)
+            names.sort();
         for (const bool save : {false, true}) {
-            QStringList seen;
-            QTimer::singleShot(0, this, [&seen] {
+            QStringList seenLabels;
+            QList<QStringList> seenListed;
+            QStringList typedNames;
+            QTimer::singleShot(0, this, [&] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 if (!dialog)
                     return;
                 if (auto* types = dialog->findChild<QComboBox*>(u"fileTypeCombo"_s))
                     for (int i = 0; i < types->count(); ++i)
-                        seen << types->itemText(i);
+                        seenLabels << types->itemText(i);
+                // Qt's own file list is lenient about case; a native dialog matches the patterns as
+                // given. The list is made to match as written, so the patterns themselves must be case-blind.
+                dialog->setFilter(dialog->filter() | QDir::CaseSensitive);
+                auto* view = dialog->findChild<QListView*>(u"listView"_s);
+                const QStringList filters = dialog->nameFilters();
+                auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+                for (int i = 0; view && i < filters.size() && i < listed.size(); ++i) {
+                    // A save dialog gives a typed name the extension of the filter chosen.
+                    name->setText(u"申请.abc"_s);
+                    dialog->selectNameFilter(filters.at(i));
+                    typedNames << name->text();
+                    QStringList names;
+                    // The folder is read in the background: wait until the filter's files show (what
+                    // it shows in the end is compared below).
+                    static_cast<void>(QTest::qWaitFor([&] {
+                        names.clear();
+                        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                            names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                        names.sort();
+                        return names == listed.at(i);
+                    }, 2000));
+                    seenListed << names;
+                }
                 dialog->reject();
             });
             WidgetPrompter prompter;
             core::FileDialogRequest request;
             request.filter = filter;
-            request.labelsOnly = labelsOnly;
+            request.startFolder = folder.path();
             QVERIFY((save ? prompter.saveFile(request) : prompter.openFile(request)).isEmpty());
-            QCOMPARE(seen, shown);
+            QCOMPARE(seenLabels, shown);
+            QCOMPARE(seenListed, listed);
+            for (const QString& typed : std::as_const(typedNames))  // an extension, never a pattern
+                QVERIFY2(!typed.contains(u'[') && !typed.contains(u'*'), qPrintable(typed));
         }
     }
 };

@@ -1,10 +1,15 @@
 #include "shell/views/WidgetPrompter.h"
 
+#include "core/FileFilter.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+// The dialogs get case-blind filters (core::caseBlindFilter) and show each entry's label alone.
+constexpr QFileDialog::Options kLabelsOnly = QFileDialog::HideNameFilterDetails;
 
 QMessageBox::Icon boxIcon(core::MsgIcon icon)
 {
@@ -77,24 +82,21 @@ core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& capt
 
 QString WidgetPrompter::openFile(const core::FileDialogRequest& request)
 {
-    QFileDialog::Options options;
-    if (request.labelsOnly)
-        options |= QFileDialog::HideNameFilterDetails;
     const QString start = m_memory.startPath(request, core::DialogMemory::Dialog::Open);
-    const QString chosen = QFileDialog::getOpenFileName(m_parent, request.caption, start, request.filter, nullptr, options);
+    const QString chosen = QFileDialog::getOpenFileName(m_parent, request.caption, start,
+                                                        core::caseBlindFilter(request.filter), nullptr, kLabelsOnly);
     m_memory.remember(chosen);
     return chosen;
 }
 
 QString WidgetPrompter::saveFile(const core::FileDialogRequest& request)
 {
-    QFileDialog::Options options;
+    QFileDialog::Options options = kLabelsOnly;
     if (!request.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
-    if (request.labelsOnly)
-        options |= QFileDialog::HideNameFilterDetails;
     const QString start = m_memory.startPath(request, core::DialogMemory::Dialog::Save);
-    const QString chosen = QFileDialog::getSaveFileName(m_parent, request.caption, start, request.filter, nullptr, options);
+    const QString chosen = QFileDialog::getSaveFileName(m_parent, request.caption, start,
+                                                        core::caseBlindFilter(request.filter), nullptr, options);
     m_memory.remember(chosen);
     return chosen;
 }
