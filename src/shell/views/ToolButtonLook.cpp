@@ -3,6 +3,7 @@
 #include "shell/ToolbarModel.h"
 
 #include <QEvent>
+#include <QMutex>
 #include <QPainter>
 
 // The toolbar images live in this static library's resources, which must be registered explicitly.
@@ -40,14 +41,29 @@ QPixmap tinted(const QImage& mask, const QColor& colour)
     return QPixmap::fromImage(img);
 }
 
+// The built-in icon of an on image, read once.
 QImage iconMask(int onImage)
 {
     static const bool registered = (initToolbarResources(), true);
     Q_UNUSED(registered);
-    return QImage(QStringLiteral(":/toolbar/%1.png").arg(onImage, 2, 10, QLatin1Char('0')));
+    static QMutex mutex;
+    static QImage read[ToolbarModel::ToolbarTag + 1];
+    if (onImage < 1 || onImage > ToolbarModel::ToolbarTag)
+        return QImage();
+    const QMutexLocker lock(&mutex);
+    QImage& icon = read[onImage];
+    if (icon.isNull())
+        icon = QImage(QStringLiteral(":/toolbar/%1.png").arg(onImage, 2, 10, QLatin1Char('0')));
+    return icon;
 }
 
 }  // namespace
+
+void ReadToolbarIcons()
+{
+    for (int image = 1; image <= ToolbarModel::ToolbarTag; ++image)
+        iconMask(image);
+}
 
 QPixmap toolbarImage(int imageNumber)
 {

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 QPixmap toolbarImage(int imageNumber);
+// Reads the built-in icons behind the toolbar images once, for every later toolbar image. Safe in any
+// thread: the start does it in a helper thread while the main thread does other work.
+void ReadToolbarIcons();
 
 // Caption overlay (ToolTexT element): not enabled, takes no clicks, light grey text (C0C0C0) centred
 // over the button's caption; shown while its button is off.
