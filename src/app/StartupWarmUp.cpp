@@ -4,17 +4,14 @@
 
 #include <QFontDatabase>
 #include <QImageReader>
-#include <QSqlDatabase>
 
 namespace {
 
-// In the order the main thread needs them. Loading a library holds the process's loader lock, so
-// the dictionary's driver goes first: the main thread asks for it right away.
+// The image format plugins, then the toolbar's icons (read with them). The dictionary's SQL driver
+// is left to the main thread: Qt's SQL module does not register its first driver safely from two
+// threads at once.
 void loadPluginsAndIcons()
 {
-    const QString connection = QStringLiteral("velmora-start-up-warm-up");
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    QSqlDatabase::removeDatabase(connection);
     QImageReader::supportedImageFormats();  // loads every image format plugin
     ReadToolbarIcons();
 }
