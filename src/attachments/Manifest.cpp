@@ -263,16 +263,6 @@ bool Manifest::readMaterial(const QString& key, MaterialInfo& material)
     return true;
 }
 
-bool Manifest::readEntries(const QString& key, QVector<EntryInfo>& entries, QString* materialName)
-{
-    MaterialInfo material;
-    const bool found = readMaterial(key, material);
-    entries = material.entries;
-    if (found && materialName)
-        *materialName = material.name;
-    return found;
-}
-
 bool Manifest::editMaterial(const QString& key, const Edit& edit, int* count, MaterialInfo* after)
 {
     XmlDocument doc;

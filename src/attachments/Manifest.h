@@ -63,9 +63,6 @@ public:
     // One material with its entries. False (and an empty material) when the manifest cannot be loaded
     // or the material is not there.
     bool readMaterial(const QString& key, MaterialInfo& material);
-    // The entries of one material in document order and its name. False when the manifest cannot be
-    // loaded or the material is not there.
-    bool readEntries(const QString& key, QVector<EntryInfo>& entries, QString* materialName = nullptr);
 
     // saveWjlbUrl: the link of an entry. True when saved (also when nothing matched: nothing to do).
     bool saveWjlbUrl(const QString& key, const QString& number, const QString& url);

@@ -115,8 +115,9 @@ void TestHostile::foreignLinksAreEmptied()
     QVERIFY(stored.takeStoredManifest(KindNew, xck));
     QCOMPARE(f.prompter.asked.size(), 1);
     QCOMPARE(f.prompter.lastText(), QStringLiteral("附件：/etc/passwd 不在存储目录中,已清除该链接。请重新选择！"));
-    QVector<EntryInfo> entries;
-    f.manifest.readEntries(QStringLiteral("XL01"), entries);
+    MaterialInfo material;
+    f.manifest.readMaterial(QStringLiteral("XL01"), material);
+    const QVector<EntryInfo>& entries = material.entries;
     QCOMPARE(entries.first().url, QString());
     QVector<MaterialInfo> materials;
     f.manifest.readMaterials(materials);

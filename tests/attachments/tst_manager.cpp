@@ -163,8 +163,9 @@ void TestManager::chooseFile()
     QCOMPARE(f.manager.entries.at(1).cells[5], QStringLiteral("1"));
 
     // What the dialog shows is what the manifest holds.
-    QVector<EntryInfo> entries;
-    f.manifest.readEntries(QStringLiteral("XL05"), entries);
+    MaterialInfo material;
+    f.manifest.readMaterial(QStringLiteral("XL05"), material);
+    const QVector<EntryInfo>& entries = material.entries;
     QCOMPARE(entries.at(1).url, f.folder.file(QStringLiteral("docs/b.doc")));
 }
 

@@ -14,8 +14,9 @@ namespace {
 // The titles of the entries of a material, in order, as "number:name:title".
 QStringList entryLines(Manifest& manifest, const QString& key)
 {
-    QVector<EntryInfo> entries;
-    manifest.readEntries(key, entries);
+    MaterialInfo material;
+    manifest.readMaterial(key, material);
+    const QVector<EntryInfo>& entries = material.entries;
     QStringList out;
     for (const EntryInfo& e : entries)
         out << e.number + QLatin1Char(':') + e.name + QLatin1Char(':') + e.title;
@@ -85,8 +86,9 @@ void TestManifest::linksAndCounts()
     QVERIFY(f.manifest.saveWjlbUrl(QStringLiteral("XL05"), QStringLiteral("1"), QStringLiteral("/b.pdf")));
     QVERIFY(f.manifest.saveWjlbUrl(QStringLiteral("XL05"), QStringLiteral("1"), QStringLiteral("/c.pdf")));
     QCOMPARE(f.manifest.UpdateLinkedCount(QStringLiteral("XL05")), 2);  // a replaced link counts once
-    QVector<EntryInfo> entries;
-    QVERIFY(f.manifest.readEntries(QStringLiteral("XL05"), entries));
+    MaterialInfo material;
+    QVERIFY(f.manifest.readMaterial(QStringLiteral("XL05"), material));
+    const QVector<EntryInfo>& entries = material.entries;
     QCOMPARE(entries.at(0).url, QStringLiteral("/c.pdf"));
     QCOMPARE(entries.at(1).url, QStringLiteral("/a.pdf"));
 
@@ -126,8 +128,9 @@ void TestManifest::addRenameDelete()
     QCOMPARE(entryLines(f.manifest, other),
              (QStringList{"1:其他新增材料1:其他新增材料1", "2:营业执照:营业执照", "3:其他新增材料3:其他新增材料3",
                           "4:其他新增材料4:其他新增材料4"}));
-    QVector<EntryInfo> entries;
-    f.manifest.readEntries(other, entries);
+    MaterialInfo material;
+    f.manifest.readMaterial(other, material);
+    const QVector<EntryInfo>& entries = material.entries;
     QCOMPARE(entries.at(3).url, QStringLiteral("/five.pdf"));
 
     // Deleting the only entry of a material leaves an empty list; a key that matches nothing still
@@ -293,8 +296,9 @@ void TestManifest::textsXmlCannotCarryAreRefused()
     QVERIFY(!f.manifest.saveWjlbUrl(QStringLiteral("XL01"), QStringLiteral("1"), url));
     QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("无法保存申报材料清单文件【")));
     QCOMPARE(readFile(f.working()), before);
-    QVector<EntryInfo> entries;
-    QVERIFY(f.manifest.readEntries(QStringLiteral("XL02"), entries));
+    MaterialInfo material;
+    QVERIFY(f.manifest.readMaterial(QStringLiteral("XL02"), material));
+    const QVector<EntryInfo>& entries = material.entries;
     QCOMPARE(entries.first().url, QStringLiteral("/home/a/map.pdf"));
 }
 

@@ -201,8 +201,9 @@ void TestStorage::failedCopy()
     // No success is claimed, the working manifest keeps its links, the text file is bound.
     for (const AskedMessage& m : f.prompter.asked)
         QVERIFY(!m.text.startsWith(QStringLiteral("保存成功!  ")));
-    QVector<EntryInfo> entries;
-    f.manifest.readEntries(QStringLiteral("XL02"), entries);
+    MaterialInfo material;
+    f.manifest.readMaterial(QStringLiteral("XL02"), material);
+    const QVector<EntryInfo>& entries = material.entries;
     QCOMPARE(entries.first().url, f.folder.file(QStringLiteral("docs/map.pdf")));
     QVERIFY(!f.state.DocPath[KindNew].isEmpty());
 }
