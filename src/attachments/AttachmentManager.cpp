@@ -323,6 +323,12 @@ void AttachmentManager::clearLink()
 void AttachmentManager::save()
 {
     m_storage.SaveAttachments();
+    // Documents the store moved are shown where they are now.
+    if (m_storage.movedDocuments() && materialRow >= 0) {
+        const int keep = entryRow;
+        showMaterial(readCurrent());
+        selectEntry(keep);
+    }
 }
 
 void AttachmentManager::printList()

@@ -3,6 +3,7 @@
 #include "shell/AppState.h"
 #include "shell/SubmissionOpener.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace attachments {
@@ -22,6 +23,11 @@ bool IsSafeNameComponent(const QString& name)
             return false;
     }
     return true;
+}
+
+bool FitsFileNameLimit(const QString& name)
+{
+    return QFile::encodeName(name).size() <= 255;
 }
 
 bool IsStoredLink(const QString& link)

@@ -20,6 +20,9 @@ extern const QString OtherMaterialName;
 // True when the name can stand as one file or folder name inside a folder: not empty, not "." or "..",
 // no "/", "\" or ":", no control character.
 bool IsSafeNameComponent(const QString& name);
+// True when the name is short enough for one file or folder name of the file system: at most 255
+// bytes in the encoding of file names.
+bool FitsFileNameLimit(const QString& name);
 
 // True when the link names a stored copy ("Local:\\" and a name).
 bool IsStoredLink(const QString& link);

@@ -2,6 +2,7 @@
 
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
+#include "attachments/StoredDocuments.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
@@ -23,52 +24,32 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString canonical(const QString& path)
+// True when an entry of the manifest links a document.
+bool linksAnything(const XmlDocument& manifest)
 {
-    return QFileInfo(path).canonicalFilePath();
-}
-
-// A key for a stored document: material and file name, compared as a Windows file system would.
-QString claimKey(const QString& material, const QString& name)
-{
-    return (material + QLatin1Char('/') + name).toCaseFolded();
-}
-
-// Every file of the folder named `baseName` with some extension ("name.*"), links included.
-QStringList copiesOf(const QString& folder, const QString& baseName)
-{
-    QStringList out;
-    const QDir dir(folder);
-    if (!dir.exists())
-        return out;
-    const QString prefix = (baseName + QLatin1Char('.')).toCaseFolded();
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (fi.fileName().toCaseFolded().startsWith(prefix))
-            out << fi.filePath();
-    return out;
-}
-
-// A material's sub-folder is written into and cleaned only when it is a folder of the storage folder
-// itself (or not there yet), never through a link to a folder elsewhere.
-bool isOwnSubFolder(const QString& folder, const QString& sub)
-{
-    const QFileInfo info(sub);
-    if (info.isSymLink())
-        return false;
-    if (!info.exists())
-        return true;
-    return info.isDir() && info.canonicalFilePath() == canonical(folder) + QLatin1Char('/') + info.fileName();
-}
-
-bool holdsAnyOf(const QString& folder, const QSet<QString>& files)
-{
-    const QString base = canonical(folder);
-    if (base.isEmpty())
-        return false;
-    for (const QString& f : files)
-        if (f.startsWith(base + QLatin1Char('/')))
-            return true;
+    for (XmlNode* m : MaterialsOf(manifest))
+        for (XmlNode* e : EntriesOf(*m))
+            if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
+                return true;
     return false;
+}
+
+// The working manifest's links to documents the store moved follow them to their new names.
+bool followMovedDocuments(const QString& working, const QVector<MovedDocument>& moved)
+{
+    XmlDocument doc;
+    if (!LoadManifest(doc, working))
+        return false;
+    bool changed = false;
+    for (const MovedDocument& d : moved) {
+        XmlNode* m = FindMaterial(doc, d.key);
+        XmlNode* e = m ? FindEntry(*m, d.number) : nullptr;
+        if (e && ChildText(*e, QStringLiteral("fileUrl")) == d.from) {
+            SetChildText(*e, QStringLiteral("fileUrl"), d.to);
+            changed = true;
+        }
+    }
+    return !changed || doc.save(working);
 }
 
 }  // namespace
@@ -115,21 +96,36 @@ qint64 StorageFolder::totalSizeMB()
     return GetTotalSizeMB(kb);
 }
 
-StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
+StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 {
+    StoreReport local;
+    StoreReport& report = reportOut ? *reportOut : local;
+    report = StoreReport();
     const int k = m_state.CurrentKind;
     const QString working = WorkingManifestPath(m_state, k);
     const QString folder = m_state.AnnexFolder;
     m_textPath.clear();
+    m_movedDocuments = false;
 
-    if (working.isEmpty() || !FileExists(working) || !m_manifest.HasLinkedAttachments()) {
+    // A working manifest that cannot be read says nothing about what is linked: nothing is deleted.
+    XmlDocument stored;
+    if (!LoadManifest(stored, working)) {
+        m_prompter.message(QStringLiteral("无法读取申报材料清单文件【") + working + QStringLiteral("】,没有保存任何内容..."),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    }
+    // Nothing linked: the storage folder goes, so that no stored manifest claims what was unlinked.
+    if (!linksAnything(stored)) {
+        if (!folder.isEmpty())
+            DeleteFolderTree(folder);
         m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
                            core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     }
-    XmlDocument stored;
-    if (!LoadManifest(stored, working)) {
-        m_manifest.reportMissing();
+    // The folder's name holds the project name; the file system limits its length.
+    if (!FitsFileNameLimit(QFileInfo(folder).fileName())) {
+        m_prompter.message(QStringLiteral("项目名称过长,存储目录名称超出文件系统允许的长度,请缩短【项目名称】后重新保存..."),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
     // Every name that becomes a path is checked again before anything is written.
@@ -161,141 +157,28 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(QStringList* notStoredOut)
     m_hooks.status(1, QStringLiteral("正在保存申报资料..."));
 
     const QString textPath = folder + QLatin1Char('/') + textName;
-    const bool textWritten = m_submission.SaveSubmissionFile(k, textPath);
+    report.textFile = textName;
+    report.textWritten = m_submission.SaveSubmissionFile(k, textPath);
 
-    // What the folder's previous stored manifest claimed.
-    QList<QPair<QString, QString>> oldClaims;
-    QSet<QString> oldMaterials;
-    {
-        XmlDocument old;
-        if (old.load(folder + QLatin1Char('/') + StoredManifestName) && !FindUnsafeName(old, false, nullptr)) {
-            for (XmlNode* m : MaterialsOf(old)) {
-                const QString material = ChildText(*m, QStringLiteral("fjmc"));
-                oldMaterials.insert(material);
-                for (XmlNode* e : EntriesOf(*m)) {
-                    const QString url = ChildText(*e, QStringLiteral("fileUrl"));
-                    if (IsStoredLink(url))
-                        oldClaims.append({material, StoredNameOf(url)});
-                }
-            }
-        }
-    }
-
-    // The files the entries link to are never deleted or overwritten by this store.
-    QSet<QString> sources;
-    for (XmlNode* m : MaterialsOf(stored)) {
-        const QString material = ChildText(*m, QStringLiteral("fjmc"));
-        for (XmlNode* e : EntriesOf(*m)) {
-            const QString source = ResolveLink(m_state, k, ChildText(*e, QStringLiteral("fileUrl")), material);
-            if (FileExists(source))
-                sources.insert(canonical(source));
-        }
-    }
-
-    QStringList notStored;
-    QSet<QString> claims;
-    QSet<QString> materialsWithDocuments;
-    // Removes the files "baseName.*" of a material's sub-folder but `keep`, what this store claims and
-    // what an entry links to.
-    auto removeCopies = [&](const QString& material, const QString& baseName, const QString& keep) {
-        const QString sub = folder + QLatin1Char('/') + material;
-        if (!isOwnSubFolder(folder, sub))
-            return;
-        for (const QString& f : copiesOf(sub, baseName)) {
-            const QString name = QFileInfo(f).fileName();
-            if (name.compare(keep, Qt::CaseInsensitive) == 0 || claims.contains(claimKey(material, name))
-                || sources.contains(canonical(f)))
-                continue;
-            QFile::remove(f);
-        }
-    };
-
-    for (XmlNode* m : MaterialsOf(stored)) {
-        const QString material = ChildText(*m, QStringLiteral("fjmc"));
-        const QString sub = folder + QLatin1Char('/') + material;
-        int count = 0;
-        for (XmlNode* e : EntriesOf(*m)) {
-            const QString url = ChildText(*e, QStringLiteral("fileUrl"));
-            const QString fileName = ChildText(*e, QStringLiteral("fileName"));
-            if (url.isEmpty()) {
-                removeCopies(material, fileName, QString());  // the copy of a link that was cleared
-                continue;
-            }
-            auto notStoredHere = [&] {
-                notStored << material + QLatin1Char('/') + ChildText(*e, QStringLiteral("fileTitle"));
-                SetChildText(*e, QStringLiteral("fileUrl"), QString());
-            };
-            const QString source = ResolveLink(m_state, k, url, material);
-            if (!FileExists(source)) {
-                notStoredHere();
-                continue;
-            }
-            const QString ext = GetFileExt(source);
-            const QString storedName = ext.isEmpty() ? fileName : fileName + QLatin1Char('.') + ext;
-            const QString target = sub + QLatin1Char('/') + storedName;
-            if (!IsSafeNameComponent(storedName) || claims.contains(claimKey(material, storedName))
-                || !isOwnSubFolder(folder, sub)) {
-                notStoredHere();
-                continue;
-            }
-            // A document already in its place (a stored submission stored into its own folder) is kept.
-            const bool inPlace = QFileInfo::exists(target) && canonical(target) == canonical(source);
-            if (!inPlace) {
-                // Never over a file another entry links to.
-                if (QFileInfo::exists(target) && sources.contains(canonical(target))) {
-                    notStoredHere();
-                    continue;
-                }
-                MakeDirs(sub);
-                // A failed copy leaves no half file and keeps an older copy.
-                if (!QFileInfo(sub).isDir() || !core::copyFileAtomically(source, target)) {
-                    notStoredHere();
-                    continue;
-                }
-            }
-            claims.insert(claimKey(material, storedName));
-            if (!inPlace)
-                removeCopies(material, fileName, storedName);  // older copies with another extension, after success
-            SetChildText(*e, QStringLiteral("fileUrl"), StoredLinkPrefix + storedName);
-            ++count;
-        }
-        SetChildText(*m, QStringLiteral("dzjs"), QString::number(count));
-        if (count > 0)
-            materialsWithDocuments.insert(material.toCaseFolded());
-        oldMaterials.insert(material);
-    }
-
-    // Copies the previous stored manifest named and this one does not claim.
-    for (const auto& [material, name] : oldClaims) {
-        const QString path = folder + QLatin1Char('/') + material + QLatin1Char('/') + name;
-        if (!claims.contains(claimKey(material, name)) && IsFileInsideFolder(path, folder)
-            && !sources.contains(canonical(path)))
-            QFile::remove(path);
-    }
-    // Sub-folders of materials without stored documents.
-    for (const QString& material : std::as_const(oldMaterials)) {
-        const QString sub = folder + QLatin1Char('/') + material;
-        const QFileInfo info(sub);
-        if (materialsWithDocuments.contains(material.toCaseFolded()) || !info.isDir() || info.isSymLink()
-            || holdsAnyOf(sub, sources))
-            continue;
-        DeleteFolderTree(sub);
-    }
+    StoredDocuments documents(m_state, k, folder);
+    documents.fill(stored, report);
 
     // The list, then the stored manifest last: it claims only what is in the folder now.
     const bool listWritten = WriteMaterialList(folder + QLatin1Char('/') + MaterialListName, stored);
-    const QString storedPath = folder + QLatin1Char('/') + StoredManifestName;
-    if (!listWritten || !stored.save(storedPath)) {
-        m_prompter.message(QStringLiteral("无法写入【") + (listWritten ? storedPath : folder + QLatin1Char('/') + MaterialListName)
-                               + QStringLiteral("】,申报资料未能完整保存..."),
-                           QStringLiteral("错误"), core::MsgIcon::Critical);
-        if (notStoredOut)
-            *notStoredOut = notStored;
-        return StoreResult::Refused;
+    if (!listWritten)
+        report.unwritten << MaterialListName;
+    const bool storedWritten = stored.save(folder + QLatin1Char('/') + StoredManifestName);
+    if (!storedWritten)
+        report.unwritten << StoredManifestName;
+    if (!documents.moved().isEmpty()) {
+        m_movedDocuments = true;
+        if (!followMovedDocuments(working, documents.moved()))
+            report.unwritten << QDir(m_state.programFolder).relativeFilePath(working);
     }
-    if (notStoredOut)
-        *notStoredOut = notStored;
-    if (!textWritten)
+
+    if (!listWritten || !storedWritten)
+        return StoreResult::Unwritten;
+    if (!report.textWritten)
         return StoreResult::TextFailed;
     m_textPath = textPath;
     return StoreResult::Complete;
@@ -306,28 +189,33 @@ void StorageFolder::SaveAttachments()
     const int k = m_state.CurrentKind;
     if (k < KindNew || k > KindCount || !m_submission.CheckCurrentInput(k))
         return;
-    QStringList notStored;
+    StoreReport report;
     const QString activity = m_hooks.currentStatus(1);
-    const StoreResult result = CopyAttachmentsToStorage(&notStored);
+    const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused)
         return;
-    if (!notStored.isEmpty())
-        m_prompter.message(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择：") + kCrLf
-                               + notStored.join(kCrLf),
-                           QStringLiteral("警告"), core::MsgIcon::Exclamation);
-    if (result == StoreResult::TextFailed) {
+    if (result == StoreResult::TextFailed && report.complete()) {
         m_prompter.message(QStringLiteral("附件保存成功!报盘文件失败,无法形成完整的电子申报资料..."),
                            QStringLiteral("提示"), core::MsgIcon::Information);
         return;
     }
+    if (result == StoreResult::Complete)
+        m_state.LastErrorReport = m_submission.WriteErrorReport(k);
+    const bool faults = result == StoreResult::Complete && !m_state.LastErrorReport.isEmpty();
 
-    m_state.LastErrorReport = m_submission.WriteErrorReport(k);
-    if (!m_state.LastErrorReport.isEmpty()) {
+    if (!report.complete()) {
+        // Something was left out: no success is claimed.
+        const bool failed = result != StoreResult::Complete || !report.unwritten.isEmpty();
+        m_prompter.message(IncompleteStoreMessage(report, faults), QStringLiteral("警告"),
+                           failed ? core::MsgIcon::Critical : core::MsgIcon::Exclamation);
+        if (result != StoreResult::Complete)
+            return;
+    } else if (faults) {
         m_prompter.message(QStringLiteral("保存成功!") + kCrLf
                                + QStringLiteral("但申请表单内容有错误，请执行【检查】并按照提示进行修改..."),
                            QStringLiteral("提示"), core::MsgIcon::Critical);
-    } else if (notStored.isEmpty()) {
+    } else {
         const qint64 size = totalSizeMB();
         const QString total = QString::number(size);
         const QString limit = QString::number(m_state.AnnexLimitMB);

@@ -4,6 +4,7 @@
 // standard names, the material list "材料清单.txt", and the stored manifest "VLMRN.xck", written last
 // and claiming only the documents that really are in the folder.
 #include "attachments/AttachmentHooks.h"
+#include "attachments/StoreReport.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,12 @@ class XmlDocument;
 
 // The outcome of filling the storage folder.
 enum class StoreResult {
-    Complete,       // documents stored, text file written
-    TextFailed,     // documents stored, the submission text file could not be written
-    NothingLinked,  // no document linked: nothing written, nothing deleted
-    Refused,        // a name of the manifest cannot be a path, or the folder cannot be made: nothing written
+    Complete,       // text file, material list and stored manifest written (documents: see the report)
+    TextFailed,     // material list and stored manifest written, the submission text file not
+    Unwritten,      // the material list or the stored manifest could not be written
+    NothingLinked,  // the working manifest links no document: the storage folder is deleted
+    Refused,        // the working manifest cannot be read, a name cannot be a path, or the folder
+                    // cannot be made: nothing written, nothing deleted
 };
 
 class StorageFolder {
@@ -34,9 +37,9 @@ public:
 
     // The click of "保 存": check, store, full check, size check, messages, binding.
     void SaveAttachments();
-    // Fills the storage folder. `notStored` gets "material/title" of every linked document that could
-    // not be stored.
-    StoreResult CopyAttachmentsToStorage(QStringList* notStored = nullptr);
+    // Fills the storage folder. `report` gets what was stored, what was not and what could not be
+    // written.
+    StoreResult CopyAttachmentsToStorage(StoreReport* report = nullptr);
 
     // The standard submission text name of a kind ("探矿权新立申请登记书.txt", ...; "" outside 1..7).
     static QString GetSubmissionTextName(int kind);
@@ -50,6 +53,9 @@ public:
 
     // The text file the last complete store wrote.
     QString storedTextPath() const { return m_textPath; }
+    // The last store moved documents of the folder to new names, and the working manifest's links
+    // with them.
+    bool movedDocuments() const { return m_movedDocuments; }
 
 private:
     AppState& m_state;
@@ -58,6 +64,7 @@ private:
     Manifest& m_manifest;
     AttachmentHooks m_hooks;
     QString m_textPath;
+    bool m_movedDocuments = false;
 };
 
 }  // namespace attachments

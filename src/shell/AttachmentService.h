@@ -16,12 +16,3 @@ public:
     // with a message). False, with a message, when the manifest is refused; nothing is taken over then.
     virtual bool takeStoredManifest(int kind, const QString& manifestPath) = 0;
 };
-
-// Stands in until the attachments subsystem exists: no manager, stored manifests name nothing and
-// are never taken over.
-class AttachmentServiceStandIn : public AttachmentService {
-public:
-    void showManager() override {}
-    QString storedSubmissionFile(const QString&) override { return QString(); }
-    bool takeStoredManifest(int, const QString&) override { return false; }
-};

@@ -6,8 +6,10 @@
 #include "attachments/AttachmentManager.h"
 #include "attachments/StorageFolder.h"
 #include "attachments/views/FrmFjgl.h"
+#include "core/TwipScale.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,6 +34,8 @@ private slots:
     void showsTheManager();
     void titleEditor();
     void materialClickSelectsOnce();
+    void lastColumnBesideScrollBar_data();
+    void lastColumnBesideScrollBar();
 };
 
 void TestFrmFjgl::showsTheManager()
@@ -134,6 +138,38 @@ void TestFrmFjgl::materialClickSelectsOnce()
     QCOMPARE(loads(), 1);
     click(4);
     QCOMPARE(loads(), 1);
+}
+
+void TestFrmFjgl::lastColumnBesideScrollBar_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("no scroll bar") << 3;
+    QTest::newRow("with a scroll bar") << 30;
+}
+
+void TestFrmFjgl::lastColumnBesideScrollBar()
+{
+    // The 文件(KB) column of both grids lies whole inside the grid, beside a vertical scroll bar too.
+    QFETCH(int, entries);
+    ManagerFixture f;
+    f.manager.load();
+    f.manager.selectMaterial(15);
+    for (int n = 0; n < entries; ++n)
+        f.manager.addEntry();
+    FrmFjgl dialog(f.manager);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (auto [grid, column] : {std::pair{dialog.entryGrid(), 5}, std::pair{dialog.materialGrid(), 3}}) {
+        QCOMPARE(grid->horizontalScrollBar()->isVisible(), false);
+        const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(grid->viewport()->width())));
+        QVERIFY(grid->columnWidth(column) >= TwipScale::of(&dialog).px(900) - 1);
+    }
+    QCOMPARE(dialog.entryGrid()->verticalScrollBar()->isVisible(), entries > 10);
+    // Without a scroll bar the path column keeps its designed width.
+    if (entries <= 10)
+        QVERIFY(qAbs(dialog.entryGrid()->columnWidth(3) - TwipScale::of(&dialog).px(2250)) <= 3);
 }
 
 QTEST_MAIN(TestFrmFjgl)

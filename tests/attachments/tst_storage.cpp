@@ -1,61 +1,18 @@
 // The storage folder: saving a new grant with its documents, moving the folder, opening it again,
 // storing it again elsewhere and in place, clearing and deleting links, a copy that fails, the
 // messages of a store, and the refusals.
-#include "AttachmentFixture.h"
+#include "StoreFixture.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/StorageFolder.h"
 #include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
 #include "core/Codec.h"
+#include "shell/AnnexCommand.h"
 
 #include <QtTest>
 
 using namespace testing;
 using namespace attachments;
-
-namespace {
-
-struct StoreFixture : AttachmentFixture {
-    WritingSubmission submission;
-    QStringList hookCalls;
-    StorageFolder storage{state, prompter, submission, manifest, hooks()};
-    StoredSubmission stored{state, prompter, manifest};
-
-    AttachmentHooks hooks()
-    {
-        AttachmentHooks h;
-        h.setToolButtonState = [this](const QString& key, bool on) { hookCalls << key + (on ? " on" : " off"); };
-        h.setCommandEnabled = [this](const QString& key, bool on) { hookCalls << key + (on ? " enabled" : " disabled"); };
-        h.setStatusText = [this](int panel, const QString& text) {
-            if (panel == 2)
-                hookCalls << QStringLiteral("panel 2 ") + text;
-        };
-        return h;
-    }
-    void link(const QString& key, const QString& number, const QString& path)
-    {
-        manifest.EnsureManifest();
-        manifest.saveWjlbUrl(key, number, path);
-        manifest.UpdateLinkedCount(key);
-    }
-    QString storedFile(const QString& relative) const { return state.AnnexFolder + QLatin1Char('/') + relative; }
-    // The stored links of a stored manifest as "material/name".
-    static QStringList claims(const QString& manifestPath)
-    {
-        XmlDocument doc;
-        doc.load(manifestPath);
-        QStringList out;
-        for (XmlNode* m : MaterialsOf(doc))
-            for (XmlNode* e : EntriesOf(*m)) {
-                const QString url = ChildText(*e, QStringLiteral("fileUrl"));
-                if (!url.isEmpty())
-                    out << ChildText(*m, QStringLiteral("fjmc")) + QLatin1Char('/') + url;
-            }
-        return out;
-    }
-};
-
-}  // namespace
 
 class TestStorage : public QObject {
     Q_OBJECT
@@ -65,8 +22,11 @@ private slots:
     void clearDeleteAndOtherExtension();
     void failedCopy();
     void linkedMaterialFolderIsNotWrittenThrough();
+    void nothingLinked_data();
     void nothingLinked();
     void uncreatableFolder();
+    void longProjectName_data();
+    void longProjectName();
     void textFileFails();
     void messages_data();
     void messages();
@@ -231,15 +191,55 @@ void TestStorage::linkedMaterialFolderIsNotWrittenThrough()
     QVERIFY(QFileInfo(f.storedFile(QStringLiteral("申请登记书"))).isSymLink());
 }
 
+void TestStorage::nothingLinked_data()
+{
+    QTest::addColumn<QByteArray>("working");  // "" keeps the template; "-" removes the working manifest
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("links nothing") << QByteArray() << true;
+    QTest::newRow("no working manifest") << QByteArray("-") << false;
+    QTest::newRow("empty working manifest") << QByteArray(" ") << false;
+    QTest::newRow("not a manifest") << QByteArray("<?xml version=\"1.0\"?><offer") << false;
+    QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?><list/>") << false;
+}
+
 void TestStorage::nothingLinked()
 {
+    // A working manifest that links nothing leaves nothing to hand in: the storage folder goes, and
+    // with it a stored manifest that still claims documents the user has unlinked. One that cannot
+    // be read says nothing about the links: nothing is deleted.
+    QFETCH(QByteArray, working);
+    QFETCH(bool, deleted);
     StoreFixture f;
-    f.manifest.EnsureManifest();
-    QVERIFY(writeFile(f.storedFile(QStringLiteral("申请登记书/old.pdf")), "kept"));
-    const auto before = treeHashes(f.state.AnnexFolder);
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
     f.storage.SaveAttachments();
-    QCOMPARE(f.prompter.lastText(), QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
-    QCOMPARE(treeHashes(f.state.AnnexFolder), before);  // nothing deleted
+    QVERIFY(QFileInfo::exists(f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf"))));
+    // A material folder that is a link to a folder elsewhere: only the link may go.
+    const QString outside = f.folder.file(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/keep.pdf"), "someone's"));
+    QVERIFY(QFile::link(outside, f.storedFile(QStringLiteral("区块范围图"))));
+    const auto outsideBefore = treeHashes(outside);
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), QString());
+    if (working == "-")
+        QVERIFY(QFile::remove(f.working()));
+    else if (!working.isEmpty())
+        QVERIFY(writeFile(f.working(), working.trimmed()));
+    const auto before = treeHashes(f.state.AnnexFolder);
+    f.prompter.asked.clear();
+    f.submission.written.clear();
+    f.state.DocPath[KindNew].clear();
+
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    if (deleted) {
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
+        QVERIFY(!QFileInfo::exists(f.state.AnnexFolder));
+    } else {
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("无法读取申报材料清单文件【") + f.working() + QStringLiteral("】,没有保存任何内容..."));
+        QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
+        QCOMPARE(treeHashes(f.state.AnnexFolder), before);
+    }
+    QCOMPARE(treeHashes(outside), outsideBefore);
     QVERIFY(f.submission.written.isEmpty());
     QVERIFY(f.state.DocPath[KindNew].isEmpty());
 }
@@ -248,11 +248,49 @@ void TestStorage::uncreatableFolder()
 {
     StoreFixture f;
     f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
-    f.state.AnnexFolder = f.folder.file(QStringLiteral("申报附件/新立(") + QString(100, QChar(0x957F)) + QLatin1Char(')'));
+    QVERIFY(writeFile(f.state.AnnexFolder, "a file in the way"));
     f.storage.SaveAttachments();
     QCOMPARE(f.prompter.lastText(), QStringLiteral("无法创建存储目录【") + f.state.AnnexFolder + QStringLiteral("】,保存失败..."));
     QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
     QVERIFY(f.submission.written.isEmpty());
+}
+
+void TestStorage::longProjectName_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("fits");
+    // 新立( and ) take 8 bytes of the 255 that one name may have; a CJK character takes 3.
+    QTest::newRow("82 characters") << 82 << true;
+    QTest::newRow("83 characters") << 83 << false;
+    QTest::newRow("420 characters") << 420 << false;
+}
+
+void TestStorage::longProjectName()
+{
+    // The storage folder is named after the project: a name the file system cannot take is refused
+    // before anything is written, with a message that names the field to shorten, not the path.
+    QFETCH(int, length);
+    QFETCH(bool, fits);
+    StoreFixture f;
+    const QString project(length, QChar(0x957F));
+    applyAnnexContext(f.state, makeAnnexContext(f.folder.path(), KindNew, project, QStringLiteral("某公司"),
+                                                QDate(2026, 12, 14)));
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    const QString working = f.working();
+    const QByteArray workingBefore = readFile(working);
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    if (fits) {
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter.lastText()));
+        QVERIFY(QFileInfo(f.storedFile(QStringLiteral("材料清单.txt"))).isFile());
+        return;
+    }
+    QCOMPARE(f.prompter.lastText(),
+             QStringLiteral("项目名称过长,存储目录名称超出文件系统允许的长度,请缩短【项目名称】后重新保存..."));
+    QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
+    QVERIFY(!QFileInfo::exists(f.folder.file(QStringLiteral("申报附件"))));
+    QVERIFY(f.submission.written.isEmpty());
+    QCOMPARE(readFile(working), workingBefore);
 }
 
 void TestStorage::textFileFails()

@@ -139,14 +139,14 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
         w->raise();
 
     const Column materialColumns[] = {{u"编码", 600, Qt::AlignCenter},
-                                      {u"材料名称", 4995 - 2250, Qt::AlignLeft | Qt::AlignVCenter},
+                                      {u"材料名称", -1, Qt::AlignLeft | Qt::AlignVCenter},
                                       {u"报件数", 700, Qt::AlignCenter},
                                       {u"文件(KB)", 900, Qt::AlignCenter},
                                       {u"", 0, Qt::AlignLeft | Qt::AlignVCenter}};
     const Column entryColumns[] = {{u"编码", 500, Qt::AlignCenter},
                                    {u"", 0, Qt::AlignLeft | Qt::AlignVCenter},
                                    {u"报件名称", 2100, Qt::AlignLeft | Qt::AlignVCenter},
-                                   {u"报件路径", 2250, Qt::AlignLeft | Qt::AlignVCenter},
+                                   {u"报件路径", -1, Qt::AlignLeft | Qt::AlignVCenter},
                                    {u"选文件", 700, Qt::AlignCenter},
                                    {u"文件(KB)", 900, Qt::AlignCenter},
                                    {u"", 0, Qt::AlignLeft | Qt::AlignVCenter}};
@@ -163,8 +163,13 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
         grid->horizontalHeader()->setFixedHeight(s.px(300));
         grid->verticalHeader()->hide();
         grid->verticalHeader()->setDefaultSectionSize(s.px(340));
+        // The column of the rest takes what the others leave of the grid's inside, so that a vertical
+        // scroll bar narrows it and never hides the last column.
         for (int c = 0; c < count; ++c) {
-            grid->setColumnWidth(c, s.px(columns[c].width));
+            if (columns[c].width < 0)
+                grid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+            else
+                grid->setColumnWidth(c, s.px(columns[c].width));
             grid->setColumnHidden(c, columns[c].width == 0);
         }
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);

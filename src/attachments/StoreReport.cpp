@@ -1,0 +1,27 @@
+#include "attachments/StoreReport.h"
+
+namespace attachments {
+
+QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("申报资料未能完整保存,存储目录中共有") + QString::number(report.stored)
+                   + QStringLiteral("个附件文件。");
+    auto section = [&](const QString& heading, const QStringList& lines) {
+        if (!lines.isEmpty())
+            text += crLf + heading + crLf + lines.join(crLf);
+    };
+    section(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择："), report.notStored);
+    section(QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择："), report.kept);
+    QStringList unwritten = report.unwritten;
+    if (!report.textWritten)
+        unwritten.prepend(report.textFile);
+    section(QStringLiteral("以下文件无法写入："), unwritten);
+    if (!report.textWritten)
+        text += crLf + QStringLiteral("报盘文件失败,无法形成完整的电子申报资料...");
+    if (formFaults)
+        text += crLf + QStringLiteral("申请表单内容有错误，请执行【检查】并按照提示进行修改...");
+    return text;
+}
+
+}  // namespace attachments

@@ -1,0 +1,26 @@
+#pragma once
+// What one store of the storage folder did: the documents it stored, the linked documents it left
+// out (and those for which the copy of an earlier store stays), and the files it could not write;
+// and the message that tells the user about a store that is not complete.
+#include <QString>
+#include <QStringList>
+
+namespace attachments {
+
+struct StoreReport {
+    int stored = 0;          // documents the stored manifest claims, earlier copies kept included
+    QStringList notStored;   // "material/title" of linked documents that are not in the folder
+    QStringList kept;        // "material/title（stored name）": not stored anew, the earlier copy stays
+    QStringList unwritten;   // files beside the text file that the store could not write
+    QString textFile;        // the submission text file, by its name in the storage folder
+    bool textWritten = false;
+
+    // Every linked document stored and every file beside the text file written.
+    bool complete() const { return notStored.isEmpty() && kept.isEmpty() && unwritten.isEmpty(); }
+};
+
+// The message after a store that is not complete: what was stored, what was not and why, and, when
+// `formFaults`, that the application itself has faults. It never begins with a success.
+QString IncompleteStoreMessage(const StoreReport& report, bool formFaults);
+
+}  // namespace attachments

@@ -1,0 +1,287 @@
+// Stored copies that a store cannot replace: a linked document that has gone, or whose copy fails on a
+// full disk, keeps the copy an earlier store left, claimed and listed; entries of 其他材料 deleted in a
+// reopened submission leave the folder holding exactly what its list names, each document with its
+// own bytes; and a store that left something out or could not write a file says so, never success.
+#include "StoreFixture.h"
+#include "attachments/AttachmentManager.h"
+#include "core/Codec.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace testing;
+using namespace attachments;
+
+namespace {
+
+// Writes of this process past `bytes` fail with EFBIG, as on a full disk, for the scope's life.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
+const QString kLicence = QStringLiteral("申请登记书/探矿权申请登记书");
+
+QString listText(const QStringList& names)
+{
+    QString text = QStringLiteral("上报材料清单：\r\n");
+    for (int i = 0; i < names.size(); ++i)
+        text += QString::number(i + 1) + QStringLiteral("、") + names[i] + QStringLiteral("\r\n");
+    return text;
+}
+
+// The names of the files of a folder, hidden ones included, sorted.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+// The 其他材料 entries as the dialog shows them: number, title, size.
+QStringList otherEntries(AttachmentManager& manager)
+{
+    manager.selectMaterial(15);
+    QStringList out;
+    for (const EntryRow& row : manager.entries)
+        out << row.cells[0] + QLatin1Char(' ') + row.cells[2] + QLatin1Char(' ') + row.cells[5];
+    return out;
+}
+
+}  // namespace
+
+class TestStoredCopies : public QObject {
+    Q_OBJECT
+
+private slots:
+    void earlierCopyStays_data();
+    void earlierCopyStays();
+    void deleteInReopenedOtherMaterial_data();
+    void deleteInReopenedOtherMaterial();
+    void incompleteStore_data();
+    void incompleteStore();
+};
+
+void TestStoredCopies::earlierCopyStays_data()
+{
+    QTest::addColumn<QString>("change");  // what happens to the linked document before the next store
+    QTest::newRow("source removed") << "removed";
+    QTest::newRow("copy fails on a full disk") << "full";
+    QTest::newRow("copy of another extension fails on a full disk") << "full PDF";
+}
+
+void TestStoredCopies::earlierCopyStays()
+{
+    QFETCH(QString, change);
+    StoreFixture f;
+    const QByteArray earlier(300 * 1024, 'a');
+    const QString source = f.document(QStringLiteral("登记书.doc"), earlier.size(), 'a');
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("方案.doc"), 10));
+    f.storage.SaveAttachments();
+    const QString stored = f.storedFile(kLicence + QStringLiteral(".doc"));
+    QCOMPARE(readFile(stored), earlier);
+    f.prompter.asked.clear();
+
+    QString linked = source;
+    if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(source));
+        f.storage.SaveAttachments();
+    } else {
+        linked = f.document(change.endsWith(QLatin1String("PDF")) ? QStringLiteral("新.PDF") : QStringLiteral("新.doc"),
+                            earlier.size(), 'n');
+        f.link(QStringLiteral("XL01"), QStringLiteral("1"), linked);
+        const FileSizeLimit fullDisk(100 * 1024);  // the text file, the list and the manifests still fit
+        f.storage.SaveAttachments();
+    }
+
+    // The earlier copy stays, byte for byte, and is claimed and listed; nothing of another extension.
+    QCOMPARE(readFile(stored), earlier);
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), QStringList{QStringLiteral("探矿权申请登记书.doc")});
+    QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))),
+             (QStringList{"申请登记书/Local:\\\\探矿权申请登记书.doc", "勘查实施方案/Local:\\\\勘查实施方案及附件.doc"}));
+    QCOMPARE(core::fromGbk(readFile(f.storedFile(QStringLiteral("材料清单.txt")))),
+             listText({QStringLiteral("探矿权申请登记书.doc"), QStringLiteral("勘查实施方案及附件.doc")}));
+    // The user is told which entry was not stored anew; no success is claimed.
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.asked.first().caption, QStringLiteral("警告"));
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("存储目录中保留的是上次保存的文件,请重新选择：\r\n") + kLicence
+                                            + QStringLiteral("（探矿权申请登记书.doc）")),
+             qPrintable(f.prompter.lastText()));
+    QVERIFY(!f.prompter.lastText().startsWith(QStringLiteral("保存成功")));
+    // The working manifest keeps its link.
+    MaterialInfo material;
+    f.manifest.readMaterial(QStringLiteral("XL01"), material);
+    QCOMPARE(material.entries.first().url, linked);
+
+    // Once the document can be stored again, it replaces the earlier copy (and one of another
+    // extension goes only then).
+    if (change == QLatin1String("removed"))
+        QVERIFY(writeFile(source, "back again"));
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const QString name = QStringLiteral("探矿权申请登记书.") + QFileInfo(linked).suffix();
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), QStringList{name});
+    QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + name), readFile(linked));
+}
+
+void TestStoredCopies::deleteInReopenedOtherMaterial_data()
+{
+    QTest::addColumn<int>("deleted");          // the entry deleted, of three
+    QTest::addColumn<QString>("thirdTitle");   // a title the user gave the third entry; "" keeps 其他新增材料3
+    QTest::addColumn<bool>("addOne");          // one entry added and linked after the deletion
+    QTest::newRow("first of three") << 1 << QString() << false;
+    QTest::newRow("second of three") << 2 << QString() << false;
+    QTest::newRow("third of three") << 3 << QString() << false;
+    QTest::newRow("first of three, the third renamed") << 1 << QStringLiteral("补充说明") << false;
+    QTest::newRow("first of three, then one added") << 1 << QString() << true;
+}
+
+void TestStoredCopies::deleteInReopenedOtherMaterial()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, thirdTitle);
+    QFETCH(bool, addOne);
+    StoreFixture f;
+    const QString other = QStringLiteral("XL16");
+    QList<QByteArray> documents;
+    for (int n = 1; n <= 3; ++n) {
+        f.manifest.EnsureManifest();
+        f.manifest.addWjlb(other, QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
+        const QString path = f.document(QStringLiteral("其他%1.pdf").arg(n), 1000 * n, char('0' + n));
+        f.link(other, QString::number(n), path);
+        documents << readFile(path);
+    }
+    if (!thirdTitle.isEmpty())
+        f.manifest.RenameFileEntry(other, QStringLiteral("3"), thirdTitle);
+    f.storage.SaveAttachments();
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))).size(), 3);
+
+    // Reopened from its folder, which is also where it is stored again.
+    const QString xck = f.storedFile(QStringLiteral("VLMRN.xck"));
+    DeleteKindManifest(f.state, KindNew);
+    QVERIFY(f.stored.takeStoredManifest(KindNew, xck));
+    AttachmentManager manager(f.state, f.prompter, f.manifest, f.storage);
+    manager.load();
+    manager.selectMaterial(15);
+    manager.entryRow = deleted - 1;
+    f.prompter.answers.enqueue(core::MsgAnswer::Yes);
+    manager.deleteEntry();
+    documents.removeAt(deleted - 1);
+    if (addOne) {
+        manager.addEntry();
+        const QString path = f.document(QStringLiteral("其他4.pdf"), 4000, '4');
+        f.prompter.fileAnswers.enqueue(path);
+        manager.clickEntry(int(manager.entries.size()) - 1, 4);
+        documents << readFile(path);
+    }
+    f.prompter.asked.clear();
+    manager.save();
+
+    // The folder holds exactly the documents its list names, each with its own bytes.
+    QStringList names;
+    for (int n = 1; n <= documents.size(); ++n)
+        names << (n == documents.size() && !thirdTitle.isEmpty() && deleted < 3 ? thirdTitle : AddedEntryTitle(n))
+                     + QStringLiteral(".pdf");
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    QCOMPARE(core::fromGbk(readFile(f.storedFile(QStringLiteral("材料清单.txt")))), listText(names));
+    QStringList sortedNames = names;
+    sortedNames.sort();
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))), sortedNames);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(readFile(f.storedFile(QStringLiteral("其他材料/") + names[i])), documents[i]);
+    QStringList claims;
+    for (const QString& name : names)
+        claims << QStringLiteral("其他材料/Local:\\\\") + name;
+    QCOMPARE(StoreFixture::claims(xck), claims);
+
+    // The dialog shows every entry with its document where it is now.
+    QStringList shown;
+    for (int i = 0; i < names.size(); ++i)
+        shown << QString::number(i + 1) + QLatin1Char(' ') + QFileInfo(names[i]).completeBaseName() + QLatin1Char(' ')
+                     + QString::number((documents[i].size() + 1023) / 1024);
+    QCOMPARE(otherEntries(manager), shown);
+
+    // Stored again, nothing changes.
+    const auto tree = treeHashes(f.state.AnnexFolder);
+    f.prompter.asked.clear();
+    manager.save();
+    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")));
+    QCOMPARE(treeHashes(f.state.AnnexFolder), tree);
+}
+
+void TestStoredCopies::incompleteStore_data()
+{
+    QTest::addColumn<bool>("formFaults");
+    QTest::addColumn<bool>("textFails");
+    QTest::addColumn<bool>("nothingWritable");  // folders stand where the text file, list and manifest go
+    QTest::addColumn<QStringList>("parts");     // what the message says, in this order
+    const QString head = QStringLiteral("申报资料未能完整保存,存储目录中共有1个附件文件。");
+    const QString left = QStringLiteral("\r\n以下附件文件无法读取或复制,未能保存到存储目录,请重新选择：\r\n勘查资质证书/勘查单位资格证书复印件");
+    const QString faults = QStringLiteral("\r\n申请表单内容有错误，请执行【检查】并按照提示进行修改...");
+    const QString textFailed = QStringLiteral("\r\n报盘文件失败,无法形成完整的电子申报资料...");
+    QTest::newRow("a document left out") << false << false << false << QStringList{head, left};
+    QTest::newRow("left out, faults of the form") << true << false << false << QStringList{head, left, faults};
+    QTest::newRow("left out, the text file fails")
+        << false << true << false
+        << QStringList{head, left, QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt"), textFailed};
+    QTest::newRow("nothing can be written")
+        << true << false << true
+        << QStringList{head, left,
+                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt\r\n材料清单.txt\r\nVLMRN.xck"),
+                       textFailed};
+}
+
+void TestStoredCopies::incompleteStore()
+{
+    QFETCH(bool, formFaults);
+    QFETCH(bool, textFails);
+    QFETCH(bool, nothingWritable);
+    QFETCH(QStringList, parts);
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.link(QStringLiteral("XL03"), QStringLiteral("1"), f.folder.file(QStringLiteral("docs/gone.pdf")));
+    f.submission.errorReport = formFaults ? QStringLiteral("错误") : QString();
+    f.submission.writes = !textFails;
+    if (nothingWritable)
+        for (const QString& name : {QStringLiteral("探矿权新立申请登记书.txt"), QStringLiteral("材料清单.txt"),
+                                    QStringLiteral("VLMRN.xck")})
+            QVERIFY(QDir().mkpath(f.storedFile(name) + QStringLiteral("/x")));
+    f.state.DocChanged[KindNew] = true;
+
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), parts.join(QString()));
+    QCOMPARE(f.prompter.asked.last().caption, QStringLiteral("警告"));
+    const bool complete = !textFails && !nothingWritable;
+    QCOMPARE(f.prompter.asked.last().icon, complete ? core::MsgIcon::Exclamation : core::MsgIcon::Critical);
+    // Bound to the text file only when the text file, the list and the stored manifest were written.
+    QCOMPARE(f.state.DocPath[KindNew].isEmpty(), !complete);
+    QCOMPARE(f.state.DocChanged[KindNew], !complete);
+    QCOMPARE(f.state.LastErrorReport.isEmpty(), !complete || !formFaults);
+}
+
+QTEST_GUILESS_MAIN(TestStoredCopies)
+#include "tst_storedcopies.moc"
