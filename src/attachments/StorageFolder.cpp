@@ -155,6 +155,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 
     BusyScope busy(m_hooks);
     m_hooks.status(1, QStringLiteral("正在保存申报资料..."));
+    // A link where the store writes a file is replaced by the file, never written through.
+    const core::LinksReplacedInside linksReplaced(folder);
 
     const QString textPath = folder + QLatin1Char('/') + textName;
     report.textFile = textName;

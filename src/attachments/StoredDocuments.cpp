@@ -275,11 +275,14 @@ bool StoredDocuments::store(Entry& e, StoreReport& report)
     if (!IsSafeNameComponent(name) || !FitsFileNameLimit(name) || isClaimed(e.material, name)
         || !isOwnSubFolder(m_folder, sub))
         return keepEarlier(e, report);
-    // A document already in its place (a stored submission stored into its own folder) is kept.
-    const bool inPlace = e.staged.isEmpty() && QFileInfo::exists(target) && canonical(target) == canonical(e.source);
+    // A document already in its place (a stored submission stored into its own folder) is kept; a link
+    // there is replaced by a copy.
+    const bool isLink = QFileInfo(target).isSymLink();
+    const bool inPlace = !isLink && e.staged.isEmpty() && QFileInfo::exists(target)
+                         && canonical(target) == canonical(e.source);
     if (!inPlace) {
         // Never over a file another entry links to.
-        if (QFileInfo::exists(target) && m_sources.contains(canonical(target)))
+        if (!isLink && QFileInfo::exists(target) && m_sources.contains(canonical(target)))
             return keepEarlier(e, report);
         MakeDirs(sub);
         // A failed copy leaves no half file and keeps an older copy.

@@ -1,5 +1,6 @@
 // Atomic file writes and copies: the new content replaces the old one whole, a failed write or copy
 // leaves the old file and no stray temporary file.
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "core/AtomicFile.h"
 
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <optional>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -100,6 +105,124 @@ private slots:
             QCOMPARE(read(target), QByteArray("older copy"));
         QCOMPARE(QDir(dir.filePath(u"target"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"营业执照.pdf"_s});
+    }
+
+    // A link at the target: written through as a save to a linked file expects, or, inside a folder
+    // whose links are replaced, replaced by a regular file with nothing written where it pointed.
+    void linkAtTheTarget_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("dangling");
+        for (const bool copy : {false, true}) {
+            const char* how = copy ? "copy" : "write";
+            QTest::addRow("%s through a link", how) << copy << false << false;
+            QTest::addRow("%s through a link to no file", how) << copy << false << true;
+            QTest::addRow("%s over a link, replaced", how) << copy << true << false;
+            QTest::addRow("%s over a link to no file, replaced", how) << copy << true << true;
+        }
+    }
+
+    void linkAtTheTarget()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, replaced);
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(u"source.pdf"_s);
+        QVERIFY(testing::writeFile(source, "new"));
+        const QString outside = dir.filePath(u"outside/someone's.txt"_s);
+        QVERIFY(QDir().mkpath(dir.filePath(u"outside"_s)));
+        if (!dangling)
+            QVERIFY(testing::writeFile(outside, "someone else's file"));
+        const QString folder = dir.filePath(u"storage"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString link = folder + u"/材料清单.txt"_s;
+        QVERIFY(QFile::link(outside, link));
+
+        {
+            std::optional<core::LinksReplacedInside> scope;
+            if (replaced)
+                scope.emplace(folder);
+            QVERIFY(copy ? core::copyFileAtomically(source, link) : core::writeFileAtomically(link, "new"));
+            // A folder beside it, whose name only begins like it, is not in the scope.
+            const QString beside = dir.filePath(u"storage 2/link"_s);
+            QVERIFY(QDir().mkpath(QFileInfo(beside).path()));
+            QVERIFY(QFile::link(dir.filePath(u"outside/beside.txt"_s), beside));
+            QVERIFY(core::writeFileAtomically(beside, "through"));
+            QCOMPARE(read(dir.filePath(u"outside/beside.txt"_s)), QByteArray("through"));
+        }
+        QCOMPARE(read(link), QByteArray("new"));
+        QCOMPARE(QFileInfo(link).isSymLink(), !replaced);
+        QCOMPARE(read(outside), replaced ? (dangling ? QByteArray("<unreadable>") : QByteArray("someone else's file"))
+                                         : QByteArray("new"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{u"材料清单.txt"_s});
+    }
+
+    // The new file keeps the permissions of the one it replaces.
+    void keepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"VLMRN.xck"_s);
+        QVERIFY(testing::writeFile(path, "old"));
+        const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, mode));
+        QVERIFY(core::writeFileAtomically(path, "new"));
+        const QFileDevice::Permissions notUser(0x7077);  // the "user" bits depend on who runs the test
+        QCOMPARE(QFile::permissions(path) & notUser, mode);
+    }
+
+    // A disk that fills during the write: bytes that fit in the write buffer, bytes that pass it, a
+    // disk with no room at all. The write is reported with its reason and the previous file stays.
+    void fullDiskKeepsPrevious_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("room");
+        for (const bool copy : {false, true}) {
+            const char* how = copy ? "copy" : "write";
+            QTest::addRow("%s 100 bytes, room for 40", how) << copy << 100 << 40;
+            QTest::addRow("%s 9000 bytes, room for 4096", how) << copy << 9000 << 4096;
+            QTest::addRow("%s 16000 bytes, room for 8192", how) << copy << 16000 << 8192;
+            QTest::addRow("%s 16384 bytes, room for one less", how) << copy << 16384 << 16383;
+            QTest::addRow("%s 100000 bytes, room for 65536", how) << copy << 100000 << 65536;
+            QTest::addRow("%s 3 MB, room for 1 MB", how) << copy << 3 * 1024 * 1024 + 5 << 1024 * 1024;
+            QTest::addRow("%s 100 bytes, no room", how) << copy << 100 << 0;
+        }
+    }
+
+    void fullDiskKeepsPrevious()
+    {
+        QFETCH(bool, copy);
+        QFETCH(int, size);
+        QFETCH(int, room);
+        QTemporaryDir dir;
+        QByteArray bytes(size, 'n');
+        for (int i = 0; i < size; i += 97)
+            bytes[i] = char('a' + i % 26);
+        const QString source = dir.filePath(u"source/勘查实施方案.pdf"_s);
+        QVERIFY(testing::writeFile(source, bytes));
+        const QString target = dir.filePath(u"target/VLMRN.xck"_s);
+        const QByteArray previous = "previous content, still whole\r\n";
+        QVERIFY(testing::writeFile(target, previous));
+
+        QString error;
+        bool written = false;
+        {
+            testing::FileSizeLimit limit{rlim_t(room)};
+            QVERIFY(limit.active());
+            written = copy ? core::copyFileAtomically(source, target, &error)
+                           : core::writeFileAtomically(target, bytes, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(read(target), previous);
+        QCOMPARE(QDir(dir.filePath(u"target"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"VLMRN.xck"_s});
+        // With room again the same write succeeds whole.
+        QVERIFY(copy ? core::copyFileAtomically(source, target) : core::writeFileAtomically(target, bytes));
+        QCOMPARE(read(target), bytes);
     }
 };
 

@@ -1,0 +1,148 @@
+// A full disk during the attachment saves: an edit of the working manifest through the manager, and
+// a store into the storage folder. Every file keeps its previous bytes or gets its complete new ones,
+// and a file that could not be written is reported.
+#include "AttachmentFixture.h"
+#include "FileSizeLimit.h"
+#include "core/AtomicFile.h"
+
+#include <QtTest>
+
+using namespace testing;
+using namespace attachments;
+
+namespace {
+
+// Writes the text file as the program does, through the atomic write; `form` stands for the form's content.
+class AtomicSubmission : public WritingSubmission {
+public:
+    QByteArray form = "1";
+    bool SaveSubmissionFile(int kind, const QString& path) override
+    {
+        written << path;
+        return core::writeFileAtomically(path, "[勘查项目申请]\r\nkind=" + QByteArray::number(kind) + "\r\nform=" + form
+                                                   + "\r\n");
+    }
+};
+
+struct DiskFixture : AttachmentFixture {
+    AtomicSubmission submission;
+    StorageFolder storage{state, prompter, submission, manifest, AttachmentHooks()};
+    AttachmentManager manager{state, prompter, manifest, storage};
+
+    void link(const QString& key, const QString& path)
+    {
+        manifest.EnsureManifest();
+        manifest.saveWjlbUrl(key, QStringLiteral("1"), path);
+        manifest.UpdateLinkedCount(key);
+    }
+    bool reported() const
+    {
+        for (const AskedMessage& m : prompter.asked)
+            if (m.icon == core::MsgIcon::Critical || m.icon == core::MsgIcon::Exclamation)
+                if (!m.text.startsWith(QStringLiteral("保存成功!")))
+                    return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void manifestEdit_data();
+    void manifestEdit();
+    void store_data();
+    void store();
+};
+
+void TestFullDisk::manifestEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("room");
+    for (const char* edit : {"清除附件", "链接文件"})
+        for (const int room : {0, 100, 4096, 9000}) {
+            QTest::addRow("%s, room for %d bytes", edit, room) << QString::fromUtf8(edit) << room;
+        }
+}
+
+void TestFullDisk::manifestEdit()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, room);
+    DiskFixture f;
+    f.link(QStringLiteral("XL01"), f.document(QStringLiteral("s.pdf"), 10));
+    const QByteArray before = readFile(f.working());
+    QVERIFY(before.size() > room);
+    f.manager.load();
+    f.manager.selectMaterial(0);
+    f.manager.clickEntry(0, 0);
+    f.prompter.asked.clear();
+    f.prompter.fileAnswers.enqueue(f.document(QStringLiteral("other.pdf"), 20));
+    {
+        FileSizeLimit limit{rlim_t(room)};
+        QVERIFY(limit.active());
+        if (edit == QLatin1String("清除附件"))
+            f.manager.clearLink();  // answered Yes
+        else
+            f.manager.clickEntry(0, 4);
+    }
+    QCOMPARE(readFile(f.working()), before);
+    QVERIFY(!f.prompter.asked.isEmpty());
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("无法保存申报材料清单文件【")),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(QDir(QFileInfo(f.working()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(f.working()).fileName()});
+}
+
+void TestFullDisk::store_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("newDocument");  // size of the document linked since the last store
+    // The documents of the earlier store fit; the text (about 40 bytes), the list (about 100) and the
+    // stored manifest (about 10,000) each fail in some row.
+    QTest::newRow("room for 16 bytes") << 16 << 8;
+    QTest::newRow("room for 64 bytes") << 64 << 8;
+    QTest::newRow("room for 2000 bytes, a new document of 3000") << 2000 << 3000;
+    QTest::newRow("room for 4096 bytes") << 4096 << 8;
+}
+
+void TestFullDisk::store()
+{
+    QFETCH(int, room);
+    QFETCH(int, newDocument);
+    DiskFixture f;
+    f.link(QStringLiteral("XL01"), f.document(QStringLiteral("s.pdf"), 10, 's'));
+    f.link(QStringLiteral("XL03"), f.document(QStringLiteral("q.pdf"), 12, 'q'));
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const auto before = treeHashes(f.state.AnnexFolder);
+
+    f.submission.form = "2";
+    f.link(QStringLiteral("XL07"), f.document(QStringLiteral("a.doc"), newDocument, 'a'));
+    f.prompter.asked.clear();
+    {
+        FileSizeLimit limit{rlim_t(room)};
+        QVERIFY(limit.active());
+        f.storage.SaveAttachments();
+    }
+    const auto cramped = treeHashes(f.state.AnnexFolder);
+    const bool reported = f.reported();
+
+    // The same store with room: what each file holds when written whole.
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const auto whole = treeHashes(f.state.AnnexFolder);
+
+    for (auto it = cramped.cbegin(); it != cramped.cend(); ++it)
+        QVERIFY2(it.value() == before.value(it.key()) || it.value() == whole.value(it.key()), qPrintable(it.key()));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(cramped.contains(it.key()), qPrintable(it.key()));
+    QVERIFY(cramped != whole);
+    QVERIFY(reported);
+}
+
+QTEST_GUILESS_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"
