@@ -14,7 +14,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(form);
         FormModel& m = *form->model();
         const int slot = m.slot(QStringLiteral("KN3TxT"), 9);
-        auto* box = qobject_cast<QPlainTextEdit*>(form->view().controlWidget(slot));
+        auto* box = qobject_cast<QTextEdit*>(form->view().controlWidget(slot));
         QVERIFY(box);
         form->view().selectPage(5);
         box->setFocus();
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(env.form->view().pageWidget(3)->isHidden());
         QCOMPARE(env.state.CurrentKind, 1);
         QCOMPARE(env.rec.status.value(1), QStringLiteral("编辑探矿权新立申请登记书..."));
-        QCOMPARE(env.widget<QPlainTextEdit>("Kn2TxT", 1)->toPlainText(),
+        QCOMPARE(env.widget<QTextEdit>("Kn2TxT", 1)->toPlainText(),
                  QString(env.text("Kn2TxT", 1)).replace("\r\n", "\n"));
         QCOMPARE(env.widget<QComboBox>("Kn1COM", 5)->count(), 2);
         QCOMPARE(env.form->coverText(0), QString());
@@ -173,7 +173,7 @@ private slots:
         env.form->view().selectPage(2);
         auto* address = env.widget<QLineEdit>("Kn1TxT", 13);
         auto* post = env.widget<QLineEdit>("Kn1TxT", 14);
-        auto* task = env.widget<QPlainTextEdit>("Kn1TxT", 20);
+        auto* task = env.widget<QTextEdit>("Kn1TxT", 20);
         QVERIFY(address && post && task);
         address->setFocus();
         QTRY_VERIFY(address->hasFocus());

@@ -9,7 +9,7 @@ void FieldLineEdit::keyPressEvent(QKeyEvent* e)
 {
     const forms::FieldKeyAction a = forms::fieldKeyAction(e->key(), false, swallowsKeys);
     if (!a.swallow)
-        QLineEdit::keyPressEvent(e);
+        BoxLineEdit::keyPressEvent(e);
     else
         e->accept();
     if (a.move != 0)
@@ -23,7 +23,7 @@ void FieldTextEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(e);
+    BoxTextEdit::keyPressEvent(e);
 }
 
 void PickerCombo::showPopup()
@@ -55,6 +55,12 @@ bool PickerCombo::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QComboBox::eventFilter(watched, e);
+}
+
+void PickerCombo::paintEvent(QPaintEvent* e)
+{
+    QComboBox::paintEvent(e);
+    paintInputEdge(*this);
 }
 
 void PickerList::focusOutEvent(QFocusEvent* e)

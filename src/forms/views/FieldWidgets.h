@@ -1,18 +1,18 @@
 #pragma once
 // The editing widgets of the form pages with the field keys of the application forms, and the
 // mineral picker's combo, list and tree, which report their drop-down and focus losses.
+#include "forms/views/InputBoxes.h"
+
 #include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 // Single-line field box: Up moves to the previous field, Down and Enter to the next; Enter and Esc
 // are swallowed unless `swallowsKeys` is false.
-class FieldLineEdit : public QLineEdit {
+class FieldLineEdit : public BoxLineEdit {
     Q_OBJECT
 public:
-    explicit FieldLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    explicit FieldLineEdit(QWidget* parent = nullptr) : BoxLineEdit(parent) {}
     bool swallowsKeys = true;
 
 protected:
@@ -20,10 +20,10 @@ protected:
 };
 
 // Multi-line field box: Esc is swallowed; the other keys keep their editing meaning.
-class FieldTextEdit : public QPlainTextEdit {
+class FieldTextEdit : public BoxTextEdit {
     Q_OBJECT
 public:
-    explicit FieldTextEdit(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+    explicit FieldTextEdit(QWidget* parent = nullptr) : BoxTextEdit(parent) {}
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -31,6 +31,7 @@ protected:
 
 // A combo that may show something else in place of its own list, and may take no typing (typed
 // characters are discarded, in its own text box too; the arrow keys and the mouse still choose).
+// It has the input boxes' edge.
 class PickerCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     bool m_discardsTyping = false;

@@ -66,7 +66,7 @@ FormView::FormView(FormModel& model, FormController& controller, const AppState&
         m_tab->addTab(d.pages[page].caption);
         m_tabPage.append(page);
     }
-    m_tab->setGeometry(s.rect(kTabLeft, kTabTop, kTabWidth, kTabHeight));
+    m_tab->setGeometry(s.rect(kTabLeft, kTabTop, kTabWidth, kTabHeight));  // widened by layoutHost
     connect(m_tab, &QTabBar::tabBarClicked, this, [this](int tab) {
         if (tab >= 0 && tab < m_tabPage.size())
             selectPage(m_tabPage[tab]);
@@ -202,6 +202,11 @@ void FormView::resizeEvent(QResizeEvent* e)
 void FormView::layoutHost()
 {
     const TwipScale s = scale();
+    // The tab strip is as wide as its tabs need, as far as the form has room: a strip narrower than
+    // its tabs would hide some of them behind scroll arrows.
+    const int tabRoom = std::max(0, width() - s.px(kTabLeft));
+    m_tab->resize(std::max(s.px(kTabWidth), std::min(m_tab->sizeHint().width(), tabRoom)), m_tab->height());
+
     const FormDesign& d = m_model.design();
     const int pageW = d.pages.isEmpty() ? 8250 : d.pages[0].width;
     const int pageH = d.pages.isEmpty() ? 9000 : d.pages[0].height;
@@ -270,6 +275,9 @@ void FormView::placeWidget(int slot, QWidget* w)
     f.setPointSizeF(c.fontSize > 0 ? c.fontSize : d.defaultFontSize);
     f.setBold(c.has(FlagBold));
     w->setFont(f);
+    // A box with a typing limit holds a code (the region code's six digits): the whole code shows.
+    if (auto* box = qobject_cast<BoxLineEdit*>(w); box && c.maxLength > 0)
+        box->fitDigits(c.maxLength);
     if (!c.label.isEmpty())
         w->setToolTip(c.label);
 }
@@ -298,15 +306,13 @@ QWidget* FormView::createWidget(int slot)
         pal.setColor(QPalette::Disabled, QPalette::Base, designColor(c.backColor >= 0 ? c.backColor : kTextBack));
         const bool fieldKeys = m_controller.rules().keyArrays.contains(c.array);
         if (c.has(FlagMultiLine)) {
-            auto* e = fieldKeys ? new FieldTextEdit : new QPlainTextEdit;
+            auto* e = fieldKeys ? new FieldTextEdit : new BoxTextEdit;
             e->setPalette(pal);
-            e->setFrameShape(c.has(FlagBorderless) ? QFrame::NoFrame : QFrame::StyledPanel);
             e->setVerticalScrollBarPolicy(c.has(FlagVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             e->setReadOnly(c.has(FlagLocked));
             e->setTabChangesFocus(true);
-            e->document()->setDocumentMargin(1);
             const int maxLength = c.maxLength;
-            connect(e, &QPlainTextEdit::textChanged, this, [this, slot, e, maxLength] {
+            connect(e, &QTextEdit::textChanged, this, [this, slot, e, maxLength] {
                 if (m_syncing)
                     return;
                 const QString t = toModel(e->toPlainText());
@@ -317,7 +323,7 @@ QWidget* FormView::createWidget(int slot)
                     m_syncing = true;
                     QTextCursor cursor = e->textCursor();
                     const int pos = cursor.position() - int(e->toPlainText().size() - toDisplay(kept).size());
-                    e->setPlainText(toDisplay(kept));
+                    e->setBoxText(toDisplay(kept));
                     cursor = e->textCursor();
                     cursor.setPosition(std::clamp(pos, 0, int(e->toPlainText().size())));
                     e->setTextCursor(cursor);
@@ -330,16 +336,15 @@ QWidget* FormView::createWidget(int slot)
             return e;
         }
         const bool moveKeys = m_controller.rules().keyMoveArrays.contains(c.array);
-        QLineEdit* e = nullptr;
+        BoxLineEdit* e = nullptr;
         if (fieldKeys || moveKeys) {
             auto* field = new FieldLineEdit;
             field->swallowsKeys = fieldKeys;
             e = field;
         } else {
-            e = new QLineEdit;
+            e = new BoxLineEdit;
         }
         e->setPalette(pal);
-        e->setFrame(!c.has(FlagBorderless));
         e->setAlignment(align | Qt::AlignVCenter);
         e->setReadOnly(c.has(FlagLocked));
         e->setTextMargins(0, 0, 0, 0);
@@ -519,12 +524,15 @@ void FormView::refreshValue(int slot)
     const bool wasSyncing = m_syncing;
     m_syncing = true;
     const ControlState& st = m_model.state(slot);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (auto* e = qobject_cast<BoxLineEdit*>(w)) {
+        if (e->text() != st.text)
+            e->setBoxText(st.text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (e->text() != st.text)
             e->setText(st.text);
-    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    } else if (auto* e = qobject_cast<BoxTextEdit*>(w)) {
         if (e->toPlainText() != toDisplay(st.text))
-            e->setPlainText(toDisplay(st.text));
+            e->setBoxText(toDisplay(st.text));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QStringList current;
         for (int i = 0; i < combo->count(); ++i)
@@ -535,8 +543,11 @@ void FormView::refreshValue(int slot)
         }
         if (combo->currentIndex() != st.listIndex)
             combo->setCurrentIndex(st.listIndex);
-        if (combo->isEditable() && combo->currentText() != st.text)
+        if (combo->isEditable() && combo->currentText() != st.text) {
             combo->setEditText(st.text);
+            if (!combo->hasFocus())
+                combo->lineEdit()->setCursorPosition(0);  // shown from its first character
+        }
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
         QStringList current;
         for (int i = 0; i < list->count(); ++i)

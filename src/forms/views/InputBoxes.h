@@ -1,0 +1,56 @@
+#pragma once
+// The input boxes of the form pages as the screen shows them: every box has a plain dark edge that
+// stands out from any page colour (the style's own frames are hardly visible on the grey pages), a
+// box that is not being edited shows its value from its first character, and a multi-line box shows
+// as many whole lines as its height holds at its font (lines a little closer than the screen font's
+// own spacing where that spacing would cut the last of them). The paper keeps its own layout.
+#include <QLineEdit>
+#include <QTextEdit>
+
+class QComboBox;
+
+// The colour of the boxes' edge: at least 3:1 against white and against the greyest page.
+QColor inputEdgeColor();
+// Draws the one-pixel edge along the border of the widget's rectangle.
+void paintInputEdge(QWidget& widget);
+
+// Single-line box.
+class BoxLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit BoxLineEdit(QWidget* parent = nullptr);
+    // Shows a value set from outside; unless the box is being edited, from its first character.
+    void setBoxText(const QString& text);
+    // Makes the font smaller in half-point steps until `count` digits fit the box whole.
+    void fitDigits(int count);
+    // The width the text has inside the box, in pixels.
+    int textAreaWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// Multi-line box of plain text.
+class BoxTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit BoxTextEdit(QWidget* parent = nullptr);
+    // Shows a value set from outside (its lines keep the box's line pitch).
+    void setBoxText(const QString& text);
+    // The distance of two lines in pixels, and the number of whole lines the box shows.
+    qreal linePitch() const { return m_pitch; }
+    int visibleLines() const { return m_lines; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void updateLinePitch();
+    void applyLinePitch(bool undoable);
+    qreal m_pitch = 0;
+    qreal m_topMargin = 0;
+    int m_lines = 1;
+};
