@@ -19,6 +19,10 @@ QColor disabledTextColor()
 
 bool InstallQtTranslations(QCoreApplication& app)
 {
+    // Dates, numbers and sizes that Qt formats itself (the file dialogs' columns) follow the default
+    // locale, not the translation.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
     auto* translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

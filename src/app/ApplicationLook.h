@@ -13,7 +13,8 @@ QString uiFontFamily();
 // The colour of disabled text: the platform's grey text, at least 4.5:1 against white.
 QColor disabledTextColor();
 
-// Loads qtbase_zh_CN.qm from Qt's translation folder into the application; false when it is missing.
+// Makes Chinese (China) the default locale and loads qtbase_zh_CN.qm from Qt's translation folder
+// into the application; false when the translation is missing.
 bool InstallQtTranslations(QCoreApplication& app);
 // Sets the UI font and the disabled text colour on the application. Call before any window exists.
 void ApplyApplicationLook();

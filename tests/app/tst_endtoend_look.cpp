@@ -69,6 +69,15 @@ private slots:
         QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), u"确定"_s);
     }
 
+    // What Qt formats by the default locale (dates and numbers in its dialogs and editors) is Chinese
+    // whatever the system's locale.
+    void qtFormatsChinese()
+    {
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().territory(), QLocale::China);
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 14), u"d MMM"_s), u"14 12月"_s);
+    }
+
     void uiFontOutsideTheFormPages()
     {
         QCOMPARE(QFontInfo(QApplication::font()).family(), u"Noto Sans CJK SC"_s);
