@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,7 +54,15 @@ QRectF textInk(const QString& text, const QFont& font, const QPaintDevice* devic
     path.addText(0, 0, font, text);
     const qreal scale = QFontMetricsF(font, const_cast<QPaintDevice*>(device)).ascent() / QFontMetricsF(font).ascent();
     const QRectF r = path.boundingRect();
-    return QRectF(r.topLeft() * scale, r.size() * scale);
+    QRectF ink(r.topLeft() * scale, r.size() * scale);
+    if (font.underline() && !ink.isEmpty()) {
+        // The underline is ink of its own below the characters: the painter draws it on whole
+        // pixel rows, its offset rounded up, and it may take a row more than its width.
+        const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
+        const qreal bottom = std::ceil(fm.underlinePos()) + fm.lineWidth() + 1;
+        ink = ink.united(QRectF(ink.left(), fm.underlinePos(), ink.width(), bottom - fm.underlinePos()));
+    }
+    return ink;
 }
 
 // The ink of all the lines relative to their baseline, in a font.
@@ -95,7 +104,15 @@ Arranged arrange(const QRect& box, const QString& text, const QFont& font, Qt::A
     // A single line stands on an em-high line from the box's top, as far as the box is that tall.
     const qreal slot = n > 1 ? pitch : std::min<qreal>(box.height(), std::max(em, extent.height()));
     for (int i = 0; i < n; ++i) {
-        const qreal baseline = box.top() + i * pitch + (slot - extent.height()) / 2 - extent.top();
+        qreal baseline = box.top() + i * pitch + (slot - extent.height()) / 2 - extent.top();
+        if (n == 1) {
+            // On a whole pixel, so an underline falls on the same row wherever the line is drawn.
+            for (const qreal whole : {std::round(baseline), std::floor(baseline), std::ceil(baseline)})
+                if (whole + extent.top() >= box.top() && whole + extent.bottom() <= box.top() + box.height()) {
+                    baseline = whole;
+                    break;
+                }
+        }
         const qreal width = fm.horizontalAdvance(lines[i]);
         const qreal x = (align & Qt::AlignHCenter) ? box.left() + (box.width() - width) / 2
                         : (align & Qt::AlignRight) ? box.left() + box.width() - width

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -159,6 +160,8 @@ void BoxTextEdit::updateLinePitch()
 
 void BoxTextEdit::applyLinePitch(bool undoable)
 {
+    // The layout changes, the text does not: no change of the text is reported.
+    const QSignalBlocker quiet(this);
     QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     if (!undoable)
