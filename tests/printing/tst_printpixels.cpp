@@ -4,6 +4,7 @@
 // printed; nothing is drawn elsewhere.
 #include "PdfTools.h"
 #include "PrintFixture.h"
+#include "SheetFrame.h"
 #include "area/AreaGrid.h"
 #include "forms/FormRules.h"
 #include "printing/BlockSheets.h"
@@ -114,9 +115,8 @@ struct SheetRef {
     }
     void line(double x1, double y1, double x2, double y2, int w, QColor c = Qt::black)
     {
-        const double ux = 16838.0 / 297, uy = 11906.0 / 210;
-        auto at = [&](double x, double y) { return QPointF((origin.x() + x + 20) * ux, (origin.y() + y + 25) * uy); };
-        lines.append({at(x1, y1), at(x2, y2), w, c});
+        const QPointF from = sheetframe::paperTwips(origin.x() + x1, origin.y() + y1);
+        lines.append({from, sheetframe::paperTwips(origin.x() + x2, origin.y() + y2), w, c});
     }
 };
 
@@ -140,29 +140,13 @@ class TestPrintPixels : public QObject {
         return file;
     }
 
-    // Where a sheet's grid starts: below the title and the header lines, as the sheet measures them.
-    QPointF sheetOrigin(double headerX, int headerLines)
-    {
-        PainterCanvas measure(PrinterDevice::forPdfFile(m_dir.filePath(u"measure.pdf"_s)));
-        measure.setA4Paper(PaperOrientation::Landscape);
-        measure.setFontName(u"宋体"_s);
-        measure.setBold(true);
-        const double uy = measure.printableSize().height() / 210;
-        measure.setFontSize(20);
-        double y = -5 + measure.textHeight(u"标"_s) / uy;
-        measure.setFontSize(15);
-        y += 10 + measure.textHeight(u"标"_s) / uy;
-        for (int i = 1; i < headerLines; ++i)
-            y += 2 + measure.textHeight(u"标"_s) / uy;
-        return QPointF(headerX, y + 5);
-    }
-
 private slots:
     void initTestCase()
     {
         RegisterFontSubstitutions();
         m_model = printfixture::loadExample(m_state, m_dir.path());
         QVERIFY(m_model);
+        QVERIFY2(sheetframe::lineUnits(10) > 0, "AR PL UMing CN and its line height");
     }
 
     void coordinateTableFrame()
@@ -223,7 +207,7 @@ private slots:
     void blockSheetOne()
     {
         const QString file = print([](PrintCanvas& c) { QVERIFY(PrintBlockSheet1(c)); });
-        SheetRef s{sheetOrigin(-10, 1)};
+        SheetRef s{sheetframe::gridOrigin(-10, 1)};
         s.box(0, 0, 189.8, 143.0, 5);
         s.box(0, 5.5, 189.8, 137.5, 5);
         s.box(0, 38.5, 189.8, 104.5, 5);
@@ -245,7 +229,7 @@ private slots:
     void blockSheetTwo()
     {
         const QString file = print([](PrintCanvas& c) { QVERIFY(PrintBlockSheet2(c)); });
-        SheetRef s{sheetOrigin(-10, 1)};
+        SheetRef s{sheetframe::gridOrigin(-10, 1)};
         s.box(0, 0, 199.64, 143.0, 5);
         s.box(6.2, 6.5, 192.2, 136.5, 15);
         s.line(0, 71.5, 199.64, 71.5, 15);
@@ -260,7 +244,7 @@ private slots:
     void blockSheetThreeWithGreySmallBlocks()
     {
         const QString file = print([](PrintCanvas& c) { QVERIFY(PrintBlockSheet3(c)); });
-        SheetRef s{sheetOrigin(-7, 2)};
+        SheetRef s{sheetframe::gridOrigin(-7, 2)};
         const QColor grey(100, 100, 100);
         s.box(0, 0, 195, 132, 15);
         for (int i = 1; i <= 20; ++i)
