@@ -4,6 +4,8 @@
 
 #include <QPagedPaintDevice>
 
+#include <algorithm>
+
 PainterCanvas::PainterCanvas(PaperDevice& device) : m_device(device) {}
 
 PainterCanvas::PainterCanvas(std::unique_ptr<PaperDevice> device) : m_owned(std::move(device)), m_device(*m_owned) {}
@@ -14,9 +16,16 @@ PainterCanvas::~PainterCanvas()
         abortDoc();
 }
 
+namespace {
+
+bool hasPrimeSign(const QString& text) { return std::any_of(text.begin(), text.end(), isPrimeSign); }
+
+}  // namespace
+
 bool PainterCanvas::setA4Paper(PaperOrientation orientation)
 {
     m_metrics.reset();
+    m_primeMetrics.reset();
     return m_device.setA4Paper(orientation);
 }
 QSizeF PainterCanvas::paperSize() const { return m_device.paperSize(); }
@@ -31,16 +40,29 @@ const QFontMetricsF& PainterCanvas::metrics() const
     return *m_metrics;
 }
 
+const QFontMetricsF& PainterCanvas::primeMetrics() const
+{
+    if (!m_primeMetrics)
+        m_primeMetrics.emplace(primeSignFont(currentFont()), &m_device.paintDevice());
+    return *m_primeMetrics;
+}
+
 void PainterCanvas::fontChanged()
 {
     m_metrics.reset();
+    m_primeMetrics.reset();
     if (documentOpen())
         m_painter.setFont(currentFont());
 }
 
 double PainterCanvas::textWidth(const QString& text) const
 {
-    return metrics().horizontalAdvance(text);
+    if (!hasPrimeSign(text))
+        return metrics().horizontalAdvance(text);
+    double width = 0;
+    for (const PaperRun& run : paperRuns(text))
+        width += (run.primeSigns ? primeMetrics() : metrics()).horizontalAdvance(run.text);
+    return width;
 }
 
 double PainterCanvas::textHeight(const QString&) const
@@ -56,6 +78,7 @@ bool PainterCanvas::startDocument(QString& why)
         return false;
     }
     m_metrics.reset();  // measured on the device as it is while printing
+    m_primeMetrics.reset();
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setFont(currentFont());
@@ -82,9 +105,22 @@ bool PainterCanvas::withdrawDocument() { return m_device.abort(m_painter); }
 
 void PainterCanvas::putText(const QPointF& topLeft, const QString& text)
 {
-    const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+    const QFont font = m_painter.font();
+    const QFontMetricsF metrics(font, m_painter.device());
+    const double baseline = topLeft.y() + metrics.ascent();
     m_painter.setPen(foreColor());
-    m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    if (!hasPrimeSign(text)) {
+        m_painter.drawText(QPointF(topLeft.x(), baseline), text);
+        return;
+    }
+    double x = topLeft.x();
+    for (const PaperRun& run : paperRuns(text)) {
+        const QFont runFont = run.primeSigns ? primeSignFont(font) : font;
+        m_painter.setFont(runFont);
+        m_painter.drawText(QPointF(x, baseline), run.text);
+        x += QFontMetricsF(runFont, m_painter.device()).horizontalAdvance(run.text);
+    }
+    m_painter.setFont(font);
 }
 
 void PainterCanvas::putLine(const QPointF& from, const QPointF& to)

@@ -1,6 +1,7 @@
 #pragma once
 // The print canvas on a QPainter over a paper device (a printer or a PDF file): fonts measured on
-// the device, text drawn by its top left corner, lines in device dots of 1/600 inch.
+// the device, text drawn by its top left corner, lines in device dots of 1/600 inch. Prime signs are
+// measured and drawn in their own face (see PaperFonts.h), on the line of the text around them.
 #include "printing/PaperDevice.h"
 #include "printing/PrintCanvas.h"
 
@@ -39,9 +40,11 @@ private:
     // The current font's metrics on the device, built once for each font: the text fitting
     // measures every character and line again at each size it tries.
     const QFontMetricsF& metrics() const;
+    const QFontMetricsF& primeMetrics() const;  // the prime signs' face at the current size
 
     std::unique_ptr<PaperDevice> m_owned;
     PaperDevice& m_device;
     QPainter m_painter;
     mutable std::optional<QFontMetricsF> m_metrics;
+    mutable std::optional<QFontMetricsF> m_primeMetrics;
 };

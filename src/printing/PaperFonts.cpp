@@ -27,3 +27,24 @@ QFont paperFont(const QString& name, double points, bool bold)
     font.setKerning(false);
     return font;
 }
+
+bool isPrimeSign(QChar c) { return c == u'\u2032' || c == u'\u2033'; }
+
+QFont primeSignFont(const QFont& textFont)
+{
+    QFont font = textFont;
+    font.setFamilies({QStringLiteral("Noto Serif CJK SC")});
+    return font;
+}
+
+QList<PaperRun> paperRuns(const QString& text)
+{
+    QList<PaperRun> runs;
+    for (const QChar c : text) {
+        const bool prime = isPrimeSign(c);
+        if (runs.isEmpty() || runs.last().primeSigns != prime)
+            runs.append({QString(), prime});
+        runs.last().text += c;
+    }
+    return runs;
+}

@@ -5,7 +5,25 @@
 // fitted text). AR PL UMing also keeps the text of a PDF readable: the Noto CJK fonts share glyphs
 // between radicals and ideographs, and Qt's PDF writer then names such a glyph by the radical.
 // The other names follow the program's font substitutions.
+//
+// The prime signs ′ and ″ (minutes and seconds of arc) are the exception: AR PL UMing draws them as
+// acute accents, so on paper they are printed in Noto Serif CJK SC, whose glyphs are upright primes,
+// at the size and weight of the text around them. A line keeps the height of its own font.
 #include <QFont>
+#include <QList>
 #include <QString>
 
 QFont paperFont(const QString& name, double points, bool bold);
+
+bool isPrimeSign(QChar c);
+// The face the prime signs of a text in `textFont` are printed in.
+QFont primeSignFont(const QFont& textFont);
+
+// A piece of a text printed in one face: prime signs or other characters.
+struct PaperRun {
+    QString text;
+    bool primeSigns = false;
+};
+// The text cut where it changes between prime signs and other characters, in order; one run when it
+// holds no prime sign.
+QList<PaperRun> paperRuns(const QString& text);
