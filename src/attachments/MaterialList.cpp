@@ -58,6 +58,9 @@ void MaterialList::fillModel(FormModel& model, int page) const
         model.setText(QStringLiteral("XHLab"), j, filled ? rows[at].number : QString());
         model.setText(QStringLiteral("FJLab"), j, filled ? rows[at].title : QString());
     }
+    const int pages = pageCount();
+    model.setText(QStringLiteral("PageLab"), 0,
+                  pages > 1 ? QStringLiteral("第%1页/共%2页").arg(page + 1).arg(pages) : QString());
 }
 
 }  // namespace attachments

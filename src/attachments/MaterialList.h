@@ -39,7 +39,8 @@ public:
     void FillListRows();
 
     int pageCount() const;
-    // The page model: the header and the rows of page `page` (0-based) in XHLab/FJLab 0..27.
+    // The page model: the header, the rows of page `page` (0-based) in XHLab/FJLab 0..27 and, when
+    // the list has several pages, "第n页/共m页" in PageLab.
     void fillModel(FormModel& model, int page) const;
 
 private:

@@ -76,6 +76,12 @@ FormDesign build()
         const int y = j < 20 ? 2580 + 270 * j : 7950 + 270 * (j - 20);
         c.append(rule(line++, 210, y, 7980, y));
     }
+
+    // "第n页/共m页" of a list of several pages, centred under the table frame (which ends at 9855).
+    ControlDesign pageNumber = control(QStringLiteral("PageLab"), 0, ControlKind::Label, 210, 9870, 7770, 165,
+                                       QString(), Align::Center);
+    pageNumber.fontSize = 9;
+    c.append(pageNumber);
     return d;
 }
 

@@ -55,6 +55,7 @@ void TestMaterialList::headerAndRows()
     QCOMPARE(model.text(QStringLiteral("T1LAB"), 2), QStringLiteral("探矿权新立申请"));
     QCOMPARE(model.text(QStringLiteral("FJLab"), 1), QStringLiteral("勘查实施方案评审意见书"));
     QCOMPARE(model.text(QStringLiteral("XHLab"), 2), QString());
+    QCOMPARE(model.text(QStringLiteral("PageLab"), 0), QString());  // one page: no page number
 }
 
 void TestMaterialList::pages()
@@ -74,7 +75,9 @@ void TestMaterialList::pages()
     list.fillModel(model, 0);
     QCOMPARE(model.text(QStringLiteral("XHLab"), 27), QStringLiteral("28"));
     QCOMPARE(model.text(QStringLiteral("FJLab"), 27), QStringLiteral("其他新增材料28"));
+    QCOMPARE(model.text(QStringLiteral("PageLab"), 0), QStringLiteral("第1页/共2页"));
     list.fillModel(model, 1);
+    QCOMPARE(model.text(QStringLiteral("PageLab"), 0), QStringLiteral("第2页/共2页"));
     QCOMPARE(model.text(QStringLiteral("XHLab"), 0), QStringLiteral("29"));
     QCOMPARE(model.text(QStringLiteral("FJLab"), 1), QStringLiteral("其他新增材料30"));
     QCOMPARE(model.text(QStringLiteral("FJLab"), 2), QString());
@@ -101,6 +104,11 @@ void TestMaterialList::design()
     QCOMPARE(d.controls[d.find(QStringLiteral("FJLab"), 20)].top, 7740);
     QCOMPARE(d.controls[d.find(QStringLiteral("FJLab"), 27)].top, 7740 + 7 * 270);
     QVERIFY(d.find(QStringLiteral("XHLab"), 28) < 0);
+    // The page number is centred under the table frame (210 to 7980, down to 9855).
+    const ControlDesign& pageNumber = d.controls[d.find(QStringLiteral("PageLab"), 0)];
+    QCOMPARE(pageNumber.align, Align::Center);
+    QCOMPARE(pageNumber.left + pageNumber.width / 2, (210 + 7980) / 2);
+    QVERIFY(pageNumber.top >= 1950 + 7905);
     int lines = 0, frames = 0;
     for (const ControlDesign& c : d.controls) {
         lines += c.kind == ControlKind::Line;

@@ -1,7 +1,7 @@
 // The material list printed through the real canvas into PDF files and judged by poppler: a list of
 // 30 documents gives two A4 portrait pages, each with the heading and the header, the rows in their
-// boxes at the list's scales 1.2 and 1.45; a target that cannot be written is reported, keeps no file
-// and leaves the forms' scales as they were.
+// boxes at the list's scales 1.2 and 1.45, and "第n页/共2页" centred under the table; a target that
+// cannot be written is reported, keeps no file and leaves the forms' scales as they were.
 #include "../printing/PdfTools.h"
 #include "AttachmentFixture.h"
 #include "attachments/MaterialList.h"
@@ -104,6 +104,24 @@ private slots:
         QVERIFY(pdf::find(words[0], u"其他新增材料29"_s).isEmpty());
         QVERIFY(pdf::find(words[1], u"其他新增材料28"_s).isEmpty());
         QVERIFY(pdf::find(words[1], u"31"_s).isEmpty());
+
+        // Each page is numbered under the table, centred across it. On the page the table spans x
+        // 210 to 7980 and ends at y 1950 + 7905 = 9855, 180 twips above the page's bottom; on paper
+        // (points) at the list's scales:
+        const double middle = ((210 + 7980) / 2 * 1.2 + 800) / 20;
+        const double tableBottom = (9855 * 1.45 + 1200) / 20, pageBottom = (10035 * 1.45 + 1200) / 20;
+        for (int p = 0; p < 2; ++p) {
+            const QString number = u"第%1页/共2页"_s.arg(p + 1);
+            const QList<pdf::Word> found = pdf::find(words[p], number);
+            QCOMPARE(found.size(), 1);
+            const QRectF box = found[0].box;
+            QVERIFY2(qAbs(box.center().x() - middle) < 0.5,
+                     qPrintable(u"%1 centred at %2, the table at %3"_s.arg(number).arg(box.center().x()).arg(middle)));
+            QVERIFY2(box.top() >= tableBottom && box.bottom() <= pageBottom,
+                     qPrintable(u"%1 from %2 to %3, the table ending at %4"_s.arg(number).arg(box.top()).arg(box.bottom())
+                                    .arg(tableBottom)));
+            QCOMPARE(pdf::pageText(words[p]).count(u"页"_s), 2);  // no other page number
+        }
     }
 
     void anUnwritableTargetIsReportedAndTheScalesComeBack()
