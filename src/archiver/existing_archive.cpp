@@ -142,6 +142,24 @@ bool holdsZipSignature(platform::File& file, std::uint64_t size)
     return false;
 }
 
+// An extra field is a row of blocks, each a 2-byte id and a 2-byte size
+// followed by that many bytes. True when every block lies within the field;
+// fewer than 4 bytes left at its end start no block. A block that runs past
+// its field would make a reader take the bytes after it for another block,
+// or read beyond the header.
+bool extraBlocksFit(const std::string& extra)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(extra.data());
+    std::size_t pos = 0;
+    while (extra.size() - pos >= 4) {
+        const std::size_t len = get16(b + pos + 2);
+        if (len > extra.size() - pos - 4)
+            return false;
+        pos += 4 + len;
+    }
+    return true;
+}
+
 struct Sizes {
     std::uint64_t compressed = 0;
     std::uint64_t uncompressed = 0;
@@ -204,20 +222,21 @@ Sizes centralSizes(const std::string& record, const std::string& extra, KeptEntr
     return s;
 }
 
-// Without a data descriptor a local header carries the entry's sizes itself;
-// they must be the central record's, or a reader going front to back would
-// find other entries than the directory.
-bool localSizesAgree(platform::File& file, const std::string& local, std::uint64_t extraAt, std::size_t extraLength,
-                     const Sizes& central)
+// The local extra field must be a sound row of blocks. Without a data
+// descriptor a local header carries the entry's sizes itself; they must be
+// the central record's, or a reader going front to back would find other
+// entries than the directory.
+bool localHeaderAgrees(platform::File& file, const std::string& local, std::uint64_t extraAt, std::size_t extraLength,
+                       const Sizes& central)
 {
+    std::string extra;
+    if (!readExact(file, extraAt, extraLength, extra) || !extraBlocksFit(extra))
+        return false;
     if (get16(local.data() + 6) & kFlagDescriptor)
         return true;
     Sizes s;
     s.compressed = get32(local.data() + 18);
     s.uncompressed = get32(local.data() + 22);
-    std::string extra;
-    if (!readExact(file, extraAt, extraLength, extra))
-        return false;
     applyLargeExtras(extra, false, s, nullptr);
     return !s.bad && s.compressed == central.compressed && s.uncompressed == central.uncompressed;
 }
@@ -301,7 +320,7 @@ int placeEntry(platform::File& file, const char* record, const Sizes& sizes, std
         return ZIPDIR_DAMAGED_ARCHIVE;
     // Both must agree on whether a data descriptor follows the data, and on the sizes.
     if (((get16(local.data() + 6) ^ get16(record + 8)) & kFlagDescriptor) != 0
-        || !localSizesAgree(file, local, entry.localOffset + kLocalSize + nameLength, extraLength, sizes))
+        || !localHeaderAgrees(file, local, entry.localOffset + kLocalSize + nameLength, extraLength, sizes))
         return ZIPDIR_DAMAGED_ARCHIVE;
     std::uint64_t dataEnd = dataStart + sizes.compressed;
     if (get16(record + 8) & kFlagDescriptor)
@@ -381,6 +400,8 @@ int readExistingArchive(platform::File& file, std::uint64_t size, ExistingArchiv
             return ZIPDIR_UNSAFE_NAME;
         if (get16(rec + 34) != 0)
             return ZIPDIR_NOT_WRITABLE;
+        if (!extraBlocksFit(entry.extra))
+            return ZIPDIR_DAMAGED_ARCHIVE;
         Sizes sizes = centralSizes(entry.central, entry.extra, entry);
         if (sizes.bad)
             return ZIPDIR_DAMAGED_ARCHIVE;

@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 LIB = ctypes.CDLL("libBundlor.so")  # by name; the test environment sets the search path
 LIB.zipdir.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
@@ -224,6 +225,30 @@ class UpdateArchive(Scratch):
             "sub/new2.bin": bytes(1000),
         })
 
+    def test_entries_of_other_methods_and_versions_kept_as_read(self):
+        # An entry that this library cannot unpack (method 99, version needed 6.3), with sound extra
+        # blocks in both headers, is not damaged: it is kept byte for byte.
+        name, data = b"packed.bin", b"opaque bytes of another method"
+        extra = struct.pack("<HH", 0x5455, 5) + b"\x01abcd" + struct.pack("<HH", 0xCAFE, 0)
+        crc = zlib.crc32(b"what it unpacks to")
+        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 63, 0, 99, 0x6000, 0x5A21, crc, len(data), 999,
+                            len(name), len(extra)) + name + extra + data
+        central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 63, 63, 0, 99, 0x6000, 0x5A21, crc, len(data), 999,
+                              len(name), len(extra), 0, 0, 0, 0x20, 0) + name + extra
+        old = local + central + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(local), 0)
+        archive = os.path.join(self.out, "other.zip")
+        write(archive, old)
+        write(os.path.join(self.src, "new.txt"), b"new")
+        self.assertEqual(zipdir(self.src, archive), 0)
+        with open(archive, "rb") as f:
+            new = f.read()
+        self.assertEqual(new[:len(local)], local)
+        with zipfile.ZipFile(archive) as z:
+            first, second = z.infolist()
+            self.assertEqual((first.filename, first.compress_type, first.extract_version), ("packed.bin", 99, 63))
+            self.assertEqual(first.extra, extra)
+            self.assertEqual(z.read(second), b"new")
+
     def test_archive_behind_a_stub(self):
         plain = os.path.join(self.root, "plain.zip")
         with zipfile.ZipFile(plain, "w") as z:
@@ -340,6 +365,14 @@ class ExistingTarget(Scratch):
             with self.subTest(os.path.basename(path)):
                 with open(path, "rb") as f:
                     self.assert_refused(f.read())
+
+    def test_extra_field_fixtures_are_damaged_for_an_outside_reader(self):
+        # bsdtar reading front to back judges the extra fields the same way.
+        for name in ["local-extra-block-past-field.zip", "central-extra-block-past-field.zip"]:
+            with self.subTest(name), open(os.path.join(DAMAGED, name), "rb") as f:
+                r = run("bsdtar", "-tf", "-", stdin=f)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn(b"Extra data overflow", r.stderr)
 
     def test_fixtures_are_made_from_a_sound_archive(self):
         archive, rc = self.update(load_damaged_maker().intact())

@@ -7,6 +7,7 @@ Every one must be refused as damaged and kept unchanged.
 intact() gives the sound archive the faults are made from; the tests check
 that it is accepted, so that each fixture is refused for its fault alone."""
 
+import base64
 import os
 import struct
 import zlib
@@ -46,7 +47,7 @@ def archive(files=FILES, local_names=None, local_fields=None, central_extra=None
             zip64=None, count=None):
     """Stored entries, then the directory. local_names replaces names in local
     headers, local_fields maps a name to other local header values (size,
-    flags); central_extra maps a name to (csize, usize, offset, extra) of its
+    flags, extra); central_extra maps a name to (csize, usize, offset, extra) of its
     central record; records lists (name, offset of its local header) when the
     directory differs from the entries, contents the data of names that are
     not among files; zip64 gives the directory offset written into a zip64
@@ -65,6 +66,16 @@ def archive(files=FILES, local_names=None, local_fields=None, central_extra=None
     if zip64 is None:
         return body + directory + end_record(n, len(directory), len(body))
     return body + directory + zip64_end(n, len(directory), zip64, len(body) + len(directory))
+
+
+CENTRAL_EXTRA_PAST_FIELD = base64.b64decode(
+    "UEsDBBQAAAAIMtnljl0TLUMbBwAAACwBAAAOAAAAYS9kZWVwL29uZS50eHSjqBgFxAIAUEsDBBQA"
+    "AAAIANlhjl1OpMrPHAAAABoAAAANAAAAZnIAAACAAQAAAABiabQzrDcws0ktUkjLzElVyE9TKMlI"
+    "LK03tDNNBQBQSwECFAMUAAAACADZYY5dEy1DGwcAAAAsAQAADgAAAAAAAAAAAAAAgAEAAAAAYS9k"
+    "ZWVwL29uZS50eHRQSwECFANgAAAACADZYY5dTqTKzxwAAAAaAAAADQAOAAAAAAAAAAAAgAEzAAAA"
+    "ZnIAAACAAQAAAABiaVBLBQYAAAAAAgACAHcAAAB6AAAAgAEzAAQAmo2ajJgABAAAAABQWwUGAAAA"
+    "AIABAGZyZXNoLW9uCADZYY5dEy1DAAAAAAAAUFsFBgYzAAQAZnJlbVAUAAAACJKSkpItb25lLml2"
+    "ZSBjb21tZW50eHR0UEsFBgAAAAACAAIAxQAAAHoAAAAPAGFyY2hpdmUgY29tbWVudA==")
 
 
 def intact():
@@ -106,6 +117,11 @@ def fixtures():
         "zip64-directory-offset-max.zip": archive(zip64=(1 << 64) - 1),
         # The directory holds more records than the end record counts.
         "count-below-records.zip": archive(count=1),
+        # An extra field whose block claims more bytes than the field holds: in a
+        # local header, and in a central record (an archive a fuzzer made).
+        "local-extra-block-past-field.zip": archive(local_fields={
+            b"b.txt": {"extra": struct.pack("<HH", 0x5455, 9) + b"\x01abcd"}}),
+        "central-extra-block-past-field.zip": CENTRAL_EXTRA_PAST_FIELD,
     }
 
 
