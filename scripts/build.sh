@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (the program folder is build/Velmora).
+# Configures and builds into build/ (the program folder is build/Velmora): everything, or only the
+# given CMake targets (scripts/build.sh Velmora builds the program and its program folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
@@ -10,4 +11,8 @@ command -v ccache >/dev/null 2>&1 && generator+=(-DCMAKE_C_COMPILER_LAUNCHER=cca
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"
