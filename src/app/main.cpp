@@ -1,13 +1,26 @@
 // Velmora: start-up. Prepares the shared state and shows the main window.
 #include "app/ProgramStart.h"
+#include "app/SingleCopy.h"
+#include "shell/views/TabMain.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const std::unique_ptr<RunningProgram> program = StartProgram(app, QCoreApplication::applicationDirPath());
+    const QString folder = QCoreApplication::applicationDirPath();
+    // One copy per program folder: a second start says so and ends, touching nothing there.
+    std::unique_ptr<SingleCopy> copy;
+    {
+        WidgetPrompter prompter;
+        copy = ClaimProgramFolder(folder, prompter);
+    }
+    if (!copy)
+        return 0;
+    const std::unique_ptr<RunningProgram> program = StartProgram(app, folder);
     if (!program)
         return 1;
+    QWidget& window = program->program->window();
+    QObject::connect(copy.get(), &SingleCopy::frontRequested, &window, [&window] { BringToFront(window); });
     return app.exec();
 }
