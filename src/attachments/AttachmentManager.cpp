@@ -1,6 +1,7 @@
 #include "attachments/AttachmentManager.h"
 
 #include "attachments/AttachmentPaths.h"
+#include "attachments/EntryNames.h"
 #include "attachments/Manifest.h"
 #include "attachments/StorageFolder.h"
 #include "core/LeadingNumber.h"
@@ -260,6 +261,13 @@ void AttachmentManager::commitTitleEdit(const QString& text)
                            QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
     }
+    // The title becomes the name of the stored document: one that could not be stored, opened on
+    // Windows or listed is refused here, not at the store.
+    const TitleFault fault = StoredTitleFault(title, ReservedExtension(entries[target].cells[3]));
+    if (fault != TitleFault::None) {
+        m_prompter.message(TitleFaultMessage(fault, title), QStringLiteral("提示"), core::MsgIcon::Exclamation);
+        return;
+    }
     for (int r = 0; r < entries.size(); ++r) {
         if (r == target)
             continue;
@@ -281,10 +289,13 @@ void AttachmentManager::addEntry()
     if (materialRow < 0)
         return;
     const int n = int(entries.size()) + 1;
+    // A rename may have taken 其他新增材料n already: the new entry gets a name no entry has.
+    QStringList taken;
+    for (const EntryRow& e : std::as_const(entries))
+        taken << e.cells[1] << e.cells[2];
+    const QString title = NewEntryTitle(n, taken);
     MaterialInfo saved;
-    FillFileGrid(m_manifest.addWjlb(currentKey(), QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n), &saved)
-                     ? saved
-                     : readCurrent());
+    FillFileGrid(m_manifest.addWjlb(currentKey(), QString::number(n), title, title, &saved) ? saved : readCurrent());
     selectEntry(int(entries.size()) - 1);
 }
 

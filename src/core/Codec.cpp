@@ -33,4 +33,19 @@ bool gbkCanEncode(const QString& text)
     return !encoder.hasError();
 }
 
+QString charactersOutsideGbk(const QString& text)
+{
+    QString out;
+    if (gbkCanEncode(text))
+        return out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!gbkCanEncode(character) && !out.contains(character))
+            out += character;
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace core

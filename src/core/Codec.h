@@ -14,4 +14,8 @@ QString fromGbk(const QByteArray& bytes, bool* ok = nullptr);
 // True when every character of the text has a GBK form.
 bool gbkCanEncode(const QString& text);
 
+// The characters of the text that have no GBK form, each once, in the order they first appear (a
+// character outside the basic plane as its two halves together).
+QString charactersOutsideGbk(const QString& text);
+
 }  // namespace core
