@@ -74,7 +74,12 @@ bool openTemporary(QFile& temporary, const QFileInfo& target, QString* error)
         ? target.permissions()
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    // The temporary file is named after the target (a dot, the name, a dot and up to seven random
+    // characters) unless that would pass the file system's 255 bytes for one name: a target whose name
+    // is that long gets a short temporary name instead.
+    const bool nameFits = QFile::encodeName(target.fileName()).size() + 9 <= 255;
+    const QString stem = target.absolutePath() + QStringLiteral("/.")
+                         + (nameFits ? target.fileName() : QStringLiteral("velmora")) + QLatin1Char('.');
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary.setFileName(stem + QString::number(QRandomGenerator::global()->generate(), 36));
         if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions)) {

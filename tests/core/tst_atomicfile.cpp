@@ -35,6 +35,35 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"错误信息.txt"_s});
     }
 
+    // A name as long as the file system allows (255 bytes) is written, replaced and copied over.
+    void longestName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("85 Chinese characters") << u"图"_s.repeated(85);
+        QTest::newRow("83 Chinese characters and .jpeg") << u"图"_s.repeated(83) + u".jpeg"_s;
+        QTest::newRow("251 letters and .pdf") << u"a"_s.repeated(251) + u".pdf"_s;
+        QTest::newRow("246 letters, the longest with a temporary name after it") << u"a"_s.repeated(246);
+    }
+
+    void longestName()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(core::writeFileAtomically(path, "first"));
+        QVERIFY(core::writeFileAtomically(path, "second"));
+        QCOMPARE(read(path), QByteArray("second"));
+        const QString source = dir.filePath(u"source.pdf"_s);
+        QVERIFY(testing::writeFile(source, "copied"));
+        QVERIFY(core::copyFileAtomically(source, path));
+        QCOMPARE(read(path), QByteArray("copied"));
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        QStringList expected{name, u"source.pdf"_s};
+        expected.sort();
+        QCOMPARE(files, expected);  // no temporary file stays
+    }
+
     void failureKeepsPrevious()
     {
         QTemporaryDir dir;
