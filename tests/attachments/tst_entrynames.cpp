@@ -5,6 +5,7 @@
 // listed as typed.
 #include "AttachmentFixture.h"
 #include "attachments/EntryNames.h"
+#include "attachments/StoreReport.h"
 #include "core/Codec.h"
 #include "shell/PathUtilities.h"
 #include "shell/TextUtilities.h"
@@ -148,6 +149,9 @@ void TestEntryNames::rename()
         f.link(0, QStringLiteral("a.jpeg"));
     const QString stored = StoredDocumentName(title, GetFileExt(linked.isEmpty() ? QStringLiteral("a.jpeg") : linked));
     QCOMPARE(f.storage.CopyAttachmentsToStorage(), StoreResult::Complete);
+    StoreReport again;
+    QCOMPARE(f.storage.CopyAttachmentsToStorage(&again), StoreResult::Complete);  // and stored again
+    QVERIFY2(again.complete(), qPrintable(again.notStored.join(',') + again.kept.join(',')));
     QVERIFY2(QFileInfo(f.otherFolder() + QLatin1Char('/') + stored).isFile(), qPrintable(stored));
     QVERIFY2(f.list().contains(QStringLiteral("1、") + stored + QStringLiteral("\r\n")), qPrintable(f.list()));
 }
