@@ -162,7 +162,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     report.textFile = textName;
     report.textWritten = m_submission.SaveSubmissionFile(k, textPath);
 
-    StoredDocuments documents(m_state, k, folder);
+    StoredDocuments documents(m_state, k, folder, m_storedSources);
     documents.fill(stored, report);
 
     // The list, then the stored manifest last: it claims only what is in the folder now.

@@ -5,6 +5,7 @@
 // and claiming only the documents that really are in the folder.
 #include "attachments/AttachmentHooks.h"
 #include "attachments/StoreReport.h"
+#include "attachments/StoredDocuments.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,7 @@ private:
     AttachmentHooks m_hooks;
     QString m_textPath;
     bool m_movedDocuments = false;
+    StoredSources m_storedSources;
 };
 
 }  // namespace attachments

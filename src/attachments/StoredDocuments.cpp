@@ -119,14 +119,28 @@ struct StoredDocuments::Entry {
     bool inFolder = false;  // a stored link to a document in the material's own sub-folder of this folder
     QString staged;         // where that document waits while the folder's documents change names
     bool stays = false;     // it could not be moved: it stays under its name
+    QString sourceKey;      // material and linked file, for a link to a file on the user's disk; else ""
+    QString recorded;       // the copy the last store of this run made for that file, by its stored name
+    QString recordedStaged; // where that copy waits while the folder's documents change names
+    bool hasRecord = false; // the last store of this run stored the linked file
 
     QString sub(const QString& folder) const { return folder + QLatin1Char('/') + material; }
     QString label() const { return material + QLatin1Char('/') + title; }
 };
 
-StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString& folder)
-    : m_state(state), m_kind(kind), m_folder(folder)
+StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString& folder,
+                                 StoredSources& storedSources)
+    : m_state(state), m_kind(kind), m_folder(folder), m_storedSources(storedSources),
+      m_sourcesKey(QString::number(kind) + QLatin1Char('\n') + canonical(folder))
 {
+}
+
+bool StoredDocuments::wasClaimed(const QString& material, const QString& name) const
+{
+    for (const auto& [m, n] : m_oldClaims)
+        if (claimKey(m, n) == claimKey(material, name))
+            return true;
+    return false;
 }
 
 bool StoredDocuments::isClaimed(const QString& material, const QString& name) const
@@ -169,6 +183,9 @@ QVector<StoredDocuments::Entry> StoredDocuments::entriesOf(XmlNode& m)
         e.readable = FileExists(e.source);
         e.inFolder = IsStoredLink(e.url) && ownSub && !e.source.isEmpty()
                      && canonical(QFileInfo(e.source).absolutePath()) == canonical(sub);
+        if (!e.url.isEmpty() && !IsStoredLink(e.url))
+            e.sourceKey = material.toCaseFolded() + QLatin1Char('\n')
+                          + QFileInfo(e.source.isEmpty() ? e.url : e.source).absoluteFilePath();
         out.append(e);
     }
     return out;
@@ -204,6 +221,85 @@ void StoredDocuments::protectSources(const QVector<QVector<Entry>>& materials)
         }
 }
 
+void StoredDocuments::stageRecordedCopies(QVector<Entry>& entries)
+{
+    if (!m_storedSources.contains(m_sourcesKey))
+        return;
+    const QMultiHash<QString, QString> recorded = m_storedSources.value(m_sourcesKey);
+    for (Entry& e : entries) {
+        const QString sub = e.sub(m_folder);
+        if (e.sourceKey.isEmpty() || !isOwnSubFolder(m_folder, sub))
+            continue;
+        // Still in the folder as the previous stored manifest claims it, and no entry's own document.
+        const QStringList names = recorded.values(e.sourceKey);
+        e.hasRecord = !names.isEmpty();
+        for (const QString& name : names) {
+            const QString path = sub + QLatin1Char('/') + name;
+            if (wasClaimed(e.material, name) && QFileInfo(path).isFile() && IsFileInsideFolder(path, m_folder)
+                && !m_sources.contains(canonical(path))) {
+                e.recorded = name;
+                break;
+            }
+        }
+        if (e.recorded.isEmpty() || isStoredNameOf(e.recorded, e.fileName))
+            continue;
+        const QString path = sub + QLatin1Char('/') + e.recorded;
+        const QString temporary = temporaryNameIn(sub);
+        if (QFile::rename(path, temporary)) {
+            m_sources.insert(canonical(temporary));
+            e.recordedStaged = temporary;
+        }
+    }
+}
+
+void StoredDocuments::readRecord(const QVector<QVector<Entry>>& materials)
+{
+    if (!m_storedSources.contains(m_sourcesKey))
+        return;
+    QSet<QString> linked;
+    for (const QVector<Entry>& entries : materials)
+        for (const Entry& e : entries)
+            linked.insert(e.sourceKey);
+    const QMultiHash<QString, QString> recorded = m_storedSources.value(m_sourcesKey);
+    for (auto it = recorded.constBegin(); it != recorded.constEnd(); ++it) {
+        const QString material = it.key().section(QLatin1Char('\n'), 0, 0);
+        if (linked.contains(it.key()))
+            m_recordedCopies.insert(claimKey(material, it.value()));
+        else
+            ++m_unlinkedCopies[material];
+    }
+}
+
+void StoredDocuments::recordSources(const QVector<QVector<Entry>>& materials)
+{
+    QMultiHash<QString, QString> names;
+    for (const QVector<Entry>& entries : materials)
+        for (const Entry& e : entries) {
+            const QString url = ChildText(*e.node, QStringLiteral("fileUrl"));
+            if (!e.sourceKey.isEmpty() && IsStoredLink(url))
+                names.insert(e.sourceKey, StoredNameOf(url));
+        }
+    m_storedSources.insert(m_sourcesKey, names);
+}
+
+QString StoredDocuments::placeRecordedCopy(Entry& e)
+{
+    const QString sub = e.sub(m_folder);
+    QString path = e.recordedStaged;
+    for (const QString& name : {storedNameFor(e.fileName, e.recorded), e.recorded}) {
+        const QString to = sub + QLatin1Char('/') + name;
+        if (IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isClaimed(e.material, name)
+            && !(QFileInfo::exists(to) && m_sources.contains(canonical(to))) && renameReplacing(path, to)) {
+            path = to;
+            break;
+        }
+    }
+    m_sources.remove(canonical(e.recordedStaged));
+    m_sources.insert(canonical(path));
+    e.recordedStaged.clear();
+    return QFileInfo(path).fileName();
+}
+
 void StoredDocuments::claim(Entry& e, const QString& name)
 {
     m_claims.insert(claimKey(e.material, name));
@@ -216,10 +312,13 @@ QString StoredDocuments::earlierCopy(const Entry& e) const
     if (!isOwnSubFolder(m_folder, sub))
         return QString();
     const QString ext = GetFileExt(e.source.isEmpty() ? e.url : e.source);
+    // Of two copies whose files no entry links now, which one an entry linked anew had is unknown.
+    if (m_unlinkedCopies.value(e.material.toCaseFolded()) > 1)
+        return QString();
     QString found;
     for (const auto& [material, name] : m_oldClaims) {
         if (material.compare(e.material, Qt::CaseInsensitive) != 0 || !isStoredNameOf(name, e.fileName)
-            || isClaimed(e.material, name))
+            || isClaimed(e.material, name) || m_recordedCopies.contains(claimKey(material, name)))
             continue;
         const QString path = sub + QLatin1Char('/') + name;
         if (!IsFileInsideFolder(path, m_folder) || m_sources.contains(canonical(path)))
@@ -248,6 +347,11 @@ bool StoredDocuments::keepEarlier(Entry& e, StoreReport& report)
         // A stored document of this folder is its own earlier copy.
         if (QFileInfo(e.source).isFile())
             name = QFileInfo(e.source).fileName();
+    } else if (!e.recordedStaged.isEmpty()) {
+        name = placeRecordedCopy(e);
+    } else if (e.hasRecord) {
+        // Only the copy the last store made for the same linked file is the entry's own.
+        name = e.recorded;
     } else {
         name = earlierCopy(e);
     }
@@ -298,6 +402,11 @@ bool StoredDocuments::store(Entry& e, StoreReport& report)
         }
     }
     claim(e, name);
+    if (!e.recordedStaged.isEmpty()) {  // the recorded copy is superseded
+        m_sources.remove(canonical(e.recordedStaged));
+        QFile::remove(e.recordedStaged);
+        e.recordedStaged.clear();
+    }
     if (!inPlace)
         removeCopies(e.material, e.fileName, name);  // older copies with another extension, after success
     return true;
@@ -346,6 +455,9 @@ void StoredDocuments::fill(XmlDocument& manifest, StoreReport& report)
     for (QVector<Entry>& entries : materials)
         stageMoves(entries);
     protectSources(materials);
+    readRecord(materials);
+    for (QVector<Entry>& entries : materials)
+        stageRecordedCopies(entries);
 
     QSet<QString> materialsWithDocuments;
     for (qsizetype i = 0; i < materials.size(); ++i) {
@@ -361,6 +473,7 @@ void StoredDocuments::fill(XmlDocument& manifest, StoreReport& report)
         report.stored += count;
     }
     removeUnclaimed(materialsWithDocuments);
+    recordSources(materials);
 }
 
 }  // namespace attachments

@@ -78,6 +78,8 @@ private slots:
     void earlierCopyStays();
     void deleteInReopenedOtherMaterial_data();
     void deleteInReopenedOtherMaterial();
+    void goneSourceAfterRenumberOrRename_data();
+    void goneSourceAfterRenumberOrRename();
     void incompleteStore_data();
     void incompleteStore();
 };
@@ -229,6 +231,93 @@ void TestStoredCopies::deleteInReopenedOtherMaterial()
     f.prompter.asked.clear();
     manager.save();
     QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")));
+    QCOMPARE(treeHashes(f.state.AnnexFolder), tree);
+}
+
+void TestStoredCopies::goneSourceAfterRenumberOrRename_data()
+{
+    QTest::addColumn<int>("deleted");         // the entry deleted, of three; 0 deletes none
+    QTest::addColumn<QString>("thirdTitle");  // a title the user gave the third entry; "" keeps its own
+    QTest::addColumn<QStringList>("names");   // the stored names afterwards, in the list's order
+    QTest::addColumn<QList<int>>("documents");  // whose bytes each holds, of the three first linked
+    QTest::addColumn<bool>("relinked");  // the third linked to another file before that goes
+    QTest::newRow("second of three deleted, the third renumbered")
+        << 2 << QString() << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf"} << QList<int>{1, 3} << false;
+    QTest::newRow("the third renamed")
+        << 0 << QStringLiteral("补充说明") << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf", "补充说明.pdf"}
+        << QList<int>{1, 2, 3} << false;
+    // Either file it no longer links could be its own: it is left out.
+    QTest::newRow("second of three deleted, the third renumbered and linked anew")
+        << 2 << QString() << QStringList{"其他新增材料1.pdf"} << QList<int>{1} << true;
+}
+
+// Entries linked to files on the user's disk and stored; then the third one's name changes and its
+// file goes. Its own earlier copy stays, under its new name, and no other entry's copy is taken for it.
+void TestStoredCopies::goneSourceAfterRenumberOrRename()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, thirdTitle);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, documents);
+    QFETCH(bool, relinked);
+    StoreFixture f;
+    const QString other = QStringLiteral("XL16");
+    QStringList sources;
+    QList<QByteArray> bytes;
+    for (int n = 1; n <= 3; ++n) {
+        f.manifest.EnsureManifest();
+        f.manifest.addWjlb(other, QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
+        sources << f.document(QStringLiteral("其他%1.pdf").arg(n), 1000 * n, char('0' + n));
+        f.link(other, QString::number(n), sources.last());
+        bytes << readFile(sources.last());
+    }
+    f.storage.SaveAttachments();
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))).size(), 3);
+
+    if (deleted > 0)
+        QVERIFY(f.manifest.removeEntry(other, QString::number(deleted), nullptr) >= 0);
+    if (!thirdTitle.isEmpty())
+        QVERIFY(f.manifest.RenameFileEntry(other, QStringLiteral("3"), thirdTitle));
+    if (relinked) {
+        const QString third = QString::number(deleted > 0 ? 2 : 3);
+        const QString anew = f.document(QStringLiteral("其他4.pdf"), 4000, '4');
+        f.link(other, third, anew);
+        QVERIFY(QFile::remove(anew));
+    } else {
+        QVERIFY(QFile::remove(sources[2]));
+    }
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+
+    // The folder holds exactly the documents its list names, each with its own bytes.
+    const auto check = [&] {
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))), sorted);
+        QStringList claims;
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(readFile(f.storedFile(QStringLiteral("其他材料/") + names[i])), bytes[documents[i] - 1]);
+            claims << QStringLiteral("其他材料/Local:\\\\") + names[i];
+        }
+        QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))), claims);
+        QCOMPARE(core::fromGbk(readFile(f.storedFile(QStringLiteral("材料清单.txt")))), listText(names));
+        // The entry is named as keeping its earlier copy, or as left out.
+        QCOMPARE(f.prompter.asked.size(), 1);
+        const QString kept = QStringLiteral("存储目录中保留的是上次保存的文件,请重新选择：\r\n其他材料/")
+                             + QFileInfo(names.last()).completeBaseName() + QStringLiteral("（") + names.last()
+                             + QStringLiteral("）");
+        const QString left = QStringLiteral("未能保存到存储目录,请重新选择：\r\n其他材料/其他新增材料2");
+        QVERIFY2(f.prompter.lastText().contains(relinked ? left : kept), qPrintable(f.prompter.lastText()));
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Stored again with the file still gone, nothing changes.
+    const auto tree = treeHashes(f.state.AnnexFolder);
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    check();
     QCOMPARE(treeHashes(f.state.AnnexFolder), tree);
 }
 
