@@ -41,12 +41,19 @@ QString SaveCommands::withExtension(const QString& path, SaveFormat format)
     return path + QLatin1Char('.') + ext;
 }
 
+SaveCommands::Target SaveCommands::chosenTarget(const QString& chosen, SaveFormat command)
+{
+    if (command == SaveFormat::Text && GetFileExt(chosen).compare(extensionOf(SaveFormat::Xml), Qt::CaseInsensitive) == 0)
+        return {chosen, SaveFormat::Xml};
+    return {withExtension(chosen, command), command};
+}
+
 QString SaveCommands::textSavedMessage(const QString& path)
 {
     // The hint names the path in upper case; the file system is asked with the path's own letters,
     // since a Linux file system tells upper from lower case.
     const QString folder = removeTxtMarks(path);
-    if (!folder.isEmpty() && QFileInfo::exists(folder))
+    if (!folder.isEmpty() && folder != path && QFileInfo::exists(folder))
         return QStringLiteral("保存成功!\r\n可将【") + folder.toUpper()
                + QStringLiteral("】目录(不含)下所有目录和文件刻录成光盘做为电子申报资料上报...");
     return QStringLiteral("保存成功!");
@@ -74,6 +81,7 @@ bool SaveCommands::save(SaveFormat format)
             m_state.PendingPath = bound;
     }
 
+    SaveFormat written = format;
     if (m_state.PendingPath.isEmpty()) {
         core::FileDialogRequest request;
         request.filter = format == SaveFormat::Text ? QStringLiteral("报盘文本文件(*.txt)")
@@ -84,16 +92,18 @@ bool SaveCommands::save(SaveFormat format)
         m_status.setText(1, remembered);
         if (chosen.isEmpty())
             return false;
-        chosen = withExtension(chosen, format);
+        const Target target = chosenTarget(chosen, format);
+        chosen = target.path;
+        written = target.format;
         if (QFileInfo::exists(chosen)
             && !m_prompter.askYesNo(QStringLiteral("文件已经存在,是否覆盖?")))
             return false;
         m_state.PendingPath = chosen;
     }
 
-    const bool written = format == SaveFormat::Text ? m_submission.SaveSubmissionFile(kind, m_state.PendingPath)
-                                                    : m_submission.SaveExchangeXml(kind, m_state.PendingPath);
-    if (!written) {
+    const bool saved = written == SaveFormat::Text ? m_submission.SaveSubmissionFile(kind, m_state.PendingPath)
+                                                   : m_submission.SaveExchangeXml(kind, m_state.PendingPath);
+    if (!saved) {
         m_state.PendingPath.clear();
         return false;
     }

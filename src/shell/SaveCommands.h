@@ -30,8 +30,18 @@ public:
     static QString extensionOf(SaveFormat format);
     static QString withExtension(const QString& path, SaveFormat format);
 
+    // What a name chosen in the save dialog of `command` becomes: the text dialog writes a name ending
+    // in ".xml" (in any case) as the exchange XML file; otherwise the command's format, with its
+    // extension added where the name lacks it (OPEN reads only ".txt" and ".xml" files).
+    struct Target {
+        QString path;
+        SaveFormat format;
+    };
+    static Target chosenTarget(const QString& chosen, SaveFormat command);
+
     // The success message of a text save bound to `path`: the storage hint when a folder or file of
-    // the path without ".txt" exists, "保存成功!" otherwise.
+    // the path without ".txt" exists, "保存成功!" otherwise. A path without ".txt" (an exchange file
+    // written from the text dialog) names no storage folder.
     static QString textSavedMessage(const QString& path);
 
 private:

@@ -88,8 +88,16 @@ void TestSaveCommands::decisionTable_data()
                                   << false;
     QTest::newRow("writer fails on the bound file") << "bound.txt" << false << L{"Yes"} << "" << false << false
                                                     << L{reuse} << false << "text bound.txt" << false;
-    QTest::newRow("xml name in the text dialog still gives a text file")
-        << "" << false << L{} << "h.xml" << false << true << L{} << true << "text h.xml.txt" << true;
+    QTest::newRow("xml name in the text dialog gives the exchange file")
+        << "" << false << L{} << "h.xml" << false << true << L{} << true << "xml h.xml" << true;
+    QTest::newRow("XML name in upper case in the text dialog") << "" << false << L{} << "H.XML" << false << true
+                                                               << L{} << true << "xml H.XML" << true;
+    QTest::newRow("xml name in the text dialog, file exists, Yes")
+        << "" << false << L{"Yes"} << "j.Xml" << true << true << L{exists} << true << "xml j.Xml" << true;
+    QTest::newRow("xml name in the text dialog, file exists, No")
+        << "" << false << L{"No"} << "j.Xml" << true << true << L{exists} << true << "" << false;
+    QTest::newRow("other extension in the text dialog gets .txt")
+        << "" << false << L{} << "k.doc" << false << true << L{} << true << "text k.doc.txt" << true;
     QTest::newRow("extension in another case is kept") << "" << true << L{} << "i.XML" << false << true << L{} << true
                                                        << "xml i.XML" << true;
 }
@@ -220,16 +228,23 @@ void TestSaveCommands::noCurrentKindDoesNothing()
 void TestSaveCommands::extensionRule_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("xml");
+    QTest::addColumn<bool>("xml");        // the dialog of SaveXml instead of SaveText
     QTest::addColumn<QString>("saved");
-    QTest::newRow("text, no extension") << "/d/a" << false << "/d/a.txt";
-    QTest::newRow("text, has it") << "/d/a.txt" << false << "/d/a.txt";
-    QTest::newRow("text, upper case") << "/d/a.TXT" << false << "/d/a.TXT";
-    QTest::newRow("text, other extension") << "/d/a.xml" << false << "/d/a.xml.txt";
-    QTest::newRow("xml, no extension") << "/d/a" << true << "/d/a.xml";
-    QTest::newRow("xml, has it") << "/d/a.Xml" << true << "/d/a.Xml";
-    QTest::newRow("dot in a folder name only") << "/d.txt/a" << false << "/d.txt/a.txt";
-    QTest::newRow("trailing dot") << "/d/a." << true << "/d/a..xml";
+    QTest::addColumn<bool>("savedXml");  // written as the exchange XML file
+    QTest::newRow("text, no extension") << "/d/a" << false << "/d/a.txt" << false;
+    QTest::newRow("text, has it") << "/d/a.txt" << false << "/d/a.txt" << false;
+    QTest::newRow("text, upper case") << "/d/a.TXT" << false << "/d/a.TXT" << false;
+    QTest::newRow("text, other extension") << "/d/a.doc" << false << "/d/a.doc.txt" << false;
+    QTest::newRow("text, xml name") << "/d/a.xml" << false << "/d/a.xml" << true;
+    QTest::newRow("text, XML name") << "/d/X.XML" << false << "/d/X.XML" << true;
+    QTest::newRow("text, Xml name") << "/d/a.Xml" << false << "/d/a.Xml" << true;
+    QTest::newRow("text, xml only inside the name") << "/d/a.xml.doc" << false << "/d/a.xml.doc.txt" << false;
+    QTest::newRow("text, xml folder") << "/d.xml/a" << false << "/d.xml/a.txt" << false;
+    QTest::newRow("xml, no extension") << "/d/a" << true << "/d/a.xml" << true;
+    QTest::newRow("xml, has it") << "/d/a.Xml" << true << "/d/a.Xml" << true;
+    QTest::newRow("xml, txt name") << "/d/a.txt" << true << "/d/a.txt.xml" << true;
+    QTest::newRow("dot in a folder name only") << "/d.txt/a" << false << "/d.txt/a.txt" << false;
+    QTest::newRow("trailing dot") << "/d/a." << true << "/d/a..xml" << true;
 }
 
 void TestSaveCommands::extensionRule()
@@ -237,7 +252,10 @@ void TestSaveCommands::extensionRule()
     QFETCH(QString, typed);
     QFETCH(bool, xml);
     QFETCH(QString, saved);
-    QCOMPARE(SaveCommands::withExtension(typed, xml ? SaveFormat::Xml : SaveFormat::Text), saved);
+    QFETCH(bool, savedXml);
+    const SaveCommands::Target target = SaveCommands::chosenTarget(typed, xml ? SaveFormat::Xml : SaveFormat::Text);
+    QCOMPARE(target.path, saved);
+    QCOMPARE(target.format, savedXml ? SaveFormat::Xml : SaveFormat::Text);
 }
 
 void TestSaveCommands::textMessageNamesStorageFolder()
@@ -249,6 +267,10 @@ void TestSaveCommands::textMessageNamesStorageFolder()
     QCOMPARE(SaveCommands::textSavedMessage(file),
              QStringLiteral("保存成功!\r\n可将【") + dir.filePath(QStringLiteral("新立(ABC)")).toUpper()
                  + QStringLiteral("】目录(不含)下所有目录和文件刻录成光盘做为电子申报资料上报..."));
+    // An exchange file written from the text dialog names no storage folder, not even itself.
+    const QString exchange = dir.filePath(QStringLiteral("新立(abc).xml"));
+    QVERIFY(testing::writeFile(exchange, "<xml/>"));
+    QCOMPARE(SaveCommands::textSavedMessage(exchange), QStringLiteral("保存成功!"));
 }
 
 QTEST_GUILESS_MAIN(TestSaveCommands)
