@@ -5,7 +5,9 @@
 #include "core/DateText.h"
 #include "core/LeadingNumber.h"
 #include "core/Trim.h"
+#include "forms/FormCatalog.h"
 #include "forms/FormModel.h"
+#include "forms/FormRules.h"
 #include "shell/AppState.h"
 #include "submission/AreaGridRules.h"
 #include "submission/FieldValueRules.h"
@@ -109,10 +111,26 @@ void regionStep(ErrorList& list, const FormModel& m, const RegionNameLookup& reg
         list.add(label, code + s(u"填写不正确(未找到此政区编码)"));
 }
 
-void areaStep(ErrorList& list, const FormModel& m)
+// The area's entry: its first fault; on a form with block counts, an area without a fault whose
+// counts are not all there asks for the block calculation (an exchange file does not carry them).
+void areaStep(ErrorList& list, const FormModel& m, int kind)
 {
-    if (const AreaGrid* grid = m.grid())
-        list.add(CheckAreaGrid(*grid));
+    const AreaGrid* grid = m.grid();
+    if (!grid)
+        return;
+    const QString fault = CheckAreaGrid(*grid);
+    if (!fault.isEmpty()) {
+        list.add(fault);
+        return;
+    }
+    const FormRules* rules = FormRulesOfKind(kind);
+    if (!rules)
+        return;
+    for (const ControlRef& box : rules->blockCountBoxes)
+        if (core::trimBlanks(ArrayText(m, box.array, box.index)).isEmpty()) {
+            list.add(s(u"【区域坐标】区块数不能为空(请进行区块计算)"));
+            return;
+        }
 }
 
 QSet<int> range(int from, int to)
@@ -134,8 +152,9 @@ int changeFormCode(const FormModel& m)
     return 0;
 }
 
-QString listChangeFamily(const FormModel& m, const RegionNameLookup& regionName, bool retention)
+QString listChangeFamily(const FormModel& m, const RegionNameLookup& regionName, int kind)
 {
+    const bool retention = kind == KindRetention;
     const int code = changeFormCode(m);
     ErrorList list;
     textStep(list, m, s(u"KnData"), range(0, 7), true, code);
@@ -149,7 +168,7 @@ QString listChangeFamily(const FormModel& m, const RegionNameLookup& regionName,
     validityStep(list, m, 1, 2, true);
     totalsStep(list, m, s(u"Kn1LAB"), 40, 41, !retention);
     regionStep(list, m, regionName);
-    areaStep(list, m);
+    areaStep(list, m, kind);
     return list.text();
 }
 
@@ -165,23 +184,23 @@ QString ListNewTabErrors(const FormModel& m, const RegionNameLookup& regionName)
     validityStep(list, m, 1, 2, true);
     totalsStep(list, m, s(u"Kn1LAB"), 40, 41, true);
     regionStep(list, m, regionName);
-    areaStep(list, m);
+    areaStep(list, m, KindNew);
     return list.text();
 }
 
 QString ListChangTabErrors(const FormModel& m, const RegionNameLookup& regionName)
 {
-    return listChangeFamily(m, regionName, false);
+    return listChangeFamily(m, regionName, KindChange);
 }
 
 QString ListChangTab1Errors(const FormModel& m, const RegionNameLookup& regionName)
 {
-    return listChangeFamily(m, regionName, false);
+    return listChangeFamily(m, regionName, KindExtension);
 }
 
 QString ListChangTab2Errors(const FormModel& m, const RegionNameLookup& regionName)
 {
-    return listChangeFamily(m, regionName, true);
+    return listChangeFamily(m, regionName, KindRetention);
 }
 
 QString ListDrawAreaErrors(const FormModel& m)
@@ -193,7 +212,7 @@ QString ListDrawAreaErrors(const FormModel& m)
     textStep(list, m, s(u"Kn2TxT"), {0}, false, 5);
     validityStep(list, m, 3, 4, false);
     totalsStep(list, m, s(u"Kn1Lab"), 17, 18, true);
-    areaStep(list, m);
+    areaStep(list, m, KindGeoSurvey);
     return list.text();
 }
 

@@ -61,8 +61,13 @@ bool openCompleteApplication(e2e::Program& p, bool withArea)
     if (!p.newForm())
         return false;
     e2e::fillCompleteApplication(*p.newForm());
-    if (withArea)
+    if (withArea) {
         p.model().grid()->setDataRows(area);
+        // The area's block counts, as 区块计算 gives them.
+        p.model().setText(u"Kn1TxT"_s, 24, u"25"_s);
+        p.model().setText(u"Kn1TxT"_s, 25, u"10"_s);
+        p.model().setText(u"Kn1TxT"_s, 26, u"22"_s);
+    }
     return true;
 }
 
@@ -120,6 +125,11 @@ void TestEndToEnd::fillCountCheckSaveAndOpenAgain_data()
     QTest::newRow("exchange XML") << u"SAVEXML"_s << u"甲地铜矿"_s << u"甲地铜矿.xml"_s
                                   << QStringList{u"Kn1TxT(24)"_s, u"Kn1TxT(25)"_s, u"Kn1TxT(26)"_s, u"Kn1TxT(27)"_s};
     QTest::newRow("text, extension typed") << u"SAVETXT"_s << u"申请.TXT"_s << u"申请.TXT"_s << QStringList();
+    QTest::newRow("text, other extension typed") << u"SAVETXT"_s << u"申请.doc"_s << u"申请.doc.txt"_s << QStringList();
+    // A name ending in ".xml" typed into the text save's dialog gives the exchange file.
+    QTest::newRow("text, exchange name typed")
+        << u"SAVETXT"_s << u"甲地铜矿.Xml"_s << u"甲地铜矿.Xml"_s
+        << QStringList{u"Kn1TxT(24)"_s, u"Kn1TxT(25)"_s, u"Kn1TxT(26)"_s, u"Kn1TxT(27)"_s};
 }
 
 void TestEndToEnd::fillCountCheckSaveAndOpenAgain()
@@ -173,7 +183,7 @@ void TestEndToEnd::fillCountCheckSaveAndOpenAgain()
 
     const QByteArray bytes = testing::readFile(path);
     int rc = -1;
-    if (command == u"SAVETXT"_s) {
+    if (!savedName.endsWith(u".xml"_s, Qt::CaseInsensitive)) {
         QVERIFY(everyLineEndsInCrLf(bytes));
         const QByteArray utf8 = testing::runTool(u"iconv"_s, {u"-f"_s, u"GBK"_s, u"-t"_s, u"UTF-8"_s, path}, &rc);
         if (utf8.isNull())
@@ -220,6 +230,21 @@ void TestEndToEnd::fillCountCheckSaveAndOpenAgain()
     QCOMPARE(p.main().statusPanel(2)->text(), path);
     QVERIFY(!p.state.DocChanged[KindNew]);
     QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+    if (notCarried.isEmpty())
+        return;
+
+    // The exchange file brought back no region code and no block counts: with the region code
+    // typed back, the check still asks for the block calculation; once counted, it passes.
+    p.model().setText(u"Kn1TxT"_s, 27, u"110101"_s);
+    p.main().Toolbar_ButtonClick(u"TEST"_s);
+    auto* window = p.main().findChild<ErrorListWindow*>();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(p.state.LastErrorReport, u"【区域坐标】区块数不能为空(请进行区块计算)\r\n"_s);
+    window->close();
+    QVERIFY(e2e::clickFormButton(*p.newForm(), u"CalcM"_s));
+    QCOMPARE(p.model().text(u"Kn1TxT"_s, 24), u"25"_s);
+    p.main().Toolbar_ButtonClick(u"TEST"_s);
+    QCOMPARE(p.prompter.lastText(), u"检查通过..."_s);
 }
 
 void TestEndToEnd::testCommand_data()

@@ -35,6 +35,10 @@ bool openCompleteApplication(e2e::Program& p)
                                    {u"116.3530"_s, u"40.0445"_s},
                                    {u"116.3000"_s, u"40.0445"_s},
                                    {u"0"_s, u"0"_s}});
+    // The area's block counts, as 区块计算 gives them: the application passes the full check.
+    p.model().setText(u"Kn1TxT"_s, 24, u"25"_s);
+    p.model().setText(u"Kn1TxT"_s, 25, u"10"_s);
+    p.model().setText(u"Kn1TxT"_s, 26, u"22"_s);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "SubmissionTestSupport.h"
 
 #include "core/Codec.h"
+#include "forms/DrawAreaDesign.h"
 #include "submission/ErrorReport.h"
 
 #include <QtTest>
@@ -45,7 +46,26 @@ void fillValidNewTab(FormModel& m)
     m.setText(u"Kn1LAB"_s, 40, u"10"_s);
     m.setText(u"Kn1LAB"_s, 41, u"10"_s);
     m.grid()->setDataRows({{u"116.3"_s, u"40.1"_s}, {u"116.4"_s, u"40.1"_s}, {u"116.4"_s, u"40.0"_s}, {u"0"_s, u"0"_s}});
+    // The block counts of that area (基本区块数, 四分之一区块数, 小区块数).
+    m.setText(u"Kn1TxT"_s, 24, u"25"_s);
+    m.setText(u"Kn1TxT"_s, 25, u"10"_s);
+    m.setText(u"Kn1TxT"_s, 26, u"22"_s);
 }
+
+// The change family's own fields of a complete application, on top of fillValidNewTab; the
+// new-grant form has none of them.
+void fillValidChangePage(FormModel& m)
+{
+    const Values values = {{u"原项目名称"_s, u"OP"_s},   {u"原许可证号"_s, u"0100000820001"_s},
+                           {u"首次设立时间"_s, u"2001-03-01"_s}, {u"首次设立许可证号"_s, u"0100000110001"_s},
+                           {u"完成情况"_s, u"done"_s},   {u"变更内容"_s, u"content"_s},
+                           {u"申请理由"_s, u"reason"_s}};
+    for (const auto& [label, text] : values)
+        if (const int slot = m.slotByLabel(label); slot >= 0)
+            m.setText(slot, text);
+}
+
+const QString noBlocks = u"【区域坐标】区块数不能为空(请进行区块计算)"_s;
 
 }  // namespace
 
@@ -128,13 +148,65 @@ private slots:
         QFETCH(int, kind);
         FormModel m(fixtures::designForKind(kind));
         fillValidNewTab(m);
-        const Values values = {{u"原项目名称"_s, u"OP"_s},   {u"原许可证号"_s, u"0100000820001"_s},
-                               {u"首次设立时间"_s, u"2001-03-01"_s}, {u"首次设立许可证号"_s, u"0100000110001"_s},
-                               {u"完成情况"_s, u"done"_s},   {u"变更内容"_s, u"content"_s},
-                               {u"申请理由"_s, u"reason"_s}};
-        for (const auto& [label, text] : values)
-            m.setText(m.slotByLabel(label), text);
+        fillValidChangePage(m);
         QCOMPARE(ListFormErrors(kind, m, lookup), QString());
+    }
+
+    // On the forms with block counts, an area without a fault passes only with all three counts;
+    // an area fault stays the area's one entry, and nothing else of the list changes.
+    void blockCounts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("counts");  // Kn1TxT(24), (25), (26)
+        QTest::addColumn<QString>("change");      // "" none, "grid" an area fault, "region" a blank region code
+        QTest::addColumn<QString>("expected");
+        const QStringList all = {u"25"_s, u"10"_s, u"22"_s};
+        const QString badMarker = u"【区域坐标】最后一个区域没有结束标记\r\n"_s;
+        const char* names[] = {"new", "change", "extension", "retention"};
+        for (int kind = 1; kind <= 4; ++kind) {
+            const char* n = names[kind - 1];
+            QTest::addRow("%s: all counts", n) << kind << all << QString() << QString();
+            QTest::addRow("%s: counts of 0", n) << kind << QStringList{u"0"_s, u"0"_s, u"0"_s} << QString() << QString();
+            QTest::addRow("%s: no counts", n) << kind << QStringList{QString(), QString(), QString()} << QString()
+                                              << noBlocks + u"\r\n"_s;
+            QTest::addRow("%s: basic missing", n) << kind << QStringList{QString(), u"10"_s, u"22"_s} << QString()
+                                                  << noBlocks + u"\r\n"_s;
+            QTest::addRow("%s: quarter of blanks", n) << kind << QStringList{u"25"_s, u"  "_s, u"22"_s} << QString()
+                                                      << noBlocks + u"\r\n"_s;
+            QTest::addRow("%s: small missing", n) << kind << QStringList{u"25"_s, u"10"_s, QString()} << QString()
+                                                  << noBlocks + u"\r\n"_s;
+            QTest::addRow("%s: area fault comes first", n)
+                << kind << QStringList{QString(), QString(), QString()} << u"grid"_s << badMarker;
+            QTest::addRow("%s: blank region keeps its two entries", n)
+                << kind << QStringList{QString(), QString(), QString()} << u"region"_s
+                << u"【所在行政区】不能为空\r\n"_s + noRegion + u"\r\n"_s + noBlocks + u"\r\n"_s;
+        }
+    }
+    void blockCounts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, counts);
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        FormModel m(fixtures::designForKind(kind));
+        fillValidNewTab(m);
+        fillValidChangePage(m);
+        for (int i = 0; i < 3; ++i)
+            m.setText(u"Kn1TxT"_s, 24 + i, counts[i]);
+        if (change == u"grid"_s)
+            m.grid()->setDataRows({{u"116.3"_s, u"40.1"_s}, {u"116.4"_s, u"40.1"_s}, {u"116.4"_s, u"40.0"_s}});
+        else if (change == u"region"_s)
+            m.setText(m.slotByLabel(u"所在行政区"_s), QString());
+        QCOMPARE(ListFormErrors(kind, m, lookup), expected);
+    }
+
+    // The geological-survey form has an area but no block counts: its area passes without them.
+    void surveyAreaNeedsNoCounts()
+    {
+        FormModel m(DrawAreaDesign());
+        m.grid()->setDataRows({{u"116.3"_s, u"40.1"_s}, {u"116.4"_s, u"40.1"_s}, {u"116.4"_s, u"40.0"_s}, {u"0"_s, u"0"_s}});
+        QVERIFY(!ListDrawAreaErrors(m).contains(u"【区域坐标】"_s));
+        QVERIFY(!ListDrawAreaErrors(m).isEmpty());  // the rest of the empty form is still reported
     }
 
     void newTabFaults_data()

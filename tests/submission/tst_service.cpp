@@ -34,6 +34,10 @@ void fillApplication(FormModel& m)
     m.setChecked(m.slot(u"Coor_Type"_s, 1), true);
     m.grid()->setDataRows({{u"116.3000"_s, u"40.1000"_s}, {u"116.3500"_s, u"40.1000"_s},
                            {u"116.3500"_s, u"40.0500"_s}, {u"0"_s, u"0"_s}});
+    // The block counts 区块计算 wrote: basic, quarter, small.
+    m.setText(u"Kn1TxT"_s, 24, u"8"_s);
+    m.setText(u"Kn1TxT"_s, 25, u"4"_s);
+    m.setText(u"Kn1TxT"_s, 26, u"10"_s);
 }
 
 QStringList fieldValues(const FormModel& m, bool exchangeOnly, const AppState& state)
@@ -105,15 +109,24 @@ private slots:
         FormModel fresh(fixtures::newTabDesign());
         fixtures::fillCodeLists(fresh);
         open = &fresh;
-        SubmissionServiceImpl opener(reading, prompter, [&open](int) { return open; });
+        SubmissionServiceImpl opener(reading, prompter, [&open](int) { return open; },
+                                     [](const QString& code) { return code == u"110108"_s ? u"海淀区"_s : QString(); });
         prompter.answers.enqueue(core::MsgAnswer::Yes);
         QCOMPARE(exchange ? opener.GetXmlFileKind(openPath) : opener.GetTextFileKind(openPath), int(KindNew));
         QCOMPARE(prompter.lastText(), u"此文件为勘查【新立】项目内容,确认吗?"_s);
         reading.CurrentKind = KindNew;
         QVERIFY(opener.LoadSubmission(fresh, KindNew, openPath));
         QCOMPARE(fieldValues(fresh, exchange, state), fieldValues(form, exchange, state));
-        if (exchange)  // not carried in the exchange file
-            QCOMPARE(fresh.text(fresh.slotByLabel(u"所在行政区"_s)), QString());
+        if (!exchange)
+            return;
+        // Not carried in the exchange file: the region code and the block counts. With the region
+        // code typed back, the full check asks for the block calculation.
+        QCOMPARE(fresh.text(fresh.slotByLabel(u"所在行政区"_s)), QString());
+        QCOMPARE(fresh.text(fresh.slotByLabel(u"基本区块数"_s)), QString());
+        fresh.setText(fresh.slotByLabel(u"所在行政区"_s), u"110108"_s);
+        fresh.setText(u"Kn1LAB"_s, 40, u"10"_s);  // the totals the form computes from the plan
+        fresh.setText(u"Kn1LAB"_s, 41, u"10"_s);
+        QCOMPARE(opener.WriteErrorReport(KindNew), u"【区域坐标】区块数不能为空(请进行区块计算)\r\n"_s);
     }
 
     void loadClearsByTheFormsRules()
