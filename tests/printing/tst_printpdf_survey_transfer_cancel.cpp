@@ -14,6 +14,7 @@
 #include "printing/PrintJob.h"
 #include "printing/views/PrinterCanvases.h"
 #include "shell/AppState.h"
+#include "shell/Dictionary.h"
 #include "shell/FontSubstitutions.h"
 #include "submission/FieldTables.h"
 #include "submission/SubmissionLoader.h"
@@ -50,6 +51,10 @@ std::unique_ptr<Printed> openAndPrint(int kind, const QString& folder)
     AppState& state = p->state;
     InitFieldTables(state);
     state.programFolder = folder;
+    // The minerals are those of the dictionary the program ships: the cancellation example's
+    // 勘查矿种 is one of its codes.
+    if (!OpenDictionary(state, QStringLiteral(VELMORA_PROGRAM_FOLDER "/DICT/系统词典.db")))
+        return nullptr;
     // The code lists the three forms fill, with the names the examples choose by code.
     const QList<GeneralCodeRec> codes = {
         {1, 1, u"国有经济"_s}, {1, 2, u"集体经济"_s}, {2, 1, u"预查"_s}, {2, 2, u"普查"_s},
@@ -57,8 +62,6 @@ std::unique_ptr<Printed> openAndPrint(int kind, const QString& folder)
         {9, 1, u"区域地质调查"_s}, {9, 2, u"区域矿产调查"_s}, {12, 1, u"完成"_s}, {12, 2, u"终止"_s},
         {13, 1, u"一次性缴纳"_s}, {13, 2, u"分期缴纳"_s}};
     state.GeneralCodes = codes;
-    state.MineralClasses = {{1, u"金属矿产"_s}};
-    state.MineralCodes = {{1, 201, u"岩金"_s}};
 
     p->model = std::make_unique<FormModel>(*FormDesignOfKind(kind));
     FormServices services;
@@ -175,7 +178,7 @@ private slots:
         QTest::newRow("applicant") << int(KindCancel) << 1 << u"戊矿业公司"_s << u"KnData"_s << 1;
         QTest::newRow("licence") << int(KindCancel) << 1 << u"5300000520002"_s << u"KnData"_s << 5;
         QTest::newRow("end type") << int(KindCancel) << 3 << u"完成"_s << u"Kn1COM"_s << 1;
-        QTest::newRow("mineral by name") << int(KindCancel) << 3 << u"岩金"_s << u"Kn1COM"_s << 0;
+        QTest::newRow("mineral by name") << int(KindCancel) << 3 << u"金"_s << u"Kn1COM"_s << 0;
         QTest::newRow("attachments preset") << int(KindCancel) << 3 << u"①勘查许可证原件；"_s << u"Kn1TxT"_s << 5;
     }
     void textsLandInTheirBoxes()
