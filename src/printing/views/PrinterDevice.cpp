@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include <filesystem>
@@ -21,9 +22,17 @@ std::unique_ptr<PrinterDevice> PrinterDevice::forPrinter(const QString& printerN
 {
     std::unique_ptr<PrinterDevice> device(new PrinterDevice);
     device->m_printer.setOutputFormat(QPrinter::NativeFormat);
-    if (!printerName.isEmpty())
+    // Qt quietly takes another printer for a name it does not know: a printer removed since it was
+    // chosen must not send the document elsewhere.
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (installed.isEmpty())
+        device->m_unusable = QStringLiteral("没有可用的打印机");
+    else if (!printerName.isEmpty() && !installed.contains(printerName))
+        device->m_unusable = QStringLiteral("找不到打印机【%1】").arg(printerName);
+    else if (!printerName.isEmpty())
         device->m_printer.setPrinterName(printerName);
     device->m_printer.setResolution(Twips);
+    device->usePrintableArea();
     return device;
 }
 
@@ -42,7 +51,20 @@ bool PrinterDevice::setA4Paper(PaperOrientation orientation)
     const bool size = m_printer.setPageSize(QPageSize(QPageSize::A4));
     const bool turned = m_printer.setPageOrientation(
         orientation == PaperOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (m_pdfTarget.isEmpty())
+        usePrintableArea();  // the printable area is the paper's and the orientation's
     return size && turned;
+}
+
+void PrinterDevice::usePrintableArea()
+{
+    // Qt starts a printer with margins of its own (10 points); the drawing's origin and extent are
+    // the printer's printable area, so the margins are the least the printer needs. Full-page mode
+    // puts the origin at the paper's corner: only right when the printer prints the whole sheet.
+    const QPageLayout layout = m_printer.pageLayout();
+    const QMarginsF least = layout.minimumMargins();
+    m_printer.setFullPage(least.isNull());
+    m_printer.setPageMargins(least, layout.units());
 }
 
 QSizeF PrinterDevice::paperSize() const
@@ -56,7 +78,9 @@ QSizeF PrinterDevice::printableSize() const { return m_printer.pageRect(QPrinter
 
 bool PrinterDevice::begin(QPainter& painter)
 {
-    m_error.clear();
+    m_error = m_unusable;
+    if (!m_unusable.isEmpty())
+        return false;
     if (!m_pdfTarget.isEmpty()) {
         const QFileInfo target(m_pdfTarget);
         QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName()
@@ -72,9 +96,13 @@ bool PrinterDevice::begin(QPainter& painter)
     }
     if (!m_printer.isValid() || !painter.begin(&m_printer)) {
         removePartial();
-        m_error = m_pdfTarget.isEmpty()
-            ? QStringLiteral("打印机【%1】无法打印").arg(m_printer.printerName())
-            : QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+        const QString printer = m_printer.printerName();
+        if (!m_pdfTarget.isEmpty())
+            m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+        else if (printer.isEmpty())
+            m_error = QStringLiteral("没有可用的打印机");
+        else
+            m_error = QStringLiteral("打印机【%1】无法打印").arg(printer);
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // A paper device on QPrinter at 1440 dots per inch: a printer of the system (through Qt's print
-// system, CUPS on Linux), or a PDF file with no margins, written into place only when the document
-// ends, so an abandoned or failed document leaves the file as it was.
+// system, CUPS on Linux), its origin and extent the printer's printable area; or a PDF file with no
+// margins, written into place only when the document ends, so an abandoned or failed document leaves
+// the file as it was.
 #include "printing/PaperDevice.h"
 
 #include <QPrinter>
@@ -10,7 +11,8 @@
 
 class PrinterDevice : public PaperDevice {
 public:
-    // The named printer (empty: the system's default printer).
+    // The named printer (empty: the system's default printer). A printer that is not installed (any
+    // more) gives a device that refuses to begin and says which printer is missing.
     static std::unique_ptr<PrinterDevice> forPrinter(const QString& printerName);
     static std::unique_ptr<PrinterDevice> forPdfFile(const QString& path);
     ~PrinterDevice() override;
@@ -30,10 +32,12 @@ public:
 
 private:
     PrinterDevice();
+    void usePrintableArea();
     void removePartial();
 
     QPrinter m_printer;
     QString m_pdfTarget;   // the file a PDF document ends up in
     QString m_pdfPartial;  // the file it is written to until it is complete
+    QString m_unusable;    // why the printer cannot be used at all
     QString m_error;
 };
