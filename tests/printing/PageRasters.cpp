@@ -2,6 +2,7 @@
 
 #include "PdfTools.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -76,30 +77,34 @@ QPoint offset(const QImage& a, const QImage& b)
 
 }  // namespace
 
-Page render(const QString& file, int page, bool turnBack)
+QList<Page> render(const QString& file, bool turnBack)
 {
     QTemporaryDir dir;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    const QString number = QString::number(page);
     pdf::run(QStringLiteral("pdftoppm"),
              {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(Dpi * Fine),
-              QStringLiteral("-aa"), QStringLiteral("yes"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-              QStringLiteral("-f"), number, QStringLiteral("-l"), number, QStringLiteral("-singlefile"), file, prefix});
-    QImage img(prefix + QStringLiteral(".png"));
-    if (img.isNull())
-        return {};
-    QPointF origin;
-    if (turnBack) {
-        // Turned back, the part of a pixel by which the sheet's height fell short of the last
-        // whole pixel lies at the left.
-        origin.setX(img.height() - pdf::pageSizes(file).value(page - 1).height() * Dpi * Fine / 72.0);
-        img = img.transformed(QTransform().rotate(90));
+              QStringLiteral("-aa"), QStringLiteral("yes"), QStringLiteral("-aaVector"), QStringLiteral("no"), file,
+              dir.filePath(QStringLiteral("page"))});
+    const QList<QSizeF> sizes = pdf::pageSizes(file);
+    // page-1.png, page-2.png, ... (numbers as wide as the last one's): in page order by name.
+    const QStringList names = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    QList<Page> pages;
+    for (int i = 0; i < names.size(); ++i) {
+        QImage img(dir.filePath(names[i]));
+        QPointF origin;
+        if (turnBack) {
+            // Turned back, the part of a pixel by which the sheet's height fell short of the last
+            // whole pixel lies at the left.
+            origin.setX(img.height() - sizes.value(i).height() * Dpi * Fine / 72.0);
+            img = img.transformed(QTransform().rotate(90));
+        }
+        QImage whole(QSize((img.width() + Fine - 1) / Fine, (img.height() + Fine - 1) / Fine) * Fine,
+                     QImage::Format_Grayscale8);
+        whole.fill(Qt::white);
+        QPainter(&whole).drawImage(0, 0, img);
+        const QImage averaged = whole.scaled(whole.size() / Fine, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pages.append({averaged.convertToFormat(QImage::Format_Grayscale8), origin / Fine});
     }
-    QImage whole(QSize((img.width() + Fine - 1) / Fine, (img.height() + Fine - 1) / Fine) * Fine, QImage::Format_Grayscale8);
-    whole.fill(Qt::white);
-    QPainter(&whole).drawImage(0, 0, img);
-    const QImage averaged = whole.scaled(whole.size() / Fine, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return {averaged.convertToFormat(QImage::Format_Grayscale8), origin / Fine};
+    return pages;
 }
 
 QString mismatch(const Page& printed, const Page& expected, QPointF shift)

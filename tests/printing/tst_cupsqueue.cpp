@@ -8,7 +8,6 @@
 // removed while the program runs is named in the failure message, and none left is said so.
 #include "CupsServer.h"
 #include "PageRasters.h"
-#include "PdfTools.h"
 #include "PrintFixture.h"
 #include "TestFiles.h"
 #include "forms/FormRules.h"
@@ -67,7 +66,7 @@ class TestCupsQueue : public QObject {
     std::unique_ptr<CupsServer> m_cups;
     AppState m_state;
     std::unique_ptr<FormModel> m_model;
-    QString m_formsPdf;
+    QList<raster::Page> m_formPages;
     QStringList m_sheetsPdf, m_areaSheetsPdf;
 
     QString outputOf(const QString& queue) const { return m_dir.filePath(u"out/"_s + queue + u".pdf"_s); }
@@ -159,7 +158,7 @@ private slots:
         forms.form = m_model.get();
         forms.rules = &NewTabRules();
         PrintSelectedPages(forms, formFlags());
-        m_formsPdf = m_dir.filePath(u"direct-forms.pdf"_s);
+        m_formPages = raster::render(m_dir.filePath(u"direct-forms.pdf"_s));
         m_state.PrintMode = 2;
         PrintJob sheets{m_state, prompter, PdfCanvases(m_dir.filePath(u"direct-sheet-%1.pdf"_s))};
         PrintSelectedPages(sheets, allSheets());
@@ -193,13 +192,12 @@ private slots:
         QFETCH(double, inset);
         const QString printed = printThrough(queue, 1, formFlags(), m_dir.filePath(queue + u"-forms.pdf"_s));
         QVERIFY(!printed.isEmpty());
-        const QList<QSizeF> pages = pdf::pageSizes(printed);
-        QCOMPARE(pages.size(), pdf::pageSizes(m_formsPdf).size());
+        const QList<raster::Page> pages = raster::render(printed);
         QCOMPARE(pages.size(), 6);
-        for (int page = 1; page <= pages.size(); ++page) {
-            const QString wrong =
-                raster::mismatch(raster::render(printed, page), raster::render(m_formsPdf, page), QPointF(inset, inset));
-            QVERIFY2(wrong.isEmpty(), qPrintable(u"page %1: %2"_s.arg(page).arg(wrong)));
+        QCOMPARE(pages.size(), m_formPages.size());
+        for (int page = 0; page < pages.size(); ++page) {
+            const QString wrong = raster::mismatch(pages[page], m_formPages[page], QPointF(inset, inset));
+            QVERIFY2(wrong.isEmpty(), qPrintable(u"page %1: %2"_s.arg(page + 1).arg(wrong)));
         }
     }
 
@@ -221,11 +219,11 @@ private slots:
         const QString printed =
             printThrough(queue, 2, sheetFlag(sheet), m_dir.filePath(u"%1-sheet-%2.pdf"_s.arg(queue).arg(sheet + 1)));
         QVERIFY(!printed.isEmpty());
-        QCOMPARE(pdf::pageSizes(printed).size(), 1);
         // CUPS puts the landscape page on portrait paper, turned; the picture is turned back.
+        const QList<raster::Page> pages = raster::render(printed, true);
+        QCOMPARE(pages.size(), 1);
         const QString direct = inset == 0 ? m_sheetsPdf[sheet] : m_areaSheetsPdf[sheet];
-        const QString wrong =
-            raster::mismatch(raster::render(printed, 1, true), raster::render(direct, 1), QPointF(inset, inset));
+        const QString wrong = raster::mismatch(pages[0], raster::render(direct).value(0), QPointF(inset, inset));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
