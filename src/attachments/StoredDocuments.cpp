@@ -1,6 +1,7 @@
 #include "attachments/StoredDocuments.h"
 
 #include "attachments/AttachmentPaths.h"
+#include "attachments/EntryNames.h"
 #include "attachments/Manifest.h"
 #include "attachments/StoreReport.h"
 #include "attachments/StoredManifest.h"
@@ -72,8 +73,7 @@ bool holdsAnyOf(const QString& folder, const QSet<QString>& files)
 // The stored name of a document for an entry: its standard name and the document's extension.
 QString storedNameFor(const QString& fileName, const QString& source)
 {
-    const QString ext = GetFileExt(source);
-    return ext.isEmpty() ? fileName : fileName + QLatin1Char('.') + ext;
+    return StoredDocumentName(fileName, GetFileExt(source));
 }
 
 // A stored name made from the standard name: the name itself, or the name, "." and one extension.
