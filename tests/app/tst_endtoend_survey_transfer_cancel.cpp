@@ -1,9 +1,12 @@
 // The assembled program with the geological-survey, transfer and cancellation forms: their kind
 // buttons open them with their pages and toolbar, and OPEN of a stored text or exchange file of each
-// kind opens its form with every field the file carries.
+// kind opens its form with every field the file carries; the transfer form's third page is as its
+// help page describes it.
 #include "EndToEndProgram.h"
+#include "HelpPage.h"
 
 #include "area/AreaGrid.h"
+#include "core/Codec.h"
 #include "forms/FormModel.h"
 #include "forms/views/FormView.h"
 #include "forms/views/FormWindow.h"
@@ -139,6 +142,44 @@ private slots:
         QCOMPARE(p.state.DocPath[kind], path);
         QVERIFY(!p.state.DocChanged[kind]);
         QVERIFY(p.main().toolbar().isOff(u"SAVE"_s));
+    }
+
+    // The transfer help page marks the boxes of the third page that can be filled in and saved, and
+    // those the approving office fills, which are closed and not written.
+    void transferThirdPageAsItsHelpPageSays()
+    {
+        const QString page = testing::helpPage(u"3135.htm"_s);
+        const QStringList open = testing::helpMarkedWords(page, u"open"_s);
+        const QStringList closed = testing::helpMarkedWords(page, u"closed"_s);
+        QVERIFY2(!open.isEmpty() && !closed.isEmpty(), "the page marks the boxes of the third page");
+
+        e2e::Program p;
+        QVERIFY(p.started());
+        p.main().Toolbar_ButtonClick(kindKey(KindTransfer));
+        FormWindow* form = formOf(p, KindTransfer);
+        QVERIFY(form);
+        FormModel& m = *form->model();
+        QStringList onThePage;
+        for (int s = 0; s < m.controlCount(); ++s) {
+            const ControlDesign& d = m.controlDesign(s);
+            if (d.kind == ControlKind::TextBox && m.design().pages.value(d.page).caption == u"第三页"_s)
+                onThePage << d.label;
+        }
+        QStringList named = open + closed;
+        named.sort();
+        onThePage.sort();
+        QCOMPARE(named, onThePage);
+
+        for (const QString& label : std::as_const(named)) {
+            const int slot = m.slotByLabel(label);
+            QVERIFY2(m.enabled(slot) == open.contains(label), qPrintable(label));
+            m.setText(slot, u"2009-6-10"_s);
+        }
+        const QString path = p.file(u"transfer.txt"_s);
+        QVERIFY(SaveSubmission(p.state, KindTransfer, m, path, SubmissionFormat::Text, p.prompter));
+        const QStringList lines = core::fromGbk(testing::readFile(path)).split(u"\r\n"_s);
+        for (const QString& label : std::as_const(named))
+            QVERIFY2(lines.contains(label + u"=2009-6-10"_s) == open.contains(label), qPrintable(label));
     }
 };
 

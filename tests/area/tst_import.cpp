@@ -1,10 +1,13 @@
 // The coordinate file import: formats, refusals, range warnings, and appending to the grid.
 #include "AreaTestSupport.h"
+#include "HelpPage.h"
 #include "ScriptedPrompter.h"
 
 #include "area/AreaGrid.h"
 #include "area/CoordinateImport.h"
+#include "core/Codec.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace areatest;
@@ -21,6 +24,8 @@ class TestImport : public QObject {
 private slots:
     void files_data();
     void files();
+    void helpPageExample_data();
+    void helpPageExample();
     void appendsAfterExistingRows();
     void cancelledDialog();
     void unreadableFile();
@@ -86,6 +91,56 @@ void TestImport::files()
     QCOMPARE(prompter.asked.size(), warnings);
     for (const auto& m : prompter.asked)
         QCOMPARE(m.text, RangeWarning);
+}
+
+// The example file of the coordinate help page, saved as the page says and as it warns against: with
+// the line ends it asks for it gives the grid the page shows, with Linux line ends it is refused, and
+// a UTF-8 mark at its start spoils a first line without a number.
+void TestImport::helpPageExample_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("imported");  // as the page's result table shows; false: refused
+    const QStringList lines = testing::helpElementText(testing::helpPage(QStringLiteral("coordinates.htm")),
+                                                       QStringLiteral("import-example"))
+                                  .split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 2, "the page has the example file");
+    const auto file = [](const QStringList& l, const char* end) {
+        return core::toGbk(l.join(QLatin1String(end)) + QLatin1String(end));
+    };
+    QStringList unnumbered;
+    for (const QString& line : lines)
+        unnumbered << (line.count(QLatin1Char(',')) == 2 ? line.section(QLatin1Char(','), 1) : line);
+    QTest::newRow("CR LF") << file(lines, "\r\n") << true;
+    QTest::newRow("lone CR") << file(lines, "\r") << true;
+    QTest::newRow("without numbers") << file(unnumbered, "\r\n") << true;
+    QTest::newRow("lone LF") << file(lines, "\n") << false;
+    QTest::newRow("lone LF without numbers") << file(unnumbered, "\n") << false;
+    QTest::newRow("UTF-8 mark, without numbers") << QByteArray("\xEF\xBB\xBF") + file(unnumbered, "\r\n") << false;
+}
+
+void TestImport::helpPageExample()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, imported);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("坐标.txt"));
+    QVERIFY(testing::writeFile(path, bytes));
+    AreaGrid grid;
+    testing::ScriptedPrompter prompter;
+    QCOMPARE(ImportCoordinateFile(grid, path, prompter, {}), imported);
+    if (!imported) {
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.asked[0].text, FormatFault);
+        QCOMPARE(grid.rows(), 2);
+        return;
+    }
+    QVERIFY(prompter.asked.isEmpty());
+    const QVector<QStringList> shown = testing::helpTableRows(testing::helpPage(QStringLiteral("coordinates.htm")),
+                                                              QStringLiteral("import-result"));
+    QVERIFY2(!shown.isEmpty(), "the page shows the grid the example gives");
+    QCOMPARE(grid.nValidRows(), int(shown.size()));
+    for (int r = 1; r <= grid.nValidRows(); ++r)
+        QCOMPARE((QStringList{grid.cell(r, 0), grid.cell(r, 1), grid.cell(r, 2)}), shown[r - 1]);
 }
 
 void TestImport::appendsAfterExistingRows()

@@ -1,5 +1,6 @@
 // The two save commands as a decision table: bound file or dialog, the overwrite questions, the
 // extension rule, the writer's failure, and what a completed or stopped save leaves behind.
+#include "HelpPage.h"
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ private slots:
     void noCurrentKindDoesNothing();
     void extensionRule_data();
     void extensionRule();
+    void namesAsTheHelpPageShowsThem_data();
+    void namesAsTheHelpPageShowsThem();
     void textMessageNamesStorageFolder();
 };
 
@@ -256,6 +260,34 @@ void TestSaveCommands::extensionRule()
     const SaveCommands::Target target = SaveCommands::chosenTarget(typed, xml ? SaveFormat::Xml : SaveFormat::Text);
     QCOMPARE(target.path, saved);
     QCOMPARE(target.format, savedXml ? SaveFormat::Xml : SaveFormat::Text);
+}
+
+// The main window's help page shows in a table what a typed name becomes in each of the two dialogs:
+// the kind of file written and its name.
+void TestSaveCommands::namesAsTheHelpPageShowsThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("xml");      // the dialog of SaveXml instead of SaveText
+    QTest::addColumn<QString>("shown"); // the page's cell: the file kind, a blank, the name
+    const QVector<QStringList> rows = testing::helpTableRows(testing::helpPage(QStringLiteral("3001.htm")),
+                                                             QStringLiteral("save-names"));
+    QVERIFY2(!rows.isEmpty(), "the page has the table of typed names");
+    for (const QStringList& cells : rows) {
+        QCOMPARE(cells.size(), 3);
+        QTest::addRow("%s, text dialog", qPrintable(cells[0])) << cells[0] << false << cells[1];
+        QTest::addRow("%s, exchange dialog", qPrintable(cells[0])) << cells[0] << true << cells[2];
+    }
+}
+
+void TestSaveCommands::namesAsTheHelpPageShowsThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, xml);
+    QFETCH(QString, shown);
+    const SaveCommands::Target target =
+        SaveCommands::chosenTarget(QStringLiteral("/d/") + typed, xml ? SaveFormat::Xml : SaveFormat::Text);
+    const QString kind = target.format == SaveFormat::Xml ? QStringLiteral("交换标准文件") : QStringLiteral("报盘文本文件");
+    QCOMPARE(kind + QLatin1Char(' ') + QFileInfo(target.path).fileName(), shown);
 }
 
 void TestSaveCommands::textMessageNamesStorageFolder()
