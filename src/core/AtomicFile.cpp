@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <filesystem>
@@ -17,6 +16,13 @@ namespace core {
 namespace {
 
 thread_local QStringList linksReplacedFolders;
+
+// The largest piece given to one write: the pieces of a large file are separate steps.
+constexpr qint64 pieceSize = 1 << 20;
+
+// How a step ended. After a Failed step the temporary file is removed; a Stopped one leaves the disk
+// as it is: the test hook's stop, or a failure once the rename is made.
+enum class Outcome { Done, Failed, Stopped };
 
 bool failed(const QString& reason, QString* error)
 {
@@ -52,51 +58,72 @@ QString fileReplacedBy(const QString& path)
     return depth > 0 ? file.filePath() : path;
 }
 
-// Writes all of `bytes`; a write that stops short is tried again so that the failure brings its reason.
-bool writeAll(QFile& file, const char* data, qint64 size, QString* error)
+// Writes all of `bytes` in pieces; a write that stops short is tried again so that the failure brings
+// its reason.
+Outcome writeAll(QFile& file, const char* data, qint64 size, QString* error)
 {
     while (size > 0) {
-        const qint64 written = file.write(data, size);
+        if (hooks::interruptedHere(error))
+            return Outcome::Stopped;
+        const qint64 written = file.write(data, qMin(size, pieceSize));
         if (written <= 0)
-            return failed(file, error);
+            return failed(file, error), Outcome::Failed;
         data += written;
         size -= written;
     }
-    return true;
+    return Outcome::Done;
 }
 
 // A new, empty temporary file beside `target`, open for unbuffered writing, with the permissions of
 // the file it will replace (a new file gets the usual ones).
-bool openTemporary(QFile& temporary, const QFileInfo& target, QString* error)
+Outcome openTemporary(QFile& temporary, const QFileInfo& target, QString* error)
 {
+    if (hooks::interruptedHere(error))
+        return Outcome::Stopped;
     const bool replacing = target.exists() && !target.isSymLink();
     const QFileDevice::Permissions permissions = replacing
         ? target.permissions()
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    // The temporary file is named after the target (a dot, the name, a dot and up to seven random
-    // characters) unless that would pass the file system's 255 bytes for one name: a target whose name
-    // is that long gets a short temporary name instead.
-    const bool nameFits = QFile::encodeName(target.fileName()).size() + 9 <= 255;
-    const QString stem = target.absolutePath() + QStringLiteral("/.")
-                         + (nameFits ? target.fileName() : QStringLiteral("velmora")) + QLatin1Char('.');
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary.setFileName(stem + QString::number(QRandomGenerator::global()->generate(), 36));
+        temporary.setFileName(temporaryPathFor(target.filePath(), TemporaryPurpose::Write));
         if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions)) {
             if (replacing)
                 temporary.setPermissions(permissions);  // as the old file had them, not narrowed by the umask
-            return true;
+            return Outcome::Done;
         }
         if (QFileInfo::exists(temporary.fileName()) || QFileInfo(temporary.fileName()).isSymLink())
-            continue;  // a name already taken: draw another
-        return failed(temporary, error);
+            continue;  // taken since the name was drawn: draw another
+        break;
     }
-    return failed(temporary, error);
+    return failed(temporary, error), Outcome::Failed;
+}
+
+Outcome renameDurably(const QString& from, const QString& to, QString* error)
+{
+    if (hooks::interruptedHere(error))
+        return Outcome::Stopped;
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            ec);
+    if (ec)
+        return failed(QString::fromStdString(ec.message()), error), Outcome::Failed;
+    if (hooks::interruptedHere(error))
+        return Outcome::Stopped;
+    QString reason;
+    if (!syncFolderToDisk(QFileInfo(to).absolutePath(), &reason)) {
+        failed(QStringLiteral("%1 was renamed, but its folder could not be synced to the disk: %2")
+                   .arg(QDir::toNativeSeparators(to), reason),
+               error);
+        return Outcome::Stopped;
+    }
+    return Outcome::Done;
 }
 
 // Opens a temporary file beside the file `path` replaces, lets `fill` write it and, when all of it is
 // on the disk, renames it over that file. `fill` returns the number of bytes it wrote, or -1 after
-// setting `error`. Any failure removes the temporary file.
+// setting `error`, or -2 when the test hook stopped it. Any failure before the rename removes the
+// temporary file; a stop by the test hook leaves everything as it is.
 bool replaceAtomically(const QString& path, const std::function<qint64(QFile&)>& fill, QString* error)
 {
     const QFileInfo target(fileReplacedBy(path));
@@ -109,7 +136,7 @@ bool replaceAtomically(const QString& path, const std::function<qint64(QFile&)>&
     }
 
     QFile temporary;
-    if (!openTemporary(temporary, target, error))
+    if (openTemporary(temporary, target, error) != Outcome::Done)
         return false;
     auto drop = [&](const QString& reason) {
         if (!reason.isEmpty())
@@ -119,10 +146,14 @@ bool replaceAtomically(const QString& path, const std::function<qint64(QFile&)>&
         return false;
     };
     const qint64 written = fill(temporary);
+    if (written == -2)
+        return false;
     if (written < 0)
         return drop(QString());
     if (!temporary.flush())
         return drop(temporary.errorString());
+    if (hooks::interruptedHere(error))
+        return false;
     if (!syncToDisk(temporary, error))
         return drop(QString());
     if (temporary.size() != written)
@@ -131,12 +162,20 @@ bool replaceAtomically(const QString& path, const std::function<qint64(QFile&)>&
     if (temporary.error() != QFileDevice::NoError)
         return drop(temporary.errorString());
 
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdU16String()),
-                            std::filesystem::path(target.filePath().toStdU16String()), ec);
-    if (ec)
-        return drop(QString::fromStdString(ec.message()));
-    return true;
+    switch (renameDurably(temporary.fileName(), target.filePath(), error)) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Failed:
+        return drop(QString());
+    case Outcome::Stopped:
+        return false;
+    }
+    return false;
+}
+
+qint64 writtenOrFailure(Outcome outcome, qint64 size)
+{
+    return outcome == Outcome::Done ? size : outcome == Outcome::Failed ? -1 : -2;
 }
 
 }  // namespace
@@ -144,7 +183,8 @@ bool replaceAtomically(const QString& path, const std::function<qint64(QFile&)>&
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     return replaceAtomically(
-        path, [&](QFile& file) { return writeAll(file, bytes.constData(), bytes.size(), error) ? bytes.size() : -1; },
+        path,
+        [&](QFile& file) { return writtenOrFailure(writeAll(file, bytes.constData(), bytes.size(), error), bytes.size()); },
         error);
 }
 
@@ -158,14 +198,20 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
         [&](QFile& out) -> qint64 {
             qint64 total = 0;
             QByteArray chunk;
-            while (!(chunk = in.read(1 << 20)).isEmpty()) {
-                if (!writeAll(out, chunk.constData(), chunk.size(), error))
-                    return -1;
+            while (!(chunk = in.read(pieceSize)).isEmpty()) {
+                const Outcome outcome = writeAll(out, chunk.constData(), chunk.size(), error);
+                if (outcome != Outcome::Done)
+                    return writtenOrFailure(outcome, 0);
                 total += chunk.size();
             }
             return in.error() == QFileDevice::NoError ? total : (failed(in, error), -1);
         },
         error);
+}
+
+bool renameFileDurably(const QString& from, const QString& to, QString* error)
+{
+    return renameDurably(from, to, error) == Outcome::Done;
 }
 
 LinksReplacedInside::LinksReplacedInside(const QString& folder)
