@@ -1,5 +1,8 @@
 #include "core/DiskSync.h"
 
+#include "core/FileOperationHooks.h"
+
+#include <QFile>
 #include <QFileDevice>
 
 #include <cerrno>
@@ -8,31 +11,73 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace core {
 
+namespace {
+
+bool failedWithErrno(QString* error)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+#ifndef Q_OS_WIN
+int syncDescriptor(int fd)
+{
+    int result;
+    do
+        result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+#endif
+
+}  // namespace
+
 bool syncToDisk(QFileDevice& file, QString* error)
 {
+    if (hooks::fileSyncFailureTaken(error))
+        return false;
     const int fd = file.handle();
     int result = -1;
     if (fd >= 0) {
 #ifdef Q_OS_WIN
         result = ::_commit(fd);
 #else
-        do
-            result = ::fsync(fd);
-        while (result != 0 && errno == EINTR);
+        result = syncDescriptor(fd);
 #endif
     } else {
         errno = EBADF;
     }
-    if (result == 0)
-        return true;
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    return result == 0 || failedWithErrno(error);
+}
+
+bool syncFolderToDisk(const QString& folder, QString* error)
+{
+    if (hooks::folderSyncFailureTaken(error))
+        return false;
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true;
+#else
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failedWithErrno(error);
+    // A file system that cannot sync a folder says so with EINVAL; its renames are as durable as it allows.
+    const bool synced = syncDescriptor(fd) == 0 || errno == EINVAL;
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return synced || failedWithErrno(error);
+#endif
 }
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #pragma once
-// Makes what was written to an open file reach the disk before the program relies on it (fsync on
-// POSIX systems, _commit on Windows).
+// Makes what was written reach the disk before the program relies on it: the data of an open file
+// (fsync on POSIX systems, _commit on Windows), and the names in a folder after a rename (fsync of
+// the folder on POSIX systems; Windows keeps a rename with the file's own metadata).
 #include <QString>
 
 class QFileDevice;
@@ -9,4 +10,7 @@ namespace core {
 // True when the data of the open `file` is on the disk; otherwise `error` (when given) holds the
 // system's reason.
 bool syncToDisk(QFileDevice& file, QString* error = nullptr);
+// True when the entries of `folder` (a rename into it included) are on the disk; otherwise `error`
+// (when given) holds the system's reason.
+bool syncFolderToDisk(const QString& folder, QString* error = nullptr);
 }

@@ -8,11 +8,17 @@
 #include "submission/SubmissionWriter.h"
 #include "submission/UnwritableText.h"
 
+#include <QDir>
+
 namespace {
 
-bool fail(core::Prompter& prompter)
+// The failure message; a reason the system gave follows on the next line, with the file it concerns.
+bool fail(core::Prompter& prompter, const QString& path = QString(), const QString& reason = QString())
 {
-    prompter.message(QStringLiteral("无法打开文件,保存文件失败..."), QStringLiteral("错误"), core::MsgIcon::Exclamation);
+    QString text = QStringLiteral("无法打开文件,保存文件失败...");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    prompter.message(text, QStringLiteral("错误"), core::MsgIcon::Exclamation);
     return false;
 }
 
@@ -38,8 +44,9 @@ bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QSt
         const QString text = BuildSubmissionText(state, kind, model);
         if (!CheckTextWritable(text, prompter))
             return false;
-        if (!core::writeFileAtomically(path, core::toGbk(text)))
-            return fail(prompter);
+        QString reason;
+        if (!core::writeFileAtomically(path, core::toGbk(text), &reason))
+            return fail(prompter, path, reason);
         return true;
     }
 
@@ -52,7 +59,10 @@ bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QSt
     BuildSubmissionText(state, kind, model, &state.XmlDoc);
     bool encoded = false;
     const QByteArray bytes = SerializeXmlDocument(state.XmlDoc, &encoded);
-    if (!encoded || !core::writeFileAtomically(path, bytes))
+    if (!encoded)
         return fail(prompter);
+    QString reason;
+    if (!core::writeFileAtomically(path, bytes, &reason))
+        return fail(prompter, path, reason);
     return true;
 }

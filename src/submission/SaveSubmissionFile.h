@@ -10,7 +10,8 @@ class Prompter;
 }
 
 // Writes `model` (the form of state.CurrentKind) to `path`. True when the file was written. On
-// failure shows "无法打开文件,保存文件失败..." and returns false; the previous file stays intact. A text
+// failure shows "无法打开文件,保存文件失败..." (when the write itself failed, with the file and the
+// system's reason on the next line) and returns false; the previous file stays intact. A text
 // save first checks that GBK can hold every character and stops with a message naming the field.
 // An XML save leaves the saved document in state.XmlDoc.
 bool SaveSubmissionFile(AppState& state, const FormModel& model, const QString& path, core::Prompter& prompter);

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -123,6 +126,9 @@ void TestEndToEndHostileDisk::saveOnAFullDisk()
     QVERIFY(!p.prompter.asked.isEmpty());
     QVERIFY2(p.prompter.lastText().startsWith(message), qPrintable(p.prompter.lastText()));
     if (command != u"TEST"_s) {
+        // the words, then the file and the reason on the next line
+        QCOMPARE(p.prompter.lastText(), message + u"\n"_s + QDir::toNativeSeparators(path) + u": "_s
+                                            + QString::fromLocal8Bit(std::strerror(EFBIG)));
         QVERIFY(p.state.DocPath[KindNew].isEmpty());
         QVERIFY(p.state.DocChanged[KindNew]);
     }

@@ -1,5 +1,6 @@
-// Atomic file writes and copies: the new content replaces the old one whole, a failed write or copy
-// leaves the old file and no stray temporary file.
+// Atomic file writes and copies: the new content replaces the old one whole and durably, a failed
+// write or copy leaves the old file and no stray temporary file, and a write stopped at any step
+// leaves the old or the new file whole and at most a temporary file the folder's clean-up recognises.
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "core/AtomicFile.h"
@@ -20,6 +21,34 @@ class TestAtomicFile : public QObject {
 
 private:
     static QByteArray read(const QString& path) { return testing::readFile(path, "<unreadable>"); }
+
+    static QStringList entries(const QString& folder)
+    {
+        QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    // Replaces `target` by `bytes` the way the row's operation does: a write, a copy from a source
+    // beside the folder, or a staged file renamed over it.
+    static bool replace(const QString& how, const QString& target, const QByteArray& bytes, QString* error)
+    {
+        if (how == u"write"_s)
+            return core::writeFileAtomically(target, bytes, error);
+        const QString source = QFileInfo(target).dir().filePath(u"../source.bin"_s);
+        if (how == u"copy"_s)
+            return testing::writeFile(source, bytes) && core::copyFileAtomically(source, target, error);
+        const QString staged = core::temporaryPathFor(target, core::TemporaryPurpose::Staged);
+        return testing::writeFile(staged, bytes) && core::renameFileDurably(staged, target, error);
+    }
+
+    static void addOperationColumn()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"write", "copy", "rename"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
 
 private slots:
     void writesAndReplaces()
@@ -252,6 +281,182 @@ private slots:
         // With room again the same write succeeds whole.
         QVERIFY(copy ? core::copyFileAtomically(source, target) : core::writeFileAtomically(target, bytes));
         QCOMPARE(read(target), bytes);
+    }
+    // Every temporary file is named so that its purpose and its target can be read back from the name;
+    // a name too long for one file name leaves the target out.
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<bool>("carriesName");
+        QTest::newRow("written") << u"勘查实施方案.PDF"_s << false << true;
+        QTest::newRow("staged") << u"勘查实施方案.PDF"_s << true << true;
+        QTest::newRow("a name ending in .tmp") << u"x.tmp"_s << false << true;
+        QTest::newRow("a name that begins like a temporary one") << u".velmora-w12345678.tmp"_s << true << true;
+        QTest::newRow("232 letters, the longest carried") << u"a"_s.repeated(232) << false << true;
+        QTest::newRow("233 letters") << u"a"_s.repeated(233) << true << false;
+        QTest::newRow("76 Chinese characters and .pdf, the longest carried") << u"图"_s.repeated(76) + u".pdf"_s
+                                                                             << false << true;
+        QTest::newRow("85 Chinese characters") << u"图"_s.repeated(85) << false << false;
+    }
+
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, staged);
+        QFETCH(bool, carriesName);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(name);
+        const auto purpose = staged ? core::TemporaryPurpose::Staged : core::TemporaryPurpose::Write;
+        const QString path = core::temporaryPathFor(target, purpose);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(target).absolutePath());
+        const QString fileName = QFileInfo(path).fileName();
+        QVERIFY2(QFile::encodeName(fileName).size() <= 255, qPrintable(fileName));
+        QVERIFY(fileName.startsWith(staged ? u".velmora-s"_s : u".velmora-w"_s));
+        const core::TemporaryName parsed = core::parseTemporaryName(fileName);
+        QVERIFY(parsed.temporary);
+        QCOMPARE(parsed.purpose, purpose);
+        QCOMPARE(parsed.targetName, carriesName ? name : QString());
+        // the file system takes the name, and another call draws another one
+        QVERIFY(testing::writeFile(path, "x"));
+        QVERIFY(core::temporaryPathFor(target, purpose) != path);
+    }
+
+    // Names the program does not make are not taken for its temporary files.
+    void otherNamesAreNotTemporary_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a document") << u"勘查实施方案.pdf"_s;
+        QTest::newRow("neither written nor staged") << u".velmora-x12345678.tmp"_s;
+        QTest::newRow("capital letters") << u".velmora-wABCDEFGH.tmp"_s;
+        QTest::newRow("seven random characters") << u".velmora-w1234567.tmp"_s;
+        QTest::newRow("nine random characters") << u".velmora-w123456789.tmp"_s;
+        QTest::newRow("an empty target name") << u".velmora-w12345678-.tmp"_s;
+        QTest::newRow("no .tmp") << u".velmora-w12345678-a.pdf"_s;
+        QTest::newRow("an older program's temporary name") << u".a.pdf.1x2y3z"_s;
+    }
+
+    void otherNamesAreNotTemporary()
+    {
+        QFETCH(QString, name);
+        QVERIFY(!core::parseTemporaryName(name).temporary);
+    }
+
+    // The folder is synced after the rename, and a failed sync is reported with its reason even
+    // though the new file is in place; the failure is not kept for the next write.
+    void folderSyncFailureIsReported_data() { addOperationColumn(); }
+
+    void folderSyncFailureIsReported()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"target/VLMRNXL.xml"_s);
+        QVERIFY(testing::writeFile(target, "old"));
+        core::failNextFolderSync(u"the disk went away"_s);
+        QString error;
+        QVERIFY(!replace(how, target, "new", &error));
+        QVERIFY2(error.contains(u"the disk went away"_s), qPrintable(error));
+        QVERIFY2(error.contains(u"VLMRNXL.xml"_s), qPrintable(error));
+        QCOMPARE(read(target), QByteArray("new"));
+        QCOMPARE(entries(dir.filePath(u"target"_s)), QStringList{u"VLMRNXL.xml"_s});
+        QVERIFY(replace(how, target, "newer", &error));
+        QCOMPARE(read(target), QByteArray("newer"));
+    }
+
+    // A failed sync of the written file keeps the old file byte for byte and reports the reason.
+    void fileSyncFailureKeepsPrevious_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("write") << false;
+        QTest::newRow("copy") << true;
+    }
+
+    void fileSyncFailureKeepsPrevious()
+    {
+        QFETCH(bool, copy);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"target/错误信息.txt"_s);
+        const QByteArray previous("previous\r\n\0whole", 16);
+        QVERIFY(testing::writeFile(target, previous));
+        core::failNextFileSync(u"Input/output error"_s);
+        QString error;
+        QVERIFY(!replace(copy ? u"copy"_s : u"write"_s, target, "new", &error));
+        QCOMPARE(error, u"Input/output error"_s);
+        QCOMPARE(read(target), previous);
+        QCOMPARE(entries(dir.filePath(u"target"_s)), QStringList{u"错误信息.txt"_s});
+    }
+
+    // A rename that cannot be made leaves both files as they were.
+    void failedRenameKeepsBoth()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"folder"_s);
+        QVERIFY(QDir().mkpath(target + u"/inside"_s));
+        const QString staged = core::temporaryPathFor(target, core::TemporaryPurpose::Staged);
+        QVERIFY(testing::writeFile(staged, "staged"));
+        QString error;
+        QVERIFY(!core::renameFileDurably(staged, target, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(read(staged), QByteArray("staged"));
+        QVERIFY(QFileInfo(target + u"/inside"_s).isDir());
+    }
+
+    // A write, a copy or a staged rename stopped at each of its steps in turn, as a killed program
+    // would stop: the target holds its whole old or whole new bytes, and the only other thing left is
+    // a temporary file that names its target.
+    void interruptedAtEveryStep_data() { addOperationColumn(); }
+
+    void interruptedAtEveryStep()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"target"_s);
+        const QString name = u"勘查实施方案.pdf"_s;
+        const QString target = folder + u"/"_s + name;
+        const QByteArray previous = "previous content\r\n";
+        // more than two pieces of a write, the last one short
+        QByteArray bytes(2 * 1024 * 1024 + 3, 'n');
+        for (int i = 0; i < bytes.size(); i += 4099)
+            bytes[i] = char('a' + i % 26);
+
+        QVERIFY(testing::writeFile(target, previous));
+        core::interruptFileOperationAt(0);
+        QVERIFY(replace(how, target, bytes, nullptr));
+        const int steps = core::fileOperationsSoFar();
+        // open, three pieces, file sync, rename, folder sync; a staged file only renames and syncs
+        QCOMPARE(steps, how == u"rename"_s ? 2 : 7);
+
+        for (int n = 1; n <= steps + 1; ++n) {
+            QVERIFY(testing::writeFile(target, previous));
+            for (const QString& entry : entries(folder))
+                if (entry != name)
+                    QVERIFY(QFile::remove(folder + u"/"_s + entry));
+            core::interruptFileOperationAt(n);
+            QString error;
+            const bool done = replace(how, target, bytes, &error);
+            QCOMPARE(done, n > steps);
+            if (!done)
+                QCOMPARE(error, u"interrupted"_s);
+            // the rename is the step before the last one
+            QCOMPARE(read(target) == bytes ? "new" : read(target) == previous ? "old" : "neither",
+                     n >= steps ? "new" : "old");
+            const QStringList left = entries(folder);
+            QVERIFY2(left.contains(name), qPrintable(left.join(u", "_s)));
+            QVERIFY2(left.size() <= 2, qPrintable(left.join(u", "_s)));
+            for (const QString& entry : left) {
+                if (entry == name)
+                    continue;
+                const core::TemporaryName parsed = core::parseTemporaryName(entry);
+                QVERIFY2(parsed.temporary, qPrintable(entry));
+                QCOMPARE(parsed.targetName, name);
+                QCOMPARE(parsed.purpose,
+                         how == u"rename"_s ? core::TemporaryPurpose::Staged : core::TemporaryPurpose::Write);
+            }
+            // a write stops before it reaches its temporary file only at its first step
+            if (how != u"rename"_s)
+                QCOMPARE(left.size(), n > 1 && n < steps ? 2 : 1);
+        }
+        core::interruptFileOperationAt(0);
     }
 };
 

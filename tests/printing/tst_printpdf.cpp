@@ -1,9 +1,12 @@
 // The new-grant example printed through QPrinter into PDF files and judged by poppler: page count,
 // size and order, where the texts landed, the fonts; and the ways a PDF target can fail.
+#include "FileSizeLimit.h"
 #include "PdfTools.h"
 #include "PrintFixture.h"
+#include "core/FileReplacement.h"
 #include "forms/FormRules.h"
 #include "printing/PainterCanvas.h"
+#include "printing/PdfFileEnd.h"
 #include "printing/PrintJob.h"
 #include "printing/views/PrinterCanvases.h"
 #include "printing/views/PrinterDevice.h"
@@ -11,6 +14,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -226,6 +231,104 @@ private slots:
             const QString text = pdf::pageText(pdf::words(file).value(0));
             QVERIFY2(text.contains(u"探矿权申请登记区块范围图"_s), qPrintable(text));
         }
+    }
+    // A PDF file replaces the old one as every file the program writes does: a name as long as the
+    // file system allows, the folder synced after the rename (its failure reported), a print stopped
+    // before the rename leaving the old file and a temporary file that names it, a full disk.
+    void pdfFileIsReplacedDurably_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("a name of 255 bytes") << u"a"_s.repeated(251) + u".pdf"_s << QString();
+        QTest::newRow("a name of 85 Chinese characters") << u"图"_s.repeated(85) << QString();
+        QTest::newRow("the folder sync fails") << u"申请登记书.pdf"_s << u"folder sync"_s;
+        QTest::newRow("stopped before the rename") << u"申请登记书.pdf"_s << u"stopped"_s;
+        QTest::newRow("a full disk") << u"申请登记书.pdf"_s << u"full disk"_s;
+    }
+    void pdfFileIsReplacedDurably()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, trouble);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(name);
+        const QByteArray previous = "previous document";
+        QVERIFY(testing::writeFile(target, previous));
+
+        std::unique_ptr<PrinterDevice> device = PrinterDevice::forPdfFile(target);
+        QVERIFY(device->setA4Paper(PaperOrientation::Portrait));
+        bool ended = false;
+        {
+            std::optional<testing::FileSizeLimit> limit;
+            if (trouble == u"full disk"_s)
+                limit.emplace(rlim_t(1000));
+            QPainter painter;
+            QVERIFY(device->begin(painter));
+            painter.setFont(QFont(u"宋体"_s, 12));
+            for (int line = 0; line < 40; ++line)
+                painter.drawText(QPointF(1440, 1440 + line * 360), u"甲地铜矿普查 第%1行"_s.arg(line));
+            if (trouble == u"folder sync"_s)
+                core::failNextFolderSync(u"the disk went away"_s);
+            if (trouble == u"stopped"_s)
+                core::interruptFileOperationAt(2);  // the file sync, then the rename
+            ended = device->end(painter);
+            core::interruptFileOperationAt(0);
+        }
+        QCOMPARE(ended, trouble.isEmpty());
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (trouble == u"stopped"_s) {
+            QCOMPARE(left.size(), 2);
+            left.removeOne(name);
+            const core::TemporaryName temporary = core::parseTemporaryName(left.value(0));
+            QVERIFY2(temporary.temporary, qPrintable(left.value(0)));
+            QCOMPARE(temporary.targetName, name);
+        } else {
+            QCOMPARE(left, QStringList{name});
+        }
+        if (!ended)
+            QCOMPARE(device->errorText(), u"无法写入文件【%1】"_s.arg(QDir::toNativeSeparators(target)));
+        if (trouble.isEmpty() || trouble == u"folder sync"_s) {
+            const QString text = pdf::pageText(pdf::words(target).value(0));
+            QVERIFY2(text.contains(u"甲地铜矿普查 第39"_s), qPrintable(text));
+        } else {
+            QCOMPARE(testing::readFile(target), previous);
+        }
+    }
+    // A PDF file is taken as finished only when it holds the writer's last bytes and its
+    // cross-reference table is where they say.
+    void aCutPdfFileIsTold_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("as written") << u"none"_s << true;
+        QTest::newRow("without its last line end") << u"last byte"_s << true;
+        QTest::newRow("cut in its last line") << u"last 3 bytes"_s << false;
+        QTest::newRow("cut before its cross-reference table") << u"half"_s << false;
+        QTest::newRow("only its first 1000 bytes") << u"1000 bytes"_s << false;
+        QTest::newRow("a byte lost in the middle") << u"middle byte"_s << false;
+        QTest::newRow("empty") << u"empty"_s << false;
+    }
+    void aCutPdfFileIsTold()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, whole);
+        QByteArray bytes = testing::readFile(m_pdf);
+        QVERIFY(bytes.endsWith("%%EOF\n"));
+        if (change == u"last byte"_s)
+            bytes.chop(1);
+        else if (change == u"last 3 bytes"_s)
+            bytes.chop(3);
+        else if (change == u"half"_s)
+            bytes.truncate(bytes.size() / 2);
+        else if (change == u"1000 bytes"_s)
+            bytes.truncate(1000);
+        else if (change == u"middle byte"_s)
+            bytes.remove(bytes.size() / 2, 1);
+        else if (change == u"empty"_s)
+            bytes.clear();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"cut.pdf"_s);
+        QVERIFY(testing::writeFile(path, bytes));
+        QCOMPARE(PdfFileWrittenToItsEnd(path), whole);
     }
 };
 

@@ -200,7 +200,7 @@ private slots:
         QVERIFY(testing::writeFile(folder.file(u"plainfile"_s), "x"));
         testing::ScriptedPrompter prompter;
         QVERIFY(!SaveSubmissionFile(state, model, folder.file(u"plainfile/a.xml"_s), prompter));
-        QCOMPARE(prompter.lastText(), u"无法打开文件,保存文件失败..."_s);
+        QVERIFY2(prompter.lastText().startsWith(u"无法打开文件,保存文件失败...\n"_s), qPrintable(prompter.lastText()));
         QCOMPARE(readFile(folder.file(u"plainfile"_s)), QByteArray("x"));
     }
 

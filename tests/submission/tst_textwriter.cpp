@@ -1,5 +1,7 @@
 // The submission text file: field lines, continuation lines, the area block, the section of every
-// kind, GBK with CR LF, atomic replacement.
+// kind, GBK with CR LF, atomic replacement, and a failed save that says which file and why.
+#include "FileSizeLimit.h"
+#include "PermissionsApply.h"
 #include "SubmissionTestSupport.h"
 
 #include "submission/SaveSubmissionFile.h"
@@ -7,7 +9,8 @@
 
 #include <QtTest>
 
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 using testing::readFile;
@@ -234,7 +237,7 @@ private slots:
         testing::ScriptedPrompter prompter;
         QVERIFY(!SaveSubmissionFile(state, model, folder.file(u"blocker/申请.txt"_s), prompter));
         QCOMPARE(prompter.asked.size(), 1);
-        QCOMPARE(prompter.asked[0].text, u"无法打开文件,保存文件失败..."_s);
+        QVERIFY2(prompter.asked[0].text.startsWith(u"无法打开文件,保存文件失败...\n"_s), qPrintable(prompter.asked[0].text));
         QCOMPARE(prompter.asked[0].caption, u"错误"_s);
         QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
         QCOMPARE(readFile(folder.file(u"blocker"_s)), QByteArray("x"));
@@ -242,8 +245,6 @@ private slots:
 
     void saveIntoReadOnlyFolderKeepsThePreviousFile()
     {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
         testing::TempProgramFolder folder;
         AppState state;
         fixtures::initState(state, folder.path(), KindNew);
@@ -255,10 +256,15 @@ private slots:
         QVERIFY(testing::writeFile(path, "previous"));
         QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         testing::ScriptedPrompter prompter;
-        const bool saved = SaveSubmissionFile(state, model, path, prompter);
+        bool saved = true;
+        {
+            testing::PermissionsApply permissions;  // also when the test runs as root
+            QVERIFY(permissions.active());
+            saved = SaveSubmissionFile(state, model, path, prompter);
+        }
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!saved);
-        QCOMPARE(prompter.lastText(), u"无法打开文件,保存文件失败..."_s);
+        QVERIFY2(prompter.lastText().startsWith(u"无法打开文件,保存文件失败...\n"_s), qPrintable(prompter.lastText()));
         QCOMPARE(readFile(path), QByteArray("previous"));
     }
 
@@ -274,6 +280,58 @@ private slots:
         testing::ScriptedPrompter prompter;
         QVERIFY(SaveSubmissionFile(state, model, path, prompter));
         QCOMPARE(readFile(path), readFile(QStringLiteral(VELMORA_TEST_DATA "/newtab_example.txt")));
+    }
+    // A text or XML save that fails on a full disk or in a folder it may not write to keeps the
+    // message's words and adds the file and the system's reason on the next line.
+    void failedSaveNamesTheFileAndTheReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<int>("reason");
+        for (const QString& name : {u"甲地铜矿.txt"_s, u"甲地铜矿.xml"_s}) {
+            const QByteArray kind = name.endsWith(u".xml"_s) ? "XML" : "text";
+            QTest::addRow("%s, full disk", kind.constData()) << name << true << EFBIG;
+            QTest::addRow("%s, read-only folder", kind.constData()) << name << false << EACCES;
+        }
+    }
+
+    void failedSaveNamesTheFileAndTheReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fullDisk);
+        QFETCH(int, reason);
+        testing::TempProgramFolder folder;
+        QVERIFY(fixtures::seedTemplates(folder));
+        AppState state;
+        fixtures::initState(state, folder.path(), KindNew);
+        FormModel model(fixtures::newTabDesign());
+        fixtures::fillExample(model);
+        const QString dir = folder.file(u"保存"_s);
+        const QString path = dir + u"/"_s + name;
+        QVERIFY(testing::writeFile(path, "previous"));
+        testing::ScriptedPrompter prompter;
+        bool saved = true;
+        if (fullDisk) {
+            testing::FileSizeLimit limit{100};
+            QVERIFY(limit.active());
+            saved = SaveSubmissionFile(state, model, path, prompter);
+        } else {
+            QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            {
+                testing::PermissionsApply permissions;
+                QVERIFY(permissions.active());
+                saved = SaveSubmissionFile(state, model, path, prompter);
+            }
+            QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        QVERIFY(!saved);
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.asked[0].text, u"无法打开文件,保存文件失败...\n"_s + QDir::toNativeSeparators(path) + u": "_s
+                                             + QString::fromLocal8Bit(std::strerror(reason)));
+        QCOMPARE(prompter.asked[0].caption, u"错误"_s);
+        QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
+        QCOMPARE(readFile(path), QByteArray("previous"));
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
     }
 };
 

@@ -1,14 +1,11 @@
 #include "printing/views/PrinterDevice.h"
 
+#include "core/FileReplacement.h"
+#include "printing/PdfFileEnd.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 constexpr int Twips = 1440;
@@ -82,17 +79,14 @@ bool PrinterDevice::begin(QPainter& painter)
     if (!m_unusable.isEmpty())
         return false;
     if (!m_pdfTarget.isEmpty()) {
-        const QFileInfo target(m_pdfTarget);
-        QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                               + QStringLiteral(".XXXXXX"));
-        partial.setAutoRemove(false);
-        if (!partial.open()) {
+        m_pdfPartial = std::make_unique<core::FileReplacement>(m_pdfTarget);
+        if (!m_pdfPartial->open()) {
+            m_pdfPartial.reset();
             m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
             return false;
         }
-        m_pdfPartial = partial.fileName();
-        partial.close();
-        m_printer.setOutputFileName(m_pdfPartial);
+        // The printer writes the file by its name; the replacement keeps its own handle to sync it.
+        m_printer.setOutputFileName(m_pdfPartial->temporaryPath());
     }
     if (!m_printer.isValid() || !painter.begin(&m_printer)) {
         removePartial();
@@ -123,18 +117,15 @@ bool PrinterDevice::end(QPainter& painter)
         m_error = QStringLiteral("打印文档没有完成");
         return false;
     }
-    if (m_pdfPartial.isEmpty())
+    if (!m_pdfPartial)
         return true;
-    // Into place in one step: the old file stays whole until the new one replaces it.
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(m_pdfPartial.toStdU16String()),
-                            std::filesystem::path(m_pdfTarget.toStdU16String()), ec);
-    if (ec) {
-        removePartial();
+    // On the disk, then into place in one step: the old file stays whole until the new one replaces it.
+    const bool committed = PdfFileWrittenToItsEnd(m_pdfPartial->temporaryPath()) && m_pdfPartial->commit();
+    m_pdfPartial.reset();
+    if (!committed) {
         m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
         return false;
     }
-    m_pdfPartial.clear();
     return true;
 }
 
@@ -142,7 +133,7 @@ bool PrinterDevice::abort(QPainter& painter)
 {
     // A printer whose print path cannot cancel (Qt's CUPS engine cannot) completes the document
     // when the painter ends; a PDF document only ever reaches its temporary file.
-    const bool withdrawn = !m_pdfPartial.isEmpty() || !painter.isActive() || m_printer.abort();
+    const bool withdrawn = m_pdfPartial || !painter.isActive() || m_printer.abort();
     if (painter.isActive())
         painter.end();
     removePartial();
@@ -151,7 +142,5 @@ bool PrinterDevice::abort(QPainter& painter)
 
 void PrinterDevice::removePartial()
 {
-    if (!m_pdfPartial.isEmpty())
-        QFile::remove(m_pdfPartial);
-    m_pdfPartial.clear();
+    m_pdfPartial.reset();  // removes the temporary file
 }

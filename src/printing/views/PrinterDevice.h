@@ -1,13 +1,18 @@
 #pragma once
 // A paper device on QPrinter at 1440 dots per inch: a printer of the system (through Qt's print
 // system, CUPS on Linux), its origin and extent the printer's printable area; or a PDF file with no
-// margins, written into place only when the document ends, so an abandoned or failed document leaves
-// the file as it was.
+// margins, written to a temporary file beside it and put in place only when the document ends (the
+// program's one way of replacing a file, core/FileReplacement.h), so an abandoned or failed document
+// leaves the file as it was.
 #include "printing/PaperDevice.h"
 
 #include <QPrinter>
 
 #include <memory>
+
+namespace core {
+class FileReplacement;
+}
 
 class PrinterDevice : public PaperDevice {
 public:
@@ -37,7 +42,7 @@ private:
 
     QPrinter m_printer;
     QString m_pdfTarget;   // the file a PDF document ends up in
-    QString m_pdfPartial;  // the file it is written to until it is complete
+    std::unique_ptr<core::FileReplacement> m_pdfPartial;  // the file it is written to until it is complete
     QString m_unusable;    // why the printer cannot be used at all
     QString m_error;
 };

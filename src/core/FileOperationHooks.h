@@ -1,0 +1,28 @@
+#pragma once
+// Test hooks of the file writes: stop a write at any of its steps as if the program had been killed
+// there, or let a disk sync fail with a chosen reason.
+#include <QString>
+
+namespace core {
+// The n-th file operation from now (1 = the next) fails as if the program had stopped there: it
+// returns failure with the reason "interrupted" and leaves the disk exactly as it is at that point
+// (no clean-up of the temporary file, as a killed program would leave it). 0 switches it off.
+// Counted operations: opening a temporary file, each write of a piece, the file sync, the rename, the
+// folder sync (in writeFileAtomically / copyFileAtomically / renameFileDurably).
+void interruptFileOperationAt(int n);
+// Operations counted since the last interruptFileOperationAt call, for tests that sweep n.
+int fileOperationsSoFar();
+
+// The next folder sync (of the folder that holds a renamed file) fails with `reason`.
+void failNextFolderSync(const QString& reason);
+// The next sync of a written file fails with `reason`.
+void failNextFileSync(const QString& reason);
+
+namespace hooks {
+// Counts one file operation; true (with `error` set to "interrupted") when it is the one to stop at.
+bool interruptedHere(QString* error);
+// True (with `error` set to the reason) when a failure of this kind of sync was asked for; takes the request.
+bool folderSyncFailureTaken(QString* error);
+bool fileSyncFailureTaken(QString* error);
+}
+}

@@ -1,0 +1,172 @@
+#include "core/FileReplacement.h"
+
+#include "core/DiskSync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <filesystem>
+#include <system_error>
+
+namespace core {
+
+namespace {
+
+thread_local QStringList linksReplacedFolders;
+
+bool failed(const QString& reason, QString* error)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool linkReplacedAt(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString& folder : linksReplacedFolders)
+        if (absolute.startsWith(folder + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+// The file a write to `path` replaces: the path itself, or the end of its chain of links when links
+// are written through (a chain that does not end leaves the path).
+QString fileReplacedBy(const QString& path)
+{
+    QFileInfo file(path);
+    if (!file.isSymLink() || linkReplacedAt(path))
+        return file.filePath();
+    int depth = 128;
+    while (--depth && file.isSymLink())
+        file.setFile(file.symLinkTarget());
+    return depth > 0 ? file.filePath() : path;
+}
+
+enum class Renamed { Yes, No, Stopped };
+
+// The rename and the folder sync. Stopped: the test hook stopped it, or the rename is made and only
+// the folder sync failed; either way nothing is left to clean up.
+Renamed renameAndSync(const QString& from, const QString& to, QString* error)
+{
+    if (hooks::interruptedHere(error))
+        return Renamed::Stopped;
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            ec);
+    if (ec)
+        return failed(QString::fromStdString(ec.message()), error), Renamed::No;
+    if (hooks::interruptedHere(error))
+        return Renamed::Stopped;
+    QString reason;
+    if (!syncFolderToDisk(QFileInfo(to).absolutePath(), &reason)) {
+        failed(QStringLiteral("%1 was renamed, but its folder could not be synced to the disk: %2")
+                   .arg(QDir::toNativeSeparators(to), reason),
+               error);
+        return Renamed::Stopped;
+    }
+    return Renamed::Yes;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const QString& target) : m_target(fileReplacedBy(target)) {}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+bool FileReplacement::open(QString* error)
+{
+    const QFileInfo target(m_target);
+    if (!target.isSymLink()) {
+        if (target.isDir())
+            return failed(QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(m_target)), error);
+        if (target.exists() && !target.isWritable())
+            return failed(QStringLiteral("%1 is not writable").arg(QDir::toNativeSeparators(m_target)), error);
+    }
+    if (hooks::interruptedHere(error))
+        return false;
+    // The permissions of the file it will replace (a new file gets the usual ones).
+    const bool replacing = target.exists() && !target.isSymLink();
+    const QFileDevice::Permissions permissions = replacing
+        ? target.permissions()
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary.setFileName(temporaryPathFor(m_target, TemporaryPurpose::Write));
+        if (m_temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions)) {
+            m_pending = true;
+            if (replacing)
+                m_temporary.setPermissions(permissions);  // as the old file had them, not narrowed by the umask
+            return true;
+        }
+        if (QFileInfo::exists(m_temporary.fileName()) || QFileInfo(m_temporary.fileName()).isSymLink())
+            continue;  // taken since the name was drawn: draw another
+        break;
+    }
+    return failed(m_temporary.errorString(), error);
+}
+
+bool FileReplacement::commit(QString* error, qint64 expectedSize)
+{
+    if (!m_pending)
+        return failed(QStringLiteral("%1 was not written").arg(QDir::toNativeSeparators(m_target)), error);
+    auto drop = [&](const QString& reason) {
+        if (!reason.isEmpty())
+            failed(reason, error);
+        discard();
+        return false;
+    };
+    if (!m_temporary.flush())
+        return drop(m_temporary.errorString());
+    if (hooks::interruptedHere(error))
+        return abandon(), false;
+    if (!syncToDisk(m_temporary, error))
+        return drop(QString());
+    const qint64 size = m_temporary.size();
+    if (expectedSize >= 0 && size != expectedSize)
+        return drop(QStringLiteral("only %1 of %2 bytes reached the disk").arg(size).arg(expectedSize));
+    m_temporary.close();
+    if (m_temporary.error() != QFileDevice::NoError)
+        return drop(m_temporary.errorString());
+    switch (renameAndSync(m_temporary.fileName(), m_target, error)) {
+    case Renamed::Yes:
+        m_pending = false;
+        return true;
+    case Renamed::No:
+        return drop(QString());
+    case Renamed::Stopped:
+        abandon();
+        return false;
+    }
+    return false;
+}
+
+void FileReplacement::discard()
+{
+    m_temporary.close();
+    if (m_pending)
+        m_temporary.remove();
+    m_pending = false;
+}
+
+void FileReplacement::abandon()
+{
+    m_temporary.close();
+    m_pending = false;
+}
+
+bool renameFileDurably(const QString& from, const QString& to, QString* error)
+{
+    return renameAndSync(from, to, error) == Renamed::Yes;
+}
+
+LinksReplacedInside::LinksReplacedInside(const QString& folder)
+    : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+{
+    linksReplacedFolders.append(m_folder);
+}
+
+LinksReplacedInside::~LinksReplacedInside() { linksReplacedFolders.removeOne(m_folder); }
+
+}  // namespace core
