@@ -1,10 +1,15 @@
 #include "app/SingleCopy.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSysInfo>
+#include <QThread>
 #include <QWidget>
 
 QString alreadyRunningMessage()
@@ -12,11 +17,54 @@ QString alreadyRunningMessage()
     return QStringLiteral("系统已经在运行...");
 }
 
+QString otherMachineQuestion(const QString& lockFile, const QString& machine)
+{
+    return QStringLiteral("锁文件【") + QDir::toNativeSeparators(lockFile)
+           + QStringLiteral("】表明系统正在另一台计算机【") + machine
+           + QStringLiteral("】上运行,本机上没有运行中的系统。\r\n"
+                            "如果那台计算机上的系统已经退出,可以在本机继续启动。是否继续启动?");
+}
+
+namespace {
+
+// A lock file as seen at one moment: a file deleted and made again counts as changed.
+struct LockFileState {
+    bool exists = false;
+    QByteArray content;
+    QDateTime changed;
+    bool operator==(const LockFileState&) const = default;
+};
+
+LockFileState lockFileState(const QString& path)
+{
+    LockFileState state;
+    QFile file(path);
+    state.exists = file.exists();
+    if (file.open(QIODevice::ReadOnly))
+        state.content = file.readAll();
+    state.changed = QFileInfo(path).fileTime(QFileDevice::FileMetadataChangeTime);
+    return state;
+}
+
+// Whether a lock file's holder runs on another machine: QLockFile writes the holder's process id,
+// its program name, its host name and then the machine's unique id, one a line.
+bool namesOtherMachine(const QString& machine, const QByteArray& content)
+{
+    if (!machine.isEmpty() && machine != QSysInfo::machineHostName())
+        return true;
+    const QByteArray id = content.split('\n').value(3);
+    return !id.isEmpty() && id != QSysInfo::machineUniqueId();
+}
+
+}  // namespace
+
 SingleCopy::SingleCopy(const QString& programFolder)
-    : m_folder(programFolder), m_lock(QDir(programFolder).filePath(lockFileName()))
+    : m_folder(programFolder),
+      m_lockPath(QDir(programFolder).filePath(lockFileName())),
+      m_lock(m_lockPath)
 {
     // A running copy's lock never grows stale by age, however long the program runs; only one whose
-    // process has ended is taken over.
+    // process has ended, or one that names no process (claim()), is taken over.
     m_lock.setStaleLockTime(0);
 }
 
@@ -38,9 +86,79 @@ QString SingleCopy::serverName(const QString& programFolder)
 
 SingleCopy::Claim SingleCopy::claim()
 {
+    m_otherMachine.clear();
+    // Each round ends with the lock taken, its holder named, or a lock file that changed meanwhile
+    // (a copy that was starting has written its line, or has ended): that one is looked at again.
+    for (int round = 0; round < 4; ++round) {
+        if (m_lock.tryLock(0))
+            return Claim::Held;
+        if (m_lock.error() != QLockFile::LockFailedError)
+            return Claim::NoLock;
+        qint64 pid = 0;
+        QString machine, program;
+        if (m_lock.getLockInfo(&pid, &machine, &program)) {
+            const LockFileState seen = lockFileState(m_lockPath);
+            if (!namesOtherMachine(machine, seen.content))
+                return Claim::HeldElsewhere;  // Qt has seen that its holder runs here
+            m_otherMachine = machine;
+            m_seenLock = seen.content;
+            return Claim::HeldOnOtherMachine;
+        }
+        if (removeIfUnchanged() == Removal::Kept)
+            return Claim::HeldElsewhere;
+    }
+    return Claim::HeldElsewhere;
+}
+
+// A lock file that names no holder: a power cut or a full disk left it empty, or a copy is just
+// starting (QLockFile makes the file, locks it and only then writes its line). Only a file that stays
+// the same for settleTime() is removed, and only through QLockFile, which first takes the lock that
+// a live holder keeps for its whole run.
+SingleCopy::Removal SingleCopy::removeIfUnchanged()
+{
+    // The name QLockFile's own removal of a dead copy's lock uses: one start removes at a time.
+    QLockFile guard(m_lockPath + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(3 * settleTime()))  // another start is deciding about the same file
+        return Removal::Kept;
+    // The file may have been replaced while this start waited for the guard.
+    const LockFileState first = lockFileState(m_lockPath);
+    qint64 pid = 0;
+    QString machine, program;
+    if (!first.exists || m_lock.getLockInfo(&pid, &machine, &program))
+        return Removal::Changed;
+    const QDeadlineTimer settled(settleTime());
+    while (!settled.hasExpired()) {
+        QThread::msleep(50);
+        if (lockFileState(m_lockPath) != first)
+            return Removal::Changed;
+    }
+    return m_lock.removeStaleLockFile() ? Removal::Removed : Removal::Kept;
+}
+
+SingleCopy::Claim SingleCopy::takeOver()
+{
+    {
+        QLockFile guard(m_lockPath + QStringLiteral(".rmlock"));
+        if (!guard.tryLock(3 * settleTime()))  // another start is deciding about the same file
+            return Claim::HeldElsewhere;
+        // Only the lock the user was asked about; one written since is another start's.
+        const LockFileState now = lockFileState(m_lockPath);
+        if (now.exists && (now.content != m_seenLock || !m_lock.removeStaleLockFile()))
+            return Claim::HeldElsewhere;
+    }
     if (m_lock.tryLock(0))
         return Claim::Held;
     return m_lock.error() == QLockFile::LockFailedError ? Claim::HeldElsewhere : Claim::NoLock;
+}
+
+bool SingleCopy::runningCopyAnswers() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(m_folder));
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.disconnectFromServer();
+    return true;
 }
 
 void SingleCopy::listen()
@@ -79,6 +197,20 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
         return copy;
     case SingleCopy::Claim::NoLock:
         return copy;
+    case SingleCopy::Claim::HeldOnOtherMachine:
+        if (copy->runningCopyAnswers())
+            break;
+        if (prompter.message(otherMachineQuestion(QDir(programFolder).filePath(SingleCopy::lockFileName()),
+                                                  copy->otherMachine()),
+                             QStringLiteral("提示"), core::MsgIcon::Question, core::MsgButtons::YesNo)
+            != core::MsgAnswer::Yes)
+            return nullptr;  // No, Esc or the close box: nothing more to say
+        if (const SingleCopy::Claim taken = copy->takeOver(); taken != SingleCopy::Claim::HeldElsewhere) {
+            if (taken == SingleCopy::Claim::Held)
+                copy->listen();
+            return copy;
+        }
+        break;  // its holder still keeps it
     case SingleCopy::Claim::HeldElsewhere:
         break;
     }

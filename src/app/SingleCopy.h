@@ -3,7 +3,9 @@
 // list lie in the program folder, and the main window deletes tempZip when it closes: a second copy
 // started from the same folder would delete the first one's working manifests and overwrite its
 // error list. A lock file in the program folder marks the running copy; a lock left behind by a copy
-// that did not end normally (a crash, a kill) is taken over by the next start.
+// that did not end normally (a crash, a kill) is taken over by the next start, and so is one left
+// empty by a power cut or a full disk. A lock naming another machine (a program folder carried on a
+// removable disk) is taken over when the user says so.
 #include "core/Prompter.h"
 
 #include <QLockFile>
@@ -17,18 +19,32 @@ class QWidget;
 
 // The message a second start shows before it ends.
 QString alreadyRunningMessage();
+// The question a start asks when the lock file `lockFile` names the machine `machine` and no copy
+// runs on this one.
+QString otherMachineQuestion(const QString& lockFile, const QString& machine);
 
 class SingleCopy : public QObject {
     Q_OBJECT
 public:
-    enum class Claim { Held, HeldElsewhere, NoLock };
+    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock };
 
     explicit SingleCopy(const QString& programFolder);
     ~SingleCopy() override;
 
-    // Takes the program folder's lock. HeldElsewhere: another running copy holds it. NoLock: no lock
-    // file can be made there (a read-only folder); the program runs as before, unguarded.
+    // Takes the program folder's lock. HeldElsewhere: another running copy holds it.
+    // HeldOnOtherMachine: the lock names another machine (otherMachine() says which); whether its copy
+    // still runs cannot be seen from here. NoLock: no lock file can be made there (a read-only
+    // folder); the program runs as before, unguarded.
+    // A lock file that names no holder (empty or garbled) is taken over once it has stayed the same
+    // for settleTime(): a copy that is just starting shows an empty file for a moment.
     Claim claim();
+    // Removes a lock that its holder no longer keeps and takes it: Held, or HeldElsewhere when a live
+    // holder still keeps it (or another start took it first).
+    Claim takeOver();
+    // The machine named by the lock file, as its holder wrote it.
+    QString otherMachine() const { return m_otherMachine; }
+    // Whether a copy running on this machine from this folder answers.
+    bool runningCopyAnswers() const;
     // For the copy that holds the lock: listens for later starts from the same folder and emits
     // frontRequested for each.
     void listen();
@@ -38,6 +54,8 @@ public:
 
     // The lock file's name inside the program folder.
     static QString lockFileName();
+    // How long a lock file that names no holder must stay unchanged before it is taken over.
+    static int settleTime() { return 1500; }
     // The local server's name: one per program folder.
     static QString serverName(const QString& programFolder);
 
@@ -45,15 +63,23 @@ signals:
     void frontRequested();
 
 private:
+    enum class Removal { Removed, Changed, Kept };
+    Removal removeIfUnchanged();
+
     QString m_folder;
+    QString m_lockPath;
     QLockFile m_lock;
+    QString m_otherMachine;
+    QByteArray m_seenLock;  // the other machine's lock as claim() found it
     QLocalServer* m_server = nullptr;
 };
 
 // Lets this copy run when no other copy runs from `programFolder`, and returns its held claim (kept
 // until the program ends). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the
 // running copy to bring its window to the front and returns nullptr: the program then ends with
-// status 0, having touched no file of the folder.
+// status 0, having touched no file of the folder. A lock naming another machine, with no copy
+// answering on this one, asks first whether to start anyway: Yes takes the lock over (unless its
+// holder still keeps it); No, or closing the question, ends the same way but without the message.
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter);
 
 // Shows a window in front of the others, restored when it was minimized, as far as the platform

@@ -1,16 +1,26 @@
 // One running copy per program folder. The first copy is the real program, started as a child process
 // from a program folder of its own; the second start runs the program's own routine with a scripted
-// prompter, so its message does not wait for a click.
+// prompter, so its message does not wait for a click, or with the program's message boxes answered
+// by a click, a key or the close box.
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
 #include "app/SingleCopy.h"
+#include "shell/views/WidgetPrompter.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,27 +57,36 @@ public:
                                      QFile::permissions(folder.file(u"Velmora"_s)) | QFile::ExeOwner);
     }
     // Starts it and waits until it holds the folder: the lock its own and the working folders made.
-    bool start()
+    bool start() { return launch(process) && holds(process); }
+    // Starts another copy of the program from the same folder, without waiting.
+    bool launch(QProcess& copy) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(folder.file(u"Velmora"_s), {});
-        if (!process.waitForStarted())
-            return false;
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        copy.start(folder.file(u"Velmora"_s), {});
+        return copy.waitForStarted();
+    }
+    // Waits until `copy` holds the folder.
+    bool holds(const QProcess& copy) const
+    {
         // Generous for a loaded machine or a sanitizer build; a start that works ends the wait at once.
         const QDeadlineTimer deadline(std::chrono::minutes(2));
         while (!deadline.hasExpired()) {
-            const QByteArray lock = testing::readFile(folder.file(SingleCopy::lockFileName()));
-            if (lock.split('\n').value(0) == QByteArray::number(process.processId())
-                && QFileInfo(folder.file(u"tempZip/VLMRNZX"_s)).isDir())
+            if (lockNames(copy) && QFileInfo(folder.file(u"tempZip/VLMRNZX"_s)).isDir())
                 return true;
-            if (process.state() != QProcess::Running)
+            if (copy.state() != QProcess::Running)
                 return false;
             QTest::qWait(50);
         }
         return false;
+    }
+    bool lockNames(const QProcess& copy) const
+    {
+        const QByteArray lock = testing::readFile(folder.file(SingleCopy::lockFileName()));
+        return copy.state() == QProcess::Running
+               && lock.split('\n').value(0) == QByteArray::number(copy.processId());
     }
     ~ProgramCopy()
     {
@@ -79,6 +98,67 @@ public:
 
     testing::TempProgramFolder folder;
     QProcess process;
+};
+
+// The line QLockFile writes for a copy running in this process on this machine.
+QByteArray liveLockOfThisProcess()
+{
+    QTemporaryDir dir;
+    QLockFile probe(dir.filePath(u"probe.lock"_s));
+    return probe.tryLock(0) ? testing::readFile(dir.filePath(u"probe.lock"_s)) : QByteArray();
+}
+
+// A lock as a copy on another machine leaves it: its process id, program, host name and the
+// machine's unique id.
+const QByteArray otherMachineLock = "4242\nVelmora\nsurvey-laptop\n0f1e2d3c4b5a69788796a5b4c3d2e1f0\n";
+
+// A message box the program showed, as the user saw it.
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Answers the program's message boxes while it waits in them: each box gets the next press, a
+// button's text, "<Esc>" or "<close box>"; a box with no press left gets its first button.
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(QStringList presses) : m_presses(std::move(presses))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::answer);
+        m_timer.start(20);
+    }
+    QList<SeenBox> seen;
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton* b : box->buttons())
+            if (b->isVisible())
+                shown.buttons << b->text();
+        shown.buttons.sort();
+        seen.append(shown);
+        const QString press = m_presses.isEmpty() ? QString() : m_presses.takeFirst();
+        if (press == u"<Esc>"_s) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (press == u"<close box>"_s) {
+            box->close();
+        } else {
+            for (QAbstractButton* b : box->buttons())
+                if (b->isVisible() && b->text() == press)
+                    b->click();
+        }
+        if (box->isVisible())  // a box that ignored the press must still let the test end
+            box->buttons().first()->click();
+    }
+
+    QStringList m_presses;
+    QTimer m_timer;
 };
 
 }  // namespace
@@ -152,6 +232,180 @@ private slots:
         QVERIFY(!QFile::exists(folder.file(SingleCopy::lockFileName())));
         QVERIFY(ClaimProgramFolder(folder.path(), prompter));
         QCOMPARE(prompter.asked.size(), 2);
+    }
+
+    // A lock file that names no holder, as a power cut or a full disk leaves it, does not keep the
+    // program from starting; the file the removal is guarded with goes with it.
+    void lockNamingNoHolderIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("zeros") << QByteArray(64, '\0');
+        QTest::newRow("cut short") << QByteArray("Velmora\n");
+    }
+    void lockNamingNoHolderIsTakenOver()
+    {
+        QFETCH(QByteArray, left);
+        ProgramCopy copy;
+        QVERIFY(copy.lay());
+        QVERIFY(testing::writeFile(copy.folder.file(SingleCopy::lockFileName()), left));
+        QVERIFY(copy.start());
+        QVERIFY(!QFileInfo::exists(copy.folder.file(SingleCopy::lockFileName() + u".rmlock"_s)));
+    }
+
+    // An empty lock file is the same as one a copy is just making: it is taken over only when it stays
+    // empty, never when a copy writes its line meanwhile.
+    void emptyLockIsTakenOverOnlyWhenItStaysEmpty_data()
+    {
+        QTest::addColumn<bool>("copyStarting");
+        QTest::newRow("left empty") << false;
+        QTest::newRow("a copy writes its line meanwhile") << true;
+    }
+    void emptyLockIsTakenOverOnlyWhenItStaysEmpty()
+    {
+        QFETCH(bool, copyStarting);
+        testing::TempProgramFolder folder;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, {}));
+        const QByteArray line = liveLockOfThisProcess();
+        QVERIFY(!line.isEmpty());
+        std::thread starting;
+        if (copyStarting)
+            starting = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(SingleCopy::settleTime() / 5));
+                testing::writeFile(lockFile, line);
+            });
+        testing::ScriptedPrompter prompter;
+        std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
+        if (starting.joinable())
+            starting.join();
+        if (copyStarting) {
+            QVERIFY(!claim);
+            QCOMPARE(prompter.lastText(), u"系统已经在运行..."_s);
+            QCOMPARE(testing::readFile(lockFile), line);
+        } else {
+            QVERIFY(claim);
+            QVERIFY(prompter.asked.isEmpty());
+            QCOMPARE(testing::readFile(lockFile).split('\n').value(0),
+                     QByteArray::number(QCoreApplication::applicationPid()));
+        }
+    }
+
+    // A running copy whose lock file was emptied meanwhile keeps its lock for as long as it runs; once
+    // it has ended, the next start takes the file over.
+    void emptiedLockOfARunningCopyIsKeptWhileItRuns()
+    {
+        ProgramCopy first;
+        QVERIFY(first.lay());
+        QVERIFY(first.start());
+        const QString lockFile = first.folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, {}));
+
+        testing::ScriptedPrompter prompter;
+        QVERIFY(!ClaimProgramFolder(first.folder.path(), prompter));
+        QCOMPARE(prompter.lastText(), u"系统已经在运行..."_s);
+        QCOMPARE(testing::readFile(lockFile, "gone"), QByteArray());
+        QCOMPARE(first.process.state(), QProcess::Running);
+
+        first.process.kill();
+        QVERIFY(first.process.waitForFinished());
+        QVERIFY(ClaimProgramFolder(first.folder.path(), prompter));
+        QCOMPARE(prompter.asked.size(), 1);
+    }
+
+    // Two copies started at once on a lock left empty: exactly one of them runs, the other stays in
+    // its message.
+    void twoCopiesStartingAtOnceLeaveOneRunning()
+    {
+        ProgramCopy copies;
+        QVERIFY(copies.lay());
+        QVERIFY(testing::writeFile(copies.folder.file(SingleCopy::lockFileName()), {}));
+        QProcess& a = copies.process;
+        QProcess b;
+        QVERIFY(copies.launch(a));
+        QVERIFY(copies.launch(b));
+        // Generous for a loaded machine or a sanitizer build; a start that works ends the wait at once.
+        const QDeadlineTimer deadline(std::chrono::minutes(2));
+        while (!copies.lockNames(a) && !copies.lockNames(b) && !deadline.hasExpired())
+            QTest::qWait(50);
+        QVERIFY(copies.lockNames(a) || copies.lockNames(b));
+        QProcess& winner = copies.lockNames(a) ? a : b;
+        QProcess& other = &winner == &a ? b : a;
+        QVERIFY(copies.holds(winner));
+        // The other one decides within its waits: it never takes the lock and never ends on its own.
+        for (int look = 0; look < 4 * SingleCopy::settleTime() / 100; ++look) {
+            QVERIFY(copies.lockNames(winner));
+            QCOMPARE(other.state(), QProcess::Running);
+            QTest::qWait(100);
+        }
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // A lock naming another machine, with no copy running here: the start asks whether to run anyway.
+    // Yes takes the lock over unless its holder still keeps it; No, Esc and the close box end the
+    // start, touching nothing and saying nothing more.
+    void lockOfAnotherMachine_data()
+    {
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<bool>("holderKeepsIt");
+        QTest::addColumn<bool>("copyAnswersHere");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QStringList>("boxes");  // "question" or the text of a message
+        const QString question = u"question"_s;
+        const QString running = u"系统已经在运行..."_s;
+        QTest::newRow("是") << QStringList{u"是"_s} << false << false << true << QStringList{question};
+        QTest::newRow("否") << QStringList{u"否"_s} << false << false << false << QStringList{question};
+        QTest::newRow("Esc") << QStringList{u"<Esc>"_s} << false << false << false << QStringList{question};
+        QTest::newRow("close box") << QStringList{u"<close box>"_s} << false << false << false
+                                   << QStringList{question};
+        QTest::newRow("是, but its copy still holds it")
+            << QStringList{u"是"_s, u"确定"_s} << true << false << false << QStringList{question, running};
+        QTest::newRow("a copy answers here") << QStringList{u"确定"_s} << false << true << false
+                                             << QStringList{running};
+    }
+    void lockOfAnotherMachine()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(bool, holderKeepsIt);
+        QFETCH(bool, copyAnswersHere);
+        QFETCH(bool, runs);
+        QFETCH(QStringList, boxes);
+        testing::TempProgramFolder folder;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        // A holder that keeps the lock, as a copy on the other machine does over a shared folder.
+        QLockFile holder(lockFile);
+        if (holderKeepsIt)
+            QVERIFY(holder.tryLock(0));
+        QVERIFY(testing::writeFile(lockFile, otherMachineLock));
+        QLocalServer here;
+        if (copyAnswersHere)
+            QVERIFY(here.listen(SingleCopy::serverName(folder.path())));
+
+        BoxAnswerer answerer(presses);
+        WidgetPrompter prompter;
+        std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
+
+        QCOMPARE(bool(claim), runs);
+        QCOMPARE(answerer.seen.size(), boxes.size());
+        for (int i = 0; i < boxes.size(); ++i) {
+            const SeenBox& box = answerer.seen[i];
+            QCOMPARE(box.caption, u"提示"_s);
+            if (boxes[i] == u"question"_s) {
+                QCOMPARE(box.icon, QMessageBox::Question);
+                QCOMPARE(box.buttons, (QStringList{u"否"_s, u"是"_s}));
+                QVERIFY2(box.text.contains(u"【"_s + lockFile + u"】"_s), qPrintable(box.text));
+                QVERIFY2(box.text.contains(u"【survey-laptop】"_s), qPrintable(box.text));
+            } else {
+                QCOMPARE(box.text, boxes[i]);
+            }
+        }
+        if (runs) {
+            QCOMPARE(testing::readFile(lockFile).split('\n').value(0),
+                     QByteArray::number(QCoreApplication::applicationPid()));
+        } else {
+            QCOMPARE(testing::readFile(lockFile), otherMachineLock);
+        }
     }
 
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.
