@@ -9,7 +9,8 @@
 // sheets, on landscape pages that CUPS turns onto the upright paper, span the printable area of the
 // page as it lies (the direct sheets printed on paper of that size); no page has ink outside the
 // printable area. A printer removed while the program runs is named in the failure message, and
-// none left is said so.
+// none left is said so. With CI=true the test fails, rather than skips, when it cannot start its
+// scheduler.
 #include "CupsServer.h"
 #include "PageRasters.h"
 #include "PrintFixture.h"
@@ -272,8 +273,12 @@ private slots:
         QDir(m_dir.path()).mkpath(u"cups"_s);
         m_cups = std::make_unique<CupsServer>(m_dir.filePath(u"cups"_s));
         QString why;
-        if (!m_cups->start(&why))
+        if (!m_cups->start(&why)) {
+            // On CI this test is the only one printing through a queue: it must not pass unseen.
+            if (qgetenv("CI") == "true")
+                QFAIL(qPrintable(u"no CUPS scheduler of the test's own: "_s + why));
             QSKIP(qPrintable(u"no CUPS scheduler of the test's own: "_s + why));
+        }
         QVERIFY2(QFileInfo::exists(CupsPdfPpd), "the cups-pdf driver (printer-driver-cups-pdf) is not installed");
         QDir(m_dir.path()).mkpath(u"out"_s);
         QVERIFY2(addQueues(&why), qPrintable(why));
