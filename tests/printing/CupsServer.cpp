@@ -9,7 +9,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <sys/prctl.h>
 
 namespace {
@@ -29,9 +32,14 @@ QString findTool(const QString& name)
 
 CupsServer::CupsServer(const QString& folder) : m_folder(QDir(folder).absolutePath()) {}
 
-CupsServer::~CupsServer() { stop(); }
+CupsServer::~CupsServer()
+{
+    stop();
+    if (!m_socketFolder.isEmpty())
+        QDir(m_socketFolder).removeRecursively();
+}
 
-QString CupsServer::socket() const { return m_folder + QStringLiteral("/cups.sock"); }
+QString CupsServer::socket() const { return m_socketFolder + QStringLiteral("/cups.sock"); }
 
 bool CupsServer::start(QString* why)
 {
@@ -45,6 +53,15 @@ bool CupsServer::start(QString* why)
             *why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
             return false;
         }
+    }
+    if (m_socketFolder.isEmpty()) {
+        QByteArray name("/tmp/velmora-cups-XXXXXX");
+        if (!::mkdtemp(name.data())) {
+            *why = QStringLiteral("no folder for the scheduler's socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_socketFolder = QString::fromLocal8Bit(name);
+        QFile::setPermissions(m_socketFolder, Open);
     }
     QDir dir(m_folder);
     for (const char* sub : {"conf", "spool/tmp", "cache", "state", "log"})
@@ -91,8 +108,10 @@ bool CupsServer::start(QString* why)
     }
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (m_cupsd.state() != QProcess::Running) {
-            *why = QStringLiteral("cupsd ended at once: %1 %2")
+        // Waiting on the process is what notices that it ended.
+        if (m_cupsd.waitForFinished(50) || m_cupsd.state() != QProcess::Running) {
+            *why = QStringLiteral("cupsd ended at once (exit code %1): %2 %3")
+                       .arg(m_cupsd.exitCode())
                        .arg(QString::fromLocal8Bit(testing::readFile(m_folder + QStringLiteral("/log/cupsd.out"))),
                             logTail());
             return false;
@@ -101,9 +120,8 @@ bool CupsServer::start(QString* why)
         if (QFileInfo::exists(socket())
             && client(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &code).contains("is running") && code == 0)
             return true;
-        QThread::msleep(50);
     }
-    *why = QStringLiteral("cupsd did not answer on its socket: %1").arg(logTail());
+    *why = QStringLiteral("cupsd did not answer on its socket %1: %2").arg(socket(), logTail());
     stop();
     return false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A CUPS scheduler of a test's own: cupsd in the foreground with its configuration, spool, state and
-// logs in a folder of the test, listening only on a socket there, and no other. Clients find it
+// logs in a folder of the test, listening only on a socket of its own, and no other. The socket lies
+// in a folder of its own directly under /tmp, since a socket's path is short (108 bytes) and the
+// test's folder may lie deep under TMPDIR. Clients find it
 // through CUPS_SERVER, which start() sets for the test process and the tools it runs. Its queues
 // write every job to a file (a file: device), after CUPS's own filters. The scheduler is stopped
 // when the object goes, and it is told to end should the test process die first.
@@ -34,5 +36,6 @@ private:
     QByteArray client(const QString& tool, const QStringList& arguments, int* exitCode) const;
 
     QString m_folder;
+    QString m_socketFolder;  // made by start(), removed with the object
     QProcess m_cupsd;
 };

@@ -77,7 +77,7 @@ QPoint offset(const QImage& a, const QImage& b)
 
 }  // namespace
 
-QList<Page> render(const QString& file, bool turnBack)
+QList<Page> render(const QString& file, TurnBack turn)
 {
     QTemporaryDir dir;
     pdf::run(QStringLiteral("pdftoppm"),
@@ -89,22 +89,32 @@ QList<Page> render(const QString& file, bool turnBack)
     const QStringList names = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
     QList<Page> pages;
     for (int i = 0; i < names.size(); ++i) {
-        QImage img(dir.filePath(names[i]));
-        QPointF origin;
-        if (turnBack) {
-            // Turned back, the part of a pixel by which the sheet's height fell short of the last
-            // whole pixel lies at the left.
-            origin.setX(img.height() - sizes.value(i).height() * Dpi * Fine / 72.0);
-            img = img.transformed(QTransform().rotate(90));
-        }
+        const QImage img(dir.filePath(names[i]));
         QImage whole(QSize((img.width() + Fine - 1) / Fine, (img.height() + Fine - 1) / Fine) * Fine,
                      QImage::Format_Grayscale8);
         whole.fill(Qt::white);
         QPainter(&whole).drawImage(0, 0, img);
         const QImage averaged = whole.scaled(whole.size() / Fine, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        pages.append({averaged.convertToFormat(QImage::Format_Grayscale8), origin / Fine});
+        pages.append(turnedBack({averaged.convertToFormat(QImage::Format_Grayscale8), QPointF(), sizes.value(i)}, turn));
     }
     return pages;
+}
+
+Page turnedBack(const Page& page, TurnBack turn)
+{
+    if (turn == TurnBack::None)
+        return page;
+    // Turned back, the part of a pixel by which the sheet fell short of the image's last whole
+    // pixel lies at the left (turned clockwise) or at the top.
+    Page turned{QImage(), page.origin.transposed(), page.points.transposed()};
+    if (turn == TurnBack::Clockwise) {
+        turned.origin.setX(page.image.height() - page.points.height() * Dpi / 72.0 - page.origin.y());
+        turned.image = page.image.transformed(QTransform().rotate(90));
+    } else {
+        turned.origin.setY(page.image.width() - page.points.width() * Dpi / 72.0 - page.origin.x());
+        turned.image = page.image.transformed(QTransform().rotate(-90));
+    }
+    return turned;
 }
 
 QString mismatch(const Page& printed, const Page& expected, QPointF shift)
@@ -131,6 +141,31 @@ QString mismatch(const Page& printed, const Page& expected, QPointF shift)
         .arg(moved.y())
         .arg(px.x(), 0, 'f', 2)
         .arg(px.y(), 0, 'f', 2);
+}
+
+QString inkOutside(const Page& page, const QRectF& area)
+{
+    if (page.image.isNull())
+        return QStringLiteral("the page could not be rendered");
+    const QRectF inside(area.topLeft() * (Dpi / 72.0) + page.origin, area.size() * (Dpi / 72.0));
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < page.image.height(); ++y)
+        for (int x = 0; x < page.image.width(); ++x) {
+            if (!ink(page.image, x, y))
+                continue;
+            // A pixel that reaches into the area may hold ink of a mark inside it.
+            if (x + 1 > inside.left() && x < inside.right() && y + 1 > inside.top() && y < inside.bottom())
+                continue;
+            if (count++ == 0)
+                first = QPoint(x, y);
+        }
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 pixels of ink outside the printable area (first at %2,%3)")
+        .arg(count)
+        .arg(first.x())
+        .arg(first.y());
 }
 
 }  // namespace raster

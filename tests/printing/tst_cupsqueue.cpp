@@ -1,11 +1,16 @@
-// Printing through a real CUPS queue with the program's own printer device (QPrinter with Qt's CUPS
-// support, the queue chosen by name), on a cupsd of the test's own. Two queues write what CUPS's
+// Printing through real CUPS queues with the program's own printer device (QPrinter with Qt's CUPS
+// support, the queue chosen by name), on a cupsd of the test's own. The queues write what CUPS's
 // filters make of a job into PDF files: one prints the whole sheet (the cups-pdf driver's PPD, its
-// output left as PDF), the other only 5 points inside each edge. Pages are compared with the direct
-// PDF pixel by pixel at 100 dpi, within one pixel: on the whole-sheet queue they are the same; on the
-// other the form pages and the coordinate table lie 5 points right and down, and the block-range
-// sheets span the printable area (the direct sheets printed on paper of that size). A printer
-// removed while the program runs is named in the failure message, and none left is said so.
+// output left as PDF), the others only inside margins, equal on every side or different on each,
+// turning landscape pages either way (*LandscapeOrientation Plus90, Minus90, or no such line, which
+// CUPS reads as Minus90), one of them with US Letter as its default paper and another printable
+// area there. Pages are compared with the direct PDF pixel by pixel at 100 dpi, within one pixel:
+// the form pages and the coordinate table lie moved by the left and top margin; the block-range
+// sheets, on landscape pages that CUPS turns onto the upright paper, span the printable area of the
+// page as it lies (the direct sheets printed on paper of that size); no page has ink outside the
+// printable area. A printer removed while the program runs is named in the failure message, and
+// none left is said so. With CI=true the test fails, rather than skips, when it cannot start its
+// scheduler.
 #include "CupsServer.h"
 #include "PageRasters.h"
 #include "PrintFixture.h"
@@ -13,12 +18,18 @@
 #include "forms/FormRules.h"
 #include "printing/PainterCanvas.h"
 #include "printing/PrintJob.h"
+#include "printing/views/FrmPrintSelect.h"
+#include "printing/views/PrintServiceImpl.h"
 #include "printing/views/PrinterCanvases.h"
 #include "printing/views/PrinterDevice.h"
 #include "shell/FontSubstitutions.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMap>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -27,10 +38,90 @@ namespace {
 
 const QString WholeSheet = u"velmora-wholesheet"_s;
 const QString Inset = u"velmora-inset5"_s;
-constexpr double InsetPoints = 5;
-// The inset queue's paper (its PPD's A4) and printable area, in points.
-constexpr QSizeF InsetPaper(595, 842);
 const QString CupsPdfPpd = u"/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"_s;
+// The queues' A4 paper as their PPDs give it, in points.
+constexpr QSizeF A4Points(595, 842);
+
+// A queue of the test's scheduler: its margins in points on A4 paper upright (left, top, right,
+// bottom), as its PPD gives them, and on a landscape page as the queue turns it; and which way the
+// landscape pages it puts out are turned back to be read.
+struct Queue {
+    QString name;
+    QMarginsF upright;
+    QMarginsF landscape;
+    raster::TurnBack turnBack;
+    // How the PPD is made: *LandscapeOrientation (empty: none named), and US Letter as the default
+    // paper; none of it for the first two queues, which have PPD files of their own.
+    QByteArray orientation;
+    bool letterFirst = false;
+};
+
+const QList<Queue>& queues()
+{
+    using raster::TurnBack;
+    static const QList<Queue> all{
+        {WholeSheet, {}, {}, TurnBack::Clockwise, {}},
+        {Inset, {5, 5, 5, 5}, {5, 5, 5, 5}, TurnBack::Clockwise, {}},
+        {u"velmora-uneven-plus90"_s, {12, 5, 20, 30}, {30, 12, 5, 20}, TurnBack::Clockwise, "Plus90"},
+        {u"velmora-deepbottom-plus90"_s, {9, 9, 9, 40}, {40, 9, 9, 9}, TurnBack::Clockwise, "Plus90"},
+        {u"velmora-uneven-minus90"_s, {12, 5, 20, 30}, {5, 20, 30, 12}, TurnBack::Anticlockwise, "Minus90"},
+        {u"velmora-uneven-unnamed"_s, {12, 5, 20, 30}, {5, 20, 30, 12}, TurnBack::Anticlockwise, ""},
+        {u"velmora-letter-minus90"_s, {9, 9, 9, 40}, {9, 9, 40, 9}, TurnBack::Anticlockwise, "Minus90", true},
+    };
+    return all;
+}
+
+const Queue& queueNamed(const QString& name)
+{
+    for (const Queue& q : queues())
+        if (q.name == name)
+            return q;
+    qFatal("no queue %s", qPrintable(name));
+}
+
+// The PPD of a test printer: A4 paper, printable within the queue's upright margins, landscape pages
+// turned as the queue names it (or nothing named); for `letterFirst` US Letter as well, its default
+// paper, printable 18 points inside each edge and 36 above the bottom, so a job that does not ask
+// for A4 or takes Letter's area shows.
+QByteArray testPpd(const Queue& q)
+{
+    QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
+                     "*% A printer for the tests, taking PDF as it comes from CUPS's own filters.\n"
+                     "*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                     "*LanguageEncoding: ISOLatin1\n*PCFileName: \"VTEST.PPD\"\n*Manufacturer: \"Velmora\"\n"
+                     "*Product: \"(Test Printer)\"\n*ModelName: \"Velmora Test Printer\"\n"
+                     "*ShortNickName: \"Velmora Test Printer\"\n*NickName: \"Velmora Test Printer\"\n"
+                     "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                     "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+                     "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n";
+    if (!q.orientation.isEmpty())
+        ppd += "*LandscapeOrientation: " + q.orientation + "\n";
+    const QByteArray defaultPaper = q.letterFirst ? "Letter" : "A4";
+    for (const QByteArray name : {QByteArray("PageSize"), QByteArray("PageRegion")}) {
+        ppd += "*OpenUI *" + name + ": PickOne\n*OrderDependency: 10 AnySetup *" + name + "\n*Default" + name + ": "
+            + defaultPaper + "\n*" + name + " A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n";
+        if (q.letterFirst)
+            ppd += "*" + name + " Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n";
+        ppd += "*CloseUI: *" + name + "\n";
+    }
+    const QMarginsF& m = q.upright;
+    ppd += "*DefaultImageableArea: " + defaultPaper + "\n"
+        + QStringLiteral("*ImageableArea A4/A4: \"%1 %2 %3 %4\"\n")
+              .arg(m.left())
+              .arg(m.bottom())
+              .arg(A4Points.width() - m.right())
+              .arg(A4Points.height() - m.top())
+              .toLatin1();
+    if (q.letterFirst)
+        ppd += "*ImageableArea Letter/US Letter: \"18 36 594 774\"\n";
+    ppd += "*DefaultPaperDimension: " + defaultPaper + "\n*PaperDimension A4/A4: \"595 842\"\n";
+    if (q.letterFirst)
+        ppd += "*PaperDimension Letter/US Letter: \"612 792\"\n";
+    return ppd;
+}
+
+// The printable area of the upright A4 page, in points.
+QRectF printableArea(const QMarginsF& m, QSizeF paper) { return QRectF(QPointF(), paper).marginsRemoved(m); }
 
 // A PDF file whose paper is a given size whatever paper the drawing asks for: the direct print of a
 // block-range sheet on paper as large as a printer's printable area.
@@ -67,20 +158,31 @@ class TestCupsQueue : public QObject {
     AppState m_state;
     std::unique_ptr<FormModel> m_model;
     QList<raster::Page> m_formPages;
-    QStringList m_sheetsPdf, m_areaSheetsPdf;
+    QList<raster::Page> m_sheets;  // the direct sheets on A4
+    // The direct sheets on paper as large as a printable area (upright, in points), made and
+    // rendered once for every size the queues have.
+    QMap<std::pair<double, double>, QList<raster::Page>> m_areaSheets;
 
     QString outputOf(const QString& queue) const { return m_dir.filePath(u"out/"_s + queue + u".pdf"_s); }
 
     bool addQueues(QString* why)
     {
-        // The cups-pdf driver's printer, with CUPS's PDF left as it is instead of going on to
-        // PostScript and the driver's backend (which writes into the system's folders).
-        QByteArray ppd = testing::readFile(CupsPdfPpd);
-        ppd += "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n";
-        const QString wholeSheetPpd = m_dir.filePath(u"wholesheet.ppd"_s);
-        testing::writeFile(wholeSheetPpd, ppd);
-        return m_cups->addQueue(WholeSheet, wholeSheetPpd, outputOf(WholeSheet), why)
-            && m_cups->addQueue(Inset, QStringLiteral(VELMORA_TEST_DATA "/cups/inset5.ppd"), outputOf(Inset), why);
+        for (const Queue& q : queues()) {
+            QString ppd = m_dir.filePath(q.name + u".ppd"_s);
+            if (q.name == WholeSheet) {
+                // The cups-pdf driver's printer, with CUPS's PDF left as it is instead of going on
+                // to PostScript and the driver's backend (which writes into the system's folders).
+                testing::writeFile(ppd, testing::readFile(CupsPdfPpd)
+                                            + "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n");
+            } else if (q.name == Inset) {
+                ppd = QStringLiteral(VELMORA_TEST_DATA "/cups/inset5.ppd");
+            } else {
+                testing::writeFile(ppd, testPpd(q));
+            }
+            if (!m_cups->addQueue(q.name, ppd, outputOf(q.name), why))
+                return false;
+        }
+        return true;
     }
 
     // Runs a job of the program's page choice on the named printer; the messages it showed.
@@ -92,6 +194,11 @@ class TestCupsQueue : public QObject {
         job.form = m_model.get();
         job.rules = &NewTabRules();
         PrintSelectedPages(job, flags);
+        return shownBy(prompter);
+    }
+
+    static QStringList shownBy(const testing::ScriptedPrompter& prompter)
+    {
         QStringList shown;
         for (const testing::AskedMessage& m : prompter.asked)
             shown.append(m.text);
@@ -114,6 +221,31 @@ class TestCupsQueue : public QObject {
         QFile::remove(keep);
         QFile::rename(outputOf(queue), keep);
         return keep;
+    }
+
+    // The direct sheet on paper of the size of the printable area `upright` leaves on A4.
+    raster::Page areaSheet(const QMarginsF& upright, int sheet)
+    {
+        if (upright.isNull())
+            return m_sheets.value(sheet);
+        const QSizeF area = printableArea(upright, A4Points).size();
+        const std::pair<double, double> key{area.width(), area.height()};
+        if (!m_areaSheets.contains(key)) {
+            testing::ScriptedPrompter prompter;
+            m_state.PrintMode = 2;
+            const QString name = u"direct-area-%1x%2-sheet-%3.pdf"_s.arg(area.width()).arg(area.height());
+            int n = 0;
+            PrintJob job{m_state, prompter, [&]() -> std::shared_ptr<PrintCanvas> {
+                             const QString file = m_dir.filePath(name.arg(++n));
+                             return std::make_shared<PainterCanvas>(std::make_unique<AreaSizedPdf>(file, area));
+                         }};
+            PrintSelectedPages(job, allSheets());
+            QList<raster::Page> pages;
+            for (int i = 1; i <= 3; ++i)
+                pages.append(raster::render(m_dir.filePath(name.arg(i))).value(0));
+            m_areaSheets.insert(key, pages);
+        }
+        return m_areaSheets.value(key).value(sheet);
     }
 
     static PrintPageFlags formFlags() { return PageChoice(PageChoice::Mode::Forms, &NewTabRules().printPlan).flags(); }
@@ -141,8 +273,12 @@ private slots:
         QDir(m_dir.path()).mkpath(u"cups"_s);
         m_cups = std::make_unique<CupsServer>(m_dir.filePath(u"cups"_s));
         QString why;
-        if (!m_cups->start(&why))
+        if (!m_cups->start(&why)) {
+            // On CI this test is the only one printing through a queue: it must not pass unseen.
+            if (qgetenv("CI") == "true")
+                QFAIL(qPrintable(u"no CUPS scheduler of the test's own: "_s + why));
             QSKIP(qPrintable(u"no CUPS scheduler of the test's own: "_s + why));
+        }
         QVERIFY2(QFileInfo::exists(CupsPdfPpd), "the cups-pdf driver (printer-driver-cups-pdf) is not installed");
         QDir(m_dir.path()).mkpath(u"out"_s);
         QVERIFY2(addQueues(&why), qPrintable(why));
@@ -150,8 +286,7 @@ private slots:
         RegisterFontSubstitutions();
         m_model = printfixture::loadExample(m_state, m_dir.path());
         QVERIFY(m_model);
-        // The direct PDFs: the application, the sheets on A4 and the sheets on paper of the inset
-        // queue's printable area.
+        // The direct PDFs: the application and the sheets on A4.
         testing::ScriptedPrompter prompter;
         m_state.PrintMode = 1;
         PrintJob forms{m_state, prompter, PdfCanvases(m_dir.filePath(u"direct-forms.pdf"_s))};
@@ -162,19 +297,9 @@ private slots:
         m_state.PrintMode = 2;
         PrintJob sheets{m_state, prompter, PdfCanvases(m_dir.filePath(u"direct-sheet-%1.pdf"_s))};
         PrintSelectedPages(sheets, allSheets());
-        const QSizeF area = InsetPaper - QSizeF(2 * InsetPoints, 2 * InsetPoints);
-        int n = 0;
-        PrintJob areaSheets{m_state, prompter, [&]() -> std::shared_ptr<PrintCanvas> {
-                                const QString file = m_dir.filePath(u"direct-area-sheet-%1.pdf"_s.arg(++n));
-                                return std::make_shared<PainterCanvas>(std::make_unique<AreaSizedPdf>(file, area));
-                            }};
-        PrintSelectedPages(areaSheets, allSheets());
-        for (int i = 1; i <= 3; ++i) {
-            m_sheetsPdf.append(m_dir.filePath(u"direct-sheet-%1.pdf"_s.arg(i)));
-            m_areaSheetsPdf.append(m_dir.filePath(u"direct-area-sheet-%1.pdf"_s.arg(i)));
-        }
-        for (const testing::AskedMessage& m : prompter.asked)
-            QCOMPARE(m.text, u"输出完毕!"_s);
+        for (int i = 1; i <= 3; ++i)
+            m_sheets.append(raster::render(m_dir.filePath(u"direct-sheet-%1.pdf"_s.arg(i))).value(0));
+        QCOMPARE(shownBy(prompter), QStringList(2, u"输出完毕!"_s));
     }
 
     void cleanupTestCase() { m_cups.reset(); }
@@ -182,21 +307,24 @@ private slots:
     void applicationPagesFromThePrintableArea_data()
     {
         QTest::addColumn<QString>("queue");
-        QTest::addColumn<double>("inset");
-        QTest::newRow("whole sheet") << WholeSheet << 0.0;
-        QTest::newRow("5 pt inside") << Inset << InsetPoints;
+        for (const Queue& q : queues())
+            QTest::newRow(qPrintable(q.name)) << q.name;
     }
     void applicationPagesFromThePrintableArea()
     {
         QFETCH(QString, queue);
-        QFETCH(double, inset);
+        const Queue& q = queueNamed(queue);
         const QString printed = printThrough(queue, 1, formFlags(), m_dir.filePath(queue + u"-forms.pdf"_s));
         QVERIFY(!printed.isEmpty());
         const QList<raster::Page> pages = raster::render(printed);
         QCOMPARE(pages.size(), 6);
         QCOMPARE(pages.size(), m_formPages.size());
         for (int page = 0; page < pages.size(); ++page) {
-            const QString wrong = raster::mismatch(pages[page], m_formPages[page], QPointF(inset, inset));
+            QCOMPARE(pages[page].points, A4Points);
+            const QString outside = raster::inkOutside(pages[page], printableArea(q.upright, A4Points));
+            QVERIFY2(outside.isEmpty(), qPrintable(u"page %1: %2"_s.arg(page + 1).arg(outside)));
+            const QString wrong =
+                raster::mismatch(pages[page], m_formPages[page], QPointF(q.upright.left(), q.upright.top()));
             QVERIFY2(wrong.isEmpty(), qPrintable(u"page %1: %2"_s.arg(page + 1).arg(wrong)));
         }
     }
@@ -204,26 +332,28 @@ private slots:
     void blockSheetsSpanThePrintableArea_data()
     {
         QTest::addColumn<QString>("queue");
-        QTest::addColumn<double>("inset");
         QTest::addColumn<int>("sheet");
-        for (int sheet = 0; sheet < 3; ++sheet) {
-            QTest::addRow("whole sheet, sheet %d", sheet + 1) << WholeSheet << 0.0 << sheet;
-            QTest::addRow("5 pt inside, sheet %d", sheet + 1) << Inset << InsetPoints << sheet;
-        }
+        for (const Queue& q : queues())
+            for (int sheet = 0; sheet < 3; ++sheet)
+                QTest::addRow("%s, sheet %d", qPrintable(q.name), sheet + 1) << q.name << sheet;
     }
     void blockSheetsSpanThePrintableArea()
     {
         QFETCH(QString, queue);
-        QFETCH(double, inset);
         QFETCH(int, sheet);
+        const Queue& q = queueNamed(queue);
         const QString printed =
             printThrough(queue, 2, sheetFlag(sheet), m_dir.filePath(u"%1-sheet-%2.pdf"_s.arg(queue).arg(sheet + 1)));
         QVERIFY(!printed.isEmpty());
-        // CUPS puts the landscape page on portrait paper, turned; the picture is turned back.
-        const QList<raster::Page> pages = raster::render(printed, true);
+        // CUPS puts the landscape page on the upright paper, turned as the queue says.
+        const QList<raster::Page> pages = raster::render(printed);
         QCOMPARE(pages.size(), 1);
-        const QString direct = inset == 0 ? m_sheetsPdf[sheet] : m_areaSheetsPdf[sheet];
-        const QString wrong = raster::mismatch(pages[0], raster::render(direct).value(0), QPointF(inset, inset));
+        QCOMPARE(pages[0].points, A4Points);
+        const QString outside = raster::inkOutside(pages[0], printableArea(q.upright, A4Points));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        const raster::Page turned = raster::turnedBack(pages[0], q.turnBack);
+        const QString wrong =
+            raster::mismatch(turned, areaSheet(q.upright, sheet), QPointF(q.landscape.left(), q.landscape.top()));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
@@ -232,36 +362,65 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("othersLeft");
+        QTest::addColumn<bool>("pressPrint");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("chosen printer removed, others left") << u"velmora-gone"_s << true << u"找不到打印机【velmora-gone】"_s;
-        QTest::newRow("chosen printer removed, none left") << u"velmora-gone"_s << false << u"没有可用的打印机"_s;
-        QTest::newRow("default printer, none left") << QString() << false << u"没有可用的打印机"_s;
+        QTest::newRow("chosen printer removed, others left") << u"velmora-gone"_s << true << false << u"找不到打印机【velmora-gone】"_s;
+        QTest::newRow("chosen printer removed, none left") << u"velmora-gone"_s << false << false << u"没有可用的打印机"_s;
+        QTest::newRow("default printer, none left") << QString() << false << false << u"没有可用的打印机"_s;
+        QTest::newRow("none chosen, none left, 打 印 pressed") << QString() << false << true << u"没有可用的打印机"_s;
     }
     void aPrinterThatIsGoneIsNamed()
     {
         QFETCH(QString, chosen);
         QFETCH(bool, othersLeft);
+        QFETCH(bool, pressPrint);
         QFETCH(QString, reason);
         QString why;
         QVERIFY2(m_cups->addQueue(u"velmora-gone"_s, QStringLiteral(VELMORA_TEST_DATA "/cups/inset5.ppd"),
                                   m_dir.filePath(u"out/gone.pdf"_s), &why),
                  qPrintable(why));
         QVERIFY(m_cups->removeQueue(u"velmora-gone"_s));
+        for (const Queue& q : queues()) {
+            if (!othersLeft)
+                m_cups->removeQueue(q.name);
+            QFile::remove(outputOf(q.name));
+        }
         if (othersLeft)
             QVERIFY2(addQueues(&why), qPrintable(why));
-        else
-            m_cups->removeQueue(WholeSheet), m_cups->removeQueue(Inset);
-        QFile::remove(outputOf(WholeSheet));
-        QFile::remove(outputOf(Inset));
 
-        const auto printer = [chosen] { return chosen; };
-        QCOMPARE(printOn(printer, 1, formFlags()), QStringList{u"打印失败(%1),没有打印任何页面..."_s.arg(reason)});
-        QCOMPARE(printOn(printer, 2, sheetFlag(0)), QStringList{u"打印失败,以下图表没有打印:区块图表一(%1)..."_s.arg(reason)});
+        if (pressPrint) {
+            // The page choice of the program, its printer never chosen, 打 印 pressed in both modes.
+            testing::ScriptedPrompter prompter;
+            PrintServiceImpl service(m_state, prompter, [this](int) { return m_model.get(); });
+            for (const int mode : {1, 2}) {
+                m_state.PrintMode = mode;
+                bool shown = false;
+                QTimer::singleShot(0, [&shown] {
+                    auto* dialog = qobject_cast<FrmPrintSelect*>(QApplication::activeModalWidget());
+                    if (!dialog)
+                        return;
+                    shown = true;
+                    dialog->printButton()->click();
+                    dialog->cancelButton()->click();
+                });
+                service.showPageSelection();
+                QVERIFY(shown);
+            }
+            QCOMPARE(shownBy(prompter),
+                     QStringList({u"打印失败(%1),没有打印任何页面..."_s.arg(reason),
+                                  u"打印失败,以下图表没有打印:区块图表一(%1)、区块图表二(%1)、区块图表三(%1)..."_s.arg(reason)}));
+        } else {
+            const auto printer = [chosen] { return chosen; };
+            QCOMPARE(printOn(printer, 1, formFlags()), QStringList{u"打印失败(%1),没有打印任何页面..."_s.arg(reason)});
+            QCOMPARE(printOn(printer, 2, sheetFlag(0)),
+                     QStringList{u"打印失败,以下图表没有打印:区块图表一(%1)..."_s.arg(reason)});
+        }
         // Nothing went to another printer instead.
-        if (othersLeft)
-            QVERIFY(m_cups->waitUntilDone(WholeSheet) && m_cups->waitUntilDone(Inset));
-        QVERIFY(!QFileInfo::exists(outputOf(WholeSheet)));
-        QVERIFY(!QFileInfo::exists(outputOf(Inset)));
+        for (const Queue& q : queues()) {
+            if (othersLeft)
+                QVERIFY(m_cups->waitUntilDone(q.name));
+            QVERIFY2(!QFileInfo::exists(outputOf(q.name)), qPrintable(q.name));
+        }
     }
 };
 

@@ -2,13 +2,29 @@
 
 #include "core/FileReplacement.h"
 #include "printing/PdfFileEnd.h"
+#include "printing/views/PrinterPpd.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QPrinterInfo>
 
 namespace {
+
 constexpr int Twips = 1440;
+
+double twipsPer(QPageLayout::Unit unit)
+{
+    switch (unit) {
+    case QPageLayout::Millimeter: return Twips / 25.4;
+    case QPageLayout::Point: return Twips / 72.0;
+    case QPageLayout::Inch: return Twips;
+    case QPageLayout::Pica: return Twips / 6.0;
+    case QPageLayout::Didot: return Twips / 25.4 * 0.375;
+    case QPageLayout::Cicero: return Twips / 25.4 * 4.5;
+    }
+    return Twips / 72.0;
+}
+
 }  // namespace
 
 PrinterDevice::PrinterDevice() : m_printer(QPrinter::HighResolution) {}
@@ -28,6 +44,8 @@ std::unique_ptr<PrinterDevice> PrinterDevice::forPrinter(const QString& printerN
         device->m_unusable = QStringLiteral("找不到打印机【%1】").arg(printerName);
     else if (!printerName.isEmpty())
         device->m_printer.setPrinterName(printerName);
+    if (device->m_unusable.isEmpty())
+        device->m_turn = printerLandscapeTurn(device->m_printer.printerName());
     device->m_printer.setResolution(Twips);
     device->usePrintableArea();
     return device;
@@ -56,12 +74,29 @@ bool PrinterDevice::setA4Paper(PaperOrientation orientation)
 void PrinterDevice::usePrintableArea()
 {
     // Qt starts a printer with margins of its own (10 points); the drawing's origin and extent are
-    // the printer's printable area, so the margins are the least the printer needs. Full-page mode
-    // puts the origin at the paper's corner: only right when the printer prints the whole sheet.
-    const QPageLayout layout = m_printer.pageLayout();
-    const QMarginsF least = layout.minimumMargins();
-    m_printer.setFullPage(least.isNull());
-    m_printer.setPageMargins(least, layout.units());
+    // the printer's printable area, so the margins are the least the printer needs. Qt knows them
+    // for the paper upright only and keeps them unturned on a landscape page, where they belong
+    // turned as the printer turns the page. Qt refuses margins below its unturned least ones, and
+    // full-page mode puts the origin at the paper's corner: there the drawing is moved to the
+    // printable area's corner as it begins.
+    const QPageLayout::Orientation orientation = m_printer.pageLayout().orientation();
+    if (orientation == QPageLayout::Landscape)
+        m_printer.setPageOrientation(QPageLayout::Portrait);
+    const QPageLayout upright = m_printer.pageLayout();
+    if (orientation == QPageLayout::Landscape)
+        m_printer.setPageOrientation(QPageLayout::Landscape);
+    const QMarginsF least = orientation == QPageLayout::Landscape
+        ? landscapeMargins(upright.minimumMargins(), m_turn)
+        : upright.minimumMargins();
+    m_printable = QRectF();
+    m_printer.setFullPage(false);
+    if (!least.isNull() && m_printer.setPageMargins(least, upright.units()))
+        return;
+    m_printer.setFullPage(true);
+    const QMarginsF twips = least * twipsPer(upright.units());
+    const QSizeF paper = paperSize();
+    m_printable = QRectF(twips.left(), twips.top(), paper.width() - twips.left() - twips.right(),
+                         paper.height() - twips.top() - twips.bottom());
 }
 
 QSizeF PrinterDevice::paperSize() const
@@ -71,7 +106,10 @@ QSizeF PrinterDevice::paperSize() const
     return m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size() * (Twips / 25.4);
 }
 
-QSizeF PrinterDevice::printableSize() const { return m_printer.pageRect(QPrinter::DevicePixel).size(); }
+QSizeF PrinterDevice::printableSize() const
+{
+    return m_printable.isEmpty() ? m_printer.pageRect(QPrinter::DevicePixel).size() : m_printable.size();
+}
 
 bool PrinterDevice::begin(QPainter& painter)
 {
@@ -99,6 +137,7 @@ bool PrinterDevice::begin(QPainter& painter)
             m_error = QStringLiteral("打印机【%1】无法打印").arg(printer);
         return false;
     }
+    painter.translate(m_printable.topLeft());
     return true;
 }
 

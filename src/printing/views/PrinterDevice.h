@@ -1,9 +1,10 @@
 #pragma once
 // A paper device on QPrinter at 1440 dots per inch: a printer of the system (through Qt's print
-// system, CUPS on Linux), its origin and extent the printer's printable area; or a PDF file with no
-// margins, written to a temporary file beside it and put in place only when the document ends (the
-// program's one way of replacing a file, core/FileReplacement.h), so an abandoned or failed document
-// leaves the file as it was.
+// system, CUPS on Linux), its origin and extent the printer's printable area on the page as it comes
+// out, landscape pages included; or a PDF file with no margins, written to a temporary file beside it
+// and put in place only when the document ends (the program's one way of replacing a file,
+// core/FileReplacement.h), so an abandoned or failed document leaves the file as it was.
+#include "printing/LandscapeMargins.h"
 #include "printing/PaperDevice.h"
 
 #include <QPrinter>
@@ -41,6 +42,8 @@ private:
     void removePartial();
 
     QPrinter m_printer;
+    LandscapeTurn m_turn = LandscapeTurn::Minus90;  // how the printer turns landscape pages
+    QRectF m_printable;  // twips on the page in its orientation; empty: Qt's page rectangle
     QString m_pdfTarget;   // the file a PDF document ends up in
     std::unique_ptr<core::FileReplacement> m_pdfPartial;  // the file it is written to until it is complete
     QString m_unusable;    // why the printer cannot be used at all
