@@ -1,6 +1,8 @@
-// The material list window: its caption, its page of 28 rows with further pages for a longer list,
-// its 打 印 that prints every page through the list printer, and every control inside the window.
+// The material list window: its caption, its page of 28 rows with further pages for a longer list
+// (the page number shown once), its 打 印 that prints every page through the list printer, and every
+// control inside the window.
 #include "AttachmentFixture.h"
+#include "DrawnText.h"
 #include "WindowButtons.h"
 #include "attachments/MaterialList.h"
 #include "attachments/MaterialListPrinter.h"
@@ -41,9 +43,11 @@ private slots:
         auto* where = window.findChild<QLabel*>(QStringLiteral("pageLabel"));
         QVERIFY(where);
         QCOMPARE(where->text(), QStringLiteral("第1页/共2页"));
+        QCOMPARE(drawnTexts(window).count(QStringLiteral("第1页/共2页")), 1);  // on screen once, beside the buttons
         button(window, QStringLiteral("下一页"))->click();
         QCOMPARE(window.page(), 1);
         QCOMPARE(where->text(), QStringLiteral("第2页/共2页"));
+        QCOMPARE(drawnTexts(window).count(QStringLiteral("第2页/共2页")), 1);
 
         // Every control can be seen and reached: none lies outside the window.
         for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

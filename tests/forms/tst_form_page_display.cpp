@@ -1,12 +1,16 @@
 // What the pages of all seven application forms show on screen: multi-line boxes show whole lines
-// in their design size, captions show whole with their lines apart, input boxes have an edge that
-// stands out from the page, values show from their start, and every tab of the strip shows.
+// in their design size, captions show whole with their lines apart, no character drawn covers
+// another or is cut by its box, input boxes have an edge that stands out from the page, values show
+// from their start, and every tab of the strip shows.
+#include "DrawnText.h"
 #include "KindFormFixture.h"
 #include "forms/views/CaptionText.h"
 #include "forms/views/FormPage.h"
 #include "forms/views/FormView.h"
 #include "forms/views/FormWindow.h"
 #include "forms/views/FormWindowFactory.h"
+#include "forms/views/InputBoxes.h"
+#include "shell/FontSubstitutions.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -52,6 +56,42 @@ qreal baselineOf(Edit* e, int line)
     return e->cursorRect(at).top() + QFontMetricsF(e->font(), e->viewport()).ascent();
 }
 
+// What is wrong with the characters drawn on a page: a character whose ink shows in part only (cut at
+// the top or bottom of its box; a value longer than its box runs past its side as typing leaves it),
+// and characters of different lines, or different captions, whose ink overlaps. The characters of
+// one line stand where the font puts them.
+QStringList drawingFaults(QWidget& page, const QString& when)
+{
+    const QVector<DrawnGlyph> glyphs = drawnGlyphs(page);
+    auto where = [&page](const DrawnGlyph& g) {
+        const QWidget* w = page.childAt(g.ink.center().toPoint());
+        while (w && w->parentWidget() != &page)
+            w = w->parentWidget();
+        return QStringLiteral("'%1' of \"%2\" in %3 at (%4, %5)-(%6, %7)")
+            .arg(g.character)
+            .arg(g.run)
+            .arg(w ? w->objectName() : QStringLiteral("the page"))
+            .arg(g.ink.left(), 0, 'f', 1).arg(g.ink.top(), 0, 'f', 1)
+            .arg(g.ink.right(), 0, 'f', 1).arg(g.ink.bottom(), 0, 'f', 1);
+    };
+    QVector<const DrawnGlyph*> shown;
+    QStringList faults;
+    for (const DrawnGlyph& g : glyphs) {
+        if (!g.ink.intersects(g.clip))
+            continue;
+        shown << &g;
+        if (g.ink.top() < g.clip.top() || g.ink.bottom() > g.clip.bottom())
+            faults << QStringLiteral("%1: %2 cut by its box (%3..%4)")
+                          .arg(when, where(g)).arg(g.clip.top()).arg(g.clip.bottom());
+    }
+    auto visible = [](const DrawnGlyph* g) { return g->ink.intersected(g->clip); };
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->runIndex != shown[j]->runIndex && visible(shown[i]).intersects(visible(shown[j])))
+                faults << QStringLiteral("%1: %2 over %3").arg(when, where(*shown[i]), where(*shown[j]));
+    return faults;
+}
+
 }  // namespace
 
 class TestFormPageDisplay : public QObject {
@@ -95,8 +135,11 @@ class TestFormPageDisplay : public QObject {
     }
 
 private slots:
-    // Every multi-line box keeps its design size and shows as many whole lines as its height holds
-    // at its font (its height in ems): the ink of each of those lines lies inside the box.
+    void initTestCase() { RegisterFontSubstitutions(); }
+
+    // Every multi-line box keeps its design size and shows whole the lines it says it shows, at least
+    // as many as its height holds at the font's own line spacing, and one; a box with room for two
+    // lines or more at that spacing keeps its lines that far apart.
     void multiLineBoxesShowWholeLines_data() { kinds(); }
     void multiLineBoxesShowWholeLines()
     {
@@ -114,8 +157,11 @@ private slots:
             QCOMPARE(box->geometry(), env.view().scale().rect(c.left, c.top, c.width, c.height));
 
             const int height = box->viewport()->height();
-            const int holds = int(height / emPixels(box));
-            QVERIFY2(holds >= 1, qPrintable(place(c)));
+            auto* shown = qobject_cast<BoxTextEdit*>(box);
+            QVERIFY2(shown, qPrintable(place(c)));
+            const int holds = shown->visibleLines();
+            const qreal spacing = QFontMetricsF(box->font(), box->viewport()).lineSpacing();
+            QVERIFY2(holds >= std::max(1, int(height / spacing)), qPrintable(place(c)));
             QStringList lines;
             for (int i = 0; i <= holds; ++i)
                 lines << QStringLiteral("国%1").arg(i);
@@ -123,6 +169,7 @@ private slots:
             QApplication::processEvents();
 
             const QRectF ink = QFontMetricsF(box->font(), box->viewport()).tightBoundingRect(QStringLiteral("国"));
+            qreal previous = 0;
             for (int i = 0; i < holds; ++i) {
                 qreal baseline = 0;
                 if (auto* e = qobject_cast<QTextEdit*>(box))
@@ -131,6 +178,11 @@ private slots:
                     baseline = baselineOf(e, i);
                 else
                     QFAIL(qPrintable(place(c) + QStringLiteral(" is no text editor")));
+                if (i > 0 && height >= 2 * spacing)
+                    QVERIFY2(baseline - previous >= spacing - 1,  // the cursor stands on whole pixels
+                             qPrintable(QStringLiteral("%1: lines %2 and %3 %4 pixels apart, the font's spacing %5")
+                                            .arg(place(c)).arg(i).arg(i + 1).arg(baseline - previous).arg(spacing)));
+                previous = baseline;
                 QVERIFY2(baseline + ink.top() >= 0 && baseline + ink.bottom() <= height,
                          qPrintable(QStringLiteral("%1: line %2 of %3 reaches %4..%5 of %6 pixels")
                                         .arg(place(c))
@@ -189,6 +241,61 @@ private slots:
                 }
             }
         }
+    }
+
+    // With every box of the form filled, no character drawn on a page covers another or is cut by its
+    // box: the notes with their bold headings, one-line boxes with Latin letters that reach below the
+    // baseline, and multi-line boxes typed one line past what they hold, while being edited and after.
+    void drawnCharactersStandApart_data() { kinds(); }
+    void drawnCharactersStandApart()
+    {
+        QFETCH(int, kind);
+        Env env(kind);
+        const QString latin = QStringLiteral("Neimenggu Siziwangqi");
+        const QString dms = QStringLiteral("113°27′30″");  // what the program writes in the boxes it fills
+        QVector<int> multiLine;
+        for (int slot = 0; slot < env.model().controlCount(); ++slot) {
+            const ControlDesign& c = env.model().controlDesign(slot);
+            if (c.kind != ControlKind::TextBox || !env.widget(slot))
+                continue;
+            if (c.has(FlagMultiLine))
+                multiLine << slot;
+            else
+                env.model().setText(slot, c.has(FlagDisabled) ? dms : latin);
+        }
+        QStringList faults;
+        for (int page = 0; page < env.model().design().pages.size(); ++page)
+            faults << drawingFaults(*env.show(page), QStringLiteral("page %1").arg(page));
+
+        for (int slot : multiLine) {
+            const ControlDesign& c = env.model().controlDesign(slot);
+            FormPage* page = env.show(c.page);
+            auto* box = qobject_cast<QTextEdit*>(env.widget(slot));
+            QVERIFY2(box, qPrintable(place(c)));
+            if (box->isReadOnly() || !env.model().enabled(slot) || !env.model().visible(slot))
+                continue;
+            env.model().setText(slot, QString());
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            const int lines = int(box->viewport()->height() / emPixels(box)) + 1;
+            for (int i = 0; i < lines; ++i) {
+                if (i > 0)
+                    QTest::keyClick(box, Qt::Key_Return);
+                // Every other line has its descenders above the next one's ideographs.
+                const QString line = i % 2 ? QStringLiteral("gy 国土 %1") : QStringLiteral("国土 gypsy %1");
+                for (const QChar ch : line.arg(i + 1))
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+            QApplication::processEvents();
+            faults << drawingFaults(*page, place(c) + QStringLiteral(" typed"));
+            env.view().tabStrip()->setFocus();
+            QTRY_VERIFY(!box->hasFocus());
+            QApplication::processEvents();
+            faults << drawingFaults(*page, place(c) + QStringLiteral(" left"));
+        }
+        for (const QString& fault : faults.mid(0, 20))
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 characters drawn over others or cut").arg(faults.size())));
     }
 
     // A 6-digit region code fits its box whole, and a box that is not being edited shows its value

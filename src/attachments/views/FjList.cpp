@@ -17,6 +17,7 @@ namespace attachments {
 namespace {
 
 // The list page as on screen: labels, rules and the table frame of the design, texts from the model.
+// The page number the paper has under the table shows beside the window's page buttons instead.
 class ListSheet : public QWidget {
 public:
     ListSheet(const MaterialList& list, QWidget* parent) : QWidget(parent), m_list(list), m_model(MaterialListDesign())
@@ -45,6 +46,8 @@ protected:
                 p.drawRect(s.rect(c.left, c.top, c.width, c.height));
                 break;
             case ControlKind::Label: {
+                if (c.array == QStringLiteral("PageLab"))
+                    break;
                 const QString text = c.caption.isEmpty() ? m_model.text(i) : c.caption;
                 QFont f(c.fontName.isEmpty() ? d.defaultFontName : c.fontName);
                 f.setPointSizeF(c.fontSize > 0 ? c.fontSize : d.defaultFontSize);

@@ -14,6 +14,7 @@ namespace {
 // A character whose ink stands for the ideographs' full height: every line's baseline is placed by
 // it, so the lines of a caption stand alike whatever characters they hold.
 const QString kInkSample = QStringLiteral("国");
+const QChar kBlank(0x2002);  // en space
 
 struct Arranged {
     QFont font;  // the font the lines are drawn in
@@ -21,13 +22,20 @@ struct Arranged {
     QVector<QPointF> origins;  // where each line's text starts on its baseline
 };
 
-// The caption's lines as the design font wraps them at the box's width, without the blanks they end
-// with (those leave no ink).
-QStringList wrappedLines(const QRect& box, const QString& text, const QFont& font, const QPaintDevice* device)
+// The caption as drawn: a blank is half an em wide, as in the forms' fonts (an en space), and a line
+// break is a line separator.
+QString shownText(const QString& text)
 {
     QString shown = text;
-    shown.replace(QLatin1Char(' '), QChar(0x2002));  // en space: half an em, as in the forms' fonts
+    shown.replace(QLatin1Char(' '), kBlank);
     shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    return shown;
+}
+
+// The caption's lines as the design font wraps them at the box's width, without the blanks they end
+// with (those leave no ink).
+QStringList wrappedLines(const QRect& box, const QString& shown, const QFont& font, const QPaintDevice* device)
+{
     QTextLayout layout(shown, font, const_cast<QPaintDevice*>(device));
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -80,7 +88,7 @@ Arranged arrange(const QRect& box, const QString& text, const QFont& font, Qt::A
 {
     Arranged out;
     out.font = font;
-    const QStringList lines = wrappedLines(box, text, font, device);
+    const QStringList lines = wrappedLines(box, shownText(text), font, device);
     const int n = int(lines.size());
     if (n == 0)
         return out;
@@ -92,11 +100,33 @@ Arranged arrange(const QRect& box, const QString& text, const QFont& font, Qt::A
     const qreal pitch = n > 1 ? std::min(qreal(box.height()) / n, std::max(em, spacing)) : em;
     // Each line's ink fits its pitch with clear space to the next line (a sixth of an em: the
     // characters' edges are smoothed into the pixels around them), and a single line fits its box:
-    // where the font's characters are taller, they are drawn smaller on the same lines.
+    // where the font's characters are taller, they are drawn smaller on the same lines. So are those
+    // of a line that cannot wrap (a single word) and is wider than its box.
     const qreal room = n > 1 ? pitch - std::max<qreal>(2, em / 6) : box.height();
+    const qreal width = box.width();
     QRectF extent = inkExtent(lines, out.font, device);
-    for (int pass = 0; pass < 10 && extent.height() > room && room > 0; ++pass) {
-        out.font.setPointSizeF(out.font.pointSizeF() * std::min(0.995, room / extent.height()));
+    auto widest = [&lines, &out, device, align, width] {
+        qreal wide = 0;
+        for (const QString& line : lines) {
+            if (line.isEmpty())
+                continue;
+            // Left-aligned text starts at the box's left edge, and so on: the ink as far as it goes.
+            const QRectF ink = textInk(line, out.font, device);
+            const qreal advance = QFontMetricsF(out.font, const_cast<QPaintDevice*>(device)).horizontalAdvance(line);
+            const qreal span = (align & Qt::AlignHCenter) ? std::max(ink.right() - advance / 2, advance / 2 - ink.left()) * 2
+                               : (align & Qt::AlignRight) ? advance - ink.left()
+                                                          : ink.right();
+            wide = std::max(wide, span);
+        }
+        return wide > width ? wide : 0;
+    };
+    for (int pass = 0; pass < 10; ++pass) {
+        const qreal tall = extent.height() > room && room > 0 ? room / extent.height() : 1;
+        const qreal wide = widest();
+        const qreal scale = std::min(tall, wide > 0 ? width / wide : 1);
+        if (scale >= 1)
+            break;
+        out.font.setPointSizeF(out.font.pointSizeF() * std::min(0.995, scale));
         extent = inkExtent(lines, out.font, device);
     }
 
@@ -145,4 +175,64 @@ void drawCaption(QPainter& painter, const QRect& box, const QString& text, const
     painter.setFont(a.font);
     for (int i = 0; i < a.lines.size(); ++i)
         painter.drawText(a.origins[i], a.lines[i].text);
+}
+
+QRect boxOverBlanks(const QRect& underBox, const QString& underText, const QFont& underFont, Qt::Alignment underAlign,
+                    const QPaintDevice* device, const QRect& box, const QString& text, QFont* font)
+{
+    // Where the caption's first line stands (the screen font may wrap what the paper's keeps on one).
+    const QVector<CaptionLine> own = layoutCaption(box, text, *font, Qt::AlignLeft, device);
+    const QRectF ink = own.isEmpty() ? QRectF() : own.first().ink;
+    if (underText.isEmpty() || ink.isEmpty())
+        return box;
+    const Arranged under = arrange(underBox, underText, underFont, underAlign, device);
+    const QFontMetricsF fm(under.font, const_cast<QPaintDevice*>(device));
+    qreal bestOverlap = 0, runStart = 0, runEnd = 0, lineStart = 0;
+    for (int i = 0; i < under.lines.size(); ++i) {
+        const CaptionLine& line = under.lines[i];
+        // The caption stands on this line: its characters' middle lies within the line's.
+        if (line.ink.isEmpty() || ink.center().y() < line.ink.top() || ink.center().y() > line.ink.bottom())
+            continue;
+        const QString& chars = line.text;
+        for (int a = 0; a < chars.size(); ++a) {
+            if (chars[a] != kBlank)
+                continue;
+            int b = a;
+            while (b < chars.size() && chars[b] == kBlank)
+                ++b;
+            if (b - a >= 2) {
+                const qreal start = under.origins[i].x() + fm.horizontalAdvance(chars.left(a));
+                const qreal end = under.origins[i].x() + fm.horizontalAdvance(chars.left(b));
+                const qreal overlap = std::min<qreal>(end, box.left() + box.width()) - std::max<qreal>(start, box.left());
+                if (overlap > bestOverlap) {
+                    bestOverlap = overlap;
+                    runStart = start;
+                    runEnd = end;
+                    lineStart = under.origins[i].x();
+                }
+            }
+            a = b;
+        }
+    }
+    if (bestOverlap <= 0)
+        return box;
+    // A quarter of an em between the caption and the characters after the run, as a blank keeps them.
+    const qreal clearance = under.font.pointSizeF() * device->logicalDpiX() / 72.0 / 4;
+    // Where the caption stands in the run, in the size the run would have in the font of the design:
+    // the caption keeps that place in the run as drawn (the characters under it may be drawn smaller).
+    const qreal scale = under.font.pointSizeF() / underFont.pointSizeF();
+    const qreal into = std::max<qreal>(0, box.left() - (lineStart + (runStart - lineStart) / scale));
+    const int left = int(std::ceil(runStart + into * scale));
+    const int right = std::min(box.left() + box.width(), int(std::floor(runEnd - clearance)));
+    const QRect over(left, box.top(), std::max(1, right - left), box.height());
+    // On one line, smaller where the run is shorter than the caption as the screen font sets it (the
+    // screen draws some sizes alike, so in steps until it fits).
+    const QString shown = shownText(text);
+    for (int pass = 0; pass < 20; ++pass) {
+        const qreal advance = QFontMetricsF(*font, const_cast<QPaintDevice*>(device)).horizontalAdvance(shown);
+        if (advance <= over.width() || font->pointSizeF() <= 1)
+            break;
+        font->setPointSizeF(std::max(1.0, font->pointSizeF() * std::min(0.97, over.width() / advance)));
+    }
+    return over;
 }

@@ -4,7 +4,10 @@
 // apart as the box lets them, up to the font's own line spacing. The screen's CJK fonts fill more of
 // the em than the paper's, so where the characters of two lines would still touch (a vertical caption
 // in a cell just as tall as its characters), or a line would run past the box, the characters are
-// drawn smaller on the same lines. The paper keeps its own fitting.
+// drawn smaller on the same lines; so are those of a single word wider than its box. A caption may be
+// laid over a run of blanks of another (a note's bold heading over the gap left for it in the note's
+// first line): on screen it is drawn inside that run as the screen font sets it. The paper keeps its
+// own fitting.
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -23,3 +26,11 @@ QVector<CaptionLine> layoutCaption(const QRect& box, const QString& text, const 
                                    const QPaintDevice* device, QFont* drawnFont = nullptr);
 
 void drawCaption(QPainter& painter, const QRect& box, const QString& text, const QFont& font, Qt::Alignment align);
+
+// The box to draw a left-aligned caption in that lies over another caption (the one under it, in
+// `underBox`): where its characters, as drawn in its own `box`, stand on a line of the caption under
+// it that has a run of blanks below the box, the box runs from its own left, or the run's start on
+// screen if that is later, to a quarter of an em before the run ends, and `font` is made smaller as
+// far as the caption needs to fit it on one line. Otherwise its own box and font.
+QRect boxOverBlanks(const QRect& underBox, const QString& underText, const QFont& underFont, Qt::Alignment underAlign,
+                    const QPaintDevice* device, const QRect& box, const QString& text, QFont* font);

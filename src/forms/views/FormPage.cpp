@@ -25,6 +25,75 @@ void FormPage::mouseMoveEvent(QMouseEvent*)
         QApplication::restoreOverrideCursor();
 }
 
+const QVector<FormPage::Caption>& FormPage::placedCaptions()
+{
+    // The same captions with the same texts on the same screen are placed as before.
+    QStringList key{QString::number(logicalDpiX()), QString::number(logicalDpiY())};
+    for (int slot = 0; slot < m_model.controlCount(); ++slot) {
+        const ControlDesign& c = m_model.controlDesign(slot);
+        if (c.page == m_page && c.kind == ControlKind::Label && m_model.visible(slot))
+            key << QString::number(slot) << m_model.text(slot);
+    }
+    if (key == m_captionKey)
+        return m_captions;
+    m_captionKey = key;
+    m_captions.clear();
+
+    const FormDesign& d = m_model.design();
+    const TwipScale s = TwipScale::of(this);
+    for (int slot = 0; slot < m_model.controlCount(); ++slot) {
+        const ControlDesign& c = m_model.controlDesign(slot);
+        if (c.page != m_page || !m_model.visible(slot) || c.kind != ControlKind::Label)
+            continue;
+        QFont f(c.fontName.isEmpty() ? d.defaultFontName : c.fontName);
+        f.setPointSizeF(c.fontSize > 0 ? c.fontSize : d.defaultFontSize);
+        f.setBold(c.has(FlagBold));
+        f.setUnderline(c.has(FlagUnderline));
+        const Qt::Alignment align = c.align == Align::Center ? Qt::AlignHCenter
+                                    : c.align == Align::Right ? Qt::AlignRight
+                                                              : Qt::AlignLeft;
+        const QRect box = s.rect(c.left, c.top, c.width, c.height);
+        m_captions.append({slot, box, box, f, align});
+    }
+
+    // A caption laid over another one's first line (a note's bold heading over the run of blanks left
+    // for it) is drawn inside that run as the screen sets it; of two captions whose characters would
+    // still touch, the upper one stays above the lower one's box.
+    QVector<QRectF> inks(m_captions.size());
+    QVector<bool> placed(m_captions.size(), false);
+    auto inkOf = [this, &inks, &placed](int i) {
+        if (!placed[i]) {
+            const Caption& c = m_captions[i];
+            QRectF ink;
+            for (const CaptionLine& line : layoutCaption(c.box, m_model.text(c.slot), c.font, c.align, this))
+                ink = ink.united(line.ink);
+            inks[i] = ink;
+            placed[i] = true;
+        }
+        return inks[i];
+    };
+    for (int i = 0; i < m_captions.size(); ++i)
+        for (int j = i + 1; j < m_captions.size(); ++j) {
+            Caption& under = m_captions[i];
+            Caption& over = m_captions[j];
+            if (!under.design.intersects(over.design))
+                continue;
+            if (under.design.top() == over.design.top()) {
+                if (over.align == Qt::AlignLeft) {
+                    over.box = boxOverBlanks(under.box, m_model.text(under.slot), under.font, under.align, this,
+                                             over.box, m_model.text(over.slot), &over.font);
+                    placed[j] = false;
+                }
+            } else if (inkOf(i).intersects(inkOf(j))) {
+                const int upper = under.design.top() < over.design.top() ? i : j;
+                const int lower = upper == i ? j : i;
+                m_captions[upper].box.setBottom(std::max(m_captions[upper].box.top(), m_captions[lower].box.top() - 1));
+                placed[upper] = false;
+            }
+        }
+    return m_captions;
+}
+
 void FormPage::paintEvent(QPaintEvent*)
 {
     const FormDesign& d = m_model.design();
@@ -49,7 +118,9 @@ void FormPage::paintEvent(QPaintEvent*)
         painter.restore();
     }
 
+    const QVector<Caption>& captions = placedCaptions();
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    int caption = 0;
     for (int slot = 0; slot < m_model.controlCount(); ++slot) {
         const ControlDesign& c = m_model.controlDesign(slot);
         if (c.page != m_page || !m_model.visible(slot))
@@ -63,23 +134,17 @@ void FormPage::paintEvent(QPaintEvent*)
             painter.drawRect(s.rect(c.left, c.top, c.width, c.height));
             break;
         case ControlKind::Label: {
-            const QRect r = s.rect(c.left, c.top, c.width, c.height);
+            const Caption& at = captions[caption++];
+            Q_ASSERT(at.slot == slot);
             if (c.backColor >= 0 && !c.has(FlagTransparent))
-                painter.fillRect(r, designColor(c.backColor));
-            QFont f(c.fontName.isEmpty() ? d.defaultFontName : c.fontName);
-            f.setPointSizeF(c.fontSize > 0 ? c.fontSize : d.defaultFontSize);
-            f.setBold(c.has(FlagBold));
-            f.setUnderline(c.has(FlagUnderline));
+                painter.fillRect(at.design, designColor(c.backColor));
             // A disabled label is drawn grey whatever its own colour.
             const QColor ink = !m_model.enabled(slot) ? palette().color(QPalette::Disabled, QPalette::WindowText)
                                : c.foreColor >= 0     ? designColor(c.foreColor)
                                                       : palette().color(QPalette::WindowText);
             painter.save();
             painter.setPen(ink);
-            const Qt::Alignment align = c.align == Align::Center ? Qt::AlignHCenter
-                                        : c.align == Align::Right ? Qt::AlignRight
-                                                                  : Qt::AlignLeft;
-            drawCaption(painter, r, m_model.text(slot), f, align);
+            drawCaption(painter, at.box, m_model.text(slot), at.font, at.align);
             painter.restore();
             break;
         }

@@ -1,6 +1,9 @@
 #pragma once
 // One page of an application form: the paper form's background, static captions, computed labels,
 // rules and frame rectangles are painted; the data controls are child widgets placed by FormView.
+#include <QFont>
+#include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +25,19 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
+    // A caption of the page and the box and font it is drawn in on screen.
+    struct Caption {
+        int slot;
+        QRect design;  // the box of the design, which the caption's background fills
+        QRect box;
+        QFont font;
+        Qt::Alignment align;
+    };
+    const QVector<Caption>& placedCaptions();
+
     FormModel& m_model;
     const AppState& m_state;
     int m_page;
+    QVector<Caption> m_captions;
+    QStringList m_captionKey;  // what the captions were placed for
 };

@@ -1,25 +1,43 @@
 #include "forms/views/InputBoxes.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // QLineEdit keeps two pixels on each side between its text margins and the text.
 constexpr int kLineEditInnerMargin = 2;
 // Qt puts the baseline of a line of fixed height at four fifths of that height.
 constexpr qreal kFixedHeightBaseline = 0.8;
-// A character whose ink stands for the ideographs' full height.
-const QString kInkSample = QStringLiteral("国");
+// Characters whose ink stands for a line's full height: the ideographs' top and the bottom of the
+// Latin letters that reach below the baseline.
+const QString kInkSample = QStringLiteral("国gjpqy");
+
+// The ink of the sample relative to its origin on the baseline, in pixels of the device: the outlines
+// of its characters (the font metrics' ink boxes are rounded to whole pixels, and not always outward).
+QRectF sampleInk(const QFont& font, const QPaintDevice* device)
+{
+    QPainterPath path;
+    path.addText(0, 0, font, kInkSample);
+    const qreal scale = QFontMetricsF(font, const_cast<QPaintDevice*>(device)).ascent() / QFontMetricsF(font).ascent();
+    const QRectF r = path.boundingRect();
+    return QRectF(r.topLeft() * scale, r.size() * scale);
+}
 
 qreal emPixels(const QFont& font, const QPaintDevice* device)
 {
@@ -86,6 +104,50 @@ void BoxLineEdit::paintEvent(QPaintEvent* e)
     paintInputEdge(*this);
 }
 
+void BoxLineEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    centreInk();
+}
+
+void BoxLineEdit::changeEvent(QEvent* e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        centreInk();
+}
+
+void BoxLineEdit::centreInk()
+{
+    // QLineEdit centres the font's line height (ascent and descent) in its contents less the text
+    // margins, on whole pixels, and draws the baseline the font's ascent below that line's top. The
+    // top and bottom margins move that line until the characters' ink is centred in the box; they
+    // only ever widen the text's area (negative margins), so its clip never cuts the box's ink.
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect box = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    const QFontMetrics fm(font());
+    const QRectF ink = sampleInk(font(), this);
+    // Where the box is lower than that ink, the characters stand at its top: the ideographs and
+    // digits show whole, only what reaches below the baseline is cut.
+    const qreal wanted = box.top() + std::max<qreal>(0, (box.height() - ink.height()) / 2) - ink.top();
+    int best = 0;
+    qreal bestMiss = std::numeric_limits<qreal>::max();
+    for (int shift = -2 * fm.height(); shift <= 2 * fm.height(); ++shift) {
+        const int top = std::min(shift, 0), bottom = std::min(-shift, 0);
+        const int lineTop = box.top() + top + (box.height() - top - bottom - fm.height() + 1) / 2;
+        const int baseline = lineTop + fm.ascent();
+        const qreal miss = std::abs(baseline - wanted) + (baseline + ink.top() < box.top() ? box.height() : 0);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = shift;
+        }
+    }
+    const QMargins m = textMargins();
+    if (m.top() != std::min(best, 0) || m.bottom() != std::min(-best, 0))
+        setTextMargins(m.left(), std::min(best, 0), m.right(), std::min(-best, 0));
+}
+
 void BoxLineEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
@@ -107,6 +169,7 @@ BoxTextEdit::BoxTextEdit(QWidget* parent) : QTextEdit(parent)
     pal.setColor(QPalette::WindowText, inputEdgeColor());
     setPalette(pal);
     document()->setDocumentMargin(0);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { snapToLines(); });
     updateLinePitch();
 }
 
@@ -146,16 +209,60 @@ void BoxTextEdit::updateLinePitch()
     const QFontMetricsF fm(font(), viewport());
     const qreal height = viewport()->height();
     const qreal em = emPixels(font(), viewport());
-    // The lines the box holds at its font, one em each; as far apart as the font's own spacing
-    // allows while all of them stay whole.
-    m_lines = std::max(1, int(std::floor(height / std::max<qreal>(em, 1))));
-    m_pitch = std::min(fm.lineSpacing(), height / m_lines);
-    // The ideographs' ink of those lines, centred in the box.
-    const QRectF ink = fm.tightBoundingRect(kInkSample);
+    // A box with room for two lines or more at the font's own spacing shows those. A lower one shows
+    // as many as its height holds in ems, as far as their ink stays a pixel apart and off the edges
+    // (the screen font's characters reach lower than the paper's). The lines share the height
+    // evenly, so the box shows whole lines and no part of a further one.
+    const QRectF ink = sampleInk(font(), viewport());
+    const int atSpacing = int(std::floor(height / std::max<qreal>(fm.lineSpacing(), 1)));
+    m_lines = atSpacing >= 2 ? atSpacing : std::max(1, int(std::floor(height / std::max<qreal>(em, 1))));
+    while (atSpacing < 2 && m_lines > 1 && height / m_lines < ink.height() + 2)
+        --m_lines;
+    m_pitch = std::max<qreal>(1, height / m_lines);
+    // The ink of those lines, centred in the box.
     const qreal inkTopInLine = kFixedHeightBaseline * m_pitch + ink.top();
     const qreal inkSpan = (m_lines - 1) * m_pitch + ink.height();
     m_topMargin = std::max<qreal>(0, (height - inkSpan) / 2 - inkTopInLine);
     applyLinePitch(false);
+    snapToLines();
+}
+
+void BoxTextEdit::snapToLines()
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (m_snapping || m_pitch <= 0)
+        return;
+    const int value = bar->value();
+    // Scrolled by n lines, the box shows lines n.. in the places of the first lines unscrolled.
+    const qreal at = value / m_pitch, tolerance = 0.5 / m_pitch;
+    const int above = int(std::floor(at + tolerance)), below = int(std::ceil(at - tolerance));
+    int first = above;
+    if (above != below) {
+        // Between two whole-line positions: the one in the direction of the scroll, unless only the
+        // other one shows the cursor's line whole (the box scrolled to show it).
+        first = value >= m_lastScroll ? below : above;
+        if (hasFocus()) {
+            const QTextCursor cursor = textCursor();
+            const QTextBlock block = cursor.block();
+            const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+            const qreal top = document()->documentLayout()->blockBoundingRect(block).top()
+                              + (line.isValid() ? line.lineNumber() : 0) * m_pitch;
+            const int shown = int(std::lround((top - m_topMargin) / m_pitch));
+            const bool inAbove = shown >= above && shown < above + m_lines;
+            const bool inBelow = shown >= below && shown < below + m_lines;
+            if (inAbove != inBelow)
+                first = inAbove ? above : below;
+        }
+    }
+    const int lines = int(std::lround((document()->size().height() - m_topMargin) / m_pitch));
+    first = std::clamp(first, 0, std::max(0, lines - m_lines));
+    const int snapped = int(std::lround(first * m_pitch));
+    if (snapped != value) {
+        m_snapping = true;
+        bar->setValue(snapped);
+        m_snapping = false;
+    }
+    m_lastScroll = bar->value();
 }
 
 void BoxTextEdit::applyLinePitch(bool undoable)

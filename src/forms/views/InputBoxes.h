@@ -1,9 +1,12 @@
 #pragma once
 // The input boxes of the form pages as the screen shows them: every box has a plain dark edge that
 // stands out from any page colour (the style's own frames are hardly visible on the grey pages), a
-// box that is not being edited shows its value from its first character, and a multi-line box shows
-// as many whole lines as its height holds at its font (lines a little closer than the screen font's
-// own spacing where that spacing would cut the last of them). The paper keeps its own layout.
+// box that is not being edited shows its value from its first character, a single-line box has its
+// characters' ink centred in its height (the screen fonts' line height is taller than many of the
+// boxes, which would cut the letters that reach below the baseline), and a multi-line box shows whole
+// lines only. A multi-line box with room for two lines or more at the font's own line spacing uses
+// that spacing; a lower box shows as many lines as its height holds in ems, a little closer. The
+// paper keeps its own layout.
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -29,6 +32,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void centreInk();
 };
 
 // Multi-line box of plain text.
@@ -50,7 +58,11 @@ protected:
 private:
     void updateLinePitch();
     void applyLinePitch(bool undoable);
+    // Scrolls by whole lines: the first line shown stands where the first line does unscrolled.
+    void snapToLines();
     qreal m_pitch = 0;
     qreal m_topMargin = 0;
     int m_lines = 1;
+    int m_lastScroll = 0;
+    bool m_snapping = false;
 };
