@@ -3,6 +3,7 @@
 # Packages already present are skipped, so running it again is cheap. clang with its sanitizer and
 # libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build. CUPS
 # with the cups-pdf driver serves the test that prints through a queue of a scheduler it starts itself.
+# Xvfb with xdotool serves the tests that press keys in the real program's windows.
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
   libgl-dev zlib1g-dev
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-gkai00mp
-  xvfb xauth
+  xvfb xauth xdotool
   unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick
   adwaita-icon-theme
   cups cups-client printer-driver-cups-pdf
