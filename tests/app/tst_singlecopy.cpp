@@ -348,7 +348,7 @@ private slots:
 
     // A lock naming another machine, with no copy running here: the start asks whether to run anyway.
     // Yes takes the lock over unless its holder still keeps it; No, Esc and the close box end the
-    // start, touching nothing and saying nothing more.
+    // start, saying nothing more and leaving every file of the folder as it was.
     void lockOfAnotherMachine_data()
     {
         QTest::addColumn<QStringList>("presses");
@@ -382,6 +382,7 @@ private slots:
         if (holderKeepsIt)
             QVERIFY(holder.tryLock(0));
         QVERIFY(testing::writeFile(lockFile, otherMachineLock));
+        const QMap<QString, QString> before = folderState(folder.path());
         QLocalServer here;
         if (copyAnswersHere)
             QVERIFY(here.listen(SingleCopy::serverName(folder.path())));
@@ -409,6 +410,7 @@ private slots:
                      QByteArray::number(QCoreApplication::applicationPid()));
         } else {
             QCOMPARE(testing::readFile(lockFile), otherMachineLock);
+            QCOMPARE(folderState(folder.path()), before);
         }
     }
 
