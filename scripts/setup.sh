@@ -3,7 +3,8 @@
 # Packages already present are skipped, so running it again is cheap. clang with its sanitizer and
 # libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build. CUPS
 # with the cups-pdf driver serves the test that prints through a queue of a scheduler it starts itself;
-# the program reads a printer's PPD through libcups (libcups2-dev).
+# the program reads a printer's PPD through libcups (libcups2-dev). Xvfb with xdotool serves the tests
+# that press keys in the real program's windows.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
   libgl-dev zlib1g-dev
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-gkai00mp
-  xvfb xauth
+  xvfb xauth xdotool
   unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick
   adwaita-icon-theme
   cups cups-client printer-driver-cups-pdf libcups2-dev

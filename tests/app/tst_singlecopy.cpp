@@ -5,6 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
+#include "XDisplay.h"
 #include "app/SingleCopy.h"
 #include "shell/views/WidgetPrompter.h"
 
@@ -58,11 +59,14 @@ public:
     }
     // Starts it and waits until it holds the folder: the lock its own and the working folders made.
     bool start() { return launch(process) && holds(process); }
-    // Starts another copy of the program from the same folder, without waiting.
-    bool launch(QProcess& copy) const
+    // Starts another copy of the program from the same folder, without waiting: off screen, or on the
+    // X display `display` when one is given.
+    bool launch(QProcess& copy, const QString& display = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, display.isEmpty() ? u"offscreen"_s : u"xcb"_s);
+        if (!display.isEmpty())
+            env.insert(u"DISPLAY"_s, display);
         copy.setProcessEnvironment(env);
         copy.setProcessChannelMode(QProcess::ForwardedChannels);
         copy.start(folder.file(u"Velmora"_s), {});
@@ -344,7 +348,7 @@ private slots:
 
     // A lock naming another machine, with no copy running here: the start asks whether to run anyway.
     // Yes takes the lock over unless its holder still keeps it; No, Esc and the close box end the
-    // start, touching nothing and saying nothing more.
+    // start, saying nothing more and leaving every file of the folder as it was.
     void lockOfAnotherMachine_data()
     {
         QTest::addColumn<QStringList>("presses");
@@ -378,6 +382,7 @@ private slots:
         if (holderKeepsIt)
             QVERIFY(holder.tryLock(0));
         QVERIFY(testing::writeFile(lockFile, otherMachineLock));
+        const QMap<QString, QString> before = folderState(folder.path());
         QLocalServer here;
         if (copyAnswersHere)
             QVERIFY(here.listen(SingleCopy::serverName(folder.path())));
@@ -405,7 +410,69 @@ private slots:
                      QByteArray::number(QCoreApplication::applicationPid()));
         } else {
             QCOMPARE(testing::readFile(lockFile), otherMachineLock);
+            QCOMPARE(folderState(folder.path()), before);
         }
+    }
+
+    // The same question asked by the real program on an X display, answered with the keys a user
+    // presses: Return takes the default 是, Tab moves to 否 and the space bar presses it, Esc closes
+    // the box. 是 lets the program start and hold the folder; 否 and Esc end it with status 0 and leave
+    // the folder as it was, its lock byte for byte. (The close box needs a window manager's message,
+    // which no tool here sends; the in-process test above covers it.)
+    void otherMachineQuestionOnScreen_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("是") << QStringList{u"Return"_s} << true;
+        QTest::newRow("否") << QStringList{u"Tab"_s, u"space"_s} << false;
+        QTest::newRow("Esc") << QStringList{u"Escape"_s} << false;
+    }
+    void otherMachineQuestionOnScreen()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, runs);
+        if (const QStringList missing = testing::XDisplay::missingTools(); !missing.isEmpty()) {
+            const QString why = u"needs "_s + missing.join(u", "_s) + u" (scripts/setup.sh installs them)"_s;
+            if (qgetenv("CI") == "true")
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        testing::XDisplay display;
+        QVERIFY(display.start());
+        ProgramCopy copy;
+        QVERIFY(copy.lay());
+        const QString lockFile = copy.folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, otherMachineLock));
+        const QMap<QString, QString> before = folderState(copy.folder.path());
+
+        QVERIFY(copy.launch(copy.process, display.name()));
+        const auto running = [&copy] {
+            copy.process.waitForFinished(0);
+            return copy.process.state() == QProcess::Running;
+        };
+        // Generous for a loaded machine or a sanitizer build; a window that comes ends the wait at once.
+        const testing::XDisplay::Window box = display.waitForWindow(
+            copy.process.processId(), u"提示"_s, QDeadlineTimer(std::chrono::minutes(2)), running);
+        QVERIFY2(box.id, qPrintable(u"no box titled 提示 came up; the program "_s
+                                    + (running() ? u"still runs"_s
+                                                 : u"ended with status %1"_s.arg(copy.process.exitCode()))));
+        // The question's two sentences fill lines as wide as a box gets; the short "系统已经在运行..."
+        // makes a box about twice as wide as it is tall.
+        QVERIFY2(box.size.width() > 3 * box.size.height(),
+                 qPrintable(u"not the question: a box of %1x%2"_s.arg(box.size.width()).arg(box.size.height())));
+        QVERIFY(display.pressKeys(box.id, keys));
+
+        if (runs) {
+            QVERIFY(copy.holds(copy.process));
+            copy.process.terminate();
+            QVERIFY(copy.process.waitForFinished(60000));
+            return;
+        }
+        QVERIFY(copy.process.waitForFinished(120000));
+        QCOMPARE(copy.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.process.exitCode(), 0);
+        QCOMPARE(testing::readFile(lockFile), otherMachineLock);
+        QCOMPARE(folderState(copy.folder.path()), before);
     }
 
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.

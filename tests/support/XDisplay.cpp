@@ -1,0 +1,119 @@
+#include "XDisplay.h"
+
+#include <QStandardPaths>
+#include <QThread>
+
+namespace testing {
+
+QStringList XDisplay::missingTools()
+{
+    QStringList missing;
+    for (const QString& tool : {QStringLiteral("Xvfb"), QStringLiteral("xdotool")})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
+    return missing;
+}
+
+XDisplay::~XDisplay()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+}
+
+bool XDisplay::start()
+{
+    // The server picks a free display number itself and writes it on the given descriptor.
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1024x768x24")});
+    if (!m_server.waitForStarted())
+        return false;
+    // Generous for a loaded machine; a server that comes up ends the wait at once.
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    QByteArray number;
+    while (!number.endsWith('\n')) {
+        if (deadline.hasExpired() || m_server.state() != QProcess::Running)
+            return false;
+        m_server.waitForReadyRead(100);
+        number += m_server.readAllStandardOutput();
+    }
+    m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+QByteArray XDisplay::xdotool(const QStringList& args) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForFinished(60000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    const QByteArray out = tool.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+XDisplay::Window XDisplay::waitForWindow(qint64 pid, const QString& title, const QDeadlineTimer& deadline,
+                                         const std::function<bool()>& running) const
+{
+    while (!deadline.hasExpired() && running()) {
+        const QByteArray ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
+        for (const QByteArray& id : ids.split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            const QString shown = QString::fromUtf8(
+                xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
+            if (shown != title)
+                continue;
+            Window window{id.trimmed().toULongLong(), shown, {}};
+            // WIDTH=... and HEIGHT=... lines.
+            const QByteArray geometry = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                                 QString::fromLatin1(id.trimmed())});
+            for (const QByteArray& line : geometry.split('\n')) {
+                if (line.startsWith("WIDTH="))
+                    window.size.setWidth(line.mid(6).toInt());
+                else if (line.startsWith("HEIGHT="))
+                    window.size.setHeight(line.mid(7).toInt());
+            }
+            return window;
+        }
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+bool XDisplay::pressKeys(quint64 window, const QStringList& keys) const
+{
+    // Without a window manager nothing hands the keyboard to a new window: give it, and wait until the
+    // server says it has it, so the keys cannot go elsewhere.
+    const QString id = QString::number(window);
+    if (xdotool({QStringLiteral("windowfocus"), id}).isNull())
+        return false;
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (xdotool({QStringLiteral("getwindowfocus")}).trimmed() != id.toLatin1()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    for (const QString& key : keys)
+        if (xdotool({QStringLiteral("key"), key}).isNull())
+            return false;
+    return true;
+}
+
+}  // namespace testing

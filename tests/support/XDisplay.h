@@ -1,0 +1,50 @@
+#pragma once
+// An X display of a test's own (Xvfb) on which the real program shows its windows, and xdotool to
+// find them and press keys in them as a user would. No window manager runs there.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace testing {
+
+class XDisplay {
+public:
+    // The tools this needs that cannot be found (Xvfb, xdotool), by name.
+    static QStringList missingTools();
+
+    XDisplay() = default;
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    ~XDisplay();
+
+    // Starts the server on a free display number; false when it does not come up.
+    bool start();
+    // The display's name, such as ":3", for the DISPLAY variable.
+    QString name() const { return m_name; }
+
+    struct Window {
+        quint64 id = 0;
+        QString title;
+        QSize size;
+    };
+    // Waits until the process `pid` shows a window titled `title`; its id is 0 when none came before
+    // `deadline` or the process ended (`running` says whether it still runs).
+    Window waitForWindow(qint64 pid, const QString& title, const QDeadlineTimer& deadline,
+                         const std::function<bool()>& running) const;
+    // Gives the window the keyboard and presses `keys` there, one after another (xdotool key names
+    // such as "Return", "Tab", "Escape").
+    bool pressKeys(quint64 window, const QStringList& keys) const;
+
+private:
+    // Runs xdotool on this display; its output, or a null array when it failed.
+    QByteArray xdotool(const QStringList& args) const;
+
+    QProcess m_server;
+    QString m_name;
+};
+
+}  // namespace testing
