@@ -40,15 +40,18 @@ Outcome writeAll(QFile& file, const char* data, qint64 size, QString* error)
 
 // Lets `fill` write the temporary file of a replacement of `path` and commits it when all of it is
 // written. `fill` adds the bytes it wrote to `written`.
-bool replaceAtomically(const QString& path, const std::function<Outcome(QFile&, qint64&)>& fill, QString* error)
+bool replaceAtomically(const QString& path, const std::function<Outcome(QFile&, qint64&)>& fill, QString* error,
+                       QString* notDurable)
 {
+    if (notDurable)
+        notDurable->clear();
     FileReplacement replacement(path);
     if (!replacement.open(error))
         return false;
     qint64 written = 0;
     switch (fill(replacement.file(), written)) {
     case Outcome::Done:
-        return replacement.commit(error, written);
+        return replacement.commit(error, written, notDurable);
     case Outcome::Failed:
         return false;  // the replacement removes its temporary file
     case Outcome::Stopped:
@@ -60,7 +63,7 @@ bool replaceAtomically(const QString& path, const std::function<Outcome(QFile&, 
 
 }  // namespace
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, QString* notDurable)
 {
     return replaceAtomically(
         path,
@@ -68,11 +71,13 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             written = bytes.size();
             return writeAll(file, bytes.constData(), bytes.size(), error);
         },
-        error);
+        error, notDurable);
 }
 
-bool copyFileAtomically(const QString& source, const QString& target, QString* error)
+bool copyFileAtomically(const QString& source, const QString& target, QString* error, QString* notDurable)
 {
+    if (notDurable)
+        notDurable->clear();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return failed(in.errorString(), error);
@@ -88,7 +93,7 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
             }
             return in.error() == QFileDevice::NoError ? Outcome::Done : (failed(in.errorString(), error), Outcome::Failed);
         },
-        error);
+        error, notDurable);
 }
 
 }  // namespace core

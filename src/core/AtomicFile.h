@@ -10,9 +10,13 @@
 #include <QString>
 
 namespace core {
-// Returns true on success; on failure `error` (when given) holds a readable reason.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Returns true when the file is replaced; on failure `error` (when given) holds a readable reason that
+// does not name the file. When the new file is in place but its folder could not be synced, the
+// result is true and `notDurable` (when given) holds the reason; otherwise it is emptied.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         QString* notDurable = nullptr);
 // Copies `source` to `target` the same way, streamed in pieces so that a large file is never held
 // in memory whole. A source that cannot be opened leaves nothing written.
-bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
+                        QString* notDurable = nullptr);
 }

@@ -69,6 +69,10 @@ bool syncFolderToDisk(const QString& folder, QString* error)
     do
         fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    // A folder this user may write but not read (mode 0300) cannot be opened to be synced: the rename
+    // in it stands, as durable as the system makes it without being asked.
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        return true;
     if (fd < 0)
         return failedWithErrno(error);
     // A file system that cannot sync a folder says so with EINVAL; its renames are as durable as it allows.

@@ -10,7 +10,8 @@ namespace core {
 // True when the data of the open `file` is on the disk; otherwise `error` (when given) holds the
 // system's reason.
 bool syncToDisk(QFileDevice& file, QString* error = nullptr);
-// True when the entries of `folder` (a rename into it included) are on the disk; otherwise `error`
-// (when given) holds the system's reason.
+// True when the entries of `folder` (a rename into it included) are on the disk, or when this user
+// cannot open the folder to sync it (it may write but not read it) or its file system cannot sync
+// folders; otherwise `error` (when given) holds the system's reason.
 bool syncFolderToDisk(const QString& folder, QString* error = nullptr);
 }

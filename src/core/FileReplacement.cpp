@@ -6,7 +6,14 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <system_error>
 
 namespace core {
@@ -46,9 +53,10 @@ QString fileReplacedBy(const QString& path)
 
 enum class Renamed { Yes, No, Stopped };
 
-// The rename and the folder sync. Stopped: the test hook stopped it, or the rename is made and only
-// the folder sync failed; either way nothing is left to clean up.
-Renamed renameAndSync(const QString& from, const QString& to, QString* error)
+// The rename and the folder sync. Stopped: the test hook stopped it and the disk is left as it is.
+// A folder sync that fails after the rename leaves the new file in place: Yes, with the reason in
+// `notDurable` (when given).
+Renamed renameAndSync(const QString& from, const QString& to, QString* error, QString* notDurable)
 {
     if (hooks::interruptedHere(error))
         return Renamed::Stopped;
@@ -60,13 +68,23 @@ Renamed renameAndSync(const QString& from, const QString& to, QString* error)
     if (hooks::interruptedHere(error))
         return Renamed::Stopped;
     QString reason;
-    if (!syncFolderToDisk(QFileInfo(to).absolutePath(), &reason)) {
-        failed(QStringLiteral("%1 was renamed, but its folder could not be synced to the disk: %2")
-                   .arg(QDir::toNativeSeparators(to), reason),
-               error);
-        return Renamed::Stopped;
-    }
+    if (!syncFolderToDisk(QFileInfo(to).absolutePath(), &reason) && notDurable)
+        *notDurable = reason;
     return Renamed::Yes;
+}
+
+// The system's text for an error number.
+QString systemReason(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+// Whether this process may write the existing file at `path`, judged as opening it would judge it
+// (by the effective user and its privileges).
+bool mayWrite(const QFileInfo& file)
+{
+#ifdef Q_OS_WIN
+    return file.isWritable();
+#else
+    return ::faccessat(AT_FDCWD, QFile::encodeName(file.filePath()).constData(), W_OK, AT_EACCESS) == 0;
+#endif
 }
 
 }  // namespace
@@ -80,9 +98,9 @@ bool FileReplacement::open(QString* error)
     const QFileInfo target(m_target);
     if (!target.isSymLink()) {
         if (target.isDir())
-            return failed(QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(m_target)), error);
-        if (target.exists() && !target.isWritable())
-            return failed(QStringLiteral("%1 is not writable").arg(QDir::toNativeSeparators(m_target)), error);
+            return failed(systemReason(EISDIR), error);
+        if (target.exists() && !mayWrite(target))
+            return failed(systemReason(EACCES), error);
     }
     if (hooks::interruptedHere(error))
         return false;
@@ -107,10 +125,12 @@ bool FileReplacement::open(QString* error)
     return failed(m_temporary.errorString(), error);
 }
 
-bool FileReplacement::commit(QString* error, qint64 expectedSize)
+bool FileReplacement::commit(QString* error, qint64 expectedSize, QString* notDurable)
 {
+    if (notDurable)
+        notDurable->clear();
     if (!m_pending)
-        return failed(QStringLiteral("%1 was not written").arg(QDir::toNativeSeparators(m_target)), error);
+        return failed(QStringLiteral("nothing was written"), error);
     auto drop = [&](const QString& reason) {
         if (!reason.isEmpty())
             failed(reason, error);
@@ -129,7 +149,7 @@ bool FileReplacement::commit(QString* error, qint64 expectedSize)
     m_temporary.close();
     if (m_temporary.error() != QFileDevice::NoError)
         return drop(m_temporary.errorString());
-    switch (renameAndSync(m_temporary.fileName(), m_target, error)) {
+    switch (renameAndSync(m_temporary.fileName(), m_target, error, notDurable)) {
     case Renamed::Yes:
         m_pending = false;
         return true;
@@ -156,9 +176,11 @@ void FileReplacement::abandon()
     m_pending = false;
 }
 
-bool renameFileDurably(const QString& from, const QString& to, QString* error)
+bool renameFileDurably(const QString& from, const QString& to, QString* error, QString* notDurable)
 {
-    return renameAndSync(from, to, error) == Renamed::Yes;
+    if (notDurable)
+        notDurable->clear();
+    return renameAndSync(from, to, error, notDurable) == Renamed::Yes;
 }
 
 LinksReplacedInside::LinksReplacedInside(const QString& folder)

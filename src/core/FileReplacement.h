@@ -25,13 +25,16 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // Creates the temporary file, open for unbuffered writing; false with a reason when it cannot.
+    // Reasons never name the file: the caller does.
     bool open(QString* error = nullptr);
     QString temporaryPath() const { return m_temporary.fileName(); }
     QFile& file() { return m_temporary; }
     // Syncs the temporary file to the disk, checks that it holds `expectedSize` bytes (when not -1) and
-    // renames it over the target, then syncs the folder. On a failure before the rename the temporary
-    // file is removed and the target is as it was.
-    bool commit(QString* error = nullptr, qint64 expectedSize = -1);
+    // renames it over the target, then syncs the folder. False: the target was not replaced (on a
+    // failure before the rename the temporary file is removed and the target is as it was). True: the
+    // new file is in place; when only the folder sync failed, `notDurable` (when given) holds its
+    // reason (otherwise it is emptied), as the new name may not survive a power cut.
+    bool commit(QString* error = nullptr, qint64 expectedSize = -1, QString* notDurable = nullptr);
     // Removes the temporary file; the target stays as it was.
     void discard();
     // Leaves the disk exactly as it is, as a program stopped at this point would (the test hook).
@@ -44,8 +47,10 @@ private:
 };
 
 // Renames `from` over `to` (same folder), then syncs the folder; a counted file operation (see
-// interruptFileOperationAt). A failed folder sync is reported, though the rename has been made.
-bool renameFileDurably(const QString& from, const QString& to, QString* error = nullptr);
+// interruptFileOperationAt). False: `to` was not replaced. A failed folder sync after the rename
+// returns true with its reason in `notDurable` (when given).
+bool renameFileDurably(const QString& from, const QString& to, QString* error = nullptr,
+                       QString* notDurable = nullptr);
 
 // While an instance lives, an atomic write of this thread whose target path is below `folder` and
 // whose last part (the file name) is a symbolic link replaces that link by a regular file, instead of

@@ -101,6 +101,8 @@ bool PainterCanvas::finishDocument(QString& why)
     return false;
 }
 
+QString PainterCanvas::notice() const { return m_device.warningText(); }
+
 bool PainterCanvas::withdrawDocument() { return m_device.abort(m_painter); }
 
 void PainterCanvas::putText(const QPointF& topLeft, const QString& text)

@@ -30,6 +30,11 @@ protected:
     bool startDocument(QString& why) override;
     bool startPage(QString& why) override;
     bool finishDocument(QString& why) override;
+
+public:
+    QString notice() const override;
+
+protected:
     bool withdrawDocument() override;
     void putText(const QPointF& topLeft, const QString& text) override;
     void putLine(const QPointF& from, const QPointF& to) override;

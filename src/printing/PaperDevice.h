@@ -33,4 +33,7 @@ public:
     // print path could not withdraw what it had already received, so part of it may still print.
     virtual bool abort(QPainter& painter) = 0;
     virtual QString errorText() const = 0;
+    // After an end that succeeded: what the user should still know (a file written but not confirmed
+    // on the disk); empty otherwise.
+    virtual QString warningText() const { return QString(); }
 };

@@ -68,6 +68,9 @@ public:
     // takes a new canvas for every document. The text says what failed.
     bool failed() const { return m_failed; }
     QString failure() const { return m_failure; }
+    // After a document ended well: what the user should still know about it (a file written but not
+    // confirmed on the disk); empty otherwise.
+    virtual QString notice() const { return QString(); }
 
     // SketchCanvas: the sketch draws on paper in twips with the canvas's pen.
     void clear() override {}

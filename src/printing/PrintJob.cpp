@@ -17,6 +17,13 @@ namespace {
 
 const QString Done = QStringLiteral("输出完毕!");
 
+// What a document that ended well still asks the user to know.
+void tellNotice(PrintJob& job, const PrintCanvas& canvas)
+{
+    if (!canvas.notice().isEmpty())
+        job.prompter.message(canvas.notice(), QStringLiteral("警告"), core::MsgIcon::Exclamation);
+}
+
 bool noPrinter(PrintJob& job)
 {
     if (job.state.PrinterCount > 0)
@@ -109,6 +116,7 @@ void printForms(PrintJob& job, const PrintPageFlags& flags)
         failForms(job, canvas.get(), canvas->failure());
         return;
     }
+    tellNotice(job, *canvas);
     job.prompter.info(Done);
 }
 
@@ -131,7 +139,9 @@ void printSheets(PrintJob& job, const PrintPageFlags& flags)
             ok = sheets[i](*canvas, &why);
             if (ok) {
                 ok = PrinterEndDoc(*canvas);
-                if (!ok)
+                if (ok)
+                    tellNotice(job, *canvas);
+                else
                     why = canvas->failure();
             }
             if (!ok && !canvas->abortDoc())
@@ -170,9 +180,14 @@ bool PaperFitsA4Portrait(const PrintCanvas& canvas)
 
 QString FailedPrintMessage(const QString& why, bool withdrawn)
 {
+    // The first line of `why` says what failed; a reason the system gave follows the message.
+    const qsizetype lineEnd = why.indexOf(QLatin1Char('\n'));
+    const QString what = lineEnd < 0 ? why : why.left(lineEnd);
+    const QString reason = lineEnd < 0 ? QString() : why.mid(lineEnd);
     if (withdrawn)
-        return QStringLiteral("打印失败(%1),没有打印任何页面...").arg(why);
-    return QStringLiteral("打印失败(%1),打印机已收到的部分页面无法撤回,可能仍会打印出来,请作废这些页面...").arg(why);
+        return QStringLiteral("打印失败(%1),没有打印任何页面...").arg(what) + reason;
+    return QStringLiteral("打印失败(%1),打印机已收到的部分页面无法撤回,可能仍会打印出来,请作废这些页面...").arg(what)
+        + reason;
 }
 
 QString WrongPaperMessage() { return QStringLiteral("打印机页面设置不正确(应设置为A4[纵向]大小)..."); }

@@ -22,6 +22,21 @@ bool fail(core::Prompter& prompter, const QString& path = QString(), const QStri
     return false;
 }
 
+// Writes the file; a file that is in place but whose folder could not be synced is saved, with a
+// warning that it may not survive a power cut.
+bool write(const QString& path, const QByteArray& bytes, core::Prompter& prompter)
+{
+    QString reason;
+    QString notDurable;
+    if (!core::writeFileAtomically(path, bytes, &reason, &notDurable))
+        return fail(prompter, path, reason);
+    if (!notDurable.isEmpty())
+        prompter.message(QStringLiteral("文件【%1】已写入,但未能确认写入磁盘:\n%2")
+                             .arg(QDir::toNativeSeparators(path), notDurable),
+                         QStringLiteral("警告"), core::MsgIcon::Exclamation);
+    return true;
+}
+
 }  // namespace
 
 bool IsXmlSubmissionPath(const QString& path) { return path.right(4).compare(QLatin1String(".xml"), Qt::CaseInsensitive) == 0; }
@@ -44,10 +59,7 @@ bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QSt
         const QString text = BuildSubmissionText(state, kind, model);
         if (!CheckTextWritable(text, prompter))
             return false;
-        QString reason;
-        if (!core::writeFileAtomically(path, core::toGbk(text), &reason))
-            return fail(prompter, path, reason);
-        return true;
+        return write(path, core::toGbk(text), prompter);
     }
 
     QDomDocument doc;
@@ -61,8 +73,5 @@ bool SaveSubmission(AppState& state, int kind, const FormModel& model, const QSt
     const QByteArray bytes = SerializeXmlDocument(state.XmlDoc, &encoded);
     if (!encoded)
         return fail(prompter);
-    QString reason;
-    if (!core::writeFileAtomically(path, bytes, &reason))
-        return fail(prompter, path, reason);
-    return true;
+    return write(path, bytes, prompter);
 }

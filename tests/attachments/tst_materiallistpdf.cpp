@@ -135,7 +135,10 @@ private slots:
         QVERIFY(!printer.print(*m_list));
         QCOMPARE(f.prompter.asked.size(), 1);
         QVERIFY2(f.prompter.lastText().startsWith(u"打印失败("_s), qPrintable(f.prompter.lastText()));
-        QVERIFY(f.prompter.lastText().endsWith(u"),没有打印任何页面..."_s));
+        // the system's reason follows on the next line
+        QVERIFY2(f.prompter.lastText().section(u'\n', 0, 0).endsWith(u"),没有打印任何页面..."_s),
+                 qPrintable(f.prompter.lastText()));
+        QVERIFY2(!f.prompter.lastText().section(u'\n', 1).isEmpty(), qPrintable(f.prompter.lastText()));
         QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Critical);
         QCOMPARE(f.state.PrintScaleX, 1.25f);
         QCOMPARE(f.state.PrintScaleY, 1.5f);

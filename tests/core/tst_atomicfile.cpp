@@ -2,7 +2,9 @@
 // write or copy leaves the old file and no stray temporary file, and a write stopped at any step
 // leaves the old or the new file whole and at most a temporary file the folder's clean-up recognises.
 #include "FileSizeLimit.h"
+#include "PermissionsApply.h"
 #include "TestFiles.h"
+#include "core/DiskSync.h"
 #include "core/AtomicFile.h"
 
 #include <QDir>
@@ -32,15 +34,16 @@ private:
 
     // Replaces `target` by `bytes` the way the row's operation does: a write, a copy from a source
     // beside the folder, or a staged file renamed over it.
-    static bool replace(const QString& how, const QString& target, const QByteArray& bytes, QString* error)
+    static bool replace(const QString& how, const QString& target, const QByteArray& bytes, QString* error,
+                        QString* notDurable = nullptr)
     {
         if (how == u"write"_s)
-            return core::writeFileAtomically(target, bytes, error);
+            return core::writeFileAtomically(target, bytes, error, notDurable);
         const QString source = QFileInfo(target).dir().filePath(u"../source.bin"_s);
         if (how == u"copy"_s)
-            return testing::writeFile(source, bytes) && core::copyFileAtomically(source, target, error);
+            return testing::writeFile(source, bytes) && core::copyFileAtomically(source, target, error, notDurable);
         const QString staged = core::temporaryPathFor(target, core::TemporaryPurpose::Staged);
-        return testing::writeFile(staged, bytes) && core::renameFileDurably(staged, target, error);
+        return testing::writeFile(staged, bytes) && core::renameFileDurably(staged, target, error, notDurable);
     }
 
     static void addOperationColumn()
@@ -342,8 +345,9 @@ private slots:
         QVERIFY(!core::parseTemporaryName(name).temporary);
     }
 
-    // The folder is synced after the rename, and a failed sync is reported with its reason even
-    // though the new file is in place; the failure is not kept for the next write.
+    // The folder is synced after the rename. A failed sync replaces the file all the same: it is told
+    // apart from a failure, with the system's reason and not the file's name (the caller names it),
+    // and it is not kept for the next write.
     void folderSyncFailureIsReported_data() { addOperationColumn(); }
 
     void folderSyncFailureIsReported()
@@ -354,13 +358,55 @@ private slots:
         QVERIFY(testing::writeFile(target, "old"));
         core::failNextFolderSync(u"the disk went away"_s);
         QString error;
-        QVERIFY(!replace(how, target, "new", &error));
-        QVERIFY2(error.contains(u"the disk went away"_s), qPrintable(error));
-        QVERIFY2(error.contains(u"VLMRNXL.xml"_s), qPrintable(error));
+        QString notDurable;
+        QVERIFY(replace(how, target, "new", &error, &notDurable));
+        QCOMPARE(notDurable, u"the disk went away"_s);
+        QCOMPARE(error, QString());
         QCOMPARE(read(target), QByteArray("new"));
         QCOMPARE(entries(dir.filePath(u"target"_s)), QStringList{u"VLMRNXL.xml"_s});
-        QVERIFY(replace(how, target, "newer", &error));
+        QVERIFY(replace(how, target, "newer", &error, &notDurable));
+        QCOMPARE(notDurable, QString());
         QCOMPARE(read(target), QByteArray("newer"));
+    }
+
+    // A folder this user may write but not read (0300) cannot be opened to be synced: the file is
+    // replaced all the same and nothing is reported.
+    void writeOnlyFolderTakesTheFile_data() { addOperationColumn(); }
+
+    void writeOnlyFolderTakesTheFile()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"target"_s);
+        const QString target = folder + u"/VLMRNXL.xml"_s;
+        QVERIFY(testing::writeFile(target, "old"));
+        const QString source = dir.filePath(u"source.bin"_s);
+        QVERIFY(testing::writeFile(source, "new"));
+        const QString staged = core::temporaryPathFor(target, core::TemporaryPurpose::Staged);
+        if (how == u"rename"_s)
+            QVERIFY(testing::writeFile(staged, "new"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        bool replaced = false;
+        bool folderSynced = false;
+        QString error = u"untouched"_s;
+        QString notDurable = u"untouched"_s;
+        {
+            testing::PermissionsApply permissions;  // also when the test runs as root
+            QVERIFY(permissions.active());
+            folderSynced = core::syncFolderToDisk(folder);
+            if (how == u"write"_s)
+                replaced = core::writeFileAtomically(target, "new", &error, &notDurable);
+            else if (how == u"copy"_s)
+                replaced = core::copyFileAtomically(source, target, &error, &notDurable);
+            else
+                replaced = core::renameFileDurably(staged, target, &error, &notDurable);
+        }
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(folderSynced);
+        QVERIFY2(replaced, qPrintable(error));
+        QCOMPARE(notDurable, QString());
+        QCOMPARE(read(target), QByteArray("new"));
+        QCOMPARE(entries(folder), QStringList{u"VLMRNXL.xml"_s});
     }
 
     // A failed sync of the written file keeps the old file byte for byte and reports the reason.

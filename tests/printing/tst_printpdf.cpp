@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -175,12 +177,15 @@ private slots:
     void anUnwritableTargetIsReportedAndKept_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("missing folder") << u"missing/out.pdf"_s;
-        QTest::newRow("a folder in the way") << u"taken.pdf"_s;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << u"missing/out.pdf"_s << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("a folder in the way") << u"taken.pdf"_s << QString::fromLocal8Bit(std::strerror(EISDIR));
     }
+    // The message says which file could not be written, and the system's reason on the next line.
     void anUnwritableTargetIsReportedAndKept()
     {
         QFETCH(QString, target);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(u"taken.pdf"_s);
         QVERIFY(testing::writeFile(dir.filePath(u"taken.pdf/old.txt"_s), "old"));
@@ -188,12 +193,33 @@ private slots:
         PrintJob job{m_state, prompter, PdfCanvases(dir.filePath(target))};
         printAll(job);
         QCOMPARE(prompter.asked.size(), 1);
-        QVERIFY2(prompter.lastText().startsWith(u"打印失败(无法写入文件【"_s), qPrintable(prompter.lastText()));
+        QCOMPARE(prompter.lastText(), u"打印失败(无法写入文件【%1】),没有打印任何页面...\n%2"_s.arg(
+                                          QDir::toNativeSeparators(dir.filePath(target)), reason));
         QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Critical);
         QCOMPARE(testing::readFile(dir.filePath(u"taken.pdf/old.txt"_s)), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"taken.pdf"_s});
         QVERIFY(!m_state.PrintingSketch);
+    }
+
+    // A PDF file in place whose folder could not be synced is printed: the user is warned that it is
+    // written but not confirmed on the disk, and then told the job is done.
+    void aFolderSyncFailureIsAWarning()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"申请登记书.pdf"_s);
+        QVERIFY(testing::writeFile(target, "previous document"));
+        testing::ScriptedPrompter prompter;
+        core::failNextFolderSync(u"the disk went away"_s);
+        PrintJob job{m_state, prompter, PdfCanvases(target)};
+        printAll(job);
+        QCOMPARE(prompter.asked.size(), 2);
+        QCOMPARE(prompter.asked[0].text, u"文件【%1】已写入,但未能确认写入磁盘:\nthe disk went away"_s.arg(
+                                             QDir::toNativeSeparators(target)));
+        QCOMPARE(prompter.asked[0].caption, u"警告"_s);
+        QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
+        QCOMPARE(prompter.lastText(), u"输出完毕!"_s);
+        QVERIFY(testing::readFile(target).startsWith("%PDF"));
     }
 
     void aPrinterFailingMidwayLeavesTheOldFileAlone()
@@ -233,8 +259,9 @@ private slots:
         }
     }
     // A PDF file replaces the old one as every file the program writes does: a name as long as the
-    // file system allows, the folder synced after the rename (its failure reported), a print stopped
-    // before the rename leaving the old file and a temporary file that names it, a full disk.
+    // file system allows, the folder synced after the rename (its failure told as a warning, the new
+    // file in place), a print stopped before the rename leaving the old file and a temporary file that
+    // names it, a full disk (its reason on the line after the file).
     void pdfFileIsReplacedDurably_data()
     {
         QTest::addColumn<QString>("name");
@@ -273,7 +300,7 @@ private slots:
             ended = device->end(painter);
             core::interruptFileOperationAt(0);
         }
-        QCOMPARE(ended, trouble.isEmpty());
+        QCOMPARE(ended, trouble.isEmpty() || trouble == u"folder sync"_s);
         QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (trouble == u"stopped"_s) {
             QCOMPARE(left.size(), 2);
@@ -284,8 +311,14 @@ private slots:
         } else {
             QCOMPARE(left, QStringList{name});
         }
-        if (!ended)
-            QCOMPARE(device->errorText(), u"无法写入文件【%1】"_s.arg(QDir::toNativeSeparators(target)));
+        const QString file = QDir::toNativeSeparators(target);
+        if (trouble == u"stopped"_s)
+            QCOMPARE(device->errorText(), u"无法写入文件【%1】\ninterrupted"_s.arg(file));
+        if (trouble == u"full disk"_s)  // the printer hides the system's reason: the file is found cut short
+            QCOMPARE(device->errorText(), u"无法写入文件【%1】"_s.arg(file));
+        QCOMPARE(device->warningText(), trouble == u"folder sync"_s
+                                            ? u"文件【%1】已写入,但未能确认写入磁盘:\nthe disk went away"_s.arg(file)
+                                            : QString());
         if (trouble.isEmpty() || trouble == u"folder sync"_s) {
             const QString text = pdf::pageText(pdf::words(target).value(0));
             QVERIFY2(text.contains(u"甲地铜矿普查 第39"_s), qPrintable(text));

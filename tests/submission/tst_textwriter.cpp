@@ -4,6 +4,7 @@
 #include "PermissionsApply.h"
 #include "SubmissionTestSupport.h"
 
+#include "core/FileOperationHooks.h"
 #include "submission/SaveSubmissionFile.h"
 #include "submission/SubmissionWriter.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using testing::readFile;
@@ -281,25 +283,39 @@ private slots:
         QVERIFY(SaveSubmissionFile(state, model, path, prompter));
         QCOMPARE(readFile(path), readFile(QStringLiteral(VELMORA_TEST_DATA "/newtab_example.txt")));
     }
-    // A text or XML save that fails on a full disk or in a folder it may not write to keeps the
-    // message's words and adds the file and the system's reason on the next line.
+    // A text or XML save that cannot replace the file keeps the message's words and adds the file,
+    // named once, and the system's reason on the next line. A save whose file is in place is done
+    // (the form is bound to it), also when the folder could not be synced or may not be read: a
+    // failed folder sync is told as a warning that names the file once.
     void failedSaveNamesTheFileAndTheReason_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("fullDisk");
-        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("reason");  // empty: saved without a word
+        QTest::addColumn<bool>("saved");
+        const auto system = [](int number) { return QString::fromLocal8Bit(std::strerror(number)); };
         for (const QString& name : {u"甲地铜矿.txt"_s, u"甲地铜矿.xml"_s}) {
             const QByteArray kind = name.endsWith(u".xml"_s) ? "XML" : "text";
-            QTest::addRow("%s, full disk", kind.constData()) << name << true << EFBIG;
-            QTest::addRow("%s, read-only folder", kind.constData()) << name << false << EACCES;
+            QTest::addRow("%s, full disk", kind.constData()) << name << u"full disk"_s << system(EFBIG) << false;
+            QTest::addRow("%s, read-only folder", kind.constData())
+                << name << u"read-only folder"_s << system(EACCES) << false;
+            QTest::addRow("%s, read-only file", kind.constData())
+                << name << u"read-only file"_s << system(EACCES) << false;
+            QTest::addRow("%s, folder at the target", kind.constData())
+                << name << u"folder at the target"_s << system(EISDIR) << false;
+            QTest::addRow("%s, folder sync fails", kind.constData())
+                << name << u"folder sync fails"_s << u"the disk went away"_s << true;
+            QTest::addRow("%s, folder that may be written but not read", kind.constData())
+                << name << u"write-only folder"_s << QString() << true;
         }
     }
 
     void failedSaveNamesTheFileAndTheReason()
     {
         QFETCH(QString, name);
-        QFETCH(bool, fullDisk);
-        QFETCH(int, reason);
+        QFETCH(QString, trouble);
+        QFETCH(QString, reason);
+        QFETCH(bool, saved);
         testing::TempProgramFolder folder;
         QVERIFY(fixtures::seedTemplates(folder));
         AppState state;
@@ -308,29 +324,61 @@ private slots:
         fixtures::fillExample(model);
         const QString dir = folder.file(u"保存"_s);
         const QString path = dir + u"/"_s + name;
-        QVERIFY(testing::writeFile(path, "previous"));
-        testing::ScriptedPrompter prompter;
-        bool saved = true;
-        if (fullDisk) {
-            testing::FileSizeLimit limit{100};
-            QVERIFY(limit.active());
-            saved = SaveSubmissionFile(state, model, path, prompter);
+        const QFileDevice::Permissions open =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        if (trouble == u"folder at the target"_s) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(testing::writeFile(path + u"/inside"_s, "previous"));
         } else {
-            QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-            {
-                testing::PermissionsApply permissions;
-                QVERIFY(permissions.active());
-                saved = SaveSubmissionFile(state, model, path, prompter);
-            }
-            QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(testing::writeFile(path, "previous"));
         }
-        QVERIFY(!saved);
-        QCOMPARE(prompter.asked.size(), 1);
-        QCOMPARE(prompter.asked[0].text, u"无法打开文件,保存文件失败...\n"_s + QDir::toNativeSeparators(path) + u": "_s
-                                             + QString::fromLocal8Bit(std::strerror(reason)));
-        QCOMPARE(prompter.asked[0].caption, u"错误"_s);
-        QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
-        QCOMPARE(readFile(path), QByteArray("previous"));
+        QFileDevice::Permissions folderPermissions = open;
+        if (trouble == u"read-only folder"_s)
+            folderPermissions = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        if (trouble == u"write-only folder"_s)
+            folderPermissions = QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        if (trouble == u"read-only file"_s)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        if (trouble == u"folder sync fails"_s)
+            core::failNextFolderSync(u"the disk went away"_s);
+        testing::ScriptedPrompter prompter;
+        bool result = !saved;
+        {
+            std::optional<testing::FileSizeLimit> limit;
+            if (trouble == u"full disk"_s) {
+                limit.emplace(100);
+                QVERIFY(limit->active());
+            }
+            QVERIFY(QFile::setPermissions(dir, folderPermissions));
+            {
+                testing::PermissionsApply permissions;  // also when the test runs as root
+                QVERIFY(permissions.active());
+                result = SaveSubmissionFile(state, model, path, prompter);
+            }
+            QVERIFY(QFile::setPermissions(dir, open));
+        }
+        QCOMPARE(result, saved);
+        const QString file = QDir::toNativeSeparators(path);
+        if (!saved) {
+            QCOMPARE(prompter.asked.size(), 1);
+            QCOMPARE(prompter.asked[0].text, u"无法打开文件,保存文件失败...\n"_s + file + u": "_s + reason);
+            QCOMPARE(prompter.asked[0].caption, u"错误"_s);
+            QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
+            if (trouble == u"folder at the target"_s)
+                QCOMPARE(readFile(path + u"/inside"_s), QByteArray("previous"));
+            else
+                QCOMPARE(readFile(path), QByteArray("previous"));
+        } else {
+            if (reason.isEmpty()) {
+                QCOMPARE(prompter.asked.size(), 0);
+            } else {
+                QCOMPARE(prompter.asked.size(), 1);
+                QCOMPARE(prompter.asked[0].text, u"文件【"_s + file + u"】已写入,但未能确认写入磁盘:\n"_s + reason);
+                QCOMPARE(prompter.asked[0].caption, u"警告"_s);
+                QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Exclamation);
+            }
+            QVERIFY(readFile(path) != QByteArray("previous"));
+        }
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
     }
 };

@@ -25,6 +25,14 @@ double twipsPer(QPageLayout::Unit unit)
     return Twips / 72.0;
 }
 
+// The file could not be written; the system's reason, when there is one, follows on the next line.
+QString notWritten(const QString& path, const QString& reason = QString())
+{
+    QString text = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
+}
 }  // namespace
 
 PrinterDevice::PrinterDevice() : m_printer(QPrinter::HighResolution) {}
@@ -114,13 +122,15 @@ QSizeF PrinterDevice::printableSize() const
 bool PrinterDevice::begin(QPainter& painter)
 {
     m_error = m_unusable;
+    m_warning.clear();
     if (!m_unusable.isEmpty())
         return false;
     if (!m_pdfTarget.isEmpty()) {
         m_pdfPartial = std::make_unique<core::FileReplacement>(m_pdfTarget);
-        if (!m_pdfPartial->open()) {
+        QString reason;
+        if (!m_pdfPartial->open(&reason)) {
             m_pdfPartial.reset();
-            m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+            m_error = notWritten(m_pdfTarget, reason);
             return false;
         }
         // The printer writes the file by its name; the replacement keeps its own handle to sync it.
@@ -130,7 +140,7 @@ bool PrinterDevice::begin(QPainter& painter)
         removePartial();
         const QString printer = m_printer.printerName();
         if (!m_pdfTarget.isEmpty())
-            m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+            m_error = notWritten(m_pdfTarget);
         else if (printer.isEmpty())
             m_error = QStringLiteral("没有可用的打印机");
         else
@@ -159,12 +169,18 @@ bool PrinterDevice::end(QPainter& painter)
     if (!m_pdfPartial)
         return true;
     // On the disk, then into place in one step: the old file stays whole until the new one replaces it.
-    const bool committed = PdfFileWrittenToItsEnd(m_pdfPartial->temporaryPath()) && m_pdfPartial->commit();
+    QString reason;
+    QString notDurable;
+    const bool complete = PdfFileWrittenToItsEnd(m_pdfPartial->temporaryPath());
+    const bool committed = complete && m_pdfPartial->commit(&reason, -1, &notDurable);
     m_pdfPartial.reset();
     if (!committed) {
-        m_error = QStringLiteral("无法写入文件【%1】").arg(QDir::toNativeSeparators(m_pdfTarget));
+        m_error = notWritten(m_pdfTarget, complete ? reason : QString());
         return false;
     }
+    if (!notDurable.isEmpty())
+        m_warning = QStringLiteral("文件【%1】已写入,但未能确认写入磁盘:\n%2")
+                        .arg(QDir::toNativeSeparators(m_pdfTarget), notDurable);
     return true;
 }
 

@@ -33,6 +33,7 @@ public:
     bool end(QPainter& painter) override;
     bool abort(QPainter& painter) override;
     QString errorText() const override { return m_error; }
+    QString warningText() const override { return m_warning; }
 
     QPrinter& printer() { return m_printer; }
 
@@ -48,4 +49,5 @@ private:
     std::unique_ptr<core::FileReplacement> m_pdfPartial;  // the file it is written to until it is complete
     QString m_unusable;    // why the printer cannot be used at all
     QString m_error;
+    QString m_warning;     // a document in place whose folder could not be synced
 };
