@@ -59,14 +59,14 @@ public:
     }
     // Starts it and waits until it holds the folder: the lock its own and the working folders made.
     bool start() { return launch(process) && holds(process); }
-    // Starts another copy of the program from the same folder, without waiting: off screen, or on the
-    // X display `display` when one is given.
-    bool launch(QProcess& copy, const QString& display = {}) const
+    // Starts another copy of the program from the same folder, without waiting: off screen, or on
+    // `display` when one is given.
+    bool launch(QProcess& copy, const testing::XDisplay* display = nullptr) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, display.isEmpty() ? u"offscreen"_s : u"xcb"_s);
-        if (!display.isEmpty())
-            env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        if (display)
+            env = display->programEnvironment(env);
         copy.setProcessEnvironment(env);
         copy.setProcessChannelMode(QProcess::ForwardedChannels);
         copy.start(folder.file(u"Velmora"_s), {});
@@ -445,7 +445,7 @@ private slots:
         QVERIFY(testing::writeFile(lockFile, otherMachineLock));
         const QMap<QString, QString> before = folderState(copy.folder.path());
 
-        QVERIFY(copy.launch(copy.process, display.name()));
+        QVERIFY(copy.launch(copy.process, &display));
         const auto running = [&copy] {
             copy.process.waitForFinished(0);
             return copy.process.state() == QProcess::Running;

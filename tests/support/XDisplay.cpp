@@ -32,6 +32,9 @@ bool XDisplay::start()
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                             QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                            // Not reset when the last client leaves: a program
+                                            // connecting meanwhile would be refused.
+                                            QStringLiteral("-noreset"),
                                             QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("1024x768x24")});
     if (!m_server.waitForStarted())
@@ -47,6 +50,19 @@ bool XDisplay::start()
     }
     m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     return true;
+}
+
+QProcessEnvironment XDisplay::programEnvironment(QProcessEnvironment env) const
+{
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    // Under the sanitizers: leaks of the system libraries the X platform loads are not the program's.
+    QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leaks.isEmpty())
+        leaks += QLatin1Char(':');
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               leaks + QStringLiteral("suppressions=" VELMORA_TEST_SUPPORT_DIR "/XDisplayLeaks.supp"));
+    return env;
 }
 
 QByteArray XDisplay::xdotool(const QStringList& args) const

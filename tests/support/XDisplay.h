@@ -25,6 +25,8 @@ public:
     bool start();
     // The display's name, such as ":3", for the DISPLAY variable.
     QString name() const { return m_name; }
+    // `env` for a Qt program shown on this display.
+    QProcessEnvironment programEnvironment(QProcessEnvironment env) const;
 
     struct Window {
         quint64 id = 0;
