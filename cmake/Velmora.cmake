@@ -20,6 +20,7 @@ function(velmora_logic_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  velmora_precompiled_headers(${name})
 endfunction()
 
 # velmora_view_library(<name> DEPS <targets...>)
@@ -33,6 +34,7 @@ function(velmora_view_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::PrintSupport)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  velmora_precompiled_headers(${name})
 endfunction()
 
 # velmora_tests(LIBS <targets...>)
@@ -47,6 +49,7 @@ function(velmora_tests)
     set(target "${group}_${base}")
     add_executable(${target} "${src}")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} velmora_test_support Qt6::Test)
+    velmora_precompiled_headers(${target})
     target_compile_definitions(${target} PRIVATE
       VELMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
       VELMORA_PROGRAM_FOLDER="${VELMORA_PROGRAM_FOLDER}"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package Velmora and Bundlor need to build, run and test.
 # Packages already present are skipped, so running it again is cheap. clang with its sanitizer and
-# libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build. CUPS
-# with the cups-pdf driver serves the test that prints through a queue of a scheduler it starts itself;
-# the program reads a printer's PPD through libcups (libcups2-dev). Xvfb with xdotool serves the tests
-# that press keys in the real program's windows.
+# libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build; lld links
+# both builds. CUPS with the cups-pdf driver serves the test that prints through a queue of a scheduler
+# it starts itself; the program reads a printer's PPD through libcups (libcups2-dev). Xvfb with xdotool
+# serves the tests that press keys in the real program's windows.
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ packages=(
   unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick
   adwaita-icon-theme
   cups cups-client printer-driver-cups-pdf libcups2-dev
-  clang libclang-rt-dev llvm
+  clang libclang-rt-dev llvm lld
 )
 
 missing=()

@@ -30,4 +30,8 @@ function(velmora_form_designs target)
     list(APPEND generated "${file}")
   endforeach()
   target_sources(${target} PRIVATE ${generated})
+  # Each table is one long function run once at start-up: optimising it costs half a minute of
+  # compile per form and gains nothing, and it includes few headers (no shared precompiled one).
+  set_source_files_properties(${generated} TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_OPTIONS "-O0" SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
