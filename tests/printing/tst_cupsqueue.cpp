@@ -4,7 +4,7 @@
 // output left as PDF), the others only inside margins, equal on every side or different on each,
 // turning landscape pages either way (*LandscapeOrientation Plus90, Minus90, or no such line, which
 // CUPS reads as Minus90), one of them with US Letter as its default paper and another printable
-// area there. Pages are compared with the direct PDF pixel by pixel at 100 dpi, within one pixel:
+// area there; an instance of a Plus90 queue (lpoptions' queue/instance) prints as its queue. Pages are compared with the direct PDF pixel by pixel at 100 dpi, within one pixel:
 // the form pages and the coordinate table lie moved by the left and top margin; the block-range
 // sheets, on landscape pages that CUPS turns onto the upright paper, span the printable area of the
 // page as it lies (the direct sheets printed on paper of that size); no page has ink outside the
@@ -38,6 +38,10 @@ namespace {
 
 const QString WholeSheet = u"velmora-wholesheet"_s;
 const QString Inset = u"velmora-inset5"_s;
+// An instance of a Plus90 queue, as lpoptions makes one: it prints through its queue, turning
+// landscape pages as the queue does.
+const QString InstanceQueue = u"velmora-uneven-plus90"_s;
+const QString Instance = InstanceQueue + u"/copy"_s;
 const QString CupsPdfPpd = u"/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"_s;
 // The queues' A4 paper as their PPDs give it, in points.
 constexpr QSizeF A4Points(595, 842);
@@ -71,8 +75,10 @@ const QList<Queue>& queues()
     return all;
 }
 
-const Queue& queueNamed(const QString& name)
+// The queue of a printer name, an instance's included.
+const Queue& queueNamed(const QString& printer)
 {
+    const QString name = printer.section(u'/', 0, 0);
     for (const Queue& q : queues())
         if (q.name == name)
             return q;
@@ -163,7 +169,10 @@ class TestCupsQueue : public QObject {
     // rendered once for every size the queues have.
     QMap<std::pair<double, double>, QList<raster::Page>> m_areaSheets;
 
-    QString outputOf(const QString& queue) const { return m_dir.filePath(u"out/"_s + queue + u".pdf"_s); }
+    QString outputOf(const QString& printer) const
+    {
+        return m_dir.filePath(u"out/"_s + queueNamed(printer).name + u".pdf"_s);
+    }
 
     bool addQueues(QString* why)
     {
@@ -205,21 +214,22 @@ class TestCupsQueue : public QObject {
         return shown;
     }
 
-    // Prints on the queue and waits for CUPS to finish; the file the queue wrote, moved to `keep`.
-    QString printThrough(const QString& queue, int mode, const PrintPageFlags& flags, const QString& keep)
+    // Prints on the printer (a queue or an instance of one) and waits for CUPS to finish; the file
+    // the queue wrote, moved to `keep`.
+    QString printThrough(const QString& printer, int mode, const PrintPageFlags& flags, const QString& keep)
     {
-        QFile::remove(outputOf(queue));
-        const QStringList shown = printOn([queue] { return queue; }, mode, flags);
+        QFile::remove(outputOf(printer));
+        const QStringList shown = printOn([printer] { return printer; }, mode, flags);
         if (shown != QStringList{u"输出完毕!"_s}) {
             qWarning() << "the job said" << shown;
             return {};
         }
-        if (!m_cups->waitUntilDone(queue) || !QFileInfo::exists(outputOf(queue))) {
+        if (!m_cups->waitUntilDone(queueNamed(printer).name) || !QFileInfo::exists(outputOf(printer))) {
             qWarning().noquote() << "the queue wrote nothing:\n" << m_cups->logTail();
             return {};
         }
         QFile::remove(keep);
-        QFile::rename(outputOf(queue), keep);
+        QFile::rename(outputOf(printer), keep);
         return keep;
     }
 
@@ -282,6 +292,7 @@ private slots:
         QVERIFY2(QFileInfo::exists(CupsPdfPpd), "the cups-pdf driver (printer-driver-cups-pdf) is not installed");
         QDir(m_dir.path()).mkpath(u"out"_s);
         QVERIFY2(addQueues(&why), qPrintable(why));
+        QVERIFY2(m_cups->addInstance(InstanceQueue, Instance.section(u'/', 1), &why), qPrintable(why));
 
         RegisterFontSubstitutions();
         m_model = printfixture::loadExample(m_state, m_dir.path());
@@ -336,14 +347,16 @@ private slots:
         for (const Queue& q : queues())
             for (int sheet = 0; sheet < 3; ++sheet)
                 QTest::addRow("%s, sheet %d", qPrintable(q.name), sheet + 1) << q.name << sheet;
+        QTest::newRow("an instance of a Plus90 queue, sheet 1") << Instance << 0;
     }
     void blockSheetsSpanThePrintableArea()
     {
         QFETCH(QString, queue);
         QFETCH(int, sheet);
         const Queue& q = queueNamed(queue);
-        const QString printed =
-            printThrough(queue, 2, sheetFlag(sheet), m_dir.filePath(u"%1-sheet-%2.pdf"_s.arg(queue).arg(sheet + 1)));
+        const QString printed = printThrough(
+            queue, 2, sheetFlag(sheet),
+            m_dir.filePath(u"%1-sheet-%2.pdf"_s.arg(QString(queue).replace(u'/', u'-')).arg(sheet + 1)));
         QVERIFY(!printed.isEmpty());
         // CUPS puts the landscape page on the upright paper, turned as the queue says.
         const QList<raster::Page> pages = raster::render(printed);
