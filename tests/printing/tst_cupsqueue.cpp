@@ -88,7 +88,9 @@ const Queue& queueNamed(const QString& printer)
 // The PPD of a test printer: A4 paper, printable within the queue's upright margins, landscape pages
 // turned as the queue names it (or nothing named); for `letterFirst` US Letter as well, its default
 // paper, printable 18 points inside each edge and 36 above the bottom, so a job that does not ask
-// for A4 or takes Letter's area shows.
+// for A4 or takes Letter's area shows. Qt 6.4 starts a printer on A4 all the same, whatever the
+// queue's default paper, the media of lpoptions or the locale's measurement system: the printable
+// area taken again when the A4 paper is set shows on the landscape sheets, not on upright pages.
 QByteArray testPpd(const Queue& q)
 {
     QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
