@@ -19,6 +19,7 @@ public:
     // Starts cupsd and waits until it answers; false with the reason when it cannot.
     bool start(QString* why);
     void stop();
+    bool isRunning() const { return m_cupsd.state() == QProcess::Running; }
 
     // A queue named `name` from the PPD file, enabled and accepting jobs, printing into `output`
     // (each job replaces the file). False with lpadmin's answer when it was refused.

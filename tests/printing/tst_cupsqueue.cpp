@@ -9,7 +9,8 @@
 // sheets, on landscape pages that CUPS turns onto the upright paper, span the printable area of the
 // page as it lies (the direct sheets printed on paper of that size); no page has ink outside the
 // printable area. A printer removed while the program runs is named in the failure message, and
-// none left is said so. With CI=true the test fails, rather than skips, when it cannot start its
+// none left is said so; a document the scheduler never took, gone as the document ended, fails
+// with the reason. With CI=true the test fails, rather than skips, when it cannot start its
 // scheduler.
 #include "CupsServer.h"
 #include "PageRasters.h"
@@ -154,6 +155,30 @@ public:
 private:
     std::unique_ptr<PrinterDevice> m_pdf;
     QSizeF m_size;
+};
+
+// A printer whose scheduler goes away just before the document ends, after every page was drawn:
+// when the document is handed over.
+class SchedulerGoneAtEnd : public PaperDevice {
+public:
+    SchedulerGoneAtEnd(std::unique_ptr<PrinterDevice> printer, CupsServer& cups) : m_printer(std::move(printer)), m_cups(cups) {}
+    bool setA4Paper(PaperOrientation o) override { return m_printer->setA4Paper(o); }
+    QSizeF paperSize() const override { return m_printer->paperSize(); }
+    QSizeF printableSize() const override { return m_printer->printableSize(); }
+    QPagedPaintDevice& paintDevice() override { return m_printer->paintDevice(); }
+    bool begin(QPainter& p) override { return m_printer->begin(p); }
+    bool newPage() override { return m_printer->newPage(); }
+    bool end(QPainter& p) override
+    {
+        m_cups.stop();
+        return m_printer->end(p);
+    }
+    bool abort(QPainter& p) override { return m_printer->abort(p); }
+    QString errorText() const override { return m_printer->errorText(); }
+
+private:
+    std::unique_ptr<PrinterDevice> m_printer;
+    CupsServer& m_cups;
 };
 
 }  // namespace
@@ -436,6 +461,40 @@ private slots:
                 QVERIFY(m_cups->waitUntilDone(q.name));
             QVERIFY2(!QFileInfo::exists(outputOf(q.name)), qPrintable(q.name));
         }
+    }
+
+    // After the queues are gone, as it stops the scheduler: the document the scheduler never took is
+    // a failure with the reason, not a success.
+    void aDocumentTheSchedulerNeverTookFails_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the application") << 1 << u"打印失败(打印机【%1】没有收到打印文档:"_s.arg(Inset);
+        QTest::newRow("block sheet 1") << 2 << u"打印失败,以下图表没有打印:区块图表一(打印机【%1】没有收到打印文档:"_s.arg(Inset);
+    }
+    void aDocumentTheSchedulerNeverTookFails()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        QString why;
+        if (!m_cups->isRunning())
+            QVERIFY2(m_cups->start(&why), qPrintable(why));
+        QVERIFY2(m_cups->addQueue(Inset, QStringLiteral(VELMORA_TEST_DATA "/cups/inset5.ppd"), outputOf(Inset), &why),
+                 qPrintable(why));
+        QFile::remove(outputOf(Inset));
+        testing::ScriptedPrompter prompter;
+        m_state.PrintMode = mode;
+        PrintJob job{m_state, prompter, [this]() -> std::shared_ptr<PrintCanvas> {
+                         return std::make_shared<PainterCanvas>(
+                             std::make_unique<SchedulerGoneAtEnd>(PrinterDevice::forPrinter(Inset), *m_cups));
+                     }};
+        job.form = m_model.get();
+        job.rules = &NewTabRules();
+        PrintSelectedPages(job, mode == 1 ? formFlags() : sheetFlag(0));
+        const QStringList shown = shownBy(prompter);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(expected) && shown[0].size() > expected.size() + 5, qPrintable(shown[0]));
+        QVERIFY(!QFileInfo::exists(outputOf(Inset)));
     }
 };
 
