@@ -48,7 +48,7 @@ bool CupsServer::start(QString* why)
         *why = QStringLiteral("cupsd is not installed");
         return false;
     }
-    for (const char* tool : {"lpadmin", "lpstat"}) {
+    for (const char* tool : {"lpadmin", "lpstat", "lpoptions"}) {
         if (findTool(QLatin1String(tool)).isEmpty()) {
             *why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
             return false;
@@ -95,6 +95,8 @@ bool CupsServer::start(QString* why)
                                   .toUtf8());
 
     qputenv("CUPS_SERVER", socket().toLocal8Bit());
+    // The system's lpoptions, where lpoptions run as root writes instances, are the scheduler's.
+    qputenv("CUPS_SERVERROOT", (m_folder + QStringLiteral("/conf")).toLocal8Bit());
     m_cupsd.setProgram(cupsd);
     m_cupsd.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
@@ -158,6 +160,30 @@ bool CupsServer::removeQueue(const QString& name)
     return code == 0;
 }
 
+bool CupsServer::addInstance(const QString& queue, const QString& instance, QString* why)
+{
+    int code = -1;
+    const QByteArray answer = client(QStringLiteral("lpoptions"),
+                                     {QStringLiteral("-p"), queue + QLatin1Char('/') + instance,
+                                      QStringLiteral("-o"), QStringLiteral("media=A4")},
+                                     &code);
+    if (code != 0) {
+        *why = QString::fromLocal8Bit(answer);
+        return false;
+    }
+    // An instance is kept only with an option of its own (A4, as the queues' jobs ask for anyway).
+    // lpoptions keeps instances in its user's file (HOME is the scheduler's folder for the tools);
+    // the CUPS library of the test reads them from the configuration folder's.
+    const QString written = m_folder + QStringLiteral("/.cups/lpoptions");
+    const QString system = m_folder + QStringLiteral("/conf/lpoptions");
+    QFile::remove(system);
+    if (!QFile::rename(written, system)) {
+        *why = QStringLiteral("lpoptions wrote no %1").arg(written);
+        return false;
+    }
+    return true;
+}
+
 bool CupsServer::waitUntilDone(const QString& name)
 {
     const QDeadlineTimer deadline(60000);
@@ -187,6 +213,10 @@ QByteArray CupsServer::client(const QString& tool, const QStringList& arguments,
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // Nothing a tool keeps for its user (lpoptions run by another user than root) lands in the user's home.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_folder);
+    p.setProcessEnvironment(env);
     p.start(findTool(tool), QStringList{QStringLiteral("-h"), socket()} + arguments);
     if (!p.waitForStarted() || !p.waitForFinished(30000)) {
         p.kill();

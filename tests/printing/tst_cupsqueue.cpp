@@ -4,12 +4,13 @@
 // output left as PDF), the others only inside margins, equal on every side or different on each,
 // turning landscape pages either way (*LandscapeOrientation Plus90, Minus90, or no such line, which
 // CUPS reads as Minus90), one of them with US Letter as its default paper and another printable
-// area there. Pages are compared with the direct PDF pixel by pixel at 100 dpi, within one pixel:
+// area there; an instance of a Plus90 queue (lpoptions' queue/instance) prints as its queue. Pages are compared with the direct PDF pixel by pixel at 100 dpi, within one pixel:
 // the form pages and the coordinate table lie moved by the left and top margin; the block-range
 // sheets, on landscape pages that CUPS turns onto the upright paper, span the printable area of the
 // page as it lies (the direct sheets printed on paper of that size); no page has ink outside the
 // printable area. A printer removed while the program runs is named in the failure message, and
-// none left is said so. With CI=true the test fails, rather than skips, when it cannot start its
+// none left is said so; a document the scheduler never took, gone as the document ended, fails
+// with the reason. With CI=true the test fails, rather than skips, when it cannot start its
 // scheduler.
 #include "CupsServer.h"
 #include "PageRasters.h"
@@ -38,6 +39,10 @@ namespace {
 
 const QString WholeSheet = u"velmora-wholesheet"_s;
 const QString Inset = u"velmora-inset5"_s;
+// An instance of a Plus90 queue, as lpoptions makes one: it prints through its queue, turning
+// landscape pages as the queue does.
+const QString InstanceQueue = u"velmora-uneven-plus90"_s;
+const QString Instance = InstanceQueue + u"/copy"_s;
 const QString CupsPdfPpd = u"/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"_s;
 // The queues' A4 paper as their PPDs give it, in points.
 constexpr QSizeF A4Points(595, 842);
@@ -71,8 +76,10 @@ const QList<Queue>& queues()
     return all;
 }
 
-const Queue& queueNamed(const QString& name)
+// The queue of a printer name, an instance's included.
+const Queue& queueNamed(const QString& printer)
 {
+    const QString name = printer.section(u'/', 0, 0);
     for (const Queue& q : queues())
         if (q.name == name)
             return q;
@@ -82,7 +89,9 @@ const Queue& queueNamed(const QString& name)
 // The PPD of a test printer: A4 paper, printable within the queue's upright margins, landscape pages
 // turned as the queue names it (or nothing named); for `letterFirst` US Letter as well, its default
 // paper, printable 18 points inside each edge and 36 above the bottom, so a job that does not ask
-// for A4 or takes Letter's area shows.
+// for A4 or takes Letter's area shows. Qt 6.4 starts a printer on A4 all the same, whatever the
+// queue's default paper, the media of lpoptions or the locale's measurement system: the printable
+// area taken again when the A4 paper is set shows on the landscape sheets, not on upright pages.
 QByteArray testPpd(const Queue& q)
 {
     QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
@@ -148,6 +157,30 @@ private:
     QSizeF m_size;
 };
 
+// A printer whose scheduler goes away just before the document ends, after every page was drawn:
+// when the document is handed over.
+class SchedulerGoneAtEnd : public PaperDevice {
+public:
+    SchedulerGoneAtEnd(std::unique_ptr<PrinterDevice> printer, CupsServer& cups) : m_printer(std::move(printer)), m_cups(cups) {}
+    bool setA4Paper(PaperOrientation o) override { return m_printer->setA4Paper(o); }
+    QSizeF paperSize() const override { return m_printer->paperSize(); }
+    QSizeF printableSize() const override { return m_printer->printableSize(); }
+    QPagedPaintDevice& paintDevice() override { return m_printer->paintDevice(); }
+    bool begin(QPainter& p) override { return m_printer->begin(p); }
+    bool newPage() override { return m_printer->newPage(); }
+    bool end(QPainter& p) override
+    {
+        m_cups.stop();
+        return m_printer->end(p);
+    }
+    bool abort(QPainter& p) override { return m_printer->abort(p); }
+    QString errorText() const override { return m_printer->errorText(); }
+
+private:
+    std::unique_ptr<PrinterDevice> m_printer;
+    CupsServer& m_cups;
+};
+
 }  // namespace
 
 class TestCupsQueue : public QObject {
@@ -163,7 +196,10 @@ class TestCupsQueue : public QObject {
     // rendered once for every size the queues have.
     QMap<std::pair<double, double>, QList<raster::Page>> m_areaSheets;
 
-    QString outputOf(const QString& queue) const { return m_dir.filePath(u"out/"_s + queue + u".pdf"_s); }
+    QString outputOf(const QString& printer) const
+    {
+        return m_dir.filePath(u"out/"_s + queueNamed(printer).name + u".pdf"_s);
+    }
 
     bool addQueues(QString* why)
     {
@@ -205,21 +241,22 @@ class TestCupsQueue : public QObject {
         return shown;
     }
 
-    // Prints on the queue and waits for CUPS to finish; the file the queue wrote, moved to `keep`.
-    QString printThrough(const QString& queue, int mode, const PrintPageFlags& flags, const QString& keep)
+    // Prints on the printer (a queue or an instance of one) and waits for CUPS to finish; the file
+    // the queue wrote, moved to `keep`.
+    QString printThrough(const QString& printer, int mode, const PrintPageFlags& flags, const QString& keep)
     {
-        QFile::remove(outputOf(queue));
-        const QStringList shown = printOn([queue] { return queue; }, mode, flags);
+        QFile::remove(outputOf(printer));
+        const QStringList shown = printOn([printer] { return printer; }, mode, flags);
         if (shown != QStringList{u"输出完毕!"_s}) {
             qWarning() << "the job said" << shown;
             return {};
         }
-        if (!m_cups->waitUntilDone(queue) || !QFileInfo::exists(outputOf(queue))) {
+        if (!m_cups->waitUntilDone(queueNamed(printer).name) || !QFileInfo::exists(outputOf(printer))) {
             qWarning().noquote() << "the queue wrote nothing:\n" << m_cups->logTail();
             return {};
         }
         QFile::remove(keep);
-        QFile::rename(outputOf(queue), keep);
+        QFile::rename(outputOf(printer), keep);
         return keep;
     }
 
@@ -282,6 +319,7 @@ private slots:
         QVERIFY2(QFileInfo::exists(CupsPdfPpd), "the cups-pdf driver (printer-driver-cups-pdf) is not installed");
         QDir(m_dir.path()).mkpath(u"out"_s);
         QVERIFY2(addQueues(&why), qPrintable(why));
+        QVERIFY2(m_cups->addInstance(InstanceQueue, Instance.section(u'/', 1), &why), qPrintable(why));
 
         RegisterFontSubstitutions();
         m_model = printfixture::loadExample(m_state, m_dir.path());
@@ -336,14 +374,16 @@ private slots:
         for (const Queue& q : queues())
             for (int sheet = 0; sheet < 3; ++sheet)
                 QTest::addRow("%s, sheet %d", qPrintable(q.name), sheet + 1) << q.name << sheet;
+        QTest::newRow("an instance of a Plus90 queue, sheet 1") << Instance << 0;
     }
     void blockSheetsSpanThePrintableArea()
     {
         QFETCH(QString, queue);
         QFETCH(int, sheet);
         const Queue& q = queueNamed(queue);
-        const QString printed =
-            printThrough(queue, 2, sheetFlag(sheet), m_dir.filePath(u"%1-sheet-%2.pdf"_s.arg(queue).arg(sheet + 1)));
+        const QString printed = printThrough(
+            queue, 2, sheetFlag(sheet),
+            m_dir.filePath(u"%1-sheet-%2.pdf"_s.arg(QString(queue).replace(u'/', u'-')).arg(sheet + 1)));
         QVERIFY(!printed.isEmpty());
         // CUPS puts the landscape page on the upright paper, turned as the queue says.
         const QList<raster::Page> pages = raster::render(printed);
@@ -421,6 +461,40 @@ private slots:
                 QVERIFY(m_cups->waitUntilDone(q.name));
             QVERIFY2(!QFileInfo::exists(outputOf(q.name)), qPrintable(q.name));
         }
+    }
+
+    // After the queues are gone, as it stops the scheduler: the document the scheduler never took is
+    // a failure with the reason, not a success.
+    void aDocumentTheSchedulerNeverTookFails_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the application") << 1 << u"打印失败(打印机【%1】没有收到打印文档:"_s.arg(Inset);
+        QTest::newRow("block sheet 1") << 2 << u"打印失败,以下图表没有打印:区块图表一(打印机【%1】没有收到打印文档:"_s.arg(Inset);
+    }
+    void aDocumentTheSchedulerNeverTookFails()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        QString why;
+        if (!m_cups->isRunning())
+            QVERIFY2(m_cups->start(&why), qPrintable(why));
+        QVERIFY2(m_cups->addQueue(Inset, QStringLiteral(VELMORA_TEST_DATA "/cups/inset5.ppd"), outputOf(Inset), &why),
+                 qPrintable(why));
+        QFile::remove(outputOf(Inset));
+        testing::ScriptedPrompter prompter;
+        m_state.PrintMode = mode;
+        PrintJob job{m_state, prompter, [this]() -> std::shared_ptr<PrintCanvas> {
+                         return std::make_shared<PainterCanvas>(
+                             std::make_unique<SchedulerGoneAtEnd>(PrinterDevice::forPrinter(Inset), *m_cups));
+                     }};
+        job.form = m_model.get();
+        job.rules = &NewTabRules();
+        PrintSelectedPages(job, mode == 1 ? formFlags() : sheetFlag(0));
+        const QStringList shown = shownBy(prompter);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(expected) && shown[0].size() > expected.size() + 5, qPrintable(shown[0]));
+        QVERIFY(!QFileInfo::exists(outputOf(Inset)));
     }
 };
 

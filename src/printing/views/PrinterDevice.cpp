@@ -3,6 +3,7 @@
 #include "core/FileReplacement.h"
 #include "printing/PdfFileEnd.h"
 #include "printing/views/PrinterPpd.h"
+#include "printing/views/PrinterSubmission.h"
 
 #include <QDir>
 #include <QPainter>
@@ -161,10 +162,20 @@ bool PrinterDevice::newPage()
 
 bool PrinterDevice::end(QPainter& painter)
 {
+    const bool toPrinter = m_printer.outputFormat() == QPrinter::NativeFormat;
+    if (toPrinter)
+        askBeforeSubmission(m_printer.printerName());
     if (!painter.end() || m_printer.printerState() == QPrinter::Error) {
         removePartial();
         m_error = QStringLiteral("打印文档没有完成");
         return false;
+    }
+    if (toPrinter) {
+        const QString refused = submissionRefusal();
+        if (!refused.isEmpty()) {
+            m_error = QStringLiteral("打印机【%1】没有收到打印文档:%2").arg(m_printer.printerName(), refused);
+            return false;
+        }
     }
     if (!m_pdfPartial)
         return true;

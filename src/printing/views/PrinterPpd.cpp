@@ -4,7 +4,6 @@
 
 // The PPD functions are the only way CUPS tells how a queue turns landscape pages; libcups marks
 // them as going away one day.
-#define _PPD_DEPRECATED
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/cups.h>
@@ -15,8 +14,10 @@ LandscapeTurn printerLandscapeTurn(const QString& printerName)
     if (printerName.isEmpty())
         return LandscapeTurn::Minus90;
     // A copy of the queue's PPD in a temporary file of our own, from the scheduler the program
-    // prints through.
-    const char* copy = cupsGetPPD2(CUPS_HTTP_DEFAULT, printerName.toUtf8().constData());
+    // prints through. An instance of a queue (queue/instance, as the user's lpoptions define them
+    // and Qt lists them) prints through its queue, and only the queue has a PPD.
+    const QString queue = printerName.section(QLatin1Char('/'), 0, 0);
+    const char* copy = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
     if (!copy)
         return LandscapeTurn::Minus90;
     const QString file = QString::fromLocal8Bit(copy);
