@@ -35,6 +35,13 @@ bool linksAnything(const XmlDocument& manifest)
     return false;
 }
 
+// The file holds exactly these bytes.
+bool readsAs(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+}
+
 // A file the store could not write, named as the user knows it, with the reason: the reason names
 // it by that name instead of its path.
 QString unwrittenFile(const QString& name, const QString& path, QString reason)
@@ -186,6 +193,10 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     const bool storedWritten = stored.save(folder + QLatin1Char('/') + StoredManifestName, &reason);
     if (!storedWritten)
         report.unwritten << unwrittenFile(StoredManifestName, folder + QLatin1Char('/') + StoredManifestName, reason);
+    // What the new stored manifest no longer claims goes only once it is in place (also when only the
+    // sync after its rename failed).
+    if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes()))
+        documents.removeUnclaimed();
 
     // The records of what the store left; stored links now name documents of this folder.
     XmlDocument records;

@@ -113,6 +113,8 @@ struct StoredDocuments::Entry {
     QString staged;         // where its own copy waits while the folder's documents change names
     QString outcome;        // the name its document has after the store; "" for none
     bool ownInPlace = false;  // its own copy is still under its own name, untouched by the store
+    bool done = false;        // the store is through with it
+    QString movedFrom;        // the name its own copy had when the store began
 };
 
 struct StoredDocuments::Material {
@@ -135,10 +137,11 @@ StoredDocuments::~StoredDocuments() = default;
 
 void StoredDocuments::readOldClaims()
 {
-    XmlDocument old;
-    if (!old.load(m_folder + QLatin1Char('/') + StoredManifestName) || FindUnsafeName(old, false, nullptr))
+    auto old = std::make_unique<XmlDocument>();
+    if (!LoadManifest(*old, m_folder + QLatin1Char('/') + StoredManifestName) || FindUnsafeName(*old, false, nullptr))
         return;
-    for (XmlNode* m : MaterialsOf(old)) {
+    m_old = std::move(old);
+    for (XmlNode* m : MaterialsOf(*m_old)) {
         const QString material = ChildText(*m, QStringLiteral("fjmc"));
         for (XmlNode* e : EntriesOf(*m)) {
             const QString url = ChildText(*e, QStringLiteral("fileUrl"));
@@ -189,6 +192,7 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                 if (!own.isEmpty() && isDocumentIn(m.path(own), m.sub) && !owned.contains(folded(own))) {
                     owned.insert(folded(own));
                     e.own = own;
+                    e.movedFrom = own;
                     e.ownInPlace = true;
                 }
             }
@@ -368,8 +372,7 @@ bool StoredDocuments::isOutcome(const Material& m, const QString& name) const
 
 void StoredDocuments::stage(Material& m, Entry& e)
 {
-    const bool movesAway = e.step == Entry::Step::Move || (e.step == Entry::Step::Copy && e.final != e.own);
-    if (e.own.isEmpty() || e.ownIsSource || !movesAway)
+    if (e.own.isEmpty() || e.ownIsSource || e.step != Entry::Step::Move)
         return;
     const QString from = m.path(e.own);
     const QString to = core::temporaryPathFor(from, core::TemporaryPurpose::Staged);
@@ -409,23 +412,113 @@ bool StoredDocuments::isPlannedForOther(const Material& m, const QString& name, 
     return false;
 }
 
+bool StoredDocuments::isFree(const Material& m, const Entry& e) const
+{
+    if (isProtected(m, m.path(e.final), &e))
+        return false;
+    // The name a document waiting aside came from stays free for it to go back to.
+    for (const Entry& other : m.entries)
+        if (&other != &e && !other.staged.isEmpty() && folded(other.own) == folded(e.final))
+            return false;
+    return true;
+}
+
+bool StoredDocuments::changesOldClaims() const
+{
+    if (!m_old)
+        return false;
+    for (const Material& m : m_materials)
+        for (const Entry& e : m.entries)
+            if ((e.step == Entry::Step::Move && !e.staged.isEmpty())
+                || (e.step == Entry::Step::Copy && e.final != e.own && isOldClaim(m.name, e.final)))
+                return true;
+    return false;
+}
+
+void StoredDocuments::writeInterimManifest()
+{
+    if (!m_old)
+        return;
+    // Each claim follows its document to its new name once it is there; a claim of a name that another
+    // document is given goes.
+    for (XmlNode* material : MaterialsOf(*m_old)) {
+        const QString materialName = ChildText(*material, QStringLiteral("fjmc"));
+        const Material* m = nullptr;
+        for (const Material& candidate : m_materials)
+            if (candidate.name == materialName)
+                m = &candidate;
+        if (!m)
+            continue;
+        for (XmlNode* node : EntriesOf(*material)) {
+            const QString url = ChildText(*node, QStringLiteral("fileUrl"));
+            if (!IsStoredLink(url))
+                continue;
+            const QString name = StoredNameOf(url);
+            QString claim = name;
+            const Entry* owner = nullptr;
+            for (const Entry& e : m->entries)
+                if (!e.own.isEmpty() && e.movedFrom == name)
+                    owner = &e;
+            if (owner && !owner->outcome.isEmpty())
+                claim = owner->outcome;
+            else if (!owner)
+                for (const Entry& e : m->entries)
+                    if ((e.step == Entry::Step::Copy || e.step == Entry::Step::Move) && e.final != e.movedFrom
+                        && folded(e.final) == folded(name))
+                        claim.clear();
+            SetChildText(*node, QStringLiteral("fileUrl"), claim.isEmpty() ? QString() : StoredLinkPrefix + claim);
+        }
+    }
+    const QString path = m_folder + QLatin1Char('/') + StoredManifestName;
+    if (!m_old->save(path)) {
+        QFile::remove(path);
+        m_old.reset();
+    }
+}
+
+bool StoredDocuments::isOldClaim(const QString& material, const QString& name) const
+{
+    for (const auto& [m, n] : m_oldClaims)
+        if (m == material && folded(n) == folded(name))
+            return true;
+    return false;
+}
+
+
 void StoredDocuments::place(Material& m, Entry& e, StoreReport& report)
 {
     const QString target = m.path(e.final);
-    if (!e.staged.isEmpty() && !isProtected(m, target, &e) && moveFile(e.staged, target)) {
+    if (!e.staged.isEmpty() && isFree(m, e) && moveFile(e.staged, target)) {
         e.staged.clear();
         e.outcome = e.final;
     } else {
         e.outcome = putBack(m, e);
     }
+    e.done = true;
     settle(m, e, e.link == Entry::Link::Here && e.readable, report);
+}
+
+void StoredDocuments::placeWaiting(StoreReport& report, bool last)
+{
+    for (Material& m : m_materials) {
+        bool progress = true;
+        while (progress) {
+            progress = false;
+            for (Entry& e : m.entries)
+                if (e.step == Entry::Step::Move && !e.done && (last || e.staged.isEmpty() || isFree(m, e))) {
+                    place(m, e, report);
+                    progress = true;
+                }
+        }
+    }
 }
 
 void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
 {
+    e.done = true;
     const QString target = m.path(e.final);
     bool done = false;
-    if (!isProtected(m, target, &e)) {
+    if (isFree(m, e)) {
         MakeDirs(m.sub);
         done = QFileInfo(m.sub).isDir() && isOwnSubFolder(m_folder, m.sub) && core::copyFileAtomically(e.source, target);
     }
@@ -440,17 +533,14 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
         // A copy that got its name before the step that failed is no document of the folder.
         if (!isProtected(m, target, &e) && isDocumentIn(target, m.sub))
             QFile::remove(target);
-        e.outcome = putBack(m, e);
+        e.outcome = e.ownInPlace ? e.own : QString();
         settle(m, e, false, report);
         return;
     }
     e.outcome = e.final;
     // The entry's earlier copy under another name is replaced by this one.
-    if (!e.staged.isEmpty()) {
-        QFile::remove(e.staged);
-        e.staged.clear();
-    } else if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
-        QFile::remove(m.path(e.own));
+    if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
+        m_superseded.append({&m, m.path(e.own)});
         e.ownInPlace = false;
     }
     if (e.own == e.final)
@@ -543,51 +633,52 @@ void StoredDocuments::removeEmptySubFolders()
     }
 }
 
-bool StoredDocuments::overwritesOldClaims() const
+void StoredDocuments::removeUnclaimed()
 {
-    for (const Material& m : m_materials)
-        for (const Entry& e : m.entries) {
-            if (e.step != Entry::Step::Copy && e.step != Entry::Step::Move)
-                continue;
-            if (e.final == e.own)
-                continue;
-            for (const auto& [material, name] : m_oldClaims)
-                if (material == m.name && folded(name) == folded(e.final))
-                    return true;
-        }
-    return false;
+    for (const auto& [m, path] : std::as_const(m_superseded))
+        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path))
+            QFile::remove(path);
+    for (Material& m : m_materials)
+        removeLeftovers(m);
+    removeOldClaims();
+    removeEmptySubFolders();
 }
 
 void StoredDocuments::fill(StoreReport& report)
 {
-    // The previous stored manifest would name another entry's document under a name this store
-    // gives anew: it goes before anything moves, and the new one is written at the end.
-    if (overwritesOldClaims())
-        QFile::remove(m_folder + QLatin1Char('/') + StoredManifestName);
+    // Documents that change names wait aside; each goes to its new name as soon as that is free (quick
+    // renames), the copies follow, and then the documents whose new names the copies freed. A copy
+    // leaves the entry's earlier copy in place until it is complete.
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
             stage(m, e);
-    // Moves first, quick renames, then the copies.
+    // The previous stored manifest follows the documents moved so far before the copies begin, and
+    // again after the last moves: a store stopped meanwhile leaves it naming what is there.
+    const bool interim = changesOldClaims();
+    placeWaiting(report, false);
+    if (interim)
+        writeInterimManifest();
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
-            if (e.step == Entry::Step::Move)
-                place(m, e, report);
+            if (e.step == Entry::Step::Copy && isFree(m, e))
+                copy(m, e, report);
+    placeWaiting(report, false);
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            if (e.step == Entry::Step::Copy && !e.done)
+                copy(m, e, report);
+    placeWaiting(report, true);
+    if (interim)
+        writeInterimManifest();
     for (Material& m : m_materials)
         for (Entry& e : m.entries) {
-            if (e.step == Entry::Step::Copy) {
-                copy(m, e, report);
-            } else if (e.step == Entry::Step::Keep) {
+            if (e.step == Entry::Step::Keep) {
                 e.outcome = e.own;
                 settle(m, e, e.link == Entry::Link::Here && e.readable, report);
             } else if (e.step == Entry::Step::None && e.link != Entry::Link::None) {
                 settle(m, e, false, report);
             }
         }
-    for (Material& m : m_materials)
-        removeLeftovers(m);
-    removeOldClaims();
-    removeEmptySubFolders();
-
     for (Material& m : m_materials) {
         int count = 0;
         for (Entry& e : m.entries) {

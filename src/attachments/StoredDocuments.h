@@ -20,6 +20,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 struct AppState;
@@ -47,6 +48,10 @@ public:
     // Carries the plan out. The planned manifest gets the links and counts of the stored manifest, and
     // no records; `report` the documents stored, left out and kept.
     void fill(StoreReport& report);
+    // Once the stored manifest that no longer claims them is written: the copies of entries deleted or
+    // unlinked, earlier copies replaced under another name, a file whose name differs from a stored
+    // document's only in letter case, and the sub-folders of materials left without documents.
+    void removeUnclaimed();
     // The records and links of what the store left, set in the working manifest. A stored link to a
     // document of another folder follows it into this one, or, when it could not be stored, becomes the
     // path of the document it names. True when the working manifest changed.
@@ -59,12 +64,20 @@ private:
     struct Material;
 
     void readOldClaims();
-    // The plan puts a document under a name the previous stored manifest claims, for another entry.
-    bool overwritesOldClaims() const;
     void readEntries(XmlDocument& manifest);
     void decide(Material& m);
     void stage(Material& m, Entry& e);
     void place(Material& m, Entry& e, StoreReport& report);
+    // Places the documents waiting aside whose new names are free; with `last`, every one left.
+    void placeWaiting(StoreReport& report, bool last);
+    // The entry's planned name is no other entry's document, and no name a waiting document came from.
+    bool isFree(const Material& m, const Entry& e) const;
+    // The plan moves a document the previous stored manifest claims, or gives its name to a copy.
+    bool changesOldClaims() const;
+    // Writes the previous stored manifest again with its claims following the documents moved so far
+    // (and none for a name a copy is given); when that cannot be written, it goes.
+    void writeInterimManifest();
+    bool isOldClaim(const QString& material, const QString& name) const;
     void copy(Material& m, Entry& e, StoreReport& report);
     // The entry's staged copy goes back to its own name, or to its standard name, when that is free and
     // no other entry's; its name then, "" when it stays where it waits.
@@ -92,10 +105,12 @@ private:
     QString m_folder;
     bool m_linkFolderIsThis = false;
     bool m_linkedElsewhere = false;
+    std::unique_ptr<XmlDocument> m_old;  // the previous stored manifest
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
+    QVector<QPair<const Material*, QString>> m_superseded;  // earlier copies replaced by new ones
 };
 
 }  // namespace attachments

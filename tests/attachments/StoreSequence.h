@@ -192,8 +192,14 @@ public:
         if (outsideTree() != outside)
             fail(QStringLiteral("a file outside the working and storage folders changed"));
         const bool faulty = limit.has_value() || interruptAt > 0;
+        // The store wrote its stored manifest when the file is new and the store does not name it as
+        // unwritten (a store may write the previous one again, without claims it gives anew, first).
         const QByteArray after = storedManifestIdentity();
-        check(faulty, interruptAt > 0, !after.isEmpty() && after != before);
+        bool unwritten = false;
+        for (const AskedMessage& m : std::as_const(prompter.asked))
+            unwritten = unwritten || m.text.contains(QStringLiteral("VLMRN.xck"));
+        check(faulty, interruptAt > 0, !after.isEmpty() && after != before && !unwritten,
+              !after.isEmpty() && after != before);
     }
 
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
@@ -269,46 +275,66 @@ private:
         manager.entryRow = row;
     }
 
-    void check(bool faulty, bool interrupted, bool written)
+    // The faults of the stored claims judged against a model: `current` for the model of this store.
+    QString claimFault(const QVector<ModelEntry>* models, bool current, bool faulty, bool interrupted,
+                       QStringList* listed) const
     {
         const QVector<QStringList> stored = claims();
-        QStringList listed;
         for (int m = 0; m < 2; ++m) {
-            // A stored manifest this store did not write speaks of the entries of the store that did.
-            const QVector<ModelEntry>& model = written ? m_model[m] : m_storedModel[m];
-            if (written && stored[m].size() != model.size()) {
-                fail(QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
-                         .arg(stored[m].size()).arg(materialName(m)).arg(model.size()));
-                continue;
-            }
+            const QVector<ModelEntry>& model = models[m];
+            if (current && stored[m].size() != model.size())
+                return QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
+                    .arg(stored[m].size()).arg(materialName(m)).arg(model.size());
             for (int row = 0; row < stored[m].size() && row < model.size(); ++row) {
                 const QString name = stored[m][row];
                 const ModelEntry& e = model[row];
                 if (name.isEmpty()) {
-                    if (written && e.hasCopy && !e.source.isEmpty() && (e.stored || !QFileInfo::exists(e.source))
+                    if (current && e.hasCopy && !e.source.isEmpty() && (e.stored || !QFileInfo::exists(e.source))
                         && !interrupted)
-                        fail(QStringLiteral("%1 row %2 lost its copy").arg(materialName(m)).arg(row + 1));
+                        return QStringLiteral("%1 row %2 lost its copy").arg(materialName(m)).arg(row + 1);
                     continue;
                 }
-                listed << name;
+                *listed << name;
                 if (name.startsWith(QLatin1Char('.')))
-                    fail(QStringLiteral("a temporary file is claimed: ") + name);
+                    return QStringLiteral("a temporary file is claimed: ") + name;
                 const QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
                 const QByteArray bytes = readFile(path);
-                if (!QFileInfo(path).isFile()) {
-                    fail(QStringLiteral("claimed %1 is missing").arg(name));
-                    continue;
-                }
+                if (!QFileInfo(path).isFile())
+                    return QStringLiteral("claimed %1 is missing").arg(name);
                 const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
-                if (!bytes.startsWith(own)) {
-                    fail(QStringLiteral("%1 holds \"%2\", not entry %3's document")
-                             .arg(name, QString::fromLatin1(bytes.left(bytes.indexOf('\n')))).arg(e.id));
-                    continue;
-                }
-                if (written && !faulty && !e.stored && QFileInfo(e.source).isFile() && bytes != e.bytes)
-                    fail(QStringLiteral("%1 is not the current source of entry %2").arg(name).arg(e.id));
+                if (!bytes.startsWith(own))
+                    return QStringLiteral("%1 holds \"%2\", not entry %3's document")
+                        .arg(name, QString::fromLatin1(bytes.left(bytes.indexOf('\n')))).arg(e.id);
+                if (current && !faulty && !e.stored && QFileInfo(e.source).isFile() && bytes != e.bytes)
+                    return QStringLiteral("%1 is not the current source of entry %2").arg(name).arg(e.id);
             }
         }
+        return QString();
+    }
+
+    // `written`: the store says it wrote its stored manifest; `changed`: the file is new.
+    void check(bool faulty, bool interrupted, bool written, bool changed)
+    {
+        QStringList listed;
+        QString claimsFault;
+        if (written) {
+            claimsFault = claimFault(m_model, true, faulty, interrupted, &listed);
+        } else {
+            // A stored manifest this store did not say it wrote speaks of the entries of the store
+            // that did (written again to follow the documents it moved), or, when only the sync after
+            // its rename failed, of this store's.
+            claimsFault = claimFault(m_storedModel, false, faulty, interrupted, &listed);
+            if (!claimsFault.isEmpty() && changed) {
+                QStringList current;
+                if (claimFault(m_model, true, true, true, &current).isEmpty()) {
+                    claimsFault.clear();
+                    listed = current;
+                    written = true;
+                }
+            }
+        }
+        if (!claimsFault.isEmpty())
+            fail(claimsFault);
         // Titles stay unique within 其他材料.
         QStringList titles;
         manager.selectMaterial(15);
@@ -319,6 +345,7 @@ private:
         }
         if (!written)
             return;
+        const QVector<QStringList> stored = claims();
         for (int m = 0; m < 2; ++m)
             for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
                 m_model[m][row].hasCopy = !stored[m][row].isEmpty();
