@@ -1,5 +1,6 @@
 // Times a store of 16 documents of 12.5 MB (200 MB) into an empty storage folder against the same
-// files copied with cp and each copy synced with sync, on the same disk, three rounds each in turn,
+// files copied with cp and each copy synced with sync, on the same disk, five rounds each in turn
+// (which goes first alternates),
 // and prints the ratio of the medians. The goal: the store takes no more than 1.1 times as long.
 // Exits 1 when the goal is missed or the store did not store every document.
 #include "StoreSequence.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     run(QStringLiteral("sync"), {});
 
     std::vector<double> store, copy;
-    for (int round = 0; round < 3; ++round) {
+    const auto timeStore = [&]() -> bool {
         QDir(s.folder()).removeRecursively();
         run(QStringLiteral("sync"), {});
         QElapsedTimer t;
@@ -63,22 +64,29 @@ int main(int argc, char** argv)
         attachments::StoreReport report;
         s.storage.CopyAttachmentsToStorage(&report);
         store.push_back(t.nsecsElapsed() / 1e9);
-        if (report.stored != kDocuments) {
+        if (report.stored != kDocuments)
             std::printf("the store kept %d of %d documents\n", report.stored, kDocuments);
-            return 1;
-        }
-
+        return report.stored == kDocuments;
+    };
+    const auto timeCopy = [&]() -> bool {
         const QString target = dir.path() + QStringLiteral("/cp");
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         run(QStringLiteral("sync"), {});
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         for (const QString& source : std::as_const(sources)) {
             const QString to = target + QLatin1Char('/') + QFileInfo(source).fileName();
             if (!run(QStringLiteral("cp"), {source, to}) || !run(QStringLiteral("sync"), {to}))
-                return 2;
+                return false;
         }
         copy.push_back(t.nsecsElapsed() / 1e9);
+        return true;
+    };
+    for (int round = 0; round < 5; ++round) {
+        const bool ok = round % 2 == 0 ? timeStore() && timeCopy() : timeCopy() && timeStore();
+        if (!ok)
+            return 1;
         std::printf("round %d: store %.3f s, cp + sync %.3f s\n", round + 1, store.back(), copy.back());
     }
     const double ratio = median(store) / median(copy);

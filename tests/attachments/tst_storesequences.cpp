@@ -90,6 +90,8 @@ class TestStoreSequences : public QObject {
 private slots:
     void sequence_data();
     void sequence();
+    void recordCannotBeWritten_data();
+    void recordCannotBeWritten();
 };
 
 void TestStoreSequences::sequence_data()
@@ -132,6 +134,55 @@ void TestStoreSequences::sequence()
             return;
     }
     QFAIL("the store never ended its file operations");
+}
+
+void TestStoreSequences::recordCannotBeWritten_data()
+{
+    QTest::addColumn<qint64>("room");  // bytes a file may have: the documents fit, the manifests do not
+    QTest::newRow("no room") << qint64(0);
+    QTest::newRow("the documents and the text file fit") << qint64(3000);
+}
+
+// Documents that would change names while the working manifest cannot record it: nothing moves or is
+// written, and the message names the working manifest as the user knows it, with the reason.
+void TestStoreSequences::recordCannotBeWritten()
+{
+    QFETCH(qint64, room);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    for (int i = 0; i < 3; ++i) {
+        s.add();
+        s.link(StoreSequence::Other, i);
+    }
+    s.store();
+    s.reopen(false);
+    s.remove(0);
+    QMap<QString, QByteArray> before;
+    QDirIterator it(s.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        before.insert(path, readFile(path));
+    }
+    const QByteArray working = readFile(s.manifest.workingPath());
+
+    s.store(room);
+
+    QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+    QCOMPARE(s.prompter.asked.size(), 1);
+    const QString text = s.prompter.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...\r\n申报材料清单")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("tempZip")), qPrintable(text));
+    QCOMPARE(s.prompter.asked.last().icon, core::MsgIcon::Critical);
+    QMap<QString, QByteArray> after;
+    QDirIterator again(s.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (again.hasNext()) {
+        const QString path = again.next();
+        after.insert(path, readFile(path));
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(readFile(s.manifest.workingPath()), working);
 }
 
 QTEST_GUILESS_MAIN(TestStoreSequences)
