@@ -1,6 +1,7 @@
 #include "attachments/Manifest.h"
 
 #include "attachments/AttachmentPaths.h"
+#include "attachments/StoreRecord.h"
 #include "attachments/XmlTree.h"
 #include "core/LeadingNumber.h"
 #include "core/Prompter.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace attachments {
 
@@ -57,13 +59,35 @@ int countLinked(XmlNode& material)
     return count;
 }
 
-// Sets the link of entry `number`; false (no change) when there is no such entry.
-std::function<bool(XmlNode&)> setLink(const QString& number, const QString& url)
+// True when an entry of `files` other than `self` and `removed` has `name` as its title or standard
+// name, in any letter case.
+bool isNameOfAnother(const QVector<XmlNode*>& files, const XmlNode* self, const QSet<const XmlNode*>& removed,
+                     const QString& name)
 {
-    return [number, url](XmlNode& m) {
+    for (const XmlNode* e : files) {
+        if (e == self || removed.contains(e))
+            continue;
+        for (const QString& field : {QStringLiteral("fileName"), QStringLiteral("fileTitle")})
+            if (ChildText(*e, field).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// Sets the link of entry `number`; false (no change) when there is no such entry. A stored link that is
+// replaced named the entry's own stored copy: the entry keeps it as its record (StoreRecord).
+std::function<bool(XmlNode&)> setLink(const AppState& state, const QString& number, const QString& url)
+{
+    return [&state, number, url](XmlNode& m) {
         XmlNode* e = FindEntry(m, number);
         if (!e)
             return false;
+        const QString old = ChildText(*e, QStringLiteral("fileUrl"));
+        if (old != url && IsStoredLink(old)) {
+            const QString copy = ResolveLink(state, state.CurrentKind, old, ChildText(m, QStringLiteral("fjmc")));
+            if (!copy.isEmpty())
+                SetRecordedCopy(*e, QFileInfo(copy).absoluteFilePath());
+        }
         SetChildText(*e, QStringLiteral("fileUrl"), url);
         return true;
     };
@@ -288,13 +312,13 @@ bool Manifest::editLoaded(XmlDocument& doc, const QString& path, const QString& 
 
 bool Manifest::saveWjlbUrl(const QString& key, const QString& number, const QString& url)
 {
-    return editMaterial(key, setLink(number, url));
+    return editMaterial(key, setLink(m_state, number, url));
 }
 
 int Manifest::changeLink(const QString& key, const QString& number, const QString& url, MaterialInfo* after)
 {
     int count = 0;
-    return editMaterial(key, setLink(number, url), &count, after) ? count : -1;
+    return editMaterial(key, setLink(m_state, number, url), &count, after) ? count : -1;
 }
 
 bool Manifest::addWjlb(const QString& key, const QString& number, const QString& name, const QString& title,
@@ -357,9 +381,11 @@ bool Manifest::deleteEntry(const QString& key, const QString& number, int* count
         const double t = core::leadingNumber(number);
         XmlNode* list = m.firstDescendant(QStringLiteral("fileList"));
         const QVector<XmlNode*> files = list ? list->descendants(QStringLiteral("file")) : QVector<XmlNode*>();
+        QSet<const XmlNode*> removed;  // gone from the tree: never read again
         for (XmlNode* e : files) {
             const QString x = ChildText(*e, QStringLiteral("fileXh"));
             if (x == number) {
+                removed.insert(e);
                 e->parent()->removeChild(e);
                 continue;
             }
@@ -368,10 +394,14 @@ bool Manifest::deleteEntry(const QString& key, const QString& number, int* count
                 continue;
             const int renumbered = int(value) - 1;
             SetChildText(*e, QStringLiteral("fileXh"), numberText(renumbered));
-            // Only the numbered titles the program gave follow the number.
+            // Only the numbered titles the program gave follow the number, and only to a title no other
+            // entry has.
+            const QString title = AddedEntryTitle(renumbered);
+            if (isNameOfAnother(files, e, removed, title))
+                continue;
             for (const QString& field : {QStringLiteral("fileName"), QStringLiteral("fileTitle")})
                 if (IsAddedEntryTitle(ChildText(*e, field)))
-                    SetChildText(*e, field, AddedEntryTitle(renumbered));
+                    SetChildText(*e, field, title);
         }
         return true;
     }, count, after);

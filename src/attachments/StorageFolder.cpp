@@ -3,6 +3,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StoredDocuments.h"
+#include "attachments/StoreRepair.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
@@ -34,22 +35,21 @@ bool linksAnything(const XmlDocument& manifest)
     return false;
 }
 
-// The working manifest's links to documents the store moved follow them to their new names.
-bool followMovedDocuments(const QString& working, const QVector<MovedDocument>& moved)
+// The file holds exactly these bytes.
+bool readsAs(const QString& path, const QByteArray& bytes)
 {
-    XmlDocument doc;
-    if (!LoadManifest(doc, working))
-        return false;
-    bool changed = false;
-    for (const MovedDocument& d : moved) {
-        XmlNode* m = FindMaterial(doc, d.key);
-        XmlNode* e = m ? FindEntry(*m, d.number) : nullptr;
-        if (e && ChildText(*e, QStringLiteral("fileUrl")) == d.from) {
-            SetChildText(*e, QStringLiteral("fileUrl"), d.to);
-            changed = true;
-        }
-    }
-    return !changed || doc.save(working);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+}
+
+// A file the store could not write, named as the user knows it, with the reason: the reason names
+// it by that name instead of its path.
+QString unwrittenFile(const QString& name, const QString& path, QString reason)
+{
+    reason.replace(path, name);
+    if (reason.isEmpty())
+        return name;
+    return reason.contains(name) ? reason : name + QStringLiteral("：") + reason;
 }
 
 }  // namespace
@@ -82,7 +82,12 @@ QByteArray StorageFolder::MaterialListBytes(const XmlDocument& stored)
 
 bool StorageFolder::WriteMaterialList(const QString& listPath, const XmlDocument& stored)
 {
-    return core::writeFileAtomically(listPath, MaterialListBytes(stored));
+    return writeMaterialList(listPath, stored, nullptr);
+}
+
+bool StorageFolder::writeMaterialList(const QString& listPath, const XmlDocument& stored, QString* reason)
+{
+    return core::writeFileAtomically(listPath, MaterialListBytes(stored), reason);
 }
 
 qint64 StorageFolder::totalSizeMB()
@@ -158,25 +163,52 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // A link where the store writes a file is replaced by the file, never written through.
     const core::LinksReplacedInside linksReplaced(folder);
 
+    // What a store stopped part way left is put right first.
+    RepairInterruptedStore(folder);
+    StoredDocuments documents(m_state, k, folder);
+    documents.plan(stored);
+    // Which copy is whose is recorded before anything moves: when that cannot be written, nothing is.
+    {
+        XmlDocument records;
+        QString reason;
+        if (LoadManifest(records, working) && documents.recordPlan(records) && !records.save(working, &reason)) {
+            m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
+                                   + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), working, reason),
+                               QStringLiteral("错误"), core::MsgIcon::Critical);
+            return StoreResult::Refused;
+        }
+    }
+
     const QString textPath = folder + QLatin1Char('/') + textName;
     report.textFile = textName;
     report.textWritten = m_submission.SaveSubmissionFile(k, textPath);
 
-    StoredDocuments documents(m_state, k, folder, m_storedSources);
-    documents.fill(stored, report);
+    documents.fill(report);
 
     // The list, then the stored manifest last: it claims only what is in the folder now.
-    const bool listWritten = WriteMaterialList(folder + QLatin1Char('/') + MaterialListName, stored);
+    QString reason;
+    const bool listWritten = writeMaterialList(folder + QLatin1Char('/') + MaterialListName, stored, &reason);
     if (!listWritten)
-        report.unwritten << MaterialListName;
-    const bool storedWritten = stored.save(folder + QLatin1Char('/') + StoredManifestName);
+        report.unwritten << unwrittenFile(MaterialListName, folder + QLatin1Char('/') + MaterialListName, reason);
+    const bool storedWritten = stored.save(folder + QLatin1Char('/') + StoredManifestName, &reason);
     if (!storedWritten)
-        report.unwritten << StoredManifestName;
-    if (!documents.moved().isEmpty()) {
+        report.unwritten << unwrittenFile(StoredManifestName, folder + QLatin1Char('/') + StoredManifestName, reason);
+    // What the new stored manifest no longer claims goes only once it is in place (also when only the
+    // sync after its rename failed).
+    if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes()))
+        documents.removeUnclaimed();
+
+    // The records of what the store left; stored links now name documents of this folder.
+    XmlDocument records;
+    bool recorded = LoadManifest(records, working);
+    if (recorded && documents.recordOutcome(records)) {
         m_movedDocuments = true;
-        if (!followMovedDocuments(working, documents.moved()))
-            report.unwritten << QDir(m_state.programFolder).relativeFilePath(working);
+        recorded = records.save(working, &reason);
+        if (!recorded)
+            report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), working, reason);
     }
+    if (recorded && documents.linkedElsewhere())
+        m_state.AnnexSourceFolder[k] = folder;
 
     if (!listWritten || !storedWritten)
         return StoreResult::Unwritten;

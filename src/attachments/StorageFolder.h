@@ -48,14 +48,15 @@ public:
     // document, GBK with CR LF, written atomically. False when it could not be written.
     static bool WriteMaterialList(const QString& listPath, const XmlDocument& stored);
     static QByteArray MaterialListBytes(const XmlDocument& stored);
+    static bool writeMaterialList(const QString& listPath, const XmlDocument& stored, QString* reason);
 
     // Sum of the sizes of the working manifest's documents in whole MB, rounded up.
     qint64 totalSizeMB();
 
     // The text file the last complete store wrote.
     QString storedTextPath() const { return m_textPath; }
-    // The last store moved documents of the folder to new names, and the working manifest's links
-    // with them.
+    // The last store changed the working manifest's links (documents moved to new names, or taken
+    // into this folder from another).
     bool movedDocuments() const { return m_movedDocuments; }
 
 private:
@@ -66,7 +67,6 @@ private:
     AttachmentHooks m_hooks;
     QString m_textPath;
     bool m_movedDocuments = false;
-    StoredSources m_storedSources;
 };
 
 }  // namespace attachments

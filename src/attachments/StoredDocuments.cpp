@@ -3,6 +3,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/EntryNames.h"
 #include "attachments/Manifest.h"
+#include "attachments/StoreRecord.h"
 #include "attachments/StoreReport.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -27,24 +27,19 @@ QString canonical(const QString& path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-// A key for a stored document: material and file name, compared as a Windows file system would.
-QString claimKey(const QString& material, const QString& name)
+QString folded(const QString& name)
 {
-    return (material + QLatin1Char('/') + name).toCaseFolded();
+    return name.toCaseFolded();
 }
 
-// Every file of the folder named `baseName` with some extension ("name.*"), links included.
-QStringList copiesOf(const QString& folder, const QString& baseName)
+// Two paths name one folder: the same folder on disk, or, while it is not there yet, the same path.
+bool sameFolder(const QString& a, const QString& b)
 {
-    QStringList out;
-    const QDir dir(folder);
-    if (!dir.exists())
-        return out;
-    const QString prefix = (baseName + QLatin1Char('.')).toCaseFolded();
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (fi.fileName().toCaseFolded().startsWith(prefix))
-            out << fi.filePath();
-    return out;
+    const QString ca = canonical(a);
+    const QString cb = canonical(b);
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 // A material's sub-folder is written into and cleaned only when it is a folder of the storage folder
@@ -59,103 +54,95 @@ bool isOwnSubFolder(const QString& folder, const QString& sub)
     return info.isDir() && info.canonicalFilePath() == canonical(folder) + QLatin1Char('/') + info.fileName();
 }
 
-bool holdsAnyOf(const QString& folder, const QSet<QString>& files)
+// A regular file, no link, directly inside the sub-folder.
+bool isDocumentIn(const QString& path, const QString& sub)
 {
-    const QString base = canonical(folder);
-    if (base.isEmpty())
-        return false;
-    for (const QString& f : files)
-        if (f.startsWith(base + QLatin1Char('/')))
-            return true;
-    return false;
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile() && canonical(info.absolutePath()) == canonical(sub);
 }
 
-// The stored name of a document for an entry: its standard name and the document's extension.
-QString storedNameFor(const QString& fileName, const QString& source)
+bool isTemporaryName(const QString& name)
 {
-    return StoredDocumentName(fileName, GetFileExt(source));
+    return core::parseTemporaryName(name).temporary;
 }
 
-// A stored name made from the standard name: the name itself, or the name, "." and one extension.
-bool isStoredNameOf(const QString& name, const QString& fileName)
+// A name a document can be stored under in a sub-folder.
+bool isStorableName(const QString& name)
 {
-    if (name.compare(fileName, Qt::CaseInsensitive) == 0)
+    return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// Renames within a folder; true when the file now has its new name (also when only the folder sync
+// after the rename failed).
+bool moveFile(const QString& from, const QString& to)
+{
+    if (core::renameFileDurably(from, to))
         return true;
-    return name.startsWith(fileName + QLatin1Char('.'), Qt::CaseInsensitive)
-           && !name.mid(fileName.size() + 1).contains(QLatin1Char('.'));
+    return !exists(from) && exists(to);
 }
 
-// Renames a document within its folder, replacing what stands at `to` (a link there is replaced,
-// not written through).
-bool renameReplacing(const QString& from, const QString& to)
+bool sameFile(const QString& a, const QString& b)
 {
     std::error_code error;
-    std::filesystem::rename(QFile(from).filesystemFileName(), QFile(to).filesystemFileName(), error);
-    return !error;
-}
-
-QString temporaryNameIn(const QString& folder)
-{
-    QString path;
-    do
-        path = folder + QStringLiteral("/.velmora-") + QUuid::createUuid().toString(QUuid::Id128)
-               + QStringLiteral(".tmp");
-    while (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
-    return path;
+    return std::filesystem::equivalent(QFile(a).filesystemFileName(), QFile(b).filesystemFileName(), error) && !error;
 }
 
 }  // namespace
 
 struct StoredDocuments::Entry {
+    enum class Link { None, Path, Here, Elsewhere };
+    enum class Step { None, Keep, Move, Copy, Drop };
+
     XmlNode* node = nullptr;
-    QString key;  // fjid of the material
-    QString material;
     QString number;
     QString title;
     QString fileName;
     QString url;
+    Link link = Link::None;
     QString source;         // the file the link names; "" when it names none
     bool readable = false;  // the source can be opened
-    bool inFolder = false;  // a stored link to a document in the material's own sub-folder of this folder
-    QString staged;         // where that document waits while the folder's documents change names
-    bool stays = false;     // it could not be moved: it stays under its name
-    QString sourceKey;      // material and linked file, for a link to a file on the user's disk; else ""
-    QString recorded;       // the copy the last store of this run made for that file, by its stored name
-    QString recordedStaged; // where that copy waits while the folder's documents change names
-    bool hasRecord = false; // the last store of this run stored the linked file
-
-    QString sub(const QString& folder) const { return folder + QLatin1Char('/') + material; }
-    QString label() const { return material + QLatin1Char('/') + title; }
+    QString own;            // the entry's own copy in the sub-folder, by its record; "" for none
+    bool ownIsSource = false;  // that copy is a file some entry links to: it is never moved or removed
+    Step step = Step::None;
+    QString final;          // the name the plan gives its document
+    QString staged;         // where its own copy waits while the folder's documents change names
+    QString outcome;        // the name its document has after the store; "" for none
+    bool ownInPlace = false;  // its own copy is still under its own name, untouched by the store
+    bool done = false;        // the store is through with it
+    QString movedFrom;        // the name its own copy had when the store began
 };
 
-StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString& folder,
-                                 StoredSources& storedSources)
-    : m_state(state), m_kind(kind), m_folder(folder), m_storedSources(storedSources),
-      m_sourcesKey(QString::number(kind) + QLatin1Char('\n') + canonical(folder))
+struct StoredDocuments::Material {
+    XmlNode* node = nullptr;
+    QString key;
+    QString name;
+    QString sub;
+    bool ownSub = false;
+    QVector<Entry> entries;
+
+    QString path(const QString& file) const { return sub + QLatin1Char('/') + file; }
+};
+
+StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString& folder)
+    : m_state(state), m_kind(kind), m_folder(QFileInfo(folder).absoluteFilePath())
 {
 }
 
-bool StoredDocuments::wasClaimed(const QString& material, const QString& name) const
-{
-    for (const auto& [m, n] : m_oldClaims)
-        if (claimKey(m, n) == claimKey(material, name))
-            return true;
-    return false;
-}
-
-bool StoredDocuments::isClaimed(const QString& material, const QString& name) const
-{
-    return m_claims.contains(claimKey(material, name));
-}
+StoredDocuments::~StoredDocuments() = default;
 
 void StoredDocuments::readOldClaims()
 {
-    XmlDocument old;
-    if (!old.load(m_folder + QLatin1Char('/') + StoredManifestName) || FindUnsafeName(old, false, nullptr))
+    auto old = std::make_unique<XmlDocument>();
+    if (!LoadManifest(*old, m_folder + QLatin1Char('/') + StoredManifestName) || FindUnsafeName(*old, false, nullptr))
         return;
-    for (XmlNode* m : MaterialsOf(old)) {
+    m_old = std::move(old);
+    for (XmlNode* m : MaterialsOf(*m_old)) {
         const QString material = ChildText(*m, QStringLiteral("fjmc"));
-        m_oldMaterials.insert(material);
         for (XmlNode* e : EntriesOf(*m)) {
             const QString url = ChildText(*e, QStringLiteral("fileUrl"));
             if (IsStoredLink(url))
@@ -164,316 +151,546 @@ void StoredDocuments::readOldClaims()
     }
 }
 
-QVector<StoredDocuments::Entry> StoredDocuments::entriesOf(XmlNode& m)
+void StoredDocuments::readEntries(XmlDocument& manifest)
 {
-    QVector<Entry> out;
-    const QString material = ChildText(m, QStringLiteral("fjmc"));
-    const QString sub = m_folder + QLatin1Char('/') + material;
-    const bool ownSub = isOwnSubFolder(m_folder, sub) && QFileInfo(sub).isDir();
-    for (XmlNode* node : EntriesOf(m)) {
-        Entry e;
-        e.node = node;
-        e.key = m.attribute(QStringLiteral("fjid"));
-        e.material = material;
-        e.number = ChildText(*node, QStringLiteral("fileXh"));
-        e.title = ChildText(*node, QStringLiteral("fileTitle"));
-        e.fileName = ChildText(*node, QStringLiteral("fileName"));
-        e.url = ChildText(*node, QStringLiteral("fileUrl"));
-        e.source = ResolveLink(m_state, m_kind, e.url, material);
-        e.readable = FileExists(e.source);
-        e.inFolder = IsStoredLink(e.url) && ownSub && !e.source.isEmpty()
-                     && canonical(QFileInfo(e.source).absolutePath()) == canonical(sub);
-        if (!e.url.isEmpty() && !IsStoredLink(e.url))
-            e.sourceKey = material.toCaseFolded() + QLatin1Char('\n')
-                          + QFileInfo(e.source.isEmpty() ? e.url : e.source).absoluteFilePath();
-        out.append(e);
-    }
-    return out;
-}
-
-void StoredDocuments::stageMoves(QVector<Entry>& entries)
-{
-    for (Entry& e : entries) {
-        if (!e.readable || !e.inFolder)
-            continue;
-        const QString name = storedNameFor(e.fileName, e.source);
-        if (!IsSafeNameComponent(name) || !FitsFileNameLimit(name))
-            continue;  // it is not stored anew
-        const QString target = e.sub(m_folder) + QLatin1Char('/') + name;
-        if (QFileInfo::exists(target) && canonical(target) == canonical(e.source))
-            continue;  // in its place already
-        const QString temporary = temporaryNameIn(e.sub(m_folder));
-        if (QFile::rename(e.source, temporary))
-            e.staged = temporary;
-        else
-            e.stays = true;
-    }
-}
-
-void StoredDocuments::protectSources(const QVector<QVector<Entry>>& materials)
-{
-    for (const QVector<Entry>& entries : materials)
-        for (const Entry& e : entries) {
-            if (!e.staged.isEmpty())
-                m_sources.insert(canonical(e.staged));
-            else if (e.readable || (e.inFolder && QFileInfo(e.source).isFile()))
-                m_sources.insert(canonical(e.source));
-        }
-}
-
-void StoredDocuments::stageRecordedCopies(QVector<Entry>& entries)
-{
-    if (!m_storedSources.contains(m_sourcesKey))
-        return;
-    const QMultiHash<QString, QString> recorded = m_storedSources.value(m_sourcesKey);
-    for (Entry& e : entries) {
-        const QString sub = e.sub(m_folder);
-        if (e.sourceKey.isEmpty() || !isOwnSubFolder(m_folder, sub))
-            continue;
-        // Still in the folder as the previous stored manifest claims it, and no entry's own document.
-        const QStringList names = recorded.values(e.sourceKey);
-        e.hasRecord = !names.isEmpty();
-        for (const QString& name : names) {
-            const QString path = sub + QLatin1Char('/') + name;
-            if (wasClaimed(e.material, name) && QFileInfo(path).isFile() && IsFileInsideFolder(path, m_folder)
-                && !m_sources.contains(canonical(path))) {
-                e.recorded = name;
-                break;
+    m_linkFolderIsThis = sameFolder(StoredLinkFolder(m_state, m_kind), m_folder);
+    for (XmlNode* node : MaterialsOf(manifest)) {
+        Material m;
+        m.node = node;
+        m.key = node->attribute(QStringLiteral("fjid"));
+        m.name = ChildText(*node, QStringLiteral("fjmc"));
+        m.sub = m_folder + QLatin1Char('/') + m.name;
+        m.ownSub = isOwnSubFolder(m_folder, m.sub);
+        QSet<QString> owned;
+        for (XmlNode* entryNode : EntriesOf(*node)) {
+            Entry e;
+            e.node = entryNode;
+            e.number = ChildText(*entryNode, QStringLiteral("fileXh"));
+            e.title = ChildText(*entryNode, QStringLiteral("fileTitle"));
+            e.fileName = ChildText(*entryNode, QStringLiteral("fileName"));
+            e.url = ChildText(*entryNode, QStringLiteral("fileUrl"));
+            if (e.url.isEmpty())
+                e.link = Entry::Link::None;
+            else if (!IsStoredLink(e.url))
+                e.link = Entry::Link::Path;
+            else
+                e.link = m_linkFolderIsThis ? Entry::Link::Here : Entry::Link::Elsewhere;
+            if (e.link == Entry::Link::Elsewhere)
+                m_linkedElsewhere = true;
+            e.source = ResolveLink(m_state, m_kind, e.url, m.name);
+            e.readable = FileExists(e.source);
+            if (m.ownSub) {
+                QString own;
+                if (e.link == Entry::Link::Here) {
+                    const QString name = StoredNameOf(e.url);
+                    if (IsSafeNameComponent(name) && !isTemporaryName(name))
+                        own = name;
+                } else {
+                    own = RecordedCopyIn(*entryNode, m.sub);
+                }
+                // One copy is one entry's: a second claim of it is no record.
+                if (!own.isEmpty() && isDocumentIn(m.path(own), m.sub) && !owned.contains(folded(own))) {
+                    owned.insert(folded(own));
+                    e.own = own;
+                    e.movedFrom = own;
+                    e.ownInPlace = true;
+                }
             }
+            if (e.link == Entry::Link::Path && e.readable)
+                m_sources.insert(canonical(e.source));
+            m.entries.append(e);
         }
-        if (e.recorded.isEmpty() || isStoredNameOf(e.recorded, e.fileName))
+        m_materials.push_back(std::move(m));
+    }
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            e.ownIsSource = !e.own.isEmpty() && m_sources.contains(canonical(m.path(e.own)));
+}
+
+void StoredDocuments::decide(Material& m)
+{
+    // The name each entry wants: its standard name with its document's extension.
+    QVector<QString> wanted(m.entries.size());
+    for (qsizetype i = 0; i < m.entries.size(); ++i) {
+        Entry& e = m.entries[i];
+        if (e.link == Entry::Link::None) {
+            e.step = e.own.isEmpty() ? Entry::Step::None : Entry::Step::Drop;
             continue;
-        const QString path = sub + QLatin1Char('/') + e.recorded;
-        const QString temporary = temporaryNameIn(sub);
-        if (QFile::rename(path, temporary)) {
-            m_sources.insert(canonical(temporary));
-            e.recordedStaged = temporary;
+        }
+        QString document;
+        if (e.readable)
+            document = e.source;
+        else if (!e.own.isEmpty())
+            document = e.own;
+        if (document.isEmpty() || !m.ownSub)
+            continue;
+        const QString name = StoredDocumentName(e.fileName, GetFileExt(document));
+        if (isStorableName(name))
+            wanted[i] = name;
+    }
+    // Own copies that stay where they are keep their names first; then each entry in order takes the
+    // name it wants when no other entry has it; an entry that cannot keeps its own copy in place.
+    QSet<QString> taken;
+    QVector<bool> decided(m.entries.size(), false);
+    for (qsizetype i = 0; i < m.entries.size(); ++i) {
+        Entry& e = m.entries[i];
+        if (e.link == Entry::Link::None || e.own.isEmpty())
+            continue;
+        const bool copiedAnew = e.readable && e.link != Entry::Link::Here;
+        // A copy that is also a file an entry links to never moves: a new copy is made beside it.
+        if (e.ownIsSource && copiedAnew && !wanted[i].isEmpty() && wanted[i] != e.own)
+            continue;
+        if (wanted[i] == e.own || wanted[i].isEmpty() || e.ownIsSource) {
+            e.final = e.own;
+            e.step = e.readable && e.link != Entry::Link::Here && wanted[i] == e.own ? Entry::Step::Copy
+                                                                                     : Entry::Step::Keep;
+            taken.insert(folded(e.final));
+            decided[i] = true;
+        }
+    }
+    for (qsizetype i = 0; i < m.entries.size(); ++i) {
+        Entry& e = m.entries[i];
+        if (decided[i] || e.link == Entry::Link::None)
+            continue;
+        if (!wanted[i].isEmpty() && !taken.contains(folded(wanted[i]))) {
+            e.final = wanted[i];
+            e.step = e.readable && e.link != Entry::Link::Here ? Entry::Step::Copy : Entry::Step::Move;
+            taken.insert(folded(e.final));
+        } else if (!e.own.isEmpty() && !taken.contains(folded(e.own))) {
+            e.final = e.own;
+            e.step = Entry::Step::Keep;
+            taken.insert(folded(e.final));
         }
     }
 }
 
-void StoredDocuments::readRecord(const QVector<QVector<Entry>>& materials)
+void StoredDocuments::plan(XmlDocument& manifest)
 {
-    if (!m_storedSources.contains(m_sourcesKey))
+    m_manifest = &manifest;
+    readOldClaims();
+    readEntries(manifest);
+    for (Material& m : m_materials)
+        decide(m);
+}
+
+QPair<QString, QString> StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool outcome) const
+{
+    QString name = outcome ? e.outcome : e.final;
+    // A copy left under its own name.
+    if (name.isEmpty() && e.ownInPlace)
+        name = e.own;
+    const QString copyPath = name.isEmpty() ? QString() : QFileInfo(m.path(name)).absoluteFilePath();
+    switch (e.link) {
+    case Entry::Link::None:
+        return {e.url, QString()};
+    case Entry::Link::Path:
+        return {e.url, copyPath};
+    case Entry::Link::Here:
+        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString()};
+    case Entry::Link::Elsewhere:
+        if (!outcome)
+            return {e.url, copyPath};
+        // The document lives in this folder now; one that could not be stored is named where it is.
+        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString()};
+    }
+    return {e.url, QString()};
+}
+
+void StoredDocuments::applyRecords(XmlDocument& working, bool outcome, bool* changed) const
+{
+    for (const Material& m : m_materials) {
+        XmlNode* material = FindMaterial(working, m.key);
+        if (!material)
+            continue;
+        for (const Entry& e : m.entries) {
+            XmlNode* node = FindEntry(*material, e.number);
+            if (!node)
+                continue;
+            // The entry as the store read it, or as the plan left it.
+            const QString now = ChildText(*node, QStringLiteral("fileUrl"));
+            if (now != e.url && !(outcome && now == linkAndRecord(m, e, false).first))
+                continue;
+            const auto [url, record] = linkAndRecord(m, e, outcome);
+            if (url != now) {
+                SetChildText(*node, QStringLiteral("fileUrl"), url);
+                *changed = true;
+            }
+            if (SetRecordedCopy(*node, record))
+                *changed = true;
+        }
+    }
+}
+
+bool StoredDocuments::recordPlan(XmlDocument& working) const
+{
+    bool changed = false;
+    applyRecords(working, false, &changed);
+    return changed;
+}
+
+bool StoredDocuments::recordOutcome(XmlDocument& working) const
+{
+    bool changed = false;
+    applyRecords(working, true, &changed);
+    return changed;
+}
+
+bool StoredDocuments::isProtected(const Material& m, const QString& path, const Entry* self) const
+{
+    if (!exists(path))
+        return false;
+    // A link there is replaced by the file written, never written through.
+    if (!QFileInfo(path).isSymLink() && m_sources.contains(canonical(path)))
+        return true;
+    const QString name = folded(QFileInfo(path).fileName());
+    for (const Entry& e : m.entries)
+        if (&e != self && ((e.ownInPlace && folded(e.own) == name) || folded(e.outcome) == name))
+            return true;
+    return false;
+}
+
+bool StoredDocuments::isKeptFile(const Material& m, const QString& path) const
+{
+    if (m_sources.contains(canonical(path)))
+        return true;
+    const QString name = QFileInfo(path).fileName();
+    for (const Entry& e : m.entries) {
+        for (const QString& kept : {e.outcome, e.ownInPlace ? e.own : QString()})
+            if (!kept.isEmpty() && (kept == name || sameFile(path, m.path(kept))))
+                return true;
+    }
+    return false;
+}
+
+bool StoredDocuments::isOutcome(const Material& m, const QString& name) const
+{
+    for (const Entry& e : m.entries)
+        if (!e.outcome.isEmpty() && folded(e.outcome) == folded(name))
+            return true;
+    return false;
+}
+
+void StoredDocuments::stage(Material& m, Entry& e)
+{
+    if (e.own.isEmpty() || e.ownIsSource || e.step != Entry::Step::Move)
         return;
-    QSet<QString> linked;
-    for (const QVector<Entry>& entries : materials)
-        for (const Entry& e : entries)
-            linked.insert(e.sourceKey);
-    const QMultiHash<QString, QString> recorded = m_storedSources.value(m_sourcesKey);
-    for (auto it = recorded.constBegin(); it != recorded.constEnd(); ++it) {
-        const QString material = it.key().section(QLatin1Char('\n'), 0, 0);
-        if (linked.contains(it.key()))
-            m_recordedCopies.insert(claimKey(material, it.value()));
-        else
-            ++m_unlinkedCopies[material];
+    const QString from = m.path(e.own);
+    const QString to = core::temporaryPathFor(from, core::TemporaryPurpose::Staged);
+    if (moveFile(from, to)) {
+        e.staged = to;
+        e.ownInPlace = false;
+    } else if (e.step == Entry::Step::Move) {
+        e.step = Entry::Step::Keep;  // it stays under its own name
+        e.final = e.own;
     }
 }
 
-void StoredDocuments::recordSources(const QVector<QVector<Entry>>& materials)
+QString StoredDocuments::putBack(Material& m, Entry& e)
 {
-    QMultiHash<QString, QString> names;
-    for (const QVector<Entry>& entries : materials)
-        for (const Entry& e : entries) {
-            const QString url = ChildText(*e.node, QStringLiteral("fileUrl"));
-            if (!e.sourceKey.isEmpty() && IsStoredLink(url))
-                names.insert(e.sourceKey, StoredNameOf(url));
-        }
-    m_storedSources.insert(m_sourcesKey, names);
-}
-
-QString StoredDocuments::placeRecordedCopy(Entry& e)
-{
-    const QString sub = e.sub(m_folder);
-    QString path = e.recordedStaged;
-    for (const QString& name : {storedNameFor(e.fileName, e.recorded), e.recorded}) {
-        const QString to = sub + QLatin1Char('/') + name;
-        if (IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isClaimed(e.material, name)
-            && !(QFileInfo::exists(to) && m_sources.contains(canonical(to))) && renameReplacing(path, to)) {
-            path = to;
-            break;
-        }
-    }
-    m_sources.remove(canonical(e.recordedStaged));
-    m_sources.insert(canonical(path));
-    e.recordedStaged.clear();
-    return QFileInfo(path).fileName();
-}
-
-void StoredDocuments::claim(Entry& e, const QString& name)
-{
-    m_claims.insert(claimKey(e.material, name));
-    SetChildText(*e.node, QStringLiteral("fileUrl"), StoredLinkPrefix + name);
-}
-
-QString StoredDocuments::earlierCopy(const Entry& e) const
-{
-    const QString sub = e.sub(m_folder);
-    if (!isOwnSubFolder(m_folder, sub))
-        return QString();
-    const QString ext = GetFileExt(e.source.isEmpty() ? e.url : e.source);
-    // Of two copies whose files no entry links now, which one an entry linked anew had is unknown.
-    if (m_unlinkedCopies.value(e.material.toCaseFolded()) > 1)
-        return QString();
-    QString found;
-    for (const auto& [material, name] : m_oldClaims) {
-        if (material.compare(e.material, Qt::CaseInsensitive) != 0 || !isStoredNameOf(name, e.fileName)
-            || isClaimed(e.material, name) || m_recordedCopies.contains(claimKey(material, name)))
+    if (e.staged.isEmpty())
+        return e.ownInPlace ? e.own : QString();
+    // Its own name, else its standard name with the copy's extension, when no other entry has it.
+    for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
+        const QString to = m.path(name);
+        if (!isStorableName(name) || isProtected(m, to, &e) || isPlannedForOther(m, name, &e))
             continue;
-        const QString path = sub + QLatin1Char('/') + name;
-        if (!IsFileInsideFolder(path, m_folder) || m_sources.contains(canonical(path)))
-            continue;
-        if (GetFileExt(name).compare(ext, Qt::CaseInsensitive) == 0)
-            return name;  // the copy of the same kind of document
-        if (found.isEmpty())
-            found = name;
-    }
-    return found;
-}
-
-bool StoredDocuments::keepEarlier(Entry& e, StoreReport& report)
-{
-    QString name;
-    if (!e.staged.isEmpty()) {
-        // Back to its own name when that is still free; else it stays where it waited.
-        const bool back = !QFileInfo::exists(e.source) && !QFileInfo(e.source).isSymLink()
-                          && QFile::rename(e.staged, e.source);
-        const QString path = back ? e.source : e.staged;
-        m_sources.remove(canonical(e.staged));
-        e.staged.clear();
-        m_sources.insert(canonical(path));
-        name = QFileInfo(path).fileName();
-    } else if (e.inFolder) {
-        // A stored document of this folder is its own earlier copy.
-        if (QFileInfo(e.source).isFile())
-            name = QFileInfo(e.source).fileName();
-    } else if (!e.recordedStaged.isEmpty()) {
-        name = placeRecordedCopy(e);
-    } else if (e.hasRecord) {
-        // Only the copy the last store made for the same linked file is the entry's own.
-        name = e.recorded;
-    } else {
-        name = earlierCopy(e);
-    }
-    if (name.isEmpty() || isClaimed(e.material, name)) {
-        SetChildText(*e.node, QStringLiteral("fileUrl"), QString());
-        report.notStored << e.label();
-        return false;
-    }
-    claim(e, name);
-    report.kept << e.label() + QStringLiteral("（") + name + QStringLiteral("）");
-    return true;
-}
-
-bool StoredDocuments::store(Entry& e, StoreReport& report)
-{
-    if (e.url.isEmpty()) {
-        removeCopies(e.material, e.fileName, QString());  // the copy of a link that was cleared
-        return false;
-    }
-    if (!e.readable || e.stays)
-        return keepEarlier(e, report);
-    const QString sub = e.sub(m_folder);
-    const QString name = storedNameFor(e.fileName, e.source);
-    const QString target = sub + QLatin1Char('/') + name;
-    if (!IsSafeNameComponent(name) || !FitsFileNameLimit(name) || isClaimed(e.material, name)
-        || !isOwnSubFolder(m_folder, sub))
-        return keepEarlier(e, report);
-    // A document already in its place (a stored submission stored into its own folder) is kept; a link
-    // there is replaced by a copy.
-    const bool isLink = QFileInfo(target).isSymLink();
-    const bool inPlace = !isLink && e.staged.isEmpty() && QFileInfo::exists(target)
-                         && canonical(target) == canonical(e.source);
-    if (!inPlace) {
-        // Never over a file another entry links to.
-        if (!isLink && QFileInfo::exists(target) && m_sources.contains(canonical(target)))
-            return keepEarlier(e, report);
-        MakeDirs(sub);
-        // A failed copy leaves no half file and keeps an older copy.
-        const bool done = QFileInfo(sub).isDir()
-                          && (e.staged.isEmpty() ? core::copyFileAtomically(e.source, target)
-                                                 : renameReplacing(e.staged, target));
-        if (!done)
-            return keepEarlier(e, report);
-        if (!e.staged.isEmpty()) {
-            m_sources.remove(canonical(e.staged));
-            m_moved.append({e.key, e.number, e.url, StoredLinkPrefix + name});
+        if (moveFile(e.staged, to)) {
             e.staged.clear();
+            e.own = name;
+            e.ownInPlace = true;
+            return name;
         }
     }
-    claim(e, name);
-    if (!e.recordedStaged.isEmpty()) {  // the recorded copy is superseded
-        m_sources.remove(canonical(e.recordedStaged));
-        QFile::remove(e.recordedStaged);
-        e.recordedStaged.clear();
-    }
-    if (!inPlace)
-        removeCopies(e.material, e.fileName, name);  // older copies with another extension, after success
+    return QString();
+}
+
+bool StoredDocuments::isPlannedForOther(const Material& m, const QString& name, const Entry* self) const
+{
+    for (const Entry& e : m.entries)
+        if (&e != self && (folded(e.final) == folded(name) || folded(e.outcome) == folded(name)))
+            return true;
+    return false;
+}
+
+bool StoredDocuments::isFree(const Material& m, const Entry& e) const
+{
+    if (isProtected(m, m.path(e.final), &e))
+        return false;
+    // The name a document waiting aside came from stays free for it to go back to.
+    for (const Entry& other : m.entries)
+        if (&other != &e && !other.staged.isEmpty() && folded(other.own) == folded(e.final))
+            return false;
     return true;
 }
 
-void StoredDocuments::removeCopies(const QString& material, const QString& baseName, const QString& keep)
+bool StoredDocuments::changesOldClaims() const
 {
-    const QString sub = m_folder + QLatin1Char('/') + material;
-    if (!isOwnSubFolder(m_folder, sub))
+    if (!m_old)
+        return false;
+    for (const Material& m : m_materials)
+        for (const Entry& e : m.entries)
+            if ((e.step == Entry::Step::Move && !e.staged.isEmpty())
+                || (e.step == Entry::Step::Copy && e.final != e.own && isOldClaim(m.name, e.final)))
+                return true;
+    return false;
+}
+
+void StoredDocuments::writeInterimManifest()
+{
+    if (!m_old)
         return;
-    for (const QString& f : copiesOf(sub, baseName)) {
-        const QString name = QFileInfo(f).fileName();
-        if (name.compare(keep, Qt::CaseInsensitive) == 0 || isClaimed(material, name)
-            || m_sources.contains(canonical(f)))
+    // Each claim follows its document to its new name once it is there; a claim of a name that another
+    // document is given goes.
+    for (XmlNode* material : MaterialsOf(*m_old)) {
+        const QString materialName = ChildText(*material, QStringLiteral("fjmc"));
+        const Material* m = nullptr;
+        for (const Material& candidate : m_materials)
+            if (candidate.name == materialName)
+                m = &candidate;
+        if (!m)
             continue;
-        QFile::remove(f);
+        for (XmlNode* node : EntriesOf(*material)) {
+            const QString url = ChildText(*node, QStringLiteral("fileUrl"));
+            if (!IsStoredLink(url))
+                continue;
+            const QString name = StoredNameOf(url);
+            QString claim = name;
+            const Entry* owner = nullptr;
+            for (const Entry& e : m->entries)
+                if (!e.own.isEmpty() && e.movedFrom == name)
+                    owner = &e;
+            if (owner && !owner->outcome.isEmpty())
+                claim = owner->outcome;
+            else if (!owner)
+                for (const Entry& e : m->entries)
+                    if ((e.step == Entry::Step::Copy || e.step == Entry::Step::Move) && e.final != e.movedFrom
+                        && folded(e.final) == folded(name))
+                        claim.clear();
+            SetChildText(*node, QStringLiteral("fileUrl"), claim.isEmpty() ? QString() : StoredLinkPrefix + claim);
+        }
+    }
+    const QString path = m_folder + QLatin1Char('/') + StoredManifestName;
+    if (!m_old->save(path)) {
+        QFile::remove(path);
+        m_old.reset();
     }
 }
 
-void StoredDocuments::removeUnclaimed(const QSet<QString>& materialsWithDocuments)
+bool StoredDocuments::isOldClaim(const QString& material, const QString& name) const
 {
-    // Copies the previous stored manifest named and this one does not claim.
-    for (const auto& [material, name] : std::as_const(m_oldClaims)) {
-        const QString path = m_folder + QLatin1Char('/') + material + QLatin1Char('/') + name;
-        if (!isClaimed(material, name) && IsFileInsideFolder(path, m_folder) && !m_sources.contains(canonical(path)))
+    for (const auto& [m, n] : m_oldClaims)
+        if (m == material && folded(n) == folded(name))
+            return true;
+    return false;
+}
+
+
+void StoredDocuments::place(Material& m, Entry& e, StoreReport& report)
+{
+    const QString target = m.path(e.final);
+    if (!e.staged.isEmpty() && isFree(m, e) && moveFile(e.staged, target)) {
+        e.staged.clear();
+        e.outcome = e.final;
+    } else {
+        e.outcome = putBack(m, e);
+    }
+    e.done = true;
+    settle(m, e, e.link == Entry::Link::Here && e.readable, report);
+}
+
+void StoredDocuments::placeWaiting(StoreReport& report, bool last)
+{
+    for (Material& m : m_materials) {
+        bool progress = true;
+        while (progress) {
+            progress = false;
+            for (Entry& e : m.entries)
+                if (e.step == Entry::Step::Move && !e.done && (last || e.staged.isEmpty() || isFree(m, e))) {
+                    place(m, e, report);
+                    progress = true;
+                }
+        }
+    }
+}
+
+void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
+{
+    e.done = true;
+    const QString target = m.path(e.final);
+    bool done = false;
+    if (isFree(m, e)) {
+        MakeDirs(m.sub);
+        done = QFileInfo(m.sub).isDir() && isOwnSubFolder(m_folder, m.sub) && core::copyFileAtomically(e.source, target);
+    }
+    if (!done && e.final == e.own && e.ownInPlace && isDocumentIn(target, m.sub)) {
+        // Its place holds its earlier copy, or the new one when only the sync after the rename failed:
+        // its own bytes either way.
+        e.outcome = e.own;
+        settle(m, e, false, report);
+        return;
+    }
+    if (!done) {
+        // A copy that got its name before the step that failed is no document of the folder.
+        if (!isProtected(m, target, &e) && isDocumentIn(target, m.sub))
+            QFile::remove(target);
+        e.outcome = e.ownInPlace ? e.own : QString();
+        settle(m, e, false, report);
+        return;
+    }
+    e.outcome = e.final;
+    // The entry's earlier copy under another name is replaced by this one.
+    if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
+        m_superseded.append({&m, m.path(e.own)});
+        e.ownInPlace = false;
+    }
+    if (e.own == e.final)
+        e.ownInPlace = false;  // its place holds the new copy
+    settle(m, e, true, report);
+}
+
+void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, StoreReport& report)
+{
+    const QString label = m.name + QLatin1Char('/') + e.title;
+    if (e.outcome.isEmpty())
+        report.notStored << label;
+    else if (!fresh)
+        report.kept << label + QStringLiteral("（") + e.outcome + QStringLiteral("）");
+}
+
+void StoredDocuments::removeLeftovers(Material& m)
+{
+    if (!m.ownSub || !QFileInfo(m.sub).isDir())
+        return;
+    auto removable = [&](const QString& path) { return isDocumentIn(path, m.sub) && !isKeptFile(m, path); };
+    // Copies of entries that were unlinked.
+    for (Entry& e : m.entries) {
+        if (e.step != Entry::Step::Drop || !e.ownInPlace)
+            continue;
+        e.ownInPlace = false;
+        const QString path = m.path(e.own);
+        if (removable(path))
             QFile::remove(path);
     }
-    // Sub-folders of materials without stored documents.
-    for (const QString& material : std::as_const(m_oldMaterials)) {
-        const QString sub = m_folder + QLatin1Char('/') + material;
-        const QFileInfo info(sub);
-        if (materialsWithDocuments.contains(material.toCaseFolded()) || !info.isDir() || info.isSymLink()
-            || holdsAnyOf(sub, m_sources))
-            continue;
-        DeleteFolderTree(sub);
+    // A file whose name differs from a stored document's only in letter case: the disc's reader sees
+    // one name.
+    for (const QFileInfo& file : QDir(m.sub).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = file.fileName();
+        if (!isTemporaryName(name) && isOutcome(m, name) && removable(file.filePath()))
+            QFile::remove(file.filePath());
     }
 }
 
-void StoredDocuments::fill(XmlDocument& manifest, StoreReport& report)
+void StoredDocuments::removeOldClaims()
 {
-    readOldClaims();
-    const QVector<XmlNode*> materialNodes = MaterialsOf(manifest);
-    QVector<QVector<Entry>> materials;
-    for (XmlNode* m : materialNodes)
-        materials.append(entriesOf(*m));
-    for (QVector<Entry>& entries : materials)
-        stageMoves(entries);
-    protectSources(materials);
-    readRecord(materials);
-    for (QVector<Entry>& entries : materials)
-        stageRecordedCopies(entries);
+    // The copies the previous stored manifest claimed for entries that are gone.
+    for (const auto& [material, name] : std::as_const(m_oldClaims)) {
+        const Material* m = nullptr;
+        for (const Material& candidate : m_materials)
+            if (candidate.name == material)
+                m = &candidate;
+        const QString sub = m_folder + QLatin1Char('/') + material;
+        const QString path = sub + QLatin1Char('/') + name;
+        if (!IsSafeNameComponent(material) || !IsSafeNameComponent(name) || isTemporaryName(name)
+            || !isOwnSubFolder(m_folder, sub) || !isDocumentIn(path, sub) || m_sources.contains(canonical(path)))
+            continue;
+        if (m && isKeptFile(*m, path))
+            continue;
+        bool waiting = false;  // an entry's copy put aside that could not go back
+        if (m)
+            for (const Entry& e : m->entries)
+                waiting = waiting || (!e.staged.isEmpty() && folded(e.own) == folded(name));
+        if (!waiting)
+            QFile::remove(path);
+    }
+}
 
-    QSet<QString> materialsWithDocuments;
-    for (qsizetype i = 0; i < materials.size(); ++i) {
+void StoredDocuments::removeEmptySubFolders()
+{
+    QSet<QString> names;
+    for (const Material& m : std::as_const(m_materials))
+        names.insert(m.name);
+    for (const auto& claim : std::as_const(m_oldClaims))
+        names.insert(claim.first);
+    for (const QString& name : std::as_const(names)) {
+        if (!IsSafeNameComponent(name))
+            continue;
+        const QString sub = m_folder + QLatin1Char('/') + name;
+        const QFileInfo info(sub);
+        if (!info.isDir() || info.isSymLink() || !isOwnSubFolder(m_folder, sub))
+            continue;
+        bool keep = false;
+        for (const Material& m : std::as_const(m_materials)) {
+            if (m.name != name)
+                continue;
+            for (const Entry& e : m.entries)
+                keep = keep || !e.outcome.isEmpty() || e.ownInPlace || !e.staged.isEmpty();
+        }
+        const QString base = canonical(sub) + QLatin1Char('/');
+        for (const QString& source : std::as_const(m_sources))
+            keep = keep || source.startsWith(base);
+        if (!keep)
+            DeleteFolderTree(sub);
+    }
+}
+
+void StoredDocuments::removeUnclaimed()
+{
+    for (const auto& [m, path] : std::as_const(m_superseded))
+        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path))
+            QFile::remove(path);
+    for (Material& m : m_materials)
+        removeLeftovers(m);
+    removeOldClaims();
+    removeEmptySubFolders();
+}
+
+void StoredDocuments::fill(StoreReport& report)
+{
+    // Documents that change names wait aside; each goes to its new name as soon as that is free (quick
+    // renames), the copies follow, and then the documents whose new names the copies freed. A copy
+    // leaves the entry's earlier copy in place until it is complete.
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            stage(m, e);
+    // The previous stored manifest follows the documents moved so far before the copies begin, and
+    // again after the last moves: a store stopped meanwhile leaves it naming what is there.
+    const bool interim = changesOldClaims();
+    placeWaiting(report, false);
+    if (interim)
+        writeInterimManifest();
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            if (e.step == Entry::Step::Copy && isFree(m, e))
+                copy(m, e, report);
+    placeWaiting(report, false);
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            if (e.step == Entry::Step::Copy && !e.done)
+                copy(m, e, report);
+    placeWaiting(report, true);
+    if (interim)
+        writeInterimManifest();
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries) {
+            if (e.step == Entry::Step::Keep) {
+                e.outcome = e.own;
+                settle(m, e, e.link == Entry::Link::Here && e.readable, report);
+            } else if (e.step == Entry::Step::None && e.link != Entry::Link::None) {
+                settle(m, e, false, report);
+            }
+        }
+    for (Material& m : m_materials) {
         int count = 0;
-        for (Entry& e : materials[i])
-            if (store(e, report))
+        for (Entry& e : m.entries) {
+            SetChildText(*e.node, QStringLiteral("fileUrl"), e.outcome.isEmpty() ? QString() : StoredLinkPrefix + e.outcome);
+            if (!e.outcome.isEmpty())
                 ++count;
-        SetChildText(*materialNodes[i], QStringLiteral("dzjs"), QString::number(count));
-        const QString material = ChildText(*materialNodes[i], QStringLiteral("fjmc"));
-        if (count > 0)
-            materialsWithDocuments.insert(material.toCaseFolded());
-        m_oldMaterials.insert(material);
+        }
+        SetChildText(*m.node, QStringLiteral("dzjs"), QString::number(count));
         report.stored += count;
     }
-    removeUnclaimed(materialsWithDocuments);
-    recordSources(materials);
+    if (m_manifest)
+        DropRecords(*m_manifest);
 }
 
 }  // namespace attachments

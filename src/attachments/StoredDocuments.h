@@ -1,20 +1,27 @@
 #pragma once
 // The documents of a storage folder, filled from the stored copy of the working manifest. Each linked
-// document is copied into its material's sub-folder under its standard name; a document of the
-// folder itself whose standard name changed (an entry renumbered or renamed since the folder was
-// opened) is moved to its new name; an entry whose document cannot be stored keeps the copy an
-// earlier store left; and what no entry claims any more goes. The manifest's links become the stored
-// names ("Local:\\name") and each material's count the number of documents it holds.
+// document is copied into its material's sub-folder under its standard name; an entry's own copy whose
+// standard name changed (the entry renumbered or renamed) is moved to its new name; an entry whose
+// document cannot be stored keeps its own earlier copy, or is left out; and the copies of entries that
+// were deleted or unlinked go. The manifest's links become the stored names ("Local:\\name") and each
+// material's count the number of documents it holds.
 //
-// A document linked from the user's disk is told from another only by the file it links to, across
-// deletions and renames; what each such file was stored as is remembered for the program's run.
+// Which copy is an entry's own is recorded (StoreRecord), never guessed from names: a copy is used
+// for an entry, moved with it or kept for it only by that record. The store is planned first, the
+// records of the plan written to the working manifest before anything moves, and the records of what
+// really happened written after.
 //
 // Only the folder itself and its own sub-folders are written: a sub-folder that is a link to a folder
-// elsewhere is left alone, and no file an entry links to is overwritten or deleted.
+// elsewhere is left alone, and no file an entry links to is overwritten or deleted. A document moved
+// aside waits under a temporary name that carries its own name (StoreRepair puts it back when a store
+// is stopped part way).
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
+
+#include <memory>
+#include <vector>
 
 struct AppState;
 
@@ -24,73 +31,86 @@ class XmlDocument;
 class XmlNode;
 struct StoreReport;
 
-// For each kind and storage folder stored into during this run, the stored names the last store gave
-// the files linked from the user's disk, by material and file.
-using StoredSources = QHash<QString, QMultiHash<QString, QString>>;
-
-// A stored link of the working manifest whose document the store moved: entry `number` of material
-// `key` linked `from` and now links `to`.
-struct MovedDocument {
-    QString key;
-    QString number;
-    QString from;
-    QString to;
-};
-
 class StoredDocuments {
 public:
-    StoredDocuments(const AppState& state, int kind, const QString& folder, StoredSources& storedSources);
+    StoredDocuments(const AppState& state, int kind, const QString& folder);
+    ~StoredDocuments();
+    StoredDocuments(const StoredDocuments&) = delete;
+    StoredDocuments& operator=(const StoredDocuments&) = delete;
 
-    // Fills the folder from `manifest`, rewriting its links and counts. `report` gets the documents
-    // stored, left out and kept.
-    void fill(XmlDocument& manifest, StoreReport& report);
-    // The documents of the folder that now have another name.
-    const QVector<MovedDocument>& moved() const { return m_moved; }
+    // Reads the entries of `manifest` (the working manifest as loaded for the store) and decides what
+    // becomes of each one's document. Nothing is written.
+    void plan(XmlDocument& manifest);
+    // Sets in the working manifest the records the store leaves when every step succeeds: a stored link
+    // into the folder follows its document to its new name, any other entry records the copy it will
+    // have. True when the working manifest changed.
+    bool recordPlan(XmlDocument& working) const;
+    // Carries the plan out. The planned manifest gets the links and counts of the stored manifest, and
+    // no records; `report` the documents stored, left out and kept.
+    void fill(StoreReport& report);
+    // Once the stored manifest that no longer claims them is written: the copies of entries deleted or
+    // unlinked, earlier copies replaced under another name, a file whose name differs from a stored
+    // document's only in letter case, and the sub-folders of materials left without documents.
+    void removeUnclaimed();
+    // The records and links of what the store left, set in the working manifest. A stored link to a
+    // document of another folder follows it into this one, or, when it could not be stored, becomes the
+    // path of the document it names. True when the working manifest changed.
+    bool recordOutcome(XmlDocument& working) const;
+    // Some entry's stored link named a document of another storage folder.
+    bool linkedElsewhere() const { return m_linkedElsewhere; }
 
 private:
     struct Entry;
+    struct Material;
 
     void readOldClaims();
-    QVector<Entry> entriesOf(XmlNode& material);
-    // Documents of the folder that change names first go to a temporary name, so that no move
-    // overwrites a document that has not moved yet.
-    void stageMoves(QVector<Entry>& entries);
-    void protectSources(const QVector<QVector<Entry>>& materials);
-    // The copy the last store of this run made for an entry linked from the user's disk, when its
-    // standard name changed since, waits at a temporary name too.
-    void stageRecordedCopies(QVector<Entry>& entries);
-    void readRecord(const QVector<QVector<Entry>>& materials);
-    void recordSources(const QVector<QVector<Entry>>& materials);
-    // Stores one entry; true when the material holds a document for it afterwards.
-    bool store(Entry& e, StoreReport& report);
-    // The entry cannot be stored anew: it keeps the copy an earlier store left, or is left out.
-    bool keepEarlier(Entry& e, StoreReport& report);
-    // The copy an earlier store made for the entry under its standard name, as the folder's previous
-    // stored manifest claims it, and not one the last store of this run made for a file another entry
-    // links to; "" when there is none or it cannot be told.
-    QString earlierCopy(const Entry& e) const;
-    void claim(Entry& e, const QString& name);
-    // Puts a staged recorded copy under the entry's standard name when that is free; its stored name.
-    QString placeRecordedCopy(Entry& e);
-    bool wasClaimed(const QString& material, const QString& name) const;
-    // Removes the files "baseName.*" of a material's sub-folder but `keep`, what is claimed and what
-    // an entry links to.
-    void removeCopies(const QString& material, const QString& baseName, const QString& keep);
-    void removeUnclaimed(const QSet<QString>& materialsWithDocuments);
-    bool isClaimed(const QString& material, const QString& name) const;
+    void readEntries(XmlDocument& manifest);
+    void decide(Material& m);
+    void stage(Material& m, Entry& e);
+    void place(Material& m, Entry& e, StoreReport& report);
+    // Places the documents waiting aside whose new names are free; with `last`, every one left.
+    void placeWaiting(StoreReport& report, bool last);
+    // The entry's planned name is no other entry's document, and no name a waiting document came from.
+    bool isFree(const Material& m, const Entry& e) const;
+    // The plan moves a document the previous stored manifest claims, or gives its name to a copy.
+    bool changesOldClaims() const;
+    // Writes the previous stored manifest again with its claims following the documents moved so far
+    // (and none for a name a copy is given); when that cannot be written, it goes.
+    void writeInterimManifest();
+    bool isOldClaim(const QString& material, const QString& name) const;
+    void copy(Material& m, Entry& e, StoreReport& report);
+    // The entry's staged copy goes back to its own name, or to its standard name, when that is free and
+    // no other entry's; its name then, "" when it stays where it waits.
+    QString putBack(Material& m, Entry& e);
+    // The report of the entry: stored anew from its source, kept, or left out.
+    void settle(const Material& m, const Entry& e, bool fresh, StoreReport& report);
+    void removeLeftovers(Material& m);
+    void removeOldClaims();
+    void removeEmptySubFolders();
+    // A file of the sub-folder that no write or removal may touch for `self`: another entry's own copy
+    // still in place, or a file an entry links to.
+    bool isProtected(const Material& m, const QString& path, const Entry* self) const;
+    // Some entry's document after the store (under that exact name), its own copy left in place, or a
+    // file an entry links to.
+    bool isKeptFile(const Material& m, const QString& path) const;
+    // A document of the store has that name, in any letter case.
+    bool isOutcome(const Material& m, const QString& name) const;
+    bool isPlannedForOther(const Material& m, const QString& name, const Entry* self) const;
+    void applyRecords(XmlDocument& working, bool outcome, bool* changed) const;
+    // The link and the record of an entry in the working manifest, as planned or after the store.
+    QPair<QString, QString> linkAndRecord(const Material& m, const Entry& e, bool outcome) const;
 
     const AppState& m_state;
     int m_kind;
     QString m_folder;
+    bool m_linkFolderIsThis = false;
+    bool m_linkedElsewhere = false;
+    std::unique_ptr<XmlDocument> m_old;  // the previous stored manifest
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
-    QSet<QString> m_oldMaterials;
-    QSet<QString> m_sources;  // canonical paths of the files entries link to
-    QSet<QString> m_claims;
-    QVector<MovedDocument> m_moved;
-    StoredSources& m_storedSources;
-    QString m_sourcesKey;  // kind and folder
-    QSet<QString> m_recordedCopies;  // copies the last store of this run made for files linked now
-    QHash<QString, int> m_unlinkedCopies;  // by material: copies it made for files no entry links now
+    QSet<QString> m_sources;                        // canonical paths of the files entries link to
+    std::vector<Material> m_materials;
+    XmlDocument* m_manifest = nullptr;
+    QVector<QPair<const Material*, QString>> m_superseded;  // earlier copies replaced by new ones
 };
 
 }  // namespace attachments

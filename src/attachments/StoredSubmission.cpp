@@ -2,6 +2,8 @@
 
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
+#include "attachments/StoreRecord.h"
+#include "attachments/StoreRepair.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/Prompter.h"
@@ -54,6 +56,10 @@ bool StoredSubmission::takeStoredManifest(int kind, const QString& manifestPath)
     if (!loadChecked(doc, manifestPath, m_prompter, m_manifest))
         return false;
     const QString folder = QFileInfo(manifestPath).absolutePath();
+    // Documents a stopped store left aside are back under their names before they are looked for.
+    RepairInterruptedStore(folder);
+    // Only this run's stores record which copy is whose: a record that came with the file is no record.
+    DropRecords(doc);
 
     for (XmlNode* m : MaterialsOf(doc)) {
         const QString material = ChildText(*m, QStringLiteral("fjmc"));

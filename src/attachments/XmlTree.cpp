@@ -169,6 +169,19 @@ void XmlNode::setAttribute(const QString& name, const QString& value)
     m_raw.clear();
 }
 
+void XmlNode::removeAttribute(const QString& name)
+{
+    for (qsizetype i = 0; i < m_attributes.size(); ++i) {
+        if (m_attributes[i].first != name)
+            continue;
+        m_attributes.removeAt(i);
+        const bool asRead = !m_startRead.isEmpty() && m_attributes == m_attributesRead
+                            && m_startRead.endsWith(QLatin1String("/>")) == m_emptyTag;
+        m_raw = asRead ? m_startRead : QString();
+        return;
+    }
+}
+
 void XmlNode::collectText(QString& out) const
 {
     if (m_type == Type::Text) {
@@ -378,6 +391,8 @@ bool XmlDocument::parse(const QByteArray& input, QString* error)
                 tag = tag.mid(lt);
             }
             node->m_raw = tag;
+            node->m_startRead = tag;
+            node->m_attributesRead = node->m_attributes;
             node->m_emptyTag = tag.endsWith(QLatin1String("/>"));
             if (!current) {
                 m_root = std::move(node);

@@ -30,6 +30,9 @@ public:
     const QVector<QPair<QString, QString>>& attributes() const { return m_attributes; }
     QString attribute(const QString& name) const;
     void setAttribute(const QString& name, const QString& value);
+    // Removes an attribute; an element whose attributes are then those it was read with is written
+    // with its start tag as read.
+    void removeAttribute(const QString& name);
 
     // The whole text of the node: every text below it, joined in document order.
     QString text() const;
@@ -63,6 +66,8 @@ private:
     QString m_value;       // text node: the decoded text
     QString m_raw;         // text and other nodes: the source; element: the start tag ("" = write anew)
     QString m_endTag;      // element: the end tag as read ("" with an empty-element tag or a new element)
+    QString m_startRead;   // element: the start tag as read ("" for a new element)
+    QVector<QPair<QString, QString>> m_attributesRead;  // element: the attributes as read
     bool m_emptyTag = false;  // element read as <x/>
     XmlNode* m_parent = nullptr;
     std::vector<std::unique_ptr<XmlNode>> m_children;

@@ -2,6 +2,7 @@
 // storing it again elsewhere and in place, clearing and deleting links, a copy that fails, the
 // messages of a store, and the refusals.
 #include "StoreFixture.h"
+#include "attachments/StoreRecord.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/StorageFolder.h"
 #include "attachments/StoredSubmission.h"
@@ -56,7 +57,23 @@ void TestStorage::saveMoveReopen()
     QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))),
              (QStringList{"申请登记书/Local:\\\\探矿权申请登记书.pdf", "勘查实施方案/Local:\\\\勘查实施方案及附件.doc",
                           "勘查实施方案/Local:\\\\勘查实施方案评审意见书.JPG"}));
-    QCOMPARE(readFile(f.working()), workingBefore);  // the working manifest keeps the source paths
+    // The working manifest keeps the source paths; each entry records the copy the store made of it,
+    // and the stored manifest carries no record.
+    XmlDocument working;
+    QVERIFY(working.load(f.working()));
+    QStringList links, records;
+    for (XmlNode* m : MaterialsOf(working))
+        for (XmlNode* e : EntriesOf(*m))
+            if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty()) {
+                links << ChildText(*e, QStringLiteral("fileUrl"));
+                records << RecordedCopy(*e);
+            }
+    QCOMPARE(links, (QStringList{a, b, c}));
+    QCOMPARE(records, (QStringList{f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf")),
+                                   f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案及附件.doc")),
+                                   f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.JPG"))}));
+    QVERIFY(!readFile(f.storedFile(QStringLiteral("VLMRN.xck"))).contains("storedCopy"));
+    QVERIFY(readFile(f.working()) != workingBefore);
     QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  所有附件文件大小为:1M\r\n可将【")));
     QCOMPARE(f.state.DocPath[KindNew], text);
     QCOMPARE(f.hookCalls, (QStringList{QStringLiteral("panel 2 ") + text, "SAVE off", "SAVETXT disabled",
@@ -97,14 +114,18 @@ void TestStorage::saveMoveReopen()
     QCOMPARE(treeHashes(moved), movedTree);
     QVERIFY(!f.prompter.asked.first().text.contains(QStringLiteral("不存在")));
 
+    // The stored links now name the documents where they live: the folder just stored into.
+    const QString fresh = f.state.AnnexFolder;
+    QCOMPARE(f.state.AnnexSourceFolder[KindNew], fresh);
+
     // Stored into its own folder (a self-link), nothing is copied and every document stays.
-    f.state.AnnexFolder = moved;
-    const QDateTime stamp = QFileInfo(moved + QStringLiteral("/申请登记书/探矿权申请登记书.pdf")).lastModified();
+    const QDateTime stamp = QFileInfo(fresh + QStringLiteral("/申请登记书/探矿权申请登记书.pdf")).lastModified();
     QTest::qWait(20);
     f.storage.SaveAttachments();
-    QCOMPARE(QFileInfo(moved + QStringLiteral("/申请登记书/探矿权申请登记书.pdf")).lastModified(), stamp);
-    QCOMPARE(StoreFixture::claims(xck).size(), 3);
-    QCOMPARE(sha256(moved + QStringLiteral("/勘查实施方案/勘查实施方案评审意见书.JPG")), sha256(c));
+    QCOMPARE(QFileInfo(fresh + QStringLiteral("/申请登记书/探矿权申请登记书.pdf")).lastModified(), stamp);
+    QCOMPARE(StoreFixture::claims(fresh + QStringLiteral("/VLMRN.xck")).size(), 3);
+    QCOMPARE(sha256(fresh + QStringLiteral("/勘查实施方案/勘查实施方案评审意见书.JPG")), sha256(c));
+    QCOMPARE(treeHashes(moved), movedTree);
 }
 
 void TestStorage::clearDeleteAndOtherExtension()

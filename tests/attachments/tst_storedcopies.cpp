@@ -246,9 +246,9 @@ void TestStoredCopies::goneSourceAfterRenumberOrRename_data()
     QTest::newRow("the third renamed")
         << 0 << QStringLiteral("补充说明") << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf", "补充说明.pdf"}
         << QList<int>{1, 2, 3} << false;
-    // Either file it no longer links could be its own: it is left out.
+    // The copy the store made of it is recorded as its own, whatever it links now.
     QTest::newRow("second of three deleted, the third renumbered and linked anew")
-        << 2 << QString() << QStringList{"其他新增材料1.pdf"} << QList<int>{1} << true;
+        << 2 << QString() << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf"} << QList<int>{1, 3} << true;
 }
 
 // Entries linked to files on the user's disk and stored; then the third one's name changes and its
@@ -301,13 +301,12 @@ void TestStoredCopies::goneSourceAfterRenumberOrRename()
         }
         QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))), claims);
         QCOMPARE(core::fromGbk(readFile(f.storedFile(QStringLiteral("材料清单.txt")))), listText(names));
-        // The entry is named as keeping its earlier copy, or as left out.
+        // The entry is named as keeping its earlier copy.
         QCOMPARE(f.prompter.asked.size(), 1);
         const QString kept = QStringLiteral("存储目录中保留的是上次保存的文件,请重新选择：\r\n其他材料/")
                              + QFileInfo(names.last()).completeBaseName() + QStringLiteral("（") + names.last()
                              + QStringLiteral("）");
-        const QString left = QStringLiteral("未能保存到存储目录,请重新选择：\r\n其他材料/其他新增材料2");
-        QVERIFY2(f.prompter.lastText().contains(relinked ? left : kept), qPrintable(f.prompter.lastText()));
+        QVERIFY2(f.prompter.lastText().contains(kept), qPrintable(f.prompter.lastText()));
     };
     check();
     if (QTest::currentTestFailed())
@@ -339,7 +338,8 @@ void TestStoredCopies::incompleteStore_data()
     QTest::newRow("nothing can be written")
         << true << false << true
         << QStringList{head, left,
-                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt\r\n材料清单.txt\r\nVLMRN.xck"),
+                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt\r\n材料清单.txt is a folder\r\n"
+                                      "VLMRN.xck is a folder"),
                        textFailed};
 }
 

@@ -1,0 +1,454 @@
+#pragma once
+// Sequences of the attachment manager's actions across stores, with an exact oracle. Every source
+// document holds bytes that name its entry and version ("entry 7 version 3"); a model follows which
+// entry stands at which row of each material through additions and deletions. After each store the
+// storage folder is judged against the model:
+// - every document the stored manifest claims exists and holds bytes of the entry at its row: its
+//   current source when that could be read and nothing failed, else an earlier version of its own;
+// - 材料清单.txt lists exactly the claims, and nothing else is in the folder but the text file, the
+//   list and VLMRN.xck (after a store that was not stopped part way);
+// - an entry that had a copy and still links a source the store could not read keeps a copy;
+// - nothing outside the working folder and the storage folder changed.
+// Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
+#include "FileSizeLimit.h"
+#include "ScriptedPrompter.h"
+#include "TempProgramFolder.h"
+#include "TestFiles.h"
+#include "attachments/AttachmentManager.h"
+#include "attachments/AttachmentPaths.h"
+#include "attachments/Manifest.h"
+#include "attachments/StorageFolder.h"
+#include "attachments/StoredSubmission.h"
+#include "attachments/XmlTree.h"
+#include "core/AtomicFile.h"
+#include "core/Codec.h"
+#include "shell/AppState.h"
+#include "shell/SubmissionService.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace testing {
+
+// Writes a small text file for the submission; every check passes.
+class SequenceSubmission : public SubmissionService {
+public:
+    bool CheckCurrentInput(int) override { return true; }
+    bool SaveSubmissionFile(int kind, const QString& path) override
+    {
+        return core::writeFileAtomically(path, "[勘查项目申请]\r\nkind=" + QByteArray::number(kind) + "\r\n");
+    }
+    bool SaveExchangeXml(int, const QString&) override { return false; }
+    QString WriteErrorReport(int) override { return QString(); }
+    QString errorListPath() const override { return QString(); }
+    int GetTextFileKind(const QString&) override { return 0; }
+    int GetXmlFileKind(const QString&) override { return 0; }
+};
+
+class StoreSequence {
+public:
+    // The two materials the sequences use: the fixed first one and the free 其他材料.
+    static constexpr int Fixed = 0;
+    static constexpr int Other = 1;
+
+    struct ModelEntry {
+        int id = 0;
+        QString source;      // linked source path, "" when unlinked
+        QByteArray bytes;    // what the source held when linked last
+        bool hasCopy = false;  // the storage folder holds a copy the store made of it
+        bool stored = false;   // the source is a stored copy (a stored submission was opened)
+    };
+
+    explicit StoreSequence(const QString& root) : m_root(root)
+    {
+        QDir().mkpath(root);
+        state.programFolder = root + QStringLiteral("/program");
+        const char* keys[] = {"", "VLMRNXL", "VLMRNBG", "VLMRNYX", "VLMRNBL", "VLMRNDD", "VLMRNZR", "VLMRNZX"};
+        QDir().mkpath(state.programFolder + QStringLiteral("/xmlmb"));
+        for (int k = 1; k <= 7; ++k) {
+            state.KindKey[k] = QString::fromLatin1(keys[k]);
+            state.KindWorkFolder[k] = state.programFolder + QStringLiteral("/tempZip/") + state.KindKey[k] + QLatin1Char('/');
+        }
+        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/data/xmlmb/VLMRNXL.xml"),
+                    state.programFolder + QStringLiteral("/xmlmb/VLMRNXL.xml"));
+        state.CurrentKind = KindNew;
+        state.AnnexKindWord = kindWord(KindNew);
+        state.AnnexProject = QStringLiteral("某项目");
+        state.AnnexFolder = folder();
+        state.AnnexLimitMB = attachments::GetSizeLimitMB(KindNew);
+        QDir().mkpath(docs());
+        manager.load();
+        m_model[Fixed].append(ModelEntry{nextId(), {}, {}, false, false});
+    }
+
+    AppState state;
+    ScriptedPrompter prompter;
+    SequenceSubmission submission;
+    attachments::Manifest manifest{state, prompter};
+    attachments::StorageFolder storage{state, prompter, submission, manifest, attachments::AttachmentHooks()};
+    attachments::AttachmentManager manager{state, prompter, manifest, storage};
+    attachments::StoredSubmission opener{state, prompter, manifest};
+
+    QString folder() const { return m_root + QStringLiteral("/program/申报附件/新立(某项目)"); }
+    QString docs() const { return m_root + QStringLiteral("/docs"); }
+    QString copyFolder() const { return m_root + QStringLiteral("/removable/新立(某项目)"); }
+    int rows(int material) const { return int(m_model[material].size()); }
+    const ModelEntry& entry(int material, int row) const { return m_model[material][row]; }
+    // What went wrong, "" while all holds.
+    QString fault;
+    // The file operations the last store made (counted while a stop was set).
+    int operations = 0;
+
+    // ---- actions of the manager
+
+    // Links a new version of the entry's document, with `extension` (letter case as given).
+    void link(int material, int row, const QString& extension = QStringLiteral("pdf"))
+    {
+        if (!validRow(material, row))
+            return;
+        ModelEntry& e = m_model[material][row];
+        const int version = ++m_versions;
+        const QString path = docs() + QStringLiteral("/source%1.%2").arg(version).arg(extension);
+        e.bytes = QStringLiteral("entry %1 version %2\n").arg(e.id).arg(version).toLatin1()
+                  + QByteArray(int(version % 7) * 100, char('a' + version % 26));
+        writeFile(path, e.bytes);
+        e.source = path;
+        e.stored = false;
+        select(material, row);
+        prompter.fileAnswers.enqueue(path);
+        manager.clickEntry(row, 4);
+    }
+    void clear(int material, int row)
+    {
+        if (!validRow(material, row) || m_model[material][row].source.isEmpty())
+            return;
+        select(material, row);
+        manager.clearLink();  // the question is answered Yes
+        m_model[material][row].source.clear();
+        m_model[material][row].hasCopy = false;
+    }
+    void remove(int row)
+    {
+        if (!validRow(Other, row))
+            return;
+        select(Other, row);
+        manager.deleteEntry();
+        m_model[Other].removeAt(row);
+    }
+    void add()
+    {
+        select(Other, 0);
+        manager.addEntry();
+        m_model[Other].append(ModelEntry{nextId(), {}, {}, false, false});
+    }
+    void rename(int row, const QString& title)
+    {
+        if (!validRow(Other, row))
+            return;
+        select(Other, row);
+        manager.startTitleEdit(row, 2);
+        manager.commitTitleEdit(title);
+    }
+    // The entry's source becomes unreadable (moved away) or readable again.
+    void vanish(int material, int row, bool gone)
+    {
+        if (!validRow(material, row) || m_model[material][row].source.isEmpty() || m_model[material][row].stored)
+            return;
+        const QString path = m_model[material][row].source;
+        const QString away = path + QStringLiteral(".away");
+        if (gone)
+            QFile::rename(path, away);
+        else
+            QFile::rename(away, path);
+    }
+
+    // 保 存, optionally with files limited to `limit` bytes (a full disk) or stopped at the n-th file
+    // operation; then the oracle.
+    void store(std::optional<qint64> limit = std::nullopt, int interruptAt = 0)
+    {
+        const QMap<QString, QByteArray> outside = outsideTree();
+        const QByteArray before = storedManifestIdentity();
+        prompter.asked.clear();
+        if (interruptAt > 0)
+            core::interruptFileOperationAt(interruptAt);
+        {
+            std::optional<FileSizeLimit> full;
+            if (limit)
+                full.emplace(rlim_t(*limit));
+            manager.save();
+        }
+        operations = core::fileOperationsSoFar();
+        core::interruptFileOperationAt(0);
+        if (outsideTree() != outside)
+            fail(QStringLiteral("a file outside the working and storage folders changed"));
+        const bool faulty = limit.has_value() || interruptAt > 0;
+        // The store wrote its stored manifest when the file is new and the store does not name it as
+        // unwritten (a store may write the previous one again, without claims it gives anew, first).
+        const QByteArray after = storedManifestIdentity();
+        bool unwritten = false;
+        for (const AskedMessage& m : std::as_const(prompter.asked))
+            unwritten = unwritten || m.text.contains(QStringLiteral("VLMRN.xck"));
+        check(faulty, interruptAt > 0, !after.isEmpty() && after != before && !unwritten,
+              !after.isEmpty() && after != before);
+    }
+
+    // The stored manifest's file and when it got its name (each write makes a new one); "" when
+    // there is none.
+    QByteArray storedManifestIdentity() const
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder() + QStringLiteral("/VLMRN.xck")).constData(), &st) != 0)
+            return QByteArray();
+        return QByteArray::number(qulonglong(st.st_ino)) + ' ' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.'
+               + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+    }
+
+    // Opens the stored submission from a copy of the storage folder elsewhere (which stays until
+    // `removeCopy`), or from the storage folder itself. False when there is no stored manifest to open.
+    bool reopen(bool fromCopy)
+    {
+        QString from = folder();
+        if (fromCopy) {
+            QDir(copyFolder()).removeRecursively();
+            copyTree(folder(), copyFolder());
+            from = copyFolder();
+        }
+        if (!QFileInfo::exists(from + QStringLiteral("/VLMRN.xck")))
+            return false;
+        opener.takeStoredManifest(KindNew, from + QStringLiteral("/VLMRN.xck"));
+        state.AnnexFolder = folder();  // the annex command computes it from the project
+        syncModelWithClaims(from);
+        manager.load();
+        return true;
+    }
+    void removeCopy() { QDir(m_root + QStringLiteral("/removable")).removeRecursively(); }
+
+    // ---- the oracle
+
+    // The stored claims "material/name" by material and row ("" for none).
+    QVector<QStringList> claims() const
+    {
+        QVector<QStringList> out(2);
+        attachments::XmlDocument doc;
+        if (!doc.load(folder() + QStringLiteral("/VLMRN.xck")))
+            return out;
+        const QVector<attachments::XmlNode*> materials = attachments::MaterialsOf(doc);
+        const int indices[2] = {0, 15};
+        for (int m = 0; m < 2; ++m) {
+            if (indices[m] >= materials.size())
+                continue;
+            for (attachments::XmlNode* e : attachments::EntriesOf(*materials[indices[m]])) {
+                const QString url = attachments::ChildText(*e, QStringLiteral("fileUrl"));
+                out[m] << (attachments::IsStoredLink(url) ? attachments::StoredNameOf(url) : QString());
+            }
+        }
+        return out;
+    }
+    QString materialName(int material) const
+    {
+        return material == Fixed ? QStringLiteral("申请登记书") : QStringLiteral("其他材料");
+    }
+
+private:
+    static QString folded(const QString& s) { return s.toCaseFolded(); }
+
+    int nextId() { return ++m_ids; }
+    bool validRow(int material, int row) const { return row >= 0 && row < m_model[material].size(); }
+    void fail(const QString& what)
+    {
+        if (fault.isEmpty())
+            fault = what;
+    }
+    void select(int material, int row)
+    {
+        manager.selectMaterial(material == Fixed ? 0 : 15);
+        manager.entryRow = row;
+    }
+
+    // The faults of the stored claims judged against a model: `current` for the model of this store.
+    QString claimFault(const QVector<ModelEntry>* models, bool current, bool faulty, bool interrupted,
+                       QStringList* listed) const
+    {
+        const QVector<QStringList> stored = claims();
+        for (int m = 0; m < 2; ++m) {
+            const QVector<ModelEntry>& model = models[m];
+            if (current && stored[m].size() != model.size())
+                return QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
+                    .arg(stored[m].size()).arg(materialName(m)).arg(model.size());
+            for (int row = 0; row < stored[m].size() && row < model.size(); ++row) {
+                const QString name = stored[m][row];
+                const ModelEntry& e = model[row];
+                if (name.isEmpty()) {
+                    if (current && e.hasCopy && !e.source.isEmpty() && (e.stored || !QFileInfo::exists(e.source))
+                        && !interrupted)
+                        return QStringLiteral("%1 row %2 lost its copy").arg(materialName(m)).arg(row + 1);
+                    continue;
+                }
+                *listed << name;
+                if (name.startsWith(QLatin1Char('.')))
+                    return QStringLiteral("a temporary file is claimed: ") + name;
+                const QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
+                const QByteArray bytes = readFile(path);
+                if (!QFileInfo(path).isFile())
+                    return QStringLiteral("claimed %1 is missing").arg(name);
+                const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
+                if (!bytes.startsWith(own))
+                    return QStringLiteral("%1 holds \"%2\", not entry %3's document")
+                        .arg(name, QString::fromLatin1(bytes.left(bytes.indexOf('\n')))).arg(e.id);
+                if (current && !faulty && !e.stored && QFileInfo(e.source).isFile() && bytes != e.bytes)
+                    return QStringLiteral("%1 is not the current source of entry %2").arg(name).arg(e.id);
+            }
+        }
+        return QString();
+    }
+
+    // `written`: the store says it wrote its stored manifest; `changed`: the file is new.
+    void check(bool faulty, bool interrupted, bool written, bool changed)
+    {
+        QStringList listed;
+        QString claimsFault;
+        if (written) {
+            claimsFault = claimFault(m_model, true, faulty, interrupted, &listed);
+        } else {
+            // A stored manifest this store did not say it wrote speaks of the entries of the store
+            // that did (written again to follow the documents it moved), or, when only the sync after
+            // its rename failed, of this store's.
+            claimsFault = claimFault(m_storedModel, false, faulty, interrupted, &listed);
+            if (!claimsFault.isEmpty() && changed) {
+                QStringList current;
+                if (claimFault(m_model, true, true, true, &current).isEmpty()) {
+                    claimsFault.clear();
+                    listed = current;
+                    written = true;
+                }
+            }
+        }
+        if (!claimsFault.isEmpty())
+            fail(claimsFault);
+        // Titles stay unique within 其他材料.
+        QStringList titles;
+        manager.selectMaterial(15);
+        for (const attachments::EntryRow& row : manager.entries) {
+            if (titles.contains(folded(row.cells[2])))
+                fail(QStringLiteral("two entries are titled ") + row.cells[2]);
+            titles << folded(row.cells[2]);
+        }
+        if (!written)
+            return;
+        const QVector<QStringList> stored = claims();
+        for (int m = 0; m < 2; ++m)
+            for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                m_model[m][row].hasCopy = !stored[m][row].isEmpty();
+        for (int m = 0; m < 2; ++m)
+            m_storedModel[m] = m_model[m];
+        const QByteArray list = readFile(folder() + QStringLiteral("/材料清单.txt"));
+        QString expected = QStringLiteral("上报材料清单：\r\n");
+        for (int i = 0; i < listed.size(); ++i)
+            expected += QString::number(i + 1) + QStringLiteral("、") + listed[i] + QStringLiteral("\r\n");
+        if (core::fromGbk(list) != expected && !faulty)
+            fail(QStringLiteral("材料清单.txt does not list the claims"));
+        if (interrupted)
+            return;
+        // Nothing in the folder but what is claimed, the text file, the list and the stored manifest.
+        QStringList extra;
+        QDirIterator it(folder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(folder()).relativeFilePath(it.next());
+            if (rel == QLatin1String("VLMRN.xck") || rel == QStringLiteral("材料清单.txt")
+                || rel == QStringLiteral("探矿权新立申请登记书.txt"))
+                continue;
+            bool claimed = false;
+            for (int m = 0; m < 2; ++m)
+                for (const QString& name : stored[m])
+                    claimed = claimed || (!name.isEmpty() && rel == materialName(m) + QLatin1Char('/') + name);
+            if (!claimed)
+                extra << rel;
+        }
+        if (!extra.isEmpty())
+            fail(QStringLiteral("the folder holds what its list does not name: ") + extra.join(QStringLiteral(", ")));
+    }
+
+    // After a stored submission was opened, the model's entries are those of its last store, each
+    // linking its stored copy.
+    void syncModelWithClaims(const QString& from)
+    {
+        const QVector<QStringList> stored = claimsIn(from);
+        for (int m = 0; m < 2; ++m) {
+            m_model[m] = m_storedModel[m];
+            for (int row = 0; row < m_model[m].size(); ++row) {
+                ModelEntry& e = m_model[m][row];
+                e.hasCopy = false;
+                e.source.clear();
+                e.stored = false;
+                if (row < stored[m].size() && !stored[m][row].isEmpty()) {
+                    e.source = from + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + stored[m][row];
+                    e.bytes = readFile(e.source);
+                    e.stored = true;
+                    e.hasCopy = from == folder();
+                }
+            }
+        }
+    }
+    QVector<QStringList> claimsIn(const QString& from) const
+    {
+        QVector<QStringList> out(2);
+        attachments::XmlDocument doc;
+        if (!doc.load(from + QStringLiteral("/VLMRN.xck")))
+            return out;
+        const QVector<attachments::XmlNode*> materials = attachments::MaterialsOf(doc);
+        const int indices[2] = {0, 15};
+        for (int m = 0; m < 2; ++m)
+            for (attachments::XmlNode* e : attachments::EntriesOf(*materials[indices[m]])) {
+                const QString url = attachments::ChildText(*e, QStringLiteral("fileUrl"));
+                out[m] << (attachments::IsStoredLink(url) ? attachments::StoredNameOf(url) : QString());
+            }
+        return out;
+    }
+
+    static void copyTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+            if (it.fileInfo().isDir())
+                QDir().mkpath(target);
+            else
+                QFile::copy(path, target);
+        }
+    }
+
+    // Every file outside the program folder's working and storage folders, with its bytes' hash.
+    QMap<QString, QByteArray> outsideTree() const
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        const QString program = m_root + QStringLiteral("/program/");
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.startsWith(program + QStringLiteral("tempZip/")) || path.startsWith(folder() + QLatin1Char('/')))
+                continue;
+            out.insert(path, QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha1));
+        }
+        return out;
+    }
+
+    QString m_root;
+    QVector<ModelEntry> m_model[2];
+    QVector<ModelEntry> m_storedModel[2];  // the model at the last store that wrote the stored manifest
+    int m_ids = 0;
+    int m_versions = 0;
+};
+
+}  // namespace testing

@@ -1,0 +1,189 @@
+// Sequences of ordinary edits across stores, each judged by the exact oracle of StoreSequence: the
+// storage folder hands in each entry's own document or none, never another entry's, loses no copy an
+// entry still needs, holds nothing its list does not name, and nothing outside it changes.
+//
+// A script is a list of steps separated by ";":
+//   add | link F1 pdf | link O2 PDF | clear O1 | delete O1 | rename O1 title | vanish O1 | return O1
+//   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
+//   there, as if the program had stopped) | reopen | reopen copy | wipe | remove copy
+//   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
+// F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
+#include "StoreSequence.h"
+
+#include <QtTest>
+
+using namespace testing;
+
+namespace {
+
+struct Target {
+    int material = StoreSequence::Other;
+    int row = -1;
+};
+
+Target targetOf(const QString& word)
+{
+    Target t;
+    if (word.size() < 2)
+        return t;
+    t.material = word.startsWith(QLatin1Char('F')) ? StoreSequence::Fixed : StoreSequence::Other;
+    t.row = word.mid(1).toInt() - 1;
+    return t;
+}
+
+// Runs the script; `stopAt` > 0 stops the first "store stop:*" at that file operation. The fault, ""
+// when all held; `fired` tells whether the stop was reached.
+QString run(const QString& script, int stopAt, bool* fired)
+{
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    bool opened = false;  // the last reopen found a stored manifest to open
+    for (const QString& rawStep : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList w = rawStep.trimmed().split(QLatin1Char(' '));
+        const QString& verb = w[0];
+        const Target t = targetOf(w.value(1));
+        if (verb == QLatin1String("add")) {
+            s.add();
+        } else if (verb == QLatin1String("link")) {
+            s.link(t.material, t.row, w.value(2, QStringLiteral("pdf")));
+        } else if (verb == QLatin1String("clear")) {
+            s.clear(t.material, t.row);
+        } else if (verb == QLatin1String("delete")) {
+            s.remove(t.row);
+        } else if (verb == QLatin1String("rename")) {
+            s.rename(t.row, w.value(2));
+        } else if (verb == QLatin1String("vanish") || verb == QLatin1String("return")) {
+            s.vanish(t.material, t.row, verb == QLatin1String("vanish"));
+        } else if (verb == QLatin1String("store")) {
+            const QString option = w.value(1);
+            if (option.startsWith(QLatin1String("full:"))) {
+                s.store(option.mid(5).toLongLong());
+            } else if (option == QLatin1String("stop:*")) {
+                s.store(std::nullopt, stopAt);
+                *fired = s.operations >= stopAt;
+            } else {
+                s.store();
+            }
+        } else if (verb == QLatin1String("reopen")) {
+            opened = s.reopen(w.value(1) == QLatin1String("copy"));
+        } else if (verb == QLatin1String("wipe")) {
+            QDir(s.folder()).removeRecursively();
+        } else if (verb == QLatin1String("remove")) {
+            s.removeCopy();
+        } else if (verb == QLatin1String("expect-clean") && opened) {
+            QDirIterator it(s.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                if (it.next().section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')))
+                    return QStringLiteral("a hidden file is left: ") + it.filePath();
+        }
+        if (!s.fault.isEmpty())
+            return rawStep.trimmed() + QStringLiteral(": ") + s.fault;
+    }
+    return QString();
+}
+
+}  // namespace
+
+class TestStoreSequences : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sequence_data();
+    void sequence();
+    void recordCannotBeWritten_data();
+    void recordCannotBeWritten();
+};
+
+void TestStoreSequences::sequence_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("opened from another folder, which is then gone")
+        << "add; add; add; link F1; link O1; link O2; link O3; store; reopen copy; wipe; store; remove copy; "
+           "delete O1; store";
+    QTest::newRow("a new entry does not inherit a deleted entry's copy")
+        << "add; add; link O1; link O2; store; delete O2; add; link O2; vanish O2; store";
+    QTest::newRow("a move that cannot be recorded moves nothing")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store full:3000; store";
+    QTest::newRow("renumbering keeps titles unique")
+        << "add; add; add; add; link O1; link O2; link O3; link O4; rename O3 删我; store; reopen; "
+           "rename O1 其他新增材料3; delete O3; rename O2 其他新增材料4; store; store";
+    QTest::newRow("a title that is a prefix of another")
+        << "add; add; rename O1 附件1; rename O2 附件1.1; link O1; link O2; store; vanish O2; store";
+    QTest::newRow("an extension that differs only in letter case")
+        << "link F1 pdf; store; link F1 PDF; store";
+    QTest::newRow("a store stopped at any file operation is repaired")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store stop:*; "
+           "reopen; expect-clean; store";
+}
+
+void TestStoreSequences::sequence()
+{
+    QFETCH(QString, script);
+    if (!script.contains(QLatin1String("stop:*"))) {
+        bool fired = false;
+        const QString fault = run(script, 0, &fired);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        return;
+    }
+    // Every file operation of the store in turn, until the store no longer reaches the stop.
+    for (int n = 1; n < 200; ++n) {
+        bool fired = false;
+        const QString fault = run(script, n, &fired);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("stopped at operation %1: ").arg(n) + fault));
+        if (!fired)
+            return;
+    }
+    QFAIL("the store never ended its file operations");
+}
+
+void TestStoreSequences::recordCannotBeWritten_data()
+{
+    QTest::addColumn<qint64>("room");  // bytes a file may have: the documents fit, the manifests do not
+    QTest::newRow("no room") << qint64(0);
+    QTest::newRow("the documents and the text file fit") << qint64(3000);
+}
+
+// Documents that would change names while the working manifest cannot record it: nothing moves or is
+// written, and the message names the working manifest as the user knows it, with the reason.
+void TestStoreSequences::recordCannotBeWritten()
+{
+    QFETCH(qint64, room);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    for (int i = 0; i < 3; ++i) {
+        s.add();
+        s.link(StoreSequence::Other, i);
+    }
+    s.store();
+    s.reopen(false);
+    s.remove(0);
+    QMap<QString, QByteArray> before;
+    QDirIterator it(s.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        before.insert(path, readFile(path));
+    }
+    const QByteArray working = readFile(s.manifest.workingPath());
+
+    s.store(room);
+
+    QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+    QCOMPARE(s.prompter.asked.size(), 1);
+    const QString text = s.prompter.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...\r\n申报材料清单")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("tempZip")), qPrintable(text));
+    QCOMPARE(s.prompter.asked.last().icon, core::MsgIcon::Critical);
+    QMap<QString, QByteArray> after;
+    QDirIterator again(s.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (again.hasNext()) {
+        const QString path = again.next();
+        after.insert(path, readFile(path));
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(readFile(s.manifest.workingPath()), working);
+}
+
+QTEST_GUILESS_MAIN(TestStoreSequences)
+#include "tst_storesequences.moc"
