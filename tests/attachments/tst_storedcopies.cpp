@@ -338,8 +338,8 @@ void TestStoredCopies::incompleteStore_data()
     QTest::newRow("nothing can be written")
         << true << false << true
         << QStringList{head, left,
-                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt\r\n材料清单.txt is a folder\r\n"
-                                      "VLMRN.xck is a folder"),
+                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt\r\n材料清单.txt：Is a directory\r\n"
+                                      "VLMRN.xck：Is a directory"),
                        textFailed};
 }
 
