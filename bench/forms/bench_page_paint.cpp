@@ -1,6 +1,7 @@
 // Times whole repaints of each form's 说明 page (the page of notes, the one with the most captions),
-// offscreen, as scrolling or uncovering the page repaints it. The first paint places and lays out
-// the captions; the ones after it find them laid out for the same texts and screen.
+// offscreen, as scrolling or uncovering the page repaints it. Showing the page paints it first, which
+// places and lays out its captions; the repaints after it find them laid out for the same texts and
+// screen.
 //
 //   bench_page_paint [repaints]   default 50 for each form
 #include "forms/FormCatalog.h"
@@ -44,17 +45,15 @@ int main(int argc, char** argv)
         FormPage page(model, state, notes);
         const TwipScale s = TwipScale::of(&page);
         page.resize(s.px(design->pages[notes].width), s.px(design->pages[notes].height));
+        auto start = std::chrono::steady_clock::now();
         page.show();
         QApplication::processEvents();
-
-        auto start = std::chrono::steady_clock::now();
-        page.repaint();
         const Milliseconds first = std::chrono::steady_clock::now() - start;
         start = std::chrono::steady_clock::now();
         for (int i = 0; i < repaints; ++i)
             page.repaint();
         const Milliseconds again = std::chrono::steady_clock::now() - start;
-        std::printf("kind %d %-9s first %8.2f ms, then %8.3f ms a repaint\n", kind, qPrintable(design->formName),
+        std::printf("kind %d %-9s shown in %8.2f ms, then %8.3f ms a repaint\n", kind, qPrintable(design->formName),
                     first.count(), again.count() / repaints);
     }
     return 0;
