@@ -16,12 +16,6 @@ namespace {
 const QString kInkSample = QStringLiteral("国");
 const QChar kBlank(0x2002);  // en space
 
-struct Arranged {
-    QFont font;  // the font the lines are drawn in
-    QVector<CaptionLine> lines;
-    QVector<QPointF> origins;  // where each line's text starts on its baseline
-};
-
 // The caption as drawn: a blank is half an em wide, as in the forms' fonts (an en space), and a line
 // break is a line separator.
 QString shownText(const QString& text)
@@ -83,10 +77,10 @@ QRectF inkExtent(const QStringList& lines, const QFont& font, const QPaintDevice
     return extent;
 }
 
-Arranged arrange(const QRect& box, const QString& text, const QFont& font, Qt::Alignment align,
-                 const QPaintDevice* device)
+ArrangedCaption arrange(const QRect& box, const QString& text, const QFont& font, Qt::Alignment align,
+                        const QPaintDevice* device)
 {
-    Arranged out;
+    ArrangedCaption out;
     out.font = font;
     const QStringList lines = wrappedLines(box, shownText(text), font, device);
     const int n = int(lines.size());
@@ -161,20 +155,32 @@ QVector<CaptionLine> layoutCaption(const QRect& box, const QString& text, const 
 {
     if (text.isEmpty())
         return {};
-    const Arranged a = arrange(box, text, font, align, device);
+    const ArrangedCaption a = arrange(box, text, font, align, device);
     if (drawnFont)
         *drawnFont = a.font;
     return a.lines;
 }
 
-void drawCaption(QPainter& painter, const QRect& box, const QString& text, const QFont& font, Qt::Alignment align)
+ArrangedCaption arrangeCaption(const QRect& box, const QString& text, const QFont& font, Qt::Alignment align,
+                               const QPaintDevice* device)
 {
     if (text.isEmpty())
+        return {font, {}, {}};
+    return arrange(box, text, font, align, device);
+}
+
+void drawArrangedCaption(QPainter& painter, const ArrangedCaption& caption)
+{
+    if (caption.lines.isEmpty())
         return;
-    const Arranged a = arrange(box, text, font, align, painter.device());
-    painter.setFont(a.font);
-    for (int i = 0; i < a.lines.size(); ++i)
-        painter.drawText(a.origins[i], a.lines[i].text);
+    painter.setFont(caption.font);
+    for (int i = 0; i < caption.lines.size(); ++i)
+        painter.drawText(caption.origins[i], caption.lines[i].text);
+}
+
+void drawCaption(QPainter& painter, const QRect& box, const QString& text, const QFont& font, Qt::Alignment align)
+{
+    drawArrangedCaption(painter, arrangeCaption(box, text, font, align, painter.device()));
 }
 
 QRect boxOverBlanks(const QRect& underBox, const QString& underText, const QFont& underFont, Qt::Alignment underAlign,
@@ -185,7 +191,7 @@ QRect boxOverBlanks(const QRect& underBox, const QString& underText, const QFont
     const QRectF ink = own.isEmpty() ? QRectF() : own.first().ink;
     if (underText.isEmpty() || ink.isEmpty())
         return box;
-    const Arranged under = arrange(underBox, underText, underFont, underAlign, device);
+    const ArrangedCaption under = arrange(underBox, underText, underFont, underAlign, device);
     const QFontMetricsF fm(under.font, const_cast<QPaintDevice*>(device));
     qreal bestOverlap = 0, runStart = 0, runEnd = 0, lineStart = 0;
     for (int i = 0; i < under.lines.size(); ++i) {

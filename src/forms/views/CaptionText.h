@@ -9,6 +9,7 @@
 // first line): on screen it is drawn inside that run as the screen font sets it. The paper keeps its
 // own fitting.
 #include <QFont>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -20,6 +21,20 @@ struct CaptionLine {
     QString text;
     QRectF ink;  // the rectangle the line's characters cover
 };
+
+// A caption laid out in its box for a device: the font its lines are drawn in (the given one, or
+// smaller where its characters need it), its lines, and where each line's text starts on its baseline.
+struct ArrangedCaption {
+    QFont font;
+    QVector<CaptionLine> lines;
+    QVector<QPointF> origins;
+};
+
+// The caption as drawCaption lays it out on that device (no lines for an empty text). Drawn with
+// drawArrangedCaption on a device of the same resolution, it shows as drawCaption draws it.
+ArrangedCaption arrangeCaption(const QRect& box, const QString& text, const QFont& font, Qt::Alignment align,
+                               const QPaintDevice* device);
+void drawArrangedCaption(QPainter& painter, const ArrangedCaption& caption);
 
 // The lines of a caption as drawCaption draws them on that device, and the font it draws them in.
 QVector<CaptionLine> layoutCaption(const QRect& box, const QString& text, const QFont& font, Qt::Alignment align,

@@ -53,7 +53,7 @@ const QVector<FormPage::Caption>& FormPage::placedCaptions()
                                     : c.align == Align::Right ? Qt::AlignRight
                                                               : Qt::AlignLeft;
         const QRect box = s.rect(c.left, c.top, c.width, c.height);
-        m_captions.append({slot, box, box, f, align});
+        m_captions.append({slot, box, box, f, align, {}});
     }
 
     // A caption laid over another one's first line (a note's bold heading over the run of blanks left
@@ -63,9 +63,10 @@ const QVector<FormPage::Caption>& FormPage::placedCaptions()
     QVector<bool> placed(m_captions.size(), false);
     auto inkOf = [this, &inks, &placed](int i) {
         if (!placed[i]) {
-            const Caption& c = m_captions[i];
+            Caption& c = m_captions[i];
+            c.drawn = arrangeCaption(c.box, m_model.text(c.slot), c.font, c.align, this);
             QRectF ink;
-            for (const CaptionLine& line : layoutCaption(c.box, m_model.text(c.slot), c.font, c.align, this))
+            for (const CaptionLine& line : c.drawn.lines)
                 ink = ink.united(line.ink);
             inks[i] = ink;
             placed[i] = true;
@@ -90,6 +91,12 @@ const QVector<FormPage::Caption>& FormPage::placedCaptions()
                 m_captions[upper].box.setBottom(std::max(m_captions[upper].box.top(), m_captions[lower].box.top() - 1));
                 placed[upper] = false;
             }
+        }
+    // Laid out once for the boxes and fonts they keep: a repaint only draws the lines again.
+    for (int i = 0; i < m_captions.size(); ++i)
+        if (!placed[i]) {
+            Caption& c = m_captions[i];
+            c.drawn = arrangeCaption(c.box, m_model.text(c.slot), c.font, c.align, this);
         }
     return m_captions;
 }
@@ -121,6 +128,9 @@ void FormPage::paintEvent(QPaintEvent*)
     const QVector<Caption>& captions = placedCaptions();
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
     int caption = 0;
+    // The captions were laid out for this page's resolution; drawn on another, they are laid out for it.
+    const QPaintDevice* device = painter.device();
+    const bool sameScreen = device->logicalDpiX() == logicalDpiX() && device->logicalDpiY() == logicalDpiY();
     for (int slot = 0; slot < m_model.controlCount(); ++slot) {
         const ControlDesign& c = m_model.controlDesign(slot);
         if (c.page != m_page || !m_model.visible(slot))
@@ -144,7 +154,10 @@ void FormPage::paintEvent(QPaintEvent*)
                                                       : palette().color(QPalette::WindowText);
             painter.save();
             painter.setPen(ink);
-            drawCaption(painter, at.box, m_model.text(slot), at.font, at.align);
+            if (sameScreen)
+                drawArrangedCaption(painter, at.drawn);
+            else
+                drawCaption(painter, at.box, m_model.text(slot), at.font, at.align);
             painter.restore();
             break;
         }

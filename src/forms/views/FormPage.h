@@ -1,6 +1,8 @@
 #pragma once
 // One page of an application form: the paper form's background, static captions, computed labels,
 // rules and frame rectangles are painted; the data controls are child widgets placed by FormView.
+#include "forms/views/CaptionText.h"
+
 #include <QFont>
 #include <QStringList>
 #include <QVector>
@@ -25,13 +27,14 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
-    // A caption of the page and the box and font it is drawn in on screen.
+    // A caption of the page, the box and font it is drawn in on screen, and its lines laid out there.
     struct Caption {
         int slot;
         QRect design;  // the box of the design, which the caption's background fills
         QRect box;
         QFont font;
         Qt::Alignment align;
+        ArrangedCaption drawn;
     };
     const QVector<Caption>& placedCaptions();
 
