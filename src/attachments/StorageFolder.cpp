@@ -164,7 +164,10 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     const core::LinksReplacedInside linksReplaced(folder);
 
     // What a store stopped part way left is put right first.
-    RepairInterruptedStore(folder);
+    QStringList materials;
+    for (XmlNode* m : MaterialsOf(stored))
+        materials << ChildText(*m, QStringLiteral("fjmc"));
+    RepairInterruptedStore(folder, materials);
     StoredDocuments documents(m_state, k, folder);
     documents.plan(stored);
     // Which copy is whose is recorded before anything moves: when that cannot be written, nothing is.

@@ -12,16 +12,23 @@ namespace attachments {
 
 namespace {
 
-// The temporary file an earlier version's atomic write left: "." + the target's name + "." + random
-// letters, beside a target that still holds its previous file.
-bool isEarlierWriteLeftover(const QDir& dir, const QString& name)
+// The temporary file an earlier version's atomic write left: "." + the target's name + "." + a random
+// number in base 36 (one to seven of 0-9 and a-z), beside a target that still holds its previous file.
+// In the folder itself only the files a store writes there had such writes.
+bool isEarlierWriteLeftover(const QDir& dir, const QString& name, bool topFolder)
 {
-    static const QRegularExpression re(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6,}$"));
+    static const QRegularExpression re(QStringLiteral("^\\.(.+)\\.[0-9a-z]{1,7}$"));
     const QRegularExpressionMatch match = re.match(name);
-    return match.hasMatch() && QFileInfo(dir.filePath(match.captured(1))).isFile();
+    if (!match.hasMatch())
+        return false;
+    const QString target = match.captured(1);
+    if (topFolder && target != QStringLiteral("VLMRN.xck") && target != QStringLiteral("材料清单.txt")
+        && !target.endsWith(QStringLiteral("申请登记书.txt")))
+        return false;
+    return QFileInfo(dir.filePath(target)).isFile();
 }
 
-void repairOne(const QString& path, const QString& label, QStringList& restored)
+void repairOne(const QString& path, const QString& label, bool topFolder, QStringList& restored)
 {
     const QDir dir(path);
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -30,7 +37,7 @@ void repairOne(const QString& path, const QString& label, QStringList& restored)
         const QString name = file.fileName();
         const core::TemporaryName temporary = core::parseTemporaryName(name);
         if (!temporary.temporary) {
-            if (isEarlierWriteLeftover(dir, name))
+            if (isEarlierWriteLeftover(dir, name, topFolder))
                 QFile::remove(file.filePath());
             continue;
         }
@@ -49,16 +56,22 @@ void repairOne(const QString& path, const QString& label, QStringList& restored)
 
 }  // namespace
 
-QStringList RepairInterruptedStore(const QString& folder)
+QStringList RepairInterruptedStore(const QString& folder, const QStringList& materials)
 {
     QStringList restored;
     const QFileInfo top(folder);
     if (folder.isEmpty() || !top.isDir())
         return restored;
-    repairOne(folder, QString(), restored);
-    for (const QFileInfo& sub : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (!sub.isSymLink())
-            repairOne(sub.filePath(), sub.fileName() + QLatin1Char('/'), restored);
+    repairOne(folder, QString(), true, restored);
+    QStringList seen;
+    for (const QString& material : materials) {
+        if (material.isEmpty() || material.contains(QLatin1Char('/')) || material.contains(QLatin1Char('\\'))
+            || material == QStringLiteral(".") || material == QStringLiteral("..") || seen.contains(material))
+            continue;
+        seen << material;
+        const QFileInfo sub(QDir(folder).filePath(material));
+        if (sub.isDir() && !sub.isSymLink())
+            repairOne(sub.filePath(), material + QLatin1Char('/'), false, restored);
     }
     return restored;
 }

@@ -57,7 +57,10 @@ bool StoredSubmission::takeStoredManifest(int kind, const QString& manifestPath)
         return false;
     const QString folder = QFileInfo(manifestPath).absolutePath();
     // Documents a stopped store left aside are back under their names before they are looked for.
-    RepairInterruptedStore(folder);
+    QStringList materials;
+    for (XmlNode* m : MaterialsOf(doc))
+        materials << ChildText(*m, QStringLiteral("fjmc"));
+    RepairInterruptedStore(folder, materials);
     // Only this run's stores record which copy is whose: a record that came with the file is no record.
     DropRecords(doc);
 

@@ -5,6 +5,8 @@
 // would, the stored submission is opened: the folder is repaired before its documents are checked,
 // each claim holds its own entry's bytes, nothing hidden is left, and the next store is complete.
 #include "StoreSequence.h"
+#include "attachments/StoreRepair.h"
+#include "core/AtomicFile.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -66,7 +68,52 @@ class TestStoreKill : public QObject {
 
 private slots:
     void killedDuringALargeCopy();
+    void repairTouchesOnlyWhatAStoreLeft_data();
+    void repairTouchesOnlyWhatAStoreLeft();
 };
+
+void TestStoreKill::repairTouchesOnlyWhatAStoreLeft_data()
+{
+    // Files laid into a folder opened as a stored submission (material 其他材料); after the repair, the
+    // files expected there, by relative path.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("after");
+    const QString staged = QFileInfo(core::temporaryPathFor(QStringLiteral("/x/a.pdf"),
+                                                            core::TemporaryPurpose::Staged)).fileName();
+    const QString written = QFileInfo(core::temporaryPathFor(QStringLiteral("/x/a.pdf"))).fileName();
+    QTest::newRow("a document waiting aside goes back")
+        << QStringList{"其他材料/" + staged} << QStringList{"其他材料/a.pdf"};
+    QTest::newRow("an unfinished write goes")
+        << QStringList{"其他材料/a.pdf", "其他材料/" + written} << QStringList{"其他材料/a.pdf"};
+    QTest::newRow("an earlier version's unfinished writes go")
+        << QStringList{"其他材料/a.pdf", "其他材料/.a.pdf.k3j9x2", "VLMRN.xck", ".VLMRN.xck.1z141z3"}
+        << QStringList{"VLMRN.xck", "其他材料/a.pdf"};
+    QTest::newRow("the user's own hidden files in the folder stay")
+        << QStringList{"report.pdf", ".report.pdf.backup"} << QStringList{".report.pdf.backup", "report.pdf"};
+    QTest::newRow("a folder that is no material is not looked into")
+        << QStringList{"notes/a.pdf", "notes/.a.pdf.backup", "notes/" + staged}
+        << QStringList{"notes/" + staged, "notes/.a.pdf.backup", "notes/a.pdf"};
+}
+
+void TestStoreKill::repairTouchesOnlyWhatAStoreLeft()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, after);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& file : files) {
+        QVERIFY(QDir(root.path()).mkpath(QFileInfo(file).path()));
+        writeFile(root.filePath(file), file.toUtf8());
+    }
+    attachments::RepairInterruptedStore(root.path(), {QStringLiteral("其他材料"), QStringLiteral("证明材料")});
+    QStringList found;
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root.path()).relativeFilePath(it.next());
+    found.sort();
+    after.sort();
+    QCOMPARE(found, after);
+}
 
 void TestStoreKill::killedDuringALargeCopy()
 {
