@@ -11,6 +11,7 @@
 // - nothing outside the working folder and the storage folder changed.
 // Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
 #include "FileSizeLimit.h"
+#include "SequenceSubmission.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
@@ -39,21 +40,6 @@
 #include <sys/stat.h>
 
 namespace testing {
-
-// Writes a small text file for the submission; every check passes.
-class SequenceSubmission : public SubmissionService {
-public:
-    bool CheckCurrentInput(int) override { return true; }
-    bool SaveSubmissionFile(int kind, const QString& path) override
-    {
-        return core::writeFileAtomically(path, "[勘查项目申请]\r\nkind=" + QByteArray::number(kind) + "\r\n");
-    }
-    bool SaveExchangeXml(int, const QString&) override { return false; }
-    QString WriteErrorReport(int) override { return QString(); }
-    QString errorListPath() const override { return QString(); }
-    int GetTextFileKind(const QString&) override { return 0; }
-    int GetXmlFileKind(const QString&) override { return 0; }
-};
 
 class StoreSequence {
 public:

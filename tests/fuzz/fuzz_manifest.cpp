@@ -15,6 +15,7 @@
 //   templates, a neighbouring storage folder, the folders above.
 #include "FuzzSupport.h"
 #include "ScriptedPrompter.h"
+#include "SequenceSubmission.h"
 
 #include "attachments/AttachmentManager.h"
 #include "attachments/AttachmentPaths.h"
@@ -44,20 +45,7 @@ namespace {
 
 const QString kProject = QStringLiteral("某项目");
 
-// Writes a small text file for the submission; every check passes.
-class StandInSubmission : public SubmissionService {
-public:
-    bool CheckCurrentInput(int) override { return true; }
-    bool SaveSubmissionFile(int kind, const QString& path) override
-    {
-        return core::writeFileAtomically(path, "[勘查项目申请]\r\nkind=" + QByteArray::number(kind) + "\r\n");
-    }
-    bool SaveExchangeXml(int, const QString&) override { return false; }
-    QString WriteErrorReport(int) override { return QString(); }
-    QString errorListPath() const override { return QString(); }
-    int GetTextFileKind(const QString&) override { return 0; }
-    int GetXmlFileKind(const QString&) override { return 0; }
-};
+using StandInSubmission = testing::SequenceSubmission;
 
 QString root()
 {
