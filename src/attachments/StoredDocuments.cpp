@@ -110,6 +110,7 @@ struct StoredDocuments::Entry {
     bool ownIsSource = false;  // that copy is a file some entry links to: it is never moved or removed
     Step step = Step::None;
     QString final;          // the name the plan gives its document
+    QString planned;        // the name the plan gave it, when the store could not keep to it; "" otherwise
     QString staged;         // where its own copy waits while the folder's documents change names
     QString outcome;        // the name its document has after the store; "" for none
     bool ownInPlace = false;  // its own copy is still under its own name, untouched by the store
@@ -275,7 +276,8 @@ void StoredDocuments::plan(XmlDocument& manifest)
 
 QPair<QString, QString> StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool outcome) const
 {
-    QString name = outcome ? e.outcome : e.final;
+    // The plan's link stays what the plan wrote, even where the store had to keep a copy's old name.
+    QString name = outcome ? e.outcome : (e.planned.isEmpty() ? e.final : e.planned);
     // A copy left under its own name.
     if (name.isEmpty() && e.ownInPlace)
         name = e.own;
@@ -381,6 +383,7 @@ void StoredDocuments::stage(Material& m, Entry& e)
         e.ownInPlace = false;
     } else if (e.step == Entry::Step::Move) {
         e.step = Entry::Step::Keep;  // it stays under its own name
+        e.planned = e.final;
         e.final = e.own;
     }
 }
@@ -450,9 +453,12 @@ void StoredDocuments::writeInterimManifest()
         if (!m)
             continue;
         for (XmlNode* node : EntriesOf(*material)) {
-            const QString url = ChildText(*node, QStringLiteral("fileUrl"));
+            // Each time from the claim as the store found it: an earlier interim write changed the node.
+            const auto found = m_oldLinks.constFind(node);
+            const QString url = found == m_oldLinks.cend() ? ChildText(*node, QStringLiteral("fileUrl")) : *found;
             if (!IsStoredLink(url))
                 continue;
+            m_oldLinks.insert(node, url);
             const QString name = StoredNameOf(url);
             QString claim = name;
             const Entry* owner = nullptr;

@@ -106,6 +106,7 @@ private:
     bool m_linkFolderIsThis = false;
     bool m_linkedElsewhere = false;
     std::unique_ptr<XmlDocument> m_old;  // the previous stored manifest
+    QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;

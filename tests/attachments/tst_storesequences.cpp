@@ -5,7 +5,8 @@
 // A script is a list of steps separated by ";":
 //   add | link F1 pdf | link O2 PDF | clear O1 | delete O1 | rename O1 title | vanish O1 | return O1
 //   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
-//   there, as if the program had stopped) | reopen | reopen copy | wipe | remove copy
+//   there, as if the program had stopped) | store stop:N (that file operation fails, the program goes
+//   on) | reopen | reopen copy | wipe | remove copy
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
 // F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
 #include "StoreSequence.h"
@@ -61,6 +62,8 @@ QString run(const QString& script, int stopAt, bool* fired)
             } else if (option == QLatin1String("stop:*")) {
                 s.store(std::nullopt, stopAt);
                 *fired = s.operations >= stopAt;
+            } else if (option.startsWith(QLatin1String("stop:"))) {
+                s.store(std::nullopt, option.mid(5).toInt());
             } else {
                 s.store();
             }
@@ -114,6 +117,10 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("a store stopped at any file operation is repaired")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store stop:*; "
            "reopen; expect-clean; store";
+    QTest::newRow("a renamed entry's copy that cannot be put aside keeps its record")
+        << "add; link O1; store; reopen; rename O1 新名; store stop:11; store";
+    QTest::newRow("a chain of renumbered copies stopped at any file operation")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store stop:*; reopen; store";
 }
 
 void TestStoreSequences::sequence()
