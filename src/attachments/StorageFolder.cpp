@@ -42,14 +42,11 @@ bool readsAs(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
 }
 
-// A file the store could not write, named as the user knows it, with the reason: the reason names
-// it by that name instead of its path.
-QString unwrittenFile(const QString& name, const QString& path, QString reason)
+// A file the store could not write, named as the user knows it, with the reason (a reason never
+// names the file itself).
+QString unwrittenFile(const QString& name, const QString& reason)
 {
-    reason.replace(path, name);
-    if (reason.isEmpty())
-        return name;
-    return reason.contains(name) ? reason : name + QStringLiteral("：") + reason;
+    return reason.isEmpty() ? name : name + QStringLiteral("：") + reason;
 }
 
 }  // namespace
@@ -176,7 +173,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         QString reason;
         if (LoadManifest(records, working) && documents.recordPlan(records) && !records.save(working, &reason)) {
             m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
-                                   + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), working, reason),
+                                   + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), reason),
                                QStringLiteral("错误"), core::MsgIcon::Critical);
             return StoreResult::Refused;
         }
@@ -192,12 +189,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     QString reason;
     const bool listWritten = writeMaterialList(folder + QLatin1Char('/') + MaterialListName, stored, &reason);
     if (!listWritten)
-        report.unwritten << unwrittenFile(MaterialListName, folder + QLatin1Char('/') + MaterialListName, reason);
+        report.unwritten << unwrittenFile(MaterialListName, reason);
     const bool storedWritten = stored.save(folder + QLatin1Char('/') + StoredManifestName, &reason);
     if (!storedWritten)
-        report.unwritten << unwrittenFile(StoredManifestName, folder + QLatin1Char('/') + StoredManifestName, reason);
-    // What the new stored manifest no longer claims goes only once it is in place (also when only the
-    // sync after its rename failed).
+        report.unwritten << unwrittenFile(StoredManifestName, reason);
+    // What the new stored manifest no longer claims goes only once it is in place (also when the write
+    // was stopped after its rename).
     if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes()))
         documents.removeUnclaimed();
 
@@ -208,7 +205,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         m_movedDocuments = true;
         recorded = records.save(working, &reason);
         if (!recorded)
-            report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), working, reason);
+            report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), reason);
     }
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = folder;
