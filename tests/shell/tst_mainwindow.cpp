@@ -3,6 +3,7 @@
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "shell/Dictionary.h"
 #include "shell/HelpPages.h"
 #include "shell/StatusPanels.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +25,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 using namespace testing;
 
@@ -39,8 +43,11 @@ struct Fixture {
     StandInFactory forms{state};
     std::unique_ptr<TabMain> window;
 
-    Fixture()
+    // `before` lays files into the program folder before the window loads.
+    explicit Fixture(const std::function<void(const TempProgramFolder&)>& before = {})
     {
+        if (before)
+            before(folder);
         state.programFolder = folder.path();
         state.ShowPointLabels = true;
         submission.errorListFile = folder.file(QStringLiteral("错误信息.txt"));
@@ -305,7 +312,16 @@ void TestMainWindow::iconAndPictureFollowTheFirstPaint()
 
 void TestMainWindow::workingFoldersMadeAtLoad()
 {
-    Fixture f;
+    // A run that was killed left its working manifests and a store's records behind.
+    Fixture f([](const TempProgramFolder& folder) {
+        QVERIFY(writeFile(folder.file(QStringLiteral("tempZip/VLMRNXL/VLMRNXL.xml")), "<fjxx/>"));
+        QVERIFY(writeFile(folder.file(QStringLiteral("tempZip/VLMRNZX/.velmora-w0000000a-VLMRNZX.xml.tmp")), "x"));
+        QVERIFY(writeFile(folder.file(QStringLiteral("tempZip/other/left.pdf")), "%PDF"));
+    });
+    QDirIterator left(f.folder.file(QStringLiteral("tempZip")), QDir::Files | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+    QVERIFY(!QFileInfo::exists(f.folder.file(QStringLiteral("tempZip/other"))));
     const QStringList keys = {"VLMRNXL", "VLMRNBG", "VLMRNYX", "VLMRNBL", "VLMRNDD", "VLMRNZR", "VLMRNZX"};
     for (int kind = 1; kind <= 7; ++kind) {
         QCOMPARE(f.state.KindKey[kind], keys[kind - 1]);

@@ -87,6 +87,10 @@ TabMain::~TabMain()
 void TabMain::Form_Load()
 {
     // The caption overlays are built with the toolbar; the looks follow the model from here on.
+    // Working folders found now were left by a run that did not end (killed, or the machine went
+    // down): they belong to no open form. Their manifests would give a new form that run's documents,
+    // and the records of a store cut short there may name copies the storage folder never got.
+    DeleteFolderTree(m_state.programPath(QStringLiteral("tempZip")));
     for (int kind = 1; kind <= KindCount; ++kind) {
         m_state.KindKey[kind] = kindKeys[kind];
         const QString folder = m_state.programPath(QStringLiteral("tempZip/") + kindKeys[kind] + QLatin1Char('/'));
