@@ -378,10 +378,13 @@ void StoredDocuments::stage(Material& m, Entry& e)
         return;
     const QString from = m.path(e.own);
     const QString to = core::temporaryPathFor(from, core::TemporaryPurpose::Staged);
-    if (moveFile(from, to)) {
+    // Aside, a document carries its own name, so that a store stopped part way can give it back; one
+    // whose name is too long to be carried stays where it is.
+    const bool carried = core::parseTemporaryName(QFileInfo(to).fileName()).targetName == e.own;
+    if (carried && moveFile(from, to)) {
         e.staged = to;
         e.ownInPlace = false;
-    } else if (e.step == Entry::Step::Move) {
+    } else {
         e.step = Entry::Step::Keep;  // it stays under its own name
         e.planned = e.final;
         e.final = e.own;

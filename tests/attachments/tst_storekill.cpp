@@ -1,9 +1,14 @@
 // A store killed while it copies a large document. A child process (this program, started again with
-// --store-child) stores three documents of 其他材料, then deletes the first entry, links the new first
-// one to a large document and stores again; it is killed (SIGKILL) while that copy is being written,
-// with the third document waiting aside under a temporary name. Then, as the next run of the program
-// would, the stored submission is opened: the folder is repaired before its documents are checked,
-// each claim holds its own entry's bytes, nothing hidden is left, and the next store is complete.
+// --store-child and a scenario) stores some documents of 其他材料, edits the entries and stores again,
+// with one new source made large; it is killed (SIGKILL) while that copy is being written. Then, as the
+// next run of the program would, the stored submission is opened: the folder is repaired before its
+// documents are checked, each claim holds its own entry's bytes, nothing hidden is left, and the next
+// store is complete.
+//   renumbered: three documents; the first entry is deleted and the new first one linked to the large
+//     document, so the third document waits aside under a temporary name during the copy.
+//   long titles: two entries with titles too long for a name put aside to carry; the second takes a
+//     short title and the large document, the first the second's old title, whose document is only
+//     replaced once the copy is complete.
 #include "StoreSequence.h"
 #include "attachments/StoreRepair.h"
 #include "core/AtomicFile.h"
@@ -20,28 +25,50 @@ namespace {
 
 constexpr qint64 kLarge = 200LL * 1024 * 1024;
 
-int runChild(const QString& root)
+const QString longTitle1 = QStringLiteral("长").repeated(80);
+const QString longTitle2 = QStringLiteral("新").repeated(80);
+
+// The source of the entry at `row` of 其他材料 grows to the large size.
+bool makeLarge(StoreSequence& s, int row)
+{
+    QFile f(s.entry(StoreSequence::Other, row).source);
+    if (!f.open(QIODevice::Append))
+        return false;
+    const QByteArray block(1 << 20, 'L');
+    for (qint64 n = 0; n < kLarge; n += block.size())
+        f.write(block);
+    return f.flush();
+}
+
+int runChild(const QString& scenario, const QString& root)
 {
     StoreSequence s(root);
-    for (int i = 0; i < 3; ++i) {
+    const bool renumbered = scenario == QLatin1String("renumbered");
+    const int count = renumbered ? 3 : 2;
+    for (int i = 0; i < count; ++i) {
         s.add();
         s.link(StoreSequence::Other, i);
+    }
+    if (!renumbered) {
+        s.rename(0, longTitle1);
+        s.rename(1, longTitle2);
     }
     s.store();
     if (!s.fault.isEmpty())
         return 2;
     s.reopen(false);
-    s.remove(0);
-    s.link(StoreSequence::Other, 0, QStringLiteral("doc"));
-    // The new first document, made large: its copy is where the store is killed.
-    const QString big = s.entry(StoreSequence::Other, 0).source;
-    QFile f(big);
-    if (!f.open(QIODevice::Append))
+    int large = 0;
+    if (renumbered) {
+        s.remove(0);
+        s.link(StoreSequence::Other, 0, QStringLiteral("doc"));
+    } else {
+        s.rename(1, QStringLiteral("小"));
+        s.rename(0, longTitle2);
+        s.link(StoreSequence::Other, 1, QStringLiteral("doc"));
+        large = 1;
+    }
+    if (!makeLarge(s, large))
         return 2;
-    const QByteArray block(1 << 20, 'L');
-    for (qint64 n = 0; n < kLarge; n += block.size())
-        f.write(block);
-    f.close();
     writeFile(root + QStringLiteral("/ready"), "1");
     s.storage.SaveAttachments();
     return 0;
@@ -67,6 +94,7 @@ class TestStoreKill : public QObject {
     Q_OBJECT
 
 private slots:
+    void killedDuringALargeCopy_data();
     void killedDuringALargeCopy();
     void repairTouchesOnlyWhatAStoreLeft_data();
     void repairTouchesOnlyWhatAStoreLeft();
@@ -115,13 +143,32 @@ void TestStoreKill::repairTouchesOnlyWhatAStoreLeft()
     QCOMPARE(found, after);
 }
 
+void TestStoreKill::killedDuringALargeCopy_data()
+{
+    // The scenario; the name of the large copy; the temporary files the kill leaves; the documents
+    // after the next store.
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("largeCopy");
+    QTest::addColumn<int>("leftByTheKill");
+    QTest::addColumn<QStringList>("documents");
+    QTest::newRow("renumbered") << "renumbered" << "其他新增材料1.doc.tmp" << 2
+                                << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf", "其他新增材料3.pdf"};
+    // The first entry's document does not wait aside: its name could not be given back.
+    QTest::newRow("long titles") << "long titles" << "小.doc.tmp" << 1
+                                 << QStringList{longTitle2 + ".pdf", longTitle1 + ".pdf"};
+}
+
 void TestStoreKill::killedDuringALargeCopy()
 {
+    QFETCH(QString, scenario);
+    QFETCH(QString, largeCopy);
+    QFETCH(int, leftByTheKill);
+    QFETCH(QStringList, documents);
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/world");
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--store-child"), root});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--store-child"), scenario, root});
     QVERIFY(child.waitForStarted());
     const QString folder = root + QStringLiteral("/program/申报附件/新立(某项目)");
 
@@ -133,7 +180,7 @@ void TestStoreKill::killedDuringALargeCopy()
             const QStringList temporary = temporaryFiles(folder);
             bool copying = false;
             for (const QString& t : temporary)
-                copying = copying || (t.endsWith(QStringLiteral("其他新增材料1.doc.tmp"))
+                copying = copying || (t.endsWith(largeCopy)
                                       && QFileInfo(folder + QLatin1Char('/') + t).size() > 0);
             if (copying) {
                 ::kill(pid_t(child.processId()), SIGKILL);
@@ -145,8 +192,8 @@ void TestStoreKill::killedDuringALargeCopy()
     }
     child.waitForFinished();
     QVERIFY2(killed, "the store ended before it could be killed in its large copy");
-    // What a killed store leaves: the unfinished copy, and the third document waiting aside.
-    QCOMPARE(temporaryFiles(folder).size(), 2);
+    // What a killed store leaves: the unfinished copy, and any document waiting aside.
+    QCOMPARE(temporaryFiles(folder).size(), leftByTheKill);
 
     // The next run opens the stored submission.
     StoreSequence s(root);
@@ -156,11 +203,11 @@ void TestStoreKill::killedDuringALargeCopy()
     QCOMPARE(temporaryFiles(folder), QStringList());
     for (const AskedMessage& m : std::as_const(s.prompter.asked))
         QVERIFY2(!m.text.contains(QStringLiteral("不存在")), qPrintable(m.text));
-    // Each claim holds its own entry's bytes: the stored manifest is that of the first store, the
-    // three entries with ids 2, 3 and 4.
+    // Each claim holds its own entry's bytes: the stored manifest is that of the first store, with the
+    // entries it had then (the first of 其他材料 has id 2).
     const QStringList claims = s.claims()[StoreSequence::Other];
-    QCOMPARE(claims.size(), 3);
-    for (int row = 0; row < 3; ++row) {
+    QCOMPARE(claims.size(), documents.size());
+    for (int row = 0; row < claims.size(); ++row) {
         QVERIFY2(!claims[row].isEmpty(), qPrintable(QStringLiteral("row %1 lost its document").arg(row + 1)));
         const QByteArray bytes = readFile(folder + QStringLiteral("/其他材料/") + claims[row]);
         QVERIFY2(bytes.startsWith(QStringLiteral("entry %1 version ").arg(row + 2).toLatin1()),
@@ -176,14 +223,15 @@ void TestStoreKill::killedDuringALargeCopy()
     while (it.hasNext())
         files << QFileInfo(it.next()).fileName();
     files.sort();
-    QCOMPARE(files, (QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf", "其他新增材料3.pdf"}));
+    documents.sort();
+    QCOMPARE(files, documents);
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--store-child") {
+    if (argc == 4 && QByteArray(argv[1]) == "--store-child") {
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
     TestStoreKill test;
