@@ -150,6 +150,7 @@ void StoredDocuments::readOldClaims()
                 m_oldClaims.append({material, StoredNameOf(url)});
         }
     }
+    m_written = m_oldClaims;
 }
 
 void StoredDocuments::readEntries(XmlDocument& manifest)
@@ -400,6 +401,7 @@ QString StoredDocuments::putBack(Material& m, Entry& e)
         const QString to = m.path(name);
         if (!isStorableName(name) || isProtected(m, to, &e) || isPlannedForOther(m, name, &e))
             continue;
+        beforePlacing(m, e, name);
         if (moveFile(e.staged, to)) {
             e.staged.clear();
             e.own = name;
@@ -445,6 +447,7 @@ void StoredDocuments::writeInterimManifest()
 {
     if (!m_old)
         return;
+    QVector<QPair<QString, QString>> written;
     // Each claim follows its document to its new name once it is there; a claim of a name that another
     // document is given goes.
     for (XmlNode* material : MaterialsOf(*m_old)) {
@@ -476,13 +479,39 @@ void StoredDocuments::writeInterimManifest()
                         && folded(e.final) == folded(name))
                         claim.clear();
             SetChildText(*node, QStringLiteral("fileUrl"), claim.isEmpty() ? QString() : StoredLinkPrefix + claim);
+            if (!claim.isEmpty())
+                written.append({materialName, claim});
         }
     }
     const QString path = m_folder + QLatin1Char('/') + StoredManifestName;
     if (!m_old->save(path)) {
         QFile::remove(path);
         m_old.reset();
+        written.clear();
     }
+    m_written = written;
+}
+
+bool StoredDocuments::isWrittenClaim(const Material& m, const QString& name) const
+{
+    for (const auto& [material, claim] : m_written)
+        if (material == m.name && folded(claim) == folded(name))
+            return true;
+    return false;
+}
+
+void StoredDocuments::beforePlacing(const Material& m, const Entry& e, const QString& name)
+{
+    // The stored manifest on disk must not name the file about to be replaced as another entry's.
+    if (folded(name) != folded(e.movedFrom) && isWrittenClaim(m, name))
+        writeInterimManifest();
+}
+
+void StoredDocuments::afterMoving(const Material& m, const Entry& e)
+{
+    // Its claim follows the document from the name it left.
+    if (!e.movedFrom.isEmpty() && folded(e.outcome) != folded(e.movedFrom) && isWrittenClaim(m, e.movedFrom))
+        writeInterimManifest();
 }
 
 bool StoredDocuments::isOldClaim(const QString& material, const QString& name) const
@@ -497,12 +526,16 @@ bool StoredDocuments::isOldClaim(const QString& material, const QString& name) c
 void StoredDocuments::place(Material& m, Entry& e, StoreReport& report)
 {
     const QString target = m.path(e.final);
-    if (!e.staged.isEmpty() && isFree(m, e) && moveFile(e.staged, target)) {
+    const bool free = !e.staged.isEmpty() && isFree(m, e);
+    if (free)
+        beforePlacing(m, e, e.final);
+    if (free && moveFile(e.staged, target)) {
         e.staged.clear();
         e.outcome = e.final;
     } else {
         e.outcome = putBack(m, e);
     }
+    afterMoving(m, e);
     e.done = true;
     settle(m, e, e.link == Entry::Link::Here && e.readable, report);
 }
@@ -528,6 +561,7 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
     const QString target = m.path(e.final);
     bool done = false;
     if (isFree(m, e)) {
+        beforePlacing(m, e, e.final);
         MakeDirs(m.sub);
         done = QFileInfo(m.sub).isDir() && isOwnSubFolder(m_folder, m.sub) && core::copyFileAtomically(e.source, target);
     }

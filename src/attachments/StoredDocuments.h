@@ -78,6 +78,13 @@ private:
     // (and none for a name a copy is given); when that cannot be written, it goes.
     void writeInterimManifest();
     bool isOldClaim(const QString& material, const QString& name) const;
+    // The stored manifest on disk claims that name in the material's sub-folder.
+    bool isWrittenClaim(const Material& m, const QString& name) const;
+    // Before a document gets `name`: a stored manifest on disk that claims it for another entry is
+    // written again first, so that a store killed at any point leaves no claim of another's document.
+    void beforePlacing(const Material& m, const Entry& e, const QString& name);
+    // After an entry's document left its name: the claim follows it.
+    void afterMoving(const Material& m, const Entry& e);
     void copy(Material& m, Entry& e, StoreReport& report);
     // The entry's staged copy goes back to its own name, or to its standard name, when that is free and
     // no other entry's; its name then, "" when it stays where it waits.
@@ -108,6 +115,7 @@ private:
     std::unique_ptr<XmlDocument> m_old;  // the previous stored manifest
     QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
+    QVector<QPair<QString, QString>> m_written;    // the claims of the stored manifest on disk now
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;

@@ -17,6 +17,7 @@ std::atomic<int> interruptAt{0};
 QMutex failuresMutex;
 std::optional<QString> folderSyncFailure;
 std::optional<QString> fileSyncFailure;
+std::function<void()> operationObserver;
 
 bool take(std::optional<QString>& failure, QString* error)
 {
@@ -40,6 +41,12 @@ void interruptFileOperationAt(int n)
 
 int fileOperationsSoFar() { return operationsSoFar; }
 
+void setFileOperationObserver(std::function<void()> observer)
+{
+    QMutexLocker lock(&failuresMutex);
+    operationObserver = std::move(observer);
+}
+
 void failNextFolderSync(const QString& reason)
 {
     QMutexLocker lock(&failuresMutex);
@@ -56,6 +63,13 @@ namespace hooks {
 
 bool interruptedHere(QString* error)
 {
+    std::function<void()> observer;
+    {
+        QMutexLocker lock(&failuresMutex);
+        observer = operationObserver;
+    }
+    if (observer)
+        observer();
     const int operation = ++operationsSoFar;
     int expected = operation;
     if (!interruptAt.compare_exchange_strong(expected, 0))

@@ -3,6 +3,8 @@
 // there, or let a disk sync fail with a chosen reason.
 #include <QString>
 
+#include <functional>
+
 namespace core {
 // The n-th file operation from now (1 = the next) fails as if the program had stopped there: it
 // returns failure with the reason "interrupted" and leaves the disk exactly as it is at that point
@@ -12,6 +14,9 @@ namespace core {
 void interruptFileOperationAt(int n);
 // Operations counted since the last interruptFileOperationAt call, for tests that sweep n.
 int fileOperationsSoFar();
+// Called before each counted operation: the disk is then as a program killed at that point would
+// leave it, for a test to keep a copy of. An empty function switches it off.
+void setFileOperationObserver(std::function<void()> observer);
 
 // The next folder sync (of the folder that holds a renamed file) fails with `reason`.
 void failNextFolderSync(const QString& reason);

@@ -19,10 +19,12 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StorageFolder.h"
+#include "attachments/StoreRepair.h"
 #include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
+#include "core/FileOperationHooks.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
 
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <optional>
@@ -186,6 +189,32 @@ public:
             unwritten = unwritten || m.text.contains(QStringLiteral("VLMRN.xck"));
         check(faulty, interruptAt > 0, !after.isEmpty() && after != before && !unwritten,
               !after.isEmpty() && after != before);
+    }
+
+    // 保 存, with the storage folder kept as it is before each of the store's file operations, as a
+    // program killed there would leave it. Each kept folder is judged as the next run finds it once
+    // opening the stored submission has repaired it: nothing hidden is left, and no claim of its
+    // stored manifest names another entry's document. Then the oracle of an ordinary store.
+    void storeKilledAnywhere()
+    {
+        QVector<ModelEntry> before[2] = {m_storedModel[0], m_storedModel[1]};
+        const QTemporaryDir keptFolder;  // beside the world the oracle watches, not in it
+        const QString kept = keptFolder.path();
+        // Each kept folder, and the stored manifest file it had (each write makes a new one).
+        QVector<QByteArray> manifests;
+        core::setFileOperationObserver([&] {
+            manifests << storedManifestIdentity();
+            copyTree(folder(), kept + QLatin1Char('/') + QString::number(manifests.size()));
+        });
+        store();
+        core::setFileOperationObserver({});
+        const QByteArray written = storedManifestIdentity();
+        for (int i = 1; i <= manifests.size() && fault.isEmpty(); ++i) {
+            const QString what = killedFault(kept + QLatin1Char('/') + QString::number(i),
+                                             !written.isEmpty() && manifests[i - 1] == written, before);
+            if (!what.isEmpty())
+                fail(QStringLiteral("killed before file operation %1: ").arg(i) + what);
+        }
     }
 
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
@@ -399,6 +428,44 @@ private:
                 out[m] << (attachments::IsStoredLink(url) ? attachments::StoredNameOf(url) : QString());
             }
         return out;
+    }
+
+    // A storage folder a killed store left, repaired as opening it does; `written`: its stored manifest
+    // is the one the whole store wrote (its entries are the model's); else it is that of the store
+    // before, or written again meanwhile, with the entries of `before`.
+    QString killedFault(const QString& at, bool written, const QVector<ModelEntry>* before) const
+    {
+        attachments::RepairInterruptedStore(at, {materialName(Fixed), materialName(Other)});
+        QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (it.next().section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')))
+                return QStringLiteral("a hidden file is left: ") + QDir(at).relativeFilePath(it.filePath());
+        const QString manifestPath = at + QStringLiteral("/VLMRN.xck");
+        if (!QFileInfo::exists(manifestPath))
+            return QString();
+        const QVector<ModelEntry>* models = written ? m_model : before;
+        const QVector<QStringList> stored = claimsIn(at);
+        for (int m = 0; m < 2; ++m) {
+            if (stored[m].size() != models[m].size())
+                return QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
+                    .arg(stored[m].size()).arg(materialName(m)).arg(models[m].size());
+            for (int row = 0; row < stored[m].size(); ++row) {
+                const QString name = stored[m][row];
+                if (name.isEmpty())
+                    continue;
+                // A claim may miss its document, which a kill between a move and the write that
+                // follows it leaves under its new name (opening the submission says it is missing);
+                // it never names another entry's.
+                const QString path = at + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
+                if (!QFileInfo(path).isFile())
+                    continue;
+                const QByteArray bytes = readFile(path);
+                if (!bytes.startsWith(QStringLiteral("entry %1 version ").arg(models[m][row].id).toLatin1()))
+                    return QStringLiteral("%1 holds \"%2\", not entry %3's document")
+                        .arg(name, QString::fromLatin1(bytes.left(bytes.indexOf('\n')))).arg(models[m][row].id);
+            }
+        }
+        return QString();
     }
 
     static void copyTree(const QString& from, const QString& to)

@@ -6,7 +6,8 @@
 //   add | link F1 pdf | link O2 PDF | clear O1 | delete O1 | rename O1 title | vanish O1 | return O1
 //   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
 //   there, as if the program had stopped) | store stop:N (that file operation fails, the program goes
-//   on) | reopen | reopen copy | wipe | remove copy
+//   on) | store kill:* (the folder as a program killed before each of the store's file operations
+//   leaves it is judged as the next run opens it) | reopen | reopen copy | wipe | remove copy
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
 // F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
 #include "StoreSequence.h"
@@ -59,6 +60,8 @@ QString run(const QString& script, int stopAt, bool* fired)
             const QString option = w.value(1);
             if (option.startsWith(QLatin1String("full:"))) {
                 s.store(option.mid(5).toLongLong());
+            } else if (option == QLatin1String("kill:*")) {
+                s.storeKilledAnywhere();
             } else if (option == QLatin1String("stop:*")) {
                 s.store(std::nullopt, stopAt);
                 *fired = s.operations >= stopAt;
@@ -121,6 +124,13 @@ void TestStoreSequences::sequence_data()
         << "add; link O1; store; reopen; rename O1 新名; store stop:11; store";
     QTest::newRow("a chain of renumbered copies stopped at any file operation")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store stop:*; reopen; store";
+    QTest::newRow("a chain of renumbered copies killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*; reopen; store";
+    QTest::newRow("a copy's old name taken by another entry, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
+           "link O2 doc; store kill:*; reopen; store kill:*";
+    QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
+        << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
 }
 
 void TestStoreSequences::sequence()

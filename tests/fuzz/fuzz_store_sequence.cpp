@@ -1,15 +1,17 @@
 // Random sequences of the attachment manager's actions across stores, judged after every store by the
 // exact oracle of StoreSequence (tests/attachments): each document the storage folder hands in holds
-// bytes of its own entry, never another entry's; every claim exists; the folder holds nothing its list
-// does not name; no copy is lost whose entry still links a source the store could not read; nothing
-// outside the working and storage folders changes.
+// bytes of its own entry, never another entry's, also as a kill at any point of a store leaves it;
+// every claim exists; the folder holds nothing its list does not name; no copy is lost whose entry
+// still links a source the store could not read; nothing outside the working and storage folders
+// changes.
 //
 // The input is read two bytes at a time: an action and its argument.
 //   0 link (argument: material, row, extension and its letter case)   1 clear   2 delete   3 增加文件
 //   4 rename (titles shaped like 其他新增材料n, prefixes of each other, ...)   5 source vanishes
 //   6 source comes back   7 保 存   8 保 存 on a full disk (a byte count)   9 保 存 stopped at the n-th
 //   file operation   10 reopen the stored submission   11 reopen it from a copy in another folder
-//   12 that copy is removed
+//   12 that copy is removed   13 保 存, judging the folder as a kill before each of its file operations
+//   leaves it
 #include "FuzzSupport.h"
 #include "StoreSequence.h"
 
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QTemporaryDir dir(fuzz::scratchFolder() + QStringLiteral("/sequence-XXXXXX"));
     testing::StoreSequence s(dir.path());
     for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const int action = data[i] % 13;
+        const int action = data[i] % 14;
         const int argument = data[i + 1];
         const int material = argument & 1 ? testing::StoreSequence::Fixed : testing::StoreSequence::Other;
         const int rows = s.rows(material);
@@ -62,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 10: s.reopen(false); break;
         case 11: s.reopen(true); break;
         case 12: s.removeCopy(); break;
+        case 13: s.storeKilledAnywhere(); break;
         }
         fuzz::require(s.fault.isEmpty(), QStringLiteral("step %1: ").arg(i / 2 + 1) + s.fault);
     }
