@@ -476,7 +476,7 @@ void StoredDocuments::writeInterimManifest()
             else if (!owner)
                 for (const Entry& e : m->entries)
                     if ((e.step == Entry::Step::Copy || e.step == Entry::Step::Move) && e.final != e.movedFrom
-                        && folded(e.final) == folded(name))
+                        && folded(e.final) == folded(name) && !isNamesakeCopy(e, name))
                         claim.clear();
             SetChildText(*node, QStringLiteral("fileUrl"), claim.isEmpty() ? QString() : StoredLinkPrefix + claim);
             if (!claim.isEmpty())
@@ -500,10 +500,16 @@ bool StoredDocuments::isWrittenClaim(const Material& m, const QString& name) con
     return false;
 }
 
+bool StoredDocuments::isNamesakeCopy(const Entry& e, const QString& name)
+{
+    return e.link == Entry::Link::Elsewhere && e.step == Entry::Step::Copy && folded(e.final) == folded(name)
+           && folded(StoredNameOf(e.url)) == folded(name);
+}
+
 void StoredDocuments::beforePlacing(const Material& m, const Entry& e, const QString& name)
 {
     // The stored manifest on disk must not name the file about to be replaced as another entry's.
-    if (folded(name) != folded(e.movedFrom) && isWrittenClaim(m, name))
+    if (folded(name) != folded(e.movedFrom) && !isNamesakeCopy(e, name) && isWrittenClaim(m, name))
         writeInterimManifest();
 }
 

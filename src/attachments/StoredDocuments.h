@@ -85,6 +85,12 @@ private:
     void beforePlacing(const Material& m, const Entry& e, const QString& name);
     // After an entry's document left its name: the claim follows it.
     void afterMoving(const Material& m, const Entry& e);
+    // A copy from the stored submission opened from another folder, of the document stored there under
+    // the very name it gets here. This folder's earlier stored manifest, when it claims that name,
+    // claims it for the same stored entry (the folder it was opened from is a copy of one like this),
+    // and the copy's one rename leaves a whole document of that entry under the name at any point: the
+    // claim stays while the copy is made, so that a store killed meanwhile disowns nothing.
+    static bool isNamesakeCopy(const Entry& e, const QString& name);
     void copy(Material& m, Entry& e, StoreReport& report);
     // The entry's staged copy goes back to its own name, or to its standard name, when that is free and
     // no other entry's; its name then, "" when it stays where it waits.

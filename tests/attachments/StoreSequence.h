@@ -197,7 +197,8 @@ public:
     // stored manifest names another entry's document. Then the oracle of an ordinary store.
     void storeKilledAnywhere()
     {
-        QVector<ModelEntry> before[2] = {m_storedModel[0], m_storedModel[1]};
+        const QVector<ModelEntry> before[2] = {m_storedModel[0], m_storedModel[1]};
+        const QVector<QStringList> started = claims();
         const QTemporaryDir keptFolder;  // beside the world the oracle watches, not in it
         const QString kept = keptFolder.path();
         // Each kept folder, and the stored manifest file it had (each write makes a new one).
@@ -211,7 +212,7 @@ public:
         const QByteArray written = storedManifestIdentity();
         for (int i = 1; i <= manifests.size() && fault.isEmpty(); ++i) {
             const QString what = killedFault(kept + QLatin1Char('/') + QString::number(i),
-                                             !written.isEmpty() && manifests[i - 1] == written, before);
+                                             !written.isEmpty() && manifests[i - 1] == written, before, started);
             if (!what.isEmpty())
                 fail(QStringLiteral("killed before file operation %1: ").arg(i) + what);
         }
@@ -432,8 +433,11 @@ private:
 
     // A storage folder a killed store left, repaired as opening it does; `written`: its stored manifest
     // is the one the whole store wrote (its entries are the model's); else it is that of the store
-    // before, or written again meanwhile, with the entries of `before`.
-    QString killedFault(const QString& at, bool written, const QVector<ModelEntry>* before) const
+    // before, or written again meanwhile, with the entries of `before` and the claims `started` when
+    // the store began. A claim of a stored entry that has the same document under the same name once
+    // the store is through is never dropped meanwhile.
+    QString killedFault(const QString& at, bool written, const QVector<ModelEntry>* before,
+                        const QVector<QStringList>& started) const
     {
         attachments::RepairInterruptedStore(at, {materialName(Fixed), materialName(Other)});
         QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -451,6 +455,13 @@ private:
                     .arg(stored[m].size()).arg(materialName(m)).arg(models[m].size());
             for (int row = 0; row < stored[m].size(); ++row) {
                 const QString name = stored[m][row];
+                if (name.isEmpty() && !written && row < started[m].size() && !started[m][row].isEmpty()) {
+                    const QVector<QStringList> now = claims();
+                    for (int q = 0; q < m_model[m].size() && q < now[m].size(); ++q)
+                        if (m_model[m][q].id == models[m][row].id && m_model[m][q].stored
+                            && folded(now[m][q]) == folded(started[m][row]))
+                            return QStringLiteral("the claim of %1 was dropped").arg(started[m][row]);
+                }
                 if (name.isEmpty())
                     continue;
                 // A claim may miss its document, which a kill between a move and the write that

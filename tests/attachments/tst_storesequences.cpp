@@ -129,6 +129,10 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("a copy's old name taken by another entry, killed anywhere")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
            "link O2 doc; store kill:*; reopen; store kill:*";
+    QTest::newRow("stored from a copy in another folder, killed anywhere")
+        << "add; add; link F1; link O1; link O2; store; reopen copy; store kill:*; reopen; store";
+    QTest::newRow("renumbered while stored from a copy in another folder, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store kill:*; reopen; store";
     QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
         << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
 }
