@@ -48,7 +48,7 @@ namespace {
 // stopped part way, even where the test folders are in memory.
 constexpr qint64 kLarge = 199LL * 1024 * 1024;
 // The copy of the large document is killed once its temporary file holds this much.
-constexpr qint64 kKillAt = 16LL * 1024 * 1024;
+constexpr qint64 kKillAt = 32LL * 1024 * 1024;
 
 const QString storageName = u"新立(甲地铜矿普查)"_s;
 

@@ -191,7 +191,7 @@ std::optional<int> XDisplay::offerOnClipboard(int argc, char** argv)
         QVariant retrieveData(const QString& type, QMetaType preferred) const override
         {
             if (offered)
-                QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(0); });
+                QTimer::singleShot(200, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
             return QMimeData::retrieveData(type, preferred);
         }
     };
@@ -202,7 +202,7 @@ std::optional<int> XDisplay::offerOnClipboard(int argc, char** argv)
     std::fputs(offeredLine, stdout);
     std::fflush(stdout);
     // Not taken at all: the owner does not stay.
-    QTimer::singleShot(std::chrono::minutes(2), qApp, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(std::chrono::minutes(2), &app, [] { QCoreApplication::exit(1); });
     return app.exec();
 }
 
