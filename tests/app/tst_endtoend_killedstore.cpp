@@ -268,7 +268,9 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     QVERIFY2(!writeInProgress(QFileInfo(large).path(), QFileInfo(large).fileName()).isEmpty(),
              "the kill left no unfinished copy");
 
-    // The next run opens the submission from the storage folder: put right before it is read.
+    // The next run opens the submission from the storage folder, which is put right before it is read:
+    // nothing hidden stays. (A store stopped while its copies replaced the earlier store's documents
+    // leaves a stored manifest that claims none of those; what it claims holds its own entry's bytes.)
     fault = start();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     fault = open(storage + xck);
