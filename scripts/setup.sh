@@ -4,7 +4,7 @@
 # libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build; lld links
 # both builds. CUPS with the cups-pdf driver serves the test that prints through a queue of a scheduler
 # it starts itself; the program reads a printer's PPD through libcups (libcups2-dev). Xvfb with xdotool
-# serves the tests that press keys in the real program's windows.
+# serves the tests that press keys, click and paste in the real program's windows.
 set -euo pipefail
 
 packages=(

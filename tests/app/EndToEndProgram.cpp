@@ -197,6 +197,26 @@ void fillCompleteApplication(FormWindow& form)
         m.setListIndex(types, 0);
 }
 
+bool openCompleteApplication(Program& p)
+{
+    if (!p.started())
+        return false;
+    p.main().Toolbar_ButtonClick(QStringLiteral("NEW"));
+    if (!p.newForm())
+        return false;
+    fillCompleteApplication(*p.newForm());
+    p.model().grid()->setDataRows({{QStringLiteral("116.3000"), QStringLiteral("40.1000")},
+                                   {QStringLiteral("116.3530"), QStringLiteral("40.1000")},
+                                   {QStringLiteral("116.3530"), QStringLiteral("40.0445")},
+                                   {QStringLiteral("116.3000"), QStringLiteral("40.0445")},
+                                   {QStringLiteral("0"), QStringLiteral("0")}});
+    // The area's block counts, as 区块计算 gives them: the application passes the full check.
+    p.model().setText(QStringLiteral("Kn1TxT"), 24, QStringLiteral("25"));
+    p.model().setText(QStringLiteral("Kn1TxT"), 25, QStringLiteral("10"));
+    p.model().setText(QStringLiteral("Kn1TxT"), 26, QStringLiteral("22"));
+    return true;
+}
+
 void typeArea(AreaGridView& view, const QVector<std::array<QString, 2>>& points)
 {
     view.session().setCurrentCell(1, 1);

@@ -61,6 +61,10 @@ QStringList differences(const QMap<QString, QString>& before, const QMap<QString
 // through the form's model, the mineral through the form's picker.
 void fillCompleteApplication(FormWindow& form);
 
+// NEW, then a complete application with its area and block counts: it passes the full check. False
+// when the program did not start or no form came up.
+bool openCompleteApplication(Program& p);
+
 // Types the cells of the area into the grid editor as a user does: a key on the grid opens the
 // editor, Enter commits and moves on.
 void typeArea(AreaGridView& view, const QVector<std::array<QString, 2>>& points);

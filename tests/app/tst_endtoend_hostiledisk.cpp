@@ -6,7 +6,6 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 
-#include "area/AreaGrid.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/AttachmentServiceImpl.h"
 #include "core/Codec.h"
@@ -24,26 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-bool openCompleteApplication(e2e::Program& p)
-{
-    if (!p.started())
-        return false;
-    p.main().Toolbar_ButtonClick(u"NEW"_s);
-    if (!p.newForm())
-        return false;
-    e2e::fillCompleteApplication(*p.newForm());
-    p.model().grid()->setDataRows({{u"116.3000"_s, u"40.1000"_s},
-                                   {u"116.3530"_s, u"40.1000"_s},
-                                   {u"116.3530"_s, u"40.0445"_s},
-                                   {u"116.3000"_s, u"40.0445"_s},
-                                   {u"0"_s, u"0"_s}});
-    // The area's block counts, as 区块计算 gives them: the application passes the full check.
-    p.model().setText(u"Kn1TxT"_s, 24, u"25"_s);
-    p.model().setText(u"Kn1TxT"_s, 25, u"10"_s);
-    p.model().setText(u"Kn1TxT"_s, 26, u"22"_s);
-    return true;
-}
 
 // Through the manager: links `document` (when given) to the first entry of a material, then stores
 // (when `store`).
@@ -104,7 +83,7 @@ void TestEndToEndHostileDisk::saveOnAFullDisk()
     QFETCH(QString, message);
     QFETCH(int, room);
     e2e::Program p;
-    QVERIFY(openCompleteApplication(p));
+    QVERIFY(e2e::openCompleteApplication(p));
     const QString path = p.file(name);
     const QByteArray previous = "the previous file, whole\r\n";
     QVERIFY(testing::writeFile(path, previous));
@@ -146,7 +125,7 @@ void TestEndToEndHostileDisk::storeOnAFullDisk()
 {
     QFETCH(int, room);
     e2e::Program p;
-    QVERIFY(openCompleteApplication(p));
+    QVERIFY(e2e::openCompleteApplication(p));
     QVERIFY(testing::writeFile(p.file(u"docs/登记书.pdf"_s), QByteArray(10, 'a')));
     linkAndStore(p, p.file(u"docs/登记书.pdf"_s));
     QVERIFY2(p.prompter.lastText().startsWith(u"保存成功!  "_s), qPrintable(p.prompter.lastText()));
@@ -197,7 +176,7 @@ void TestEndToEndHostileDisk::storeOnAFullDisk()
 void TestEndToEndHostileDisk::storeReplacesALinkedTextFile()
 {
     e2e::Program p;
-    QVERIFY(openCompleteApplication(p));
+    QVERIFY(e2e::openCompleteApplication(p));
     const QString outside = p.file(u"outside/someone's.txt"_s);
     QVERIFY(testing::writeFile(outside, "someone else's file"));
     const QString folder = p.file(u"申报附件/新立(甲地铜矿普查)"_s);

@@ -2,6 +2,8 @@
 // from a program folder of its own; the second start runs the program's own routine with a scripted
 // prompter, so its message does not wait for a click, or with the program's message boxes answered
 // by a click, a key or the close box.
+#include "FolderState.h"
+#include "ProgramCopy.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
@@ -12,7 +14,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDirIterator>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QMessageBox>
@@ -30,79 +31,8 @@ namespace {
 const QStringList kindKeys = {u"VLMRNXL"_s, u"VLMRNBG"_s, u"VLMRNYX"_s, u"VLMRNBL"_s,
                               u"VLMRNDD"_s, u"VLMRNZR"_s, u"VLMRNZX"_s};
 
-// Every file and folder below `root` with its bytes and its last change.
-QMap<QString, QString> folderState(const QString& root)
-{
-    QMap<QString, QString> state;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        QString value = info.lastModified().toString(Qt::ISODateWithMs);
-        if (info.isFile())
-            value += u' ' + QString::fromLatin1(testing::readFile(info.filePath()).toBase64());
-        state.insert(info.filePath().mid(root.size()), value);
-    }
-    return state;
-}
-
-// The real program, laid out in a program folder of its own and started from there.
-class ProgramCopy {
-public:
-    bool lay()
-    {
-        for (const QString& part : {u"DICT"_s, u"xmlmb"_s, u"help"_s, u"Velmora"_s})
-            if (!folder.seed(part))
-                return false;
-        return QFile::setPermissions(folder.file(u"Velmora"_s),
-                                     QFile::permissions(folder.file(u"Velmora"_s)) | QFile::ExeOwner);
-    }
-    // Starts it and waits until it holds the folder: the lock its own and the working folders made.
-    bool start() { return launch(process) && holds(process); }
-    // Starts another copy of the program from the same folder, without waiting: off screen, or on
-    // `display` when one is given.
-    bool launch(QProcess& copy, const testing::XDisplay* display = nullptr) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        if (display)
-            env = display->programEnvironment(env);
-        copy.setProcessEnvironment(env);
-        copy.setProcessChannelMode(QProcess::ForwardedChannels);
-        copy.start(folder.file(u"Velmora"_s), {});
-        return copy.waitForStarted();
-    }
-    // Waits until `copy` holds the folder.
-    bool holds(const QProcess& copy) const
-    {
-        // Generous for a loaded machine or a sanitizer build; a start that works ends the wait at once.
-        const QDeadlineTimer deadline(std::chrono::minutes(2));
-        while (!deadline.hasExpired()) {
-            if (lockNames(copy) && QFileInfo(folder.file(u"tempZip/VLMRNZX"_s)).isDir())
-                return true;
-            if (copy.state() != QProcess::Running)
-                return false;
-            QTest::qWait(50);
-        }
-        return false;
-    }
-    bool lockNames(const QProcess& copy) const
-    {
-        const QByteArray lock = testing::readFile(folder.file(SingleCopy::lockFileName()));
-        return copy.state() == QProcess::Running
-               && lock.split('\n').value(0) == QByteArray::number(copy.processId());
-    }
-    ~ProgramCopy()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    testing::TempProgramFolder folder;
-    QProcess process;
-};
+using testing::folderState;
+using testing::ProgramCopy;
 
 // The line QLockFile writes for a copy running in this process on this machine.
 QByteArray liveLockOfThisProcess()

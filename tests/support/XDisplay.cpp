@@ -1,9 +1,23 @@
 #include "XDisplay.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace testing {
+
+namespace {
+
+const char offerArgument[] = "--offer-on-clipboard";
+const char offeredLine[] = "offered\n";
+
+}  // namespace
 
 QStringList XDisplay::missingTools()
 {
@@ -113,7 +127,7 @@ XDisplay::Window XDisplay::waitForWindow(qint64 pid, const QString& title, const
     return {};
 }
 
-bool XDisplay::pressKeys(quint64 window, const QStringList& keys) const
+bool XDisplay::focus(quint64 window) const
 {
     // Without a window manager nothing hands the keyboard to a new window: give it, and wait until the
     // server says it has it, so the keys cannot go elsewhere.
@@ -126,10 +140,90 @@ bool XDisplay::pressKeys(quint64 window, const QStringList& keys) const
             return false;
         QThread::msleep(50);
     }
+    return true;
+}
+
+bool XDisplay::pressKeys(quint64 window, const QStringList& keys) const
+{
+    if (!focus(window))
+        return false;
     for (const QString& key : keys)
         if (xdotool({QStringLiteral("key"), key}).isNull())
             return false;
     return true;
+}
+
+bool XDisplay::pasteText(quint64 window, const QString& text) const
+{
+    QProcess owner;
+    owner.setProcessEnvironment(programEnvironment(QProcessEnvironment::systemEnvironment()));
+    owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    owner.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(offerArgument), text});
+    // Generous for a loaded machine or a sanitizer build; each step that works ends its wait at once.
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    QByteArray said;
+    while (!said.contains(offeredLine) && !deadline.hasExpired() && owner.state() != QProcess::NotRunning) {
+        owner.waitForReadyRead(100);
+        said += owner.readAllStandardOutput();
+    }
+    const bool taken = said.contains(offeredLine)
+                       && pressKeys(window, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v")})
+                       && owner.waitForFinished(120000) && owner.exitStatus() == QProcess::NormalExit
+                       && owner.exitCode() == 0;
+    if (owner.state() != QProcess::NotRunning) {
+        owner.kill();
+        owner.waitForFinished();
+    }
+    return taken;
+}
+
+std::optional<int> XDisplay::offerOnClipboard(int argc, char** argv)
+{
+    if (argc != 3 || qstrcmp(argv[1], offerArgument) != 0)
+        return std::nullopt;
+    QGuiApplication app(argc, argv);
+    // The paste has the text once it has been handed over: the owner goes a moment later.
+    class Offer : public QMimeData {
+    public:
+        bool offered = false;
+
+    protected:
+        QVariant retrieveData(const QString& type, QMetaType preferred) const override
+        {
+            if (offered)
+                QTimer::singleShot(200, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+            return QMimeData::retrieveData(type, preferred);
+        }
+    };
+    auto* offer = new Offer;
+    offer->setText(QString::fromLocal8Bit(argv[2]));
+    QGuiApplication::clipboard()->setMimeData(offer);
+    offer->offered = true;
+    std::fputs(offeredLine, stdout);
+    std::fflush(stdout);
+    // Not taken at all: the owner does not stay.
+    QTimer::singleShot(std::chrono::minutes(2), &app, [] { QCoreApplication::exit(1); });
+    return app.exec();
+}
+
+bool XDisplay::click(quint64 window, const QPoint& at) const
+{
+    return focus(window)
+           && !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                        QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})
+                   .isNull();
+}
+
+QStringList XDisplay::windowTitles(qint64 pid) const
+{
+    QStringList titles;
+    const QByteArray ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(pid)});
+    for (const QByteArray& id : ids.split('\n'))
+        if (!id.trimmed().isEmpty())
+            titles << QString::fromUtf8(
+                xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
+    return titles;
 }
 
 }  // namespace testing

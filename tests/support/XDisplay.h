@@ -2,12 +2,14 @@
 // An X display of a test's own (Xvfb) on which the real program shows its windows, and xdotool to
 // find them and press keys in them as a user would. No window manager runs there.
 #include <QDeadlineTimer>
+#include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace testing {
 
@@ -40,8 +42,23 @@ public:
     // Gives the window the keyboard and presses `keys` there, one after another (xdotool key names
     // such as "Return", "Tab", "Escape").
     bool pressKeys(quint64 window, const QStringList& keys) const;
+    // Gives the window the keyboard and pastes `text` there with Ctrl+V over what it held (Ctrl+A),
+    // as a path is pasted into a file dialog. Keys typed one by one would need the key map changed for
+    // each Chinese character, which a busy program may read too late. The text is offered on the
+    // clipboard by this test program run again with offerOnClipboard(); true once the paste took it.
+    bool pasteText(quint64 window, const QString& text) const;
+    // A test whose main() starts with this runs as the owner of the clipboard when pasteText() starts
+    // it so: it offers the text until it has been taken, and ends; its exit code then. Nothing when the
+    // program was started otherwise.
+    static std::optional<int> offerOnClipboard(int argc, char** argv);
+    // Clicks the left mouse button at `at`, a point of the window.
+    bool click(quint64 window, const QPoint& at) const;
+    // The titles of the windows the process `pid` shows, for a message that says what came up instead.
+    QStringList windowTitles(qint64 pid) const;
 
 private:
+    // Gives the window the keyboard and waits until the server says it has it.
+    bool focus(quint64 window) const;
     // Runs xdotool on this display; its output, or a null array when it failed.
     QByteArray xdotool(const QStringList& args) const;
 

@@ -1,0 +1,423 @@
+// The real program killed while it stores a submission with a large document. A stored submission of a
+// new grant (four documents, one of about 200 MB) lies on a removable disk and, as an earlier store
+// left it, in the storage folder of a program folder of the test's own. The program, started there on
+// an X display of the test's own and driven as a user drives it, opens the submission from the disk
+// (打开, the stored manifest's path pasted into the dialog, the kind confirmed), opens the attachment
+// manager (附件) and presses 保 存; it is killed (SIGKILL) while the large document is being copied.
+// Started again, it opens the submission from the storage folder, which is put right before anything
+// is read from it: nothing hidden is left there and each document it claims holds its own entry's
+// bytes. Then it opens the submission from the disk again and stores it: the storage folder holds
+// exactly the documents VLMRN.xck claims, each its own entry's, listed in 材料清单.txt, and nothing on
+// the disk changed.
+#include "EndToEndProgram.h"
+#include "FolderState.h"
+#include "ProgramCopy.h"
+#include "TestFiles.h"
+#include "XDisplay.h"
+
+#include "app/ApplicationLook.h"
+#include "attachments/AttachmentManager.h"
+#include "attachments/AttachmentPaths.h"
+#include "attachments/AttachmentServiceImpl.h"
+#include "attachments/Manifest.h"
+#include "attachments/XmlTree.h"
+#include "core/Codec.h"
+#include "core/TemporaryName.h"
+#include "shell/views/TabMain.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace Qt::Literals::StringLiterals;
+using testing::XDisplay;
+
+namespace {
+
+// The large document: as large as a new grant's documents may be in all (200 MB) less the room of the
+// small ones, so that the store ends in its plain success message. Its copy takes long enough to be
+// stopped part way, even where the test folders are in memory.
+constexpr qint64 kLarge = 199LL * 1024 * 1024;
+// The copy of the large document is killed once its temporary file holds this much.
+constexpr qint64 kKillAt = 32LL * 1024 * 1024;
+
+const QString storageName = u"新立(甲地铜矿普查)"_s;
+
+// A document linked in the manager: entry `row` of the material at `material`, its source file.
+struct Document {
+    int material;
+    int row;
+    QString source;
+    qint64 size;
+};
+const Document documents[] = {{0, 0, u"登记书.pdf"_s, 3000},
+                              {4, 0, u"方案.doc"_s, kLarge},
+                              {4, 1, u"意见.jpg"_s, 700},
+                              {6, 0, u"执照.pdf"_s, 5000}};
+
+QString entryKey(int material, int row) { return u"%1/%2"_s.arg(material).arg(row + 1); }
+
+// Writes a document whose every line names its entry; the hash of its bytes.
+QByteArray writeDocument(const QString& path, const Document& d)
+{
+    const QByteArray line = u"material %1 entry %2\n"_s.arg(d.material).arg(d.row + 1).toLatin1();
+    QByteArray block;
+    while (block.size() < 1024 * 1024)
+        block += line;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly))
+        return QByteArray();
+    for (qint64 left = d.size; left > 0; left -= block.size()) {
+        const QByteArray part = block.left(int(std::min<qint64>(left, block.size())));
+        if (file.write(part) != part.size())
+            return QByteArray();
+        hash.addData(part);
+    }
+    return hash.result();
+}
+
+QByteArray hashOf(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+// What a stored manifest claims: by entry ("material/row"), the path of the document below its folder.
+QMap<QString, QString> claimsOf(const QString& folder)
+{
+    QMap<QString, QString> claims;
+    attachments::XmlDocument doc;
+    if (!doc.load(folder + u"/VLMRN.xck"_s))
+        return claims;
+    const QVector<attachments::XmlNode*> materials = attachments::MaterialsOf(doc);
+    for (int m = 0; m < materials.size(); ++m) {
+        const QVector<attachments::XmlNode*> entries = attachments::EntriesOf(*materials[m]);
+        for (int row = 0; row < entries.size(); ++row) {
+            const QString url = attachments::ChildText(*entries[row], u"fileUrl"_s);
+            if (attachments::IsStoredLink(url))
+                claims.insert(entryKey(m, row), attachments::ChildText(*materials[m], u"fjmc"_s) + u'/'
+                                                    + attachments::StoredNameOf(url));
+        }
+    }
+    return claims;
+}
+
+// Every file below the folder, by relative path.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    bool ok = true;
+    for (const QString& file : filesBelow(from))
+        ok = QDir().mkpath(QFileInfo(to + u'/' + file).path()) && QFile::copy(from + u'/' + file, to + u'/' + file)
+             && ok;
+    return ok;
+}
+
+// The temporary file in which the document `name` of the sub-folder is being written, or "".
+QString writeInProgress(const QString& subFolder, const QString& name)
+{
+    for (const QString& file : QDir(subFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const core::TemporaryName temporary = core::parseTemporaryName(file);
+        if (temporary.temporary && temporary.purpose == core::TemporaryPurpose::Write && temporary.targetName == name)
+            return subFolder + u'/' + file;
+    }
+    return QString();
+}
+
+}  // namespace
+
+class TestEndToEndKilledStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void killedInALargeCopy();
+    void cleanup();
+
+private:
+    // What is wrong with the documents the stored manifest in `folder` claims, "" when each holds its
+    // own entry's bytes.
+    QString claimFault(const QString& folder) const;
+    // What is wrong with `folder` as a complete stored submission, "" when nothing.
+    QString storageFault(const QString& folder) const;
+    // Waits until `done` holds while the program shows nothing but its main window; "" when it did,
+    // else what came instead.
+    QString waitFor(const std::function<bool()>& done, const QString& what) const;
+    // Waits for a window of the program titled `title`; its id, 0 after a message in `fault`.
+    quint64 window(const QString& title, QString* fault) const;
+    // Starts the program on the display; "" once its main window is there.
+    QString start();
+    // 打开, the stored manifest at `path` pasted and the kind confirmed; "" once it is open.
+    QString open(const QString& path);
+    // 附件, then 保 存 in the manager; "" when the manager came up and the key was pressed.
+    QString annexAndStore();
+
+    QTemporaryDir m_disk;  // the removable disk
+    QString m_copyOnDisk;  // the stored submission on it
+    QMap<QString, QByteArray> m_expected;  // by entry, the hash of its document
+    QString m_largeName;  // the large document's path below the storage folder
+    QString m_mainTitle;
+    QString m_managerTitle;
+    // Where the toolbar buttons are in the main window: no key reaches the toolbar from an open form.
+    QPoint m_openButton;
+    QPoint m_annexButton;
+
+    std::unique_ptr<XDisplay> m_display;
+    std::unique_ptr<testing::ProgramCopy> m_copy;
+};
+
+void TestEndToEndKilledStore::initTestCase()
+{
+    if (const QStringList missing = XDisplay::missingTools(); !missing.isEmpty()) {
+        const QString why = u"needs "_s + missing.join(u", "_s) + u" (scripts/setup.sh installs them)"_s;
+        if (qgetenv("CI") == "true")
+            QFAIL(qPrintable(why));
+        QSKIP(qPrintable(why));
+    }
+    QVERIFY(m_disk.isValid());
+    // The program's own look, so that its toolbar is laid out here as on the display.
+    ApplyApplicationLook();
+
+    // The stored submission, made by the program's own classes: a complete application, four documents
+    // linked in the manager and stored.
+    e2e::Program p;
+    QVERIFY(e2e::openCompleteApplication(p));
+    for (const Document& d : documents) {
+        const QByteArray hash = writeDocument(p.file(u"docs/"_s + d.source), d);
+        QVERIFY(!hash.isEmpty());
+        m_expected.insert(entryKey(d.material, d.row), hash);
+    }
+    p.program().attachments().runManagerWindow = [&](attachments::AttachmentManager& m) {
+        m_managerTitle = m.caption;
+        for (const Document& d : documents) {
+            m.selectMaterial(d.material);
+            p.prompter.fileAnswers.enqueue(p.file(u"docs/"_s + d.source));
+            m.clickEntry(d.row, 4);
+        }
+        m.save();
+    };
+    p.main().Toolbar_ButtonClick(u"annex"_s);
+    QVERIFY2(p.prompter.lastText().startsWith(u"保存成功!  所有附件文件大小为:200M"_s), qPrintable(p.prompter.lastText()));
+    m_copyOnDisk = m_disk.filePath(storageName);
+    QVERIFY(QDir().rename(p.file(u"申报附件/"_s + storageName), m_copyOnDisk));
+    QCOMPARE(storageFault(m_copyOnDisk), QString());
+    m_largeName = claimsOf(m_copyOnDisk).value(entryKey(4, 0));
+
+    // Where a user finds 打开 and 附件: the toolbar as the program lays it out.
+    TabMain& main = p.main();
+    m_mainTitle = main.windowTitle();
+    const auto* open = main.findChild<QToolButton*>(u"OPEN"_s);
+    const auto* annex = main.findChild<QToolButton*>(u"annex"_s);
+    QVERIFY(open && annex);
+    m_openButton = open->mapTo(&main, open->rect().center());
+    m_annexButton = annex->mapTo(&main, annex->rect().center());
+}
+
+void TestEndToEndKilledStore::killedInALargeCopy()
+{
+    m_display = std::make_unique<XDisplay>();
+    QVERIFY(m_display->start());
+    m_copy = std::make_unique<testing::ProgramCopy>();
+    QVERIFY(m_copy->lay());
+    const QString storage = m_copy->folder.file(u"申报附件/"_s + storageName);
+    QVERIFY(copyTree(m_copyOnDisk, storage));
+    const QMap<QString, QString> disk = testing::folderState(m_disk.path());
+    const QString xck = u"/VLMRN.xck"_s;
+
+    // The store from the disk, killed once the copy of the large document holds some tens of MB. The
+    // copy is done when the document there has been replaced.
+    QString fault = start();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = open(m_copyOnDisk + xck);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QString large = storage + u'/' + m_largeName;
+    const QDateTime seeded = QFileInfo(large).lastModified();
+    fault = annexAndStore();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const pid_t pid = pid_t(m_copy->process.processId());
+    bool killed = false;
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (!killed && !deadline.hasExpired() && QFileInfo(large).lastModified() == seeded
+           && m_copy->process.state() == QProcess::Running) {
+        const QString temporary = writeInProgress(QFileInfo(large).path(), QFileInfo(large).fileName());
+        killed = !temporary.isEmpty() && QFileInfo(temporary).size() >= kKillAt && ::kill(pid, SIGKILL) == 0;
+        QThread::usleep(200);
+    }
+    QVERIFY2(killed, "the store ended before it could be killed in its large copy");
+    QVERIFY(m_copy->process.waitForFinished(60000));
+    QVERIFY2(!writeInProgress(QFileInfo(large).path(), QFileInfo(large).fileName()).isEmpty(),
+             "the kill left no unfinished copy");
+
+    // The next run opens the submission from the storage folder, which is put right before it is read:
+    // nothing hidden stays. (A store stopped while its copies replaced the earlier store's documents
+    // leaves a stored manifest that claims none of those; what it claims holds its own entry's bytes.)
+    fault = start();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = open(storage + xck);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList hidden = filesBelow(storage).filter(QRegularExpression(u"(^|/)\\."_s));
+    QVERIFY2(hidden.isEmpty(), qPrintable(u"hidden in the storage folder: "_s + hidden.join(u", "_s)));
+    fault = claimFault(storage);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // From the disk again, stored complete.
+    fault = open(m_copyOnDisk + xck);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = annexAndStore();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY2(window(u"提示"_s, &fault), qPrintable(fault));
+    QCOMPARE(storageFault(storage), QString());
+    QCOMPARE(claimsOf(storage), claimsOf(m_copyOnDisk));
+    QCOMPARE(testing::folderState(m_disk.path()), disk);
+}
+
+void TestEndToEndKilledStore::cleanup()
+{
+    m_copy.reset();
+    m_display.reset();
+}
+
+QString TestEndToEndKilledStore::claimFault(const QString& folder) const
+{
+    const QMap<QString, QString> claims = claimsOf(folder);
+    for (auto it = claims.begin(); it != claims.end(); ++it)
+        if (!m_expected.contains(it.key()))
+            return u"the stored manifest claims "_s + it.value() + u" for entry "_s + it.key() + u", which has none"_s;
+        else if (hashOf(folder + u'/' + it.value()) != m_expected.value(it.key()))
+            return it.value() + u" does not hold the document of entry "_s + it.key();
+    return QString();
+}
+
+QString TestEndToEndKilledStore::storageFault(const QString& folder) const
+{
+    const QMap<QString, QString> claims = claimsOf(folder);
+    if (QStringList(claims.keys()) != QStringList(m_expected.keys()))
+        return u"the stored manifest claims documents for %1, not for %2"_s.arg(claims.keys().join(u", "_s),
+                                                                                 m_expected.keys().join(u", "_s));
+    if (const QString fault = claimFault(folder); !fault.isEmpty())
+        return fault;
+    QString list = u"上报材料清单：\r\n"_s;
+    int n = 0;
+    for (const QString& claim : claims)
+        list += QString::number(++n) + u"、"_s + QFileInfo(claim).fileName() + u"\r\n"_s;
+    if (core::fromGbk(testing::readFile(folder + u"/材料清单.txt"_s)) != list)
+        return u"材料清单.txt does not list the stored documents"_s;
+    QStringList expected = claims.values();
+    expected << u"VLMRN.xck"_s << u"材料清单.txt"_s << u"探矿权新立申请登记书.txt"_s;
+    expected.sort();
+    if (filesBelow(folder) != expected)
+        return u"the folder holds "_s + filesBelow(folder).join(u", "_s);
+    return QString();
+}
+
+QString TestEndToEndKilledStore::waitFor(const std::function<bool()>& done, const QString& what) const
+{
+    // Generous for a loaded machine or a sanitizer build; what comes ends the wait at once.
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    QDeadlineTimer look(0);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return QString();
+        if (m_copy->process.state() != QProcess::Running)
+            return what + u": the program ended"_s;
+        if (look.hasExpired()) {
+            const QStringList titles = m_display->windowTitles(m_copy->process.processId());
+            if (titles.size() > 1 || (titles.size() == 1 && titles[0] != m_mainTitle))
+                return what + u": the program shows "_s + titles.join(u", "_s);
+            look.setRemainingTime(250);
+        }
+        QTest::qWait(20);
+    }
+    return what + u": not within two minutes"_s;
+}
+
+quint64 TestEndToEndKilledStore::window(const QString& title, QString* fault) const
+{
+    QProcess& process = m_copy->process;
+    const XDisplay::Window found = m_display->waitForWindow(
+        process.processId(), title, QDeadlineTimer(std::chrono::minutes(2)), [&process] {
+            process.waitForFinished(0);
+            return process.state() == QProcess::Running;
+        });
+    if (!found.id)
+        *fault = u"no window titled "_s + title + u" came up; the program shows "_s
+                 + m_display->windowTitles(process.processId()).join(u", "_s);
+    return found.id;
+}
+
+QString TestEndToEndKilledStore::start()
+{
+    QString fault;
+    if (!m_copy->launch(m_copy->process, m_display.get()))
+        return u"the program did not start"_s;
+    return window(m_mainTitle, &fault) ? QString() : fault;
+}
+
+QString TestEndToEndKilledStore::open(const QString& path)
+{
+    // Open once the stored manifest is the working manifest again.
+    const QString working = m_copy->folder.file(u"tempZip/VLMRNXL/VLMRNXL.xml"_s);
+    const QDateTime before = QFileInfo(working).lastModified();
+    QString fault;
+    const quint64 main = window(m_mainTitle, &fault);
+    if (!main || !m_display->click(main, m_openButton))
+        return fault.isEmpty() ? u"打开 was not clicked"_s : fault;
+    const quint64 dialog = window(u"打开"_s, &fault);
+    if (!dialog)
+        return fault;
+    if (!m_display->pasteText(dialog, path) || !m_display->pressKeys(dialog, {u"Return"_s}))
+        return u"the path was not pasted"_s;
+    // The kind is confirmed with 是, the default answer.
+    const quint64 question = window(u"选择"_s, &fault);
+    if (!question || !m_display->pressKeys(question, {u"Return"_s}))
+        return fault;
+    return waitFor([&] { return QFileInfo(working).lastModified() != before; }, u"opening "_s + path);
+}
+
+QString TestEndToEndKilledStore::annexAndStore()
+{
+    QString fault;
+    const quint64 main = window(m_mainTitle, &fault);
+    if (!main || !m_display->click(main, m_annexButton))
+        return fault.isEmpty() ? u"附件 was not clicked"_s : fault;
+    const quint64 manager = window(m_managerTitle, &fault);
+    if (!manager)
+        return fault;
+    // 保 存 is the first button of the manager and has the keyboard when it opens.
+    if (!m_display->pressKeys(manager, {u"space"_s}))
+        return u"保 存 was not pressed"_s;
+    return QString();
+}
+
+int main(int argc, char** argv)
+{
+    // The test runs again as the owner of the clipboard from which the program's dialog takes a path.
+    if (const std::optional<int> offered = XDisplay::offerOnClipboard(argc, argv))
+        return *offered;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestEndToEndKilledStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_endtoend_killedstore.moc"
