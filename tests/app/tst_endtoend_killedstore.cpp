@@ -269,8 +269,8 @@ void TestEndToEndKilledStore::killedInALargeCopy()
              "the kill left no unfinished copy");
 
     // The next run opens the submission from the storage folder, which is put right before it is read:
-    // nothing hidden stays. (A store stopped while its copies replaced the earlier store's documents
-    // leaves a stored manifest that claims none of those; what it claims holds its own entry's bytes.)
+    // nothing hidden stays, and the stored manifest still claims every entry's document, each holding
+    // that entry's bytes (the copies under way replace documents of the same names).
     fault = start();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     fault = open(storage + xck);
@@ -279,6 +279,7 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     QVERIFY2(hidden.isEmpty(), qPrintable(u"hidden in the storage folder: "_s + hidden.join(u", "_s)));
     fault = claimFault(storage);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(claimsOf(storage).keys(), m_expected.keys());
 
     // From the disk again, stored complete.
     fault = open(m_copyOnDisk + xck);
