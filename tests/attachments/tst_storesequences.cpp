@@ -131,6 +131,11 @@ void TestStoreSequences::sequence_data()
            "link O2 doc; store kill:*; reopen; store kill:*";
     QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
         << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
+    // Two copies trade names while one entry's source is gone: its copy waits aside for the other's old
+    // name, which that entry keeps, since its new copy cannot take a name a waiting copy came from.
+    QTest::newRow("a copy waiting for a name its holder keeps goes back to its own")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; vanish O1; store; return O1; store";
 }
 
 void TestStoreSequences::sequence()
