@@ -217,6 +217,47 @@ public:
         }
     }
 
+    // 保 存 killed before its n-th file operation, then the next run: the working folders are gone (the
+    // main window removes those a run that did not end left) and the storage folder is as the kill left
+    // it; its stored manifest speaks of this store's entries once the store had written it. False when
+    // the store made fewer file operations.
+    bool storeKilledAt(int n)
+    {
+        const QTemporaryDir keptFolder;
+        const QString kept = keptFolder.path() + QStringLiteral("/folder");
+        int count = 0;
+        QByteArray identity;
+        bool taken = false;
+        core::setFileOperationObserver([&] {
+            if (++count == n) {
+                identity = storedManifestIdentity();
+                copyTree(folder(), kept);
+                taken = true;
+            }
+        });
+        prompter.asked.clear();
+        manager.save();
+        core::setFileOperationObserver({});
+        if (!taken)
+            return false;
+        const QByteArray written = storedManifestIdentity();
+        QDir(folder()).removeRecursively();
+        copyTree(kept, folder());
+        QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
+        for (int k = 1; k <= 7; ++k)
+            QDir().mkpath(state.KindWorkFolder[k]);
+        state.AnnexSourceFolder[KindNew].clear();
+        if (!written.isEmpty() && identity == written) {
+            const QVector<QStringList> stored = claims();
+            for (int m = 0; m < 2; ++m) {
+                for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                    m_model[m][row].hasCopy = !stored[m][row].isEmpty();
+                m_storedModel[m] = m_model[m];
+            }
+        }
+        return true;
+    }
+
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
     // there is none.
     QByteArray storedManifestIdentity() const
