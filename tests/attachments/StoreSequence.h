@@ -380,12 +380,20 @@ private:
             // that did (written again to follow the documents it moved), or, when only the sync after
             // its rename failed, of this store's.
             claimsFault = claimFault(m_storedModel, false, faulty, interrupted, &listed);
-            if (!claimsFault.isEmpty() && changed) {
+            // Written again, it keeps the entries it had: one with other entries is this store's.
+            const QVector<QStringList> stored = claims();
+            bool otherEntries = false;
+            for (int m = 0; m < 2; ++m)
+                otherEntries = otherEntries || stored[m].size() != m_storedModel[m].size();
+            if ((!claimsFault.isEmpty() || otherEntries) && changed) {
                 QStringList current;
-                if (claimFault(m_model, true, true, true, &current).isEmpty()) {
+                const QString currentFault = claimFault(m_model, true, true, true, &current);
+                if (currentFault.isEmpty()) {
                     claimsFault.clear();
                     listed = current;
                     written = true;
+                } else if (otherEntries) {
+                    claimsFault = currentFault;
                 }
             }
         }

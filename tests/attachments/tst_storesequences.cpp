@@ -139,6 +139,8 @@ void TestStoreSequences::sequence_data()
            "reopen; expect-clean; store";
     QTest::newRow("a renamed entry's copy that cannot be put aside keeps its record")
         << "add; link O1; store; reopen; rename O1 新名; store stop:11; store";
+    QTest::newRow("an entry added, the store stopped once its stored manifest has its new name")
+        << "add; add; link O2 Pdf; link O1; link F1 PDF; store; add; store stop:*; reopen; store";
     QTest::newRow("a chain of renumbered copies stopped at any file operation")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store stop:*; reopen; store";
     QTest::newRow("a chain of renumbered copies killed anywhere")
