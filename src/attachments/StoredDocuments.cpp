@@ -414,8 +414,9 @@ QString StoredDocuments::putBack(Material& m, Entry& e)
 
 bool StoredDocuments::isPlannedForOther(const Material& m, const QString& name, const Entry* self) const
 {
+    // Once the store is through with an entry, only the name its document got is its.
     for (const Entry& e : m.entries)
-        if (&e != self && (folded(e.final) == folded(name) || folded(e.outcome) == folded(name)))
+        if (&e != self && ((!e.done && folded(e.final) == folded(name)) || folded(e.outcome) == folded(name)))
             return true;
     return false;
 }

@@ -218,6 +218,47 @@ public:
         }
     }
 
+    // 保 存 killed before its n-th file operation, then the next run: the working folders are gone (the
+    // main window removes those a run that did not end left) and the storage folder is as the kill left
+    // it; its stored manifest speaks of this store's entries once the store had written it. False when
+    // the store made fewer file operations.
+    bool storeKilledAt(int n)
+    {
+        const QTemporaryDir keptFolder;
+        const QString kept = keptFolder.path() + QStringLiteral("/folder");
+        int count = 0;
+        QByteArray identity;
+        bool taken = false;
+        core::setFileOperationObserver([&] {
+            if (++count == n) {
+                identity = storedManifestIdentity();
+                copyTree(folder(), kept);
+                taken = true;
+            }
+        });
+        prompter.asked.clear();
+        manager.save();
+        core::setFileOperationObserver({});
+        if (!taken)
+            return false;
+        const QByteArray written = storedManifestIdentity();
+        QDir(folder()).removeRecursively();
+        copyTree(kept, folder());
+        QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
+        for (int k = 1; k <= 7; ++k)
+            QDir().mkpath(state.KindWorkFolder[k]);
+        state.AnnexSourceFolder[KindNew].clear();
+        if (!written.isEmpty() && identity == written) {
+            const QVector<QStringList> stored = claims();
+            for (int m = 0; m < 2; ++m) {
+                for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                    m_model[m][row].hasCopy = !stored[m][row].isEmpty();
+                m_storedModel[m] = m_model[m];
+            }
+        }
+        return true;
+    }
+
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
     // there is none.
     QByteArray storedManifestIdentity() const
@@ -340,12 +381,20 @@ private:
             // that did (written again to follow the documents it moved), or, when only the sync after
             // its rename failed, of this store's.
             claimsFault = claimFault(m_storedModel, false, faulty, interrupted, &listed);
-            if (!claimsFault.isEmpty() && changed) {
+            // Written again, it keeps the entries it had: one with other entries is this store's.
+            const QVector<QStringList> stored = claims();
+            bool otherEntries = false;
+            for (int m = 0; m < 2; ++m)
+                otherEntries = otherEntries || stored[m].size() != m_storedModel[m].size();
+            if ((!claimsFault.isEmpty() || otherEntries) && changed) {
                 QStringList current;
-                if (claimFault(m_model, true, true, true, &current).isEmpty()) {
+                const QString currentFault = claimFault(m_model, true, true, true, &current);
+                if (currentFault.isEmpty()) {
                     claimsFault.clear();
                     listed = current;
                     written = true;
+                } else if (otherEntries) {
+                    claimsFault = currentFault;
                 }
             }
         }

@@ -7,8 +7,11 @@
 //   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
 //   there, as if the program had stopped) | store stop:N (that file operation fails, the program goes
 //   on) | store kill:* (the folder as a program killed before each of the store's file operations
-//   leaves it is judged as the next run opens it) | reopen | reopen copy | wipe | remove copy
+//   leaves it is judged as the next run opens it) | store killat:* (once for every file operation the
+//   store makes: killed before it, and the next run starts from the folder the kill left) | reopen |
+//   reopen copy | wipe | remove copy
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
+//   expect-kept 2 3 (a file of the folder the user sees holds the document of each entry with that id)
 // F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
 #include "StoreSequence.h"
 
@@ -33,7 +36,8 @@ Target targetOf(const QString& word)
     return t;
 }
 
-// Runs the script; `stopAt` > 0 stops the first "store stop:*" at that file operation. The fault, ""
+// Runs the script; `stopAt` > 0 stops the first "store stop:*" at that file operation, or kills the
+// first "store killat:*" before it. The fault, ""
 // when all held; `fired` tells whether the stop was reached.
 QString run(const QString& script, int stopAt, bool* fired)
 {
@@ -62,6 +66,8 @@ QString run(const QString& script, int stopAt, bool* fired)
                 s.store(option.mid(5).toLongLong());
             } else if (option == QLatin1String("kill:*")) {
                 s.storeKilledAnywhere();
+            } else if (option == QLatin1String("killat:*")) {
+                *fired = s.storeKilledAt(stopAt);
             } else if (option == QLatin1String("stop:*")) {
                 s.store(std::nullopt, stopAt);
                 *fired = s.operations >= stopAt;
@@ -76,6 +82,17 @@ QString run(const QString& script, int stopAt, bool* fired)
             QDir(s.folder()).removeRecursively();
         } else if (verb == QLatin1String("remove")) {
             s.removeCopy();
+        } else if (verb == QLatin1String("expect-kept")) {
+            // Each named entry's document (by its id) is still in the folder, under a name the user sees.
+            for (int i = 1; i < w.size(); ++i) {
+                const QByteArray own = QStringLiteral("entry %1 version ").arg(w[i]).toLatin1();
+                bool found = false;
+                QDirIterator it(s.folder(), QDir::Files, QDirIterator::Subdirectories);
+                while (!found && it.hasNext())
+                    found = readFile(it.next()).startsWith(own);
+                if (!found)
+                    return rawStep.trimmed() + QStringLiteral(": the document of entry ") + w[i] + QStringLiteral(" is gone");
+            }
         } else if (verb == QLatin1String("expect-clean") && opened) {
             QDirIterator it(s.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext())
@@ -122,6 +139,8 @@ void TestStoreSequences::sequence_data()
            "reopen; expect-clean; store";
     QTest::newRow("a renamed entry's copy that cannot be put aside keeps its record")
         << "add; link O1; store; reopen; rename O1 新名; store stop:11; store";
+    QTest::newRow("an entry added, the store stopped once its stored manifest has its new name")
+        << "add; add; link O2 Pdf; link O1; link F1 PDF; store; add; store stop:*; reopen; store";
     QTest::newRow("a chain of renumbered copies stopped at any file operation")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store stop:*; reopen; store";
     QTest::newRow("a chain of renumbered copies killed anywhere")
@@ -135,22 +154,45 @@ void TestStoreSequences::sequence_data()
         << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store kill:*; reopen; store";
     QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
         << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
+    // Two copies trade names while one entry's source is gone: its copy waits aside for the other's old
+    // name, which that entry keeps, since its new copy cannot take a name a waiting copy came from.
+    QTest::newRow("a copy waiting for a name its holder keeps goes back to its own")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; vanish O1; store; return O1; store";
+    QTest::newRow("two stored copies trading names, stopped at any file operation")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
+    QTest::newRow("two stored copies trading names, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store kill:*";
+    QTest::newRow("three stored copies in a cycle of names, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
+           "rename O1 丁; rename O3 甲; rename O2 丙; rename O1 乙; store kill:*";
+    // The next run after a kill: its store leaves nothing the list does not name, loses no copy.
+    QTest::newRow("a chain of renumbered copies killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store killat:*; reopen; store";
+    QTest::newRow("a copy's old name taken by another entry, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
+           "link O2 doc; store killat:*; reopen; store";
+    QTest::newRow("renumbered titles killed anywhere, then stored again")
+        << "add; add; add; add; link O1; link O2; link O3; link O4; rename O3 删我; store; reopen; "
+           "rename O1 其他新增材料3; delete O3; rename O2 其他新增材料4; store killat:*; reopen; store";
 }
 
 void TestStoreSequences::sequence()
 {
     QFETCH(QString, script);
-    if (!script.contains(QLatin1String("stop:*"))) {
+    if (!script.contains(QLatin1String("stop:*")) && !script.contains(QLatin1String("killat:*"))) {
         bool fired = false;
         const QString fault = run(script, 0, &fired);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         return;
     }
-    // Every file operation of the store in turn, until the store no longer reaches the stop.
+    // Every file operation of the store in turn, until the store no longer reaches the stop or the kill.
     for (int n = 1; n < 200; ++n) {
         bool fired = false;
         const QString fault = run(script, n, &fired);
-        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("stopped at operation %1: ").arg(n) + fault));
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("stopped at, or killed before, operation %1: ").arg(n) + fault));
         if (!fired)
             return;
     }
