@@ -399,7 +399,8 @@ QString StoredDocuments::putBack(Material& m, Entry& e)
     // Its own name, else its standard name with the copy's extension, when no other entry has it.
     for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
         const QString to = m.path(name);
-        if (!isStorableName(name) || isProtected(m, to, &e) || isPlannedForOther(m, name, &e))
+        if (!isStorableName(name) || isProtected(m, to, &e) || isPlannedForOther(m, name, &e)
+            || isWaitingOrigin(m, name, &e))
             continue;
         beforePlacing(m, e, name);
         if (moveFile(e.staged, to)) {
@@ -423,13 +424,17 @@ bool StoredDocuments::isPlannedForOther(const Material& m, const QString& name, 
 
 bool StoredDocuments::isFree(const Material& m, const Entry& e) const
 {
-    if (isProtected(m, m.path(e.final), &e))
-        return false;
-    // The name a document waiting aside came from stays free for it to go back to.
+    return !isProtected(m, m.path(e.final), &e) && !isWaitingOrigin(m, e.final, &e);
+}
+
+bool StoredDocuments::isWaitingOrigin(const Material& m, const QString& name, const Entry* self) const
+{
+    // The name a document waiting aside came from stays free for it to go back to: a store stopped
+    // at any point leaves it where the repair and the stored manifest on disk look for it.
     for (const Entry& other : m.entries)
-        if (&other != &e && !other.staged.isEmpty() && folded(other.own) == folded(e.final))
-            return false;
-    return true;
+        if (&other != self && !other.staged.isEmpty() && folded(other.own) == folded(name))
+            return true;
+    return false;
 }
 
 bool StoredDocuments::changesOldClaims() const
@@ -718,6 +723,24 @@ void StoredDocuments::fill(StoreReport& report)
             if (e.step == Entry::Step::Copy && !e.done)
                 copy(m, e, report);
     placeWaiting(report, true);
+    // A document that could not go back while another waited for its name goes back now that none
+    // waits (names that trade places stay as they were).
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            if (!e.staged.isEmpty()) {
+                QString back = putBack(m, e);
+                // One that cannot go back even now keeps the name it came from, which no other
+                // document took while it waited: the repair that runs before the next store, and on
+                // opening the stored submission, gives it that name back.
+                if (back.isEmpty() && !exists(m.path(e.own)))
+                    back = e.own;
+                if (back.isEmpty())
+                    continue;
+                e.outcome = back;
+                afterMoving(m, e);
+                report.notStored.removeAll(m.name + QLatin1Char('/') + e.title);
+                settle(m, e, false, report);
+            }
     if (interim)
         writeInterimManifest();
     for (Material& m : m_materials)

@@ -109,6 +109,8 @@ private:
     // A document of the store has that name, in any letter case.
     bool isOutcome(const Material& m, const QString& name) const;
     bool isPlannedForOther(const Material& m, const QString& name, const Entry* self) const;
+    // Another entry's document waits aside and came from that name.
+    bool isWaitingOrigin(const Material& m, const QString& name, const Entry* self) const;
     void applyRecords(XmlDocument& working, bool outcome, bool* changed) const;
     // The link and the record of an entry in the working manifest, as planned or after the store.
     QPair<QString, QString> linkAndRecord(const Material& m, const Entry& e, bool outcome) const;

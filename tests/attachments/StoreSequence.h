@@ -201,15 +201,15 @@ public:
         const QVector<QStringList> started = claims();
         const QTemporaryDir keptFolder;  // beside the world the oracle watches, not in it
         const QString kept = keptFolder.path();
-        // Each kept folder, and the stored manifest file it had (each write makes a new one).
+        // Each kept folder, and the stored manifest it had.
         QVector<QByteArray> manifests;
         core::setFileOperationObserver([&] {
-            manifests << storedManifestIdentity();
+            manifests << storedManifestAndBytes();
             copyTree(folder(), kept + QLatin1Char('/') + QString::number(manifests.size()));
         });
         store();
         core::setFileOperationObserver({});
-        const QByteArray written = storedManifestIdentity();
+        const QByteArray written = storedManifestAndBytes();
         for (int i = 1; i <= manifests.size() && fault.isEmpty(); ++i) {
             const QString what = killedFault(kept + QLatin1Char('/') + QString::number(i),
                                              !written.isEmpty() && manifests[i - 1] == written, before, started);
@@ -231,7 +231,7 @@ public:
         bool taken = false;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                identity = storedManifestIdentity();
+                identity = storedManifestAndBytes();
                 copyTree(folder(), kept);
                 taken = true;
             }
@@ -241,7 +241,7 @@ public:
         core::setFileOperationObserver({});
         if (!taken)
             return false;
-        const QByteArray written = storedManifestIdentity();
+        const QByteArray written = storedManifestAndBytes();
         QDir(folder()).removeRecursively();
         copyTree(kept, folder());
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
@@ -257,6 +257,14 @@ public:
             }
         }
         return true;
+    }
+
+    // The stored manifest file with its bytes, "" when there is none: a file system may give a new
+    // file the number of one just removed, so which write it is shows in both.
+    QByteArray storedManifestAndBytes() const
+    {
+        const QByteArray file = storedManifestIdentity();
+        return file.isEmpty() ? file : file + '\n' + readFile(folder() + QStringLiteral("/VLMRN.xck"));
     }
 
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
@@ -354,9 +362,13 @@ private:
                 *listed << name;
                 if (name.startsWith(QLatin1Char('.')))
                     return QStringLiteral("a temporary file is claimed: ") + name;
-                const QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
+                QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
+                // A store stopped part way may leave a document waiting aside under a name that
+                // carries its claimed name, for the repair before the next store to give back.
+                if (!QFileInfo(path).isFile() && interrupted)
+                    path = waitingAside(materialName(m), name);
                 const QByteArray bytes = readFile(path);
-                if (!QFileInfo(path).isFile())
+                if (path.isEmpty() || !QFileInfo(path).isFile())
                     return QStringLiteral("claimed %1 is missing").arg(name);
                 const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
                 if (!bytes.startsWith(own))
@@ -365,6 +377,18 @@ private:
                 if (current && !faulty && !e.stored && QFileInfo(e.source).isFile() && bytes != e.bytes)
                     return QStringLiteral("%1 is not the current source of entry %2").arg(name).arg(e.id);
             }
+        }
+        return QString();
+    }
+
+    // The document waiting aside in the material's sub-folder that will get `name` back; "" for none.
+    QString waitingAside(const QString& material, const QString& name) const
+    {
+        const QDir sub(folder() + QLatin1Char('/') + material);
+        for (const QString& file : sub.entryList(QDir::Files | QDir::Hidden)) {
+            const core::TemporaryName t = core::parseTemporaryName(file);
+            if (t.temporary && t.purpose == core::TemporaryPurpose::Staged && t.targetName == name)
+                return sub.filePath(file);
         }
         return QString();
     }

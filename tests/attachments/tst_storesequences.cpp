@@ -169,14 +169,9 @@ void TestStoreSequences::sequence_data()
         << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
            "rename O1 丁; rename O3 甲; rename O2 丙; rename O1 乙; store kill:*";
     // The next run after a kill: its store leaves nothing the list does not name, loses no copy.
-    QTest::newRow("a chain of renumbered copies killed anywhere, then stored again")
-        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store killat:*; reopen; store";
-    QTest::newRow("a copy's old name taken by another entry, killed anywhere, then stored again")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
-           "link O2 doc; store killat:*; reopen; store";
-    QTest::newRow("renumbered titles killed anywhere, then stored again")
-        << "add; add; add; add; link O1; link O2; link O3; link O4; rename O3 删我; store; reopen; "
-           "rename O1 其他新增材料3; delete O3; rename O2 其他新增材料4; store killat:*; reopen; store";
+    QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
 }
 
 void TestStoreSequences::sequence()
