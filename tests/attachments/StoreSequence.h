@@ -280,19 +280,24 @@ public:
 
     // Opens the stored submission from a copy of the storage folder elsewhere (which stays until
     // `removeCopy`), or from the storage folder itself. False when there is no stored manifest to open.
-    bool reopen(bool fromCopy)
+    // With `kept`, the copy made by an earlier reopen is opened as it is (an older version of the
+    // storage folder, say a backup on a removable disk), with the entries it had then.
+    bool reopen(bool fromCopy, bool kept = false)
     {
         QString from = folder();
-        if (fromCopy) {
+        if (fromCopy && !kept) {
             QDir(copyFolder()).removeRecursively();
             copyTree(folder(), copyFolder());
-            from = copyFolder();
+            m_copyModel[0] = m_storedModel[0];
+            m_copyModel[1] = m_storedModel[1];
         }
+        if (fromCopy)
+            from = copyFolder();
         if (!QFileInfo::exists(from + QStringLiteral("/VLMRN.xck")))
             return false;
         opener.takeStoredManifest(KindNew, from + QStringLiteral("/VLMRN.xck"));
         state.AnnexFolder = folder();  // the annex command computes it from the project
-        syncModelWithClaims(from);
+        syncModelWithClaims(from, fromCopy ? m_copyModel : m_storedModel);
         manager.load();
         return true;
     }
@@ -469,11 +474,11 @@ private:
 
     // After a stored submission was opened, the model's entries are those of its last store, each
     // linking its stored copy.
-    void syncModelWithClaims(const QString& from)
+    void syncModelWithClaims(const QString& from, const QVector<ModelEntry>* storedModel)
     {
         const QVector<QStringList> stored = claimsIn(from);
         for (int m = 0; m < 2; ++m) {
-            m_model[m] = m_storedModel[m];
+            m_model[m] = storedModel[m];
             for (int row = 0; row < m_model[m].size(); ++row) {
                 ModelEntry& e = m_model[m][row];
                 e.hasCopy = false;
@@ -584,6 +589,7 @@ private:
     QString m_root;
     QVector<ModelEntry> m_model[2];
     QVector<ModelEntry> m_storedModel[2];  // the model at the last store that wrote the stored manifest
+    QVector<ModelEntry> m_copyModel[2];    // the stored model when the copy elsewhere was made
     int m_ids = 0;
     int m_versions = 0;
 };

@@ -9,7 +9,8 @@
 //   on) | store kill:* (the folder as a program killed before each of the store's file operations
 //   leaves it is judged as the next run opens it) | store killat:* (once for every file operation the
 //   store makes: killed before it, and the next run starts from the folder the kill left) | reopen |
-//   reopen copy | wipe | remove copy
+//   reopen copy | reopen copy kept (the copy an earlier "reopen copy" made, opened as it was then) |
+//   wipe | remove copy
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
 //   expect-kept 2 3 (a file of the folder the user sees holds the document of each entry with that id)
 // F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
@@ -77,7 +78,7 @@ QString run(const QString& script, int stopAt, bool* fired)
                 s.store();
             }
         } else if (verb == QLatin1String("reopen")) {
-            opened = s.reopen(w.value(1) == QLatin1String("copy"));
+            opened = s.reopen(w.value(1) == QLatin1String("copy"), w.value(2) == QLatin1String("kept"));
         } else if (verb == QLatin1String("wipe")) {
             QDir(s.folder()).removeRecursively();
         } else if (verb == QLatin1String("remove")) {
@@ -169,6 +170,11 @@ void TestStoreSequences::sequence_data()
         << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
            "rename O1 丁; rename O3 甲; rename O2 丙; rename O1 乙; store kill:*";
     // The next run after a kill: its store leaves nothing the list does not name, loses no copy.
+    // A copy elsewhere of an older version of the folder: the name its document gets here is another
+    // entry's in this folder's stored manifest, which must not claim it while the copy is made.
+    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
+           "store kill:*";
     QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
