@@ -12,6 +12,7 @@
 //   reopen copy | reopen copy kept (the copy an earlier "reopen copy" made, opened as it was then) |
 //   wipe | remove copy
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
+//   expect-saved (the last store said it saved everything)
 //   expect-kept 2 3 (a file of the folder the user sees holds the document of each entry with that id)
 // F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
 #include "StoreSequence.h"
@@ -83,6 +84,13 @@ QString run(const QString& script, int stopAt, bool* fired)
             QDir(s.folder()).removeRecursively();
         } else if (verb == QLatin1String("remove")) {
             s.removeCopy();
+        } else if (verb == QLatin1String("expect-saved")) {
+            // The last store said it saved everything.
+            bool saved = false;
+            for (const AskedMessage& m : std::as_const(s.prompter.asked))
+                saved = saved || m.text.startsWith(QStringLiteral("保存成功!"));
+            if (!saved)
+                return rawStep.trimmed() + QStringLiteral(": the store said: ") + s.prompter.lastText();
         } else if (verb == QLatin1String("expect-kept")) {
             // Each named entry's document (by its id) is still in the folder, under a name the user sees.
             for (int i = 1; i < w.size(); ++i) {
@@ -160,6 +168,13 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("a copy waiting for a name its holder keeps goes back to its own")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; vanish O1; store; return O1; store";
+    // Nothing missing and nothing stopped: the names are traded, and the store says it saved all.
+    QTest::newRow("two stored copies trading names")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store; expect-saved; store; expect-saved";
+    QTest::newRow("two new documents linked to entries that trade titles")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store; expect-saved";
     QTest::newRow("two stored copies trading names, stopped at any file operation")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
