@@ -28,6 +28,31 @@ bool isEarlierWriteLeftover(const QDir& dir, const QString& name, bool topFolder
     return QFileInfo(dir.filePath(target)).isFile();
 }
 
+bool taken(const QDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// `name`, or "stem (n).ext" for the first n from 2 whose name is free and within the length a name
+// may have; "" when none is.
+QString freeNameFor(const QDir& dir, const QString& name)
+{
+    if (!taken(dir, name))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
+        if (candidate.toUtf8().size() > 255)
+            return QString();
+        if (!taken(dir, candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 void repairOne(const QString& path, const QString& label, bool topFolder, QStringList& restored)
 {
     const QDir dir(path);
@@ -45,12 +70,13 @@ void repairOne(const QString& path, const QString& label, bool topFolder, QStrin
             QFile::remove(file.filePath());  // the write never reached its target
             continue;
         }
-        // A staged document goes back to its own name while that is free.
-        const QString back = dir.filePath(temporary.targetName);
-        if (temporary.targetName.isEmpty() || QFileInfo::exists(back) || QFileInfo(back).isSymLink())
+        // A staged document goes back to its own name while that is free; when another document took
+        // it meanwhile, to the first free name "name (n).ext", so that nothing stays hidden.
+        if (temporary.targetName.isEmpty())
             continue;
-        if (core::renameFileDurably(file.filePath(), back))
-            restored << label + temporary.targetName;
+        const QString back = freeNameFor(dir, temporary.targetName);
+        if (!back.isEmpty() && core::renameFileDurably(file.filePath(), dir.filePath(back)))
+            restored << label + back;
     }
 }
 

@@ -86,6 +86,22 @@ bool moveFile(const QString& from, const QString& to)
     return !exists(from) && exists(to);
 }
 
+// Two files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 block = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(block);
+        if (x.isEmpty() || x != fb.read(block))
+            return false;
+    }
+    return fb.atEnd();
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     std::error_code error;
@@ -189,6 +205,13 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                         own = name;
                 } else {
                     own = RecordedCopyIn(*entryNode, m.sub);
+                }
+                // A document of the stored submission opened from another folder whose file here,
+                // under the same name, holds the very same bytes: that file is this entry's document.
+                if (own.isEmpty() && e.link == Entry::Link::Elsewhere && e.readable) {
+                    const QString name = StoredNameOf(e.url);
+                    if (isStorableName(name) && isDocumentIn(m.path(name), m.sub) && sameBytes(e.source, m.path(name)))
+                        own = name;
                 }
                 // One copy is one entry's: a second claim of it is no record.
                 if (!own.isEmpty() && isDocumentIn(m.path(own), m.sub) && !owned.contains(folded(own))) {
@@ -399,8 +422,7 @@ QString StoredDocuments::putBack(Material& m, Entry& e)
     // Its own name, else its standard name with the copy's extension, when no other entry has it.
     for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
         const QString to = m.path(name);
-        if (!isStorableName(name) || isProtected(m, to, &e) || isPlannedForOther(m, name, &e)
-            || isWaitingOrigin(m, name, &e))
+        if (!isStorableName(name) || isProtected(m, to, &e) || isPlannedForOther(m, name, &e))
             continue;
         beforePlacing(m, e, name);
         if (moveFile(e.staged, to)) {
@@ -479,10 +501,12 @@ void StoredDocuments::writeInterimManifest()
                     owner = &e;
             if (owner && !owner->outcome.isEmpty())
                 claim = owner->outcome;
+            else if (owner && !owner->staged.isEmpty() && isTakenByOther(*m, *owner, name))
+                claim.clear();  // another document has, or takes, the name this one waits to go back to
             else if (!owner)
                 for (const Entry& e : m->entries)
                     if ((e.step == Entry::Step::Copy || e.step == Entry::Step::Move) && e.final != e.movedFrom
-                        && folded(e.final) == folded(name) && !isNamesakeCopy(e, name))
+                        && folded(e.final) == folded(name))
                         claim.clear();
             SetChildText(*node, QStringLiteral("fileUrl"), claim.isEmpty() ? QString() : StoredLinkPrefix + claim);
             if (!claim.isEmpty())
@@ -498,6 +522,16 @@ void StoredDocuments::writeInterimManifest()
     m_written = written;
 }
 
+bool StoredDocuments::isTakenByOther(const Material& m, const Entry& self, const QString& name) const
+{
+    if (folded(name) == folded(m_taking))
+        return true;
+    for (const Entry& e : m.entries)
+        if (&e != &self && folded(e.outcome) == folded(name))
+            return true;
+    return false;
+}
+
 bool StoredDocuments::isWrittenClaim(const Material& m, const QString& name) const
 {
     for (const auto& [material, claim] : m_written)
@@ -506,17 +540,14 @@ bool StoredDocuments::isWrittenClaim(const Material& m, const QString& name) con
     return false;
 }
 
-bool StoredDocuments::isNamesakeCopy(const Entry& e, const QString& name)
-{
-    return e.link == Entry::Link::Elsewhere && e.step == Entry::Step::Copy && folded(e.final) == folded(name)
-           && folded(StoredNameOf(e.url)) == folded(name);
-}
-
 void StoredDocuments::beforePlacing(const Material& m, const Entry& e, const QString& name)
 {
     // The stored manifest on disk must not name the file about to be replaced as another entry's.
-    if (folded(name) != folded(e.movedFrom) && !isNamesakeCopy(e, name) && isWrittenClaim(m, name))
+    if (folded(name) != folded(e.movedFrom) && isWrittenClaim(m, name)) {
+        m_taking = name;
         writeInterimManifest();
+        m_taking.clear();
+    }
 }
 
 void StoredDocuments::afterMoving(const Material& m, const Entry& e)

@@ -78,6 +78,8 @@ private:
     // (and none for a name a copy is given); when that cannot be written, it goes.
     void writeInterimManifest();
     bool isOldClaim(const QString& material, const QString& name) const;
+    // Another entry's document has that name after the store, or is about to take it now.
+    bool isTakenByOther(const Material& m, const Entry& self, const QString& name) const;
     // The stored manifest on disk claims that name in the material's sub-folder.
     bool isWrittenClaim(const Material& m, const QString& name) const;
     // Before a document gets `name`: a stored manifest on disk that claims it for another entry is
@@ -85,12 +87,6 @@ private:
     void beforePlacing(const Material& m, const Entry& e, const QString& name);
     // After an entry's document left its name: the claim follows it.
     void afterMoving(const Material& m, const Entry& e);
-    // A copy from the stored submission opened from another folder, of the document stored there under
-    // the very name it gets here. This folder's earlier stored manifest, when it claims that name,
-    // claims it for the same stored entry (the folder it was opened from is a copy of one like this),
-    // and the copy's one rename leaves a whole document of that entry under the name at any point: the
-    // claim stays while the copy is made, so that a store killed meanwhile disowns nothing.
-    static bool isNamesakeCopy(const Entry& e, const QString& name);
     void copy(Material& m, Entry& e, StoreReport& report);
     // The entry's staged copy goes back to its own name, or to its standard name, when that is free and
     // no other entry's; its name then, "" when it stays where it waits.
@@ -124,6 +120,7 @@ private:
     QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QVector<QPair<QString, QString>> m_written;    // the claims of the stored manifest on disk now
+    QString m_taking;  // the name a document is about to take, while the stored manifest is written for it
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;

@@ -111,6 +111,8 @@ void TestStoreKill::repairTouchesOnlyWhatAStoreLeft_data()
     const QString written = QFileInfo(core::temporaryPathFor(QStringLiteral("/x/a.pdf"))).fileName();
     QTest::newRow("a document waiting aside goes back")
         << QStringList{"其他材料/" + staged} << QStringList{"其他材料/a.pdf"};
+    QTest::newRow("a document waiting aside whose name another took goes beside it")
+        << QStringList{"其他材料/a.pdf", "其他材料/" + staged} << QStringList{"其他材料/a (2).pdf", "其他材料/a.pdf"};
     QTest::newRow("an unfinished write goes")
         << QStringList{"其他材料/a.pdf", "其他材料/" + written} << QStringList{"其他材料/a.pdf"};
     QTest::newRow("an earlier version's unfinished writes go")
