@@ -754,15 +754,15 @@ void StoredDocuments::fill(StoreReport& report)
             if (e.step == Entry::Step::Copy && !e.done)
                 copy(m, e, report);
     placeWaiting(report, true);
-    // A document that could not go back while another waited for its name goes back now that none
-    // waits (names that trade places stay as they were).
+    // A document still waiting aside (its way back failed, or its names were another's while that
+    // one waited) has a last chance now that none waits.
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
             if (!e.staged.isEmpty()) {
                 QString back = putBack(m, e);
-                // One that cannot go back even now keeps the name it came from, which no other
-                // document took while it waited: the repair that runs before the next store, and on
-                // opening the stored submission, gives it that name back.
+                // One that cannot go back even now keeps the name it came from when nothing has it:
+                // the repair that runs before the next store, and on opening the stored submission,
+                // gives it that name back.
                 if (back.isEmpty() && !exists(m.path(e.own)))
                     back = e.own;
                 if (back.isEmpty())
