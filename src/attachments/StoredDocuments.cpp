@@ -102,6 +102,15 @@ bool sameBytes(const QString& a, const QString& b)
     return fb.atEnd();
 }
 
+// The claims (material, stored name) hold that name in that material, in any letter case.
+bool hasClaim(const QVector<QPair<QString, QString>>& claims, const QString& material, const QString& name)
+{
+    for (const auto& [m, n] : claims)
+        if (m == material && folded(n) == folded(name))
+            return true;
+    return false;
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     std::error_code error;
@@ -446,17 +455,13 @@ bool StoredDocuments::isPlannedForOther(const Material& m, const QString& name, 
 
 bool StoredDocuments::isFree(const Material& m, const Entry& e) const
 {
-    return !isProtected(m, m.path(e.final), &e) && !isWaitingOrigin(m, e.final, &e);
-}
-
-bool StoredDocuments::isWaitingOrigin(const Material& m, const QString& name, const Entry* self) const
-{
-    // The name a document waiting aside came from stays free for it to go back to: a store stopped
-    // at any point leaves it where the repair and the stored manifest on disk look for it.
+    if (isProtected(m, m.path(e.final), &e))
+        return false;
+    // The name a document waiting aside came from stays free for it to go back to.
     for (const Entry& other : m.entries)
-        if (&other != self && !other.staged.isEmpty() && folded(other.own) == folded(name))
-            return true;
-    return false;
+        if (&other != &e && !other.staged.isEmpty() && folded(other.own) == folded(e.final))
+            return false;
+    return true;
 }
 
 bool StoredDocuments::changesOldClaims() const
@@ -466,12 +471,12 @@ bool StoredDocuments::changesOldClaims() const
     for (const Material& m : m_materials)
         for (const Entry& e : m.entries)
             if ((e.step == Entry::Step::Move && !e.staged.isEmpty())
-                || (e.step == Entry::Step::Copy && e.final != e.own && isOldClaim(m.name, e.final)))
+                || (e.step == Entry::Step::Copy && e.final != e.own && hasClaim(m_oldClaims, m.name, e.final)))
                 return true;
     return false;
 }
 
-void StoredDocuments::writeInterimManifest()
+void StoredDocuments::writeInterimManifest(const QString& taking)
 {
     if (!m_old)
         return;
@@ -501,7 +506,7 @@ void StoredDocuments::writeInterimManifest()
                     owner = &e;
             if (owner && !owner->outcome.isEmpty())
                 claim = owner->outcome;
-            else if (owner && !owner->staged.isEmpty() && isTakenByOther(*m, *owner, name))
+            else if (owner && !owner->staged.isEmpty() && isTakenByOther(*m, *owner, name, taking))
                 claim.clear();  // another document has, or takes, the name this one waits to go back to
             else if (!owner)
                 for (const Entry& e : m->entries)
@@ -522,9 +527,10 @@ void StoredDocuments::writeInterimManifest()
     m_written = written;
 }
 
-bool StoredDocuments::isTakenByOther(const Material& m, const Entry& self, const QString& name) const
+bool StoredDocuments::isTakenByOther(const Material& m, const Entry& self, const QString& name,
+                                     const QString& taking) const
 {
-    if (folded(name) == folded(m_taking))
+    if (folded(name) == folded(taking))
         return true;
     for (const Entry& e : m.entries)
         if (&e != &self && folded(e.outcome) == folded(name))
@@ -532,38 +538,20 @@ bool StoredDocuments::isTakenByOther(const Material& m, const Entry& self, const
     return false;
 }
 
-bool StoredDocuments::isWrittenClaim(const Material& m, const QString& name) const
-{
-    for (const auto& [material, claim] : m_written)
-        if (material == m.name && folded(claim) == folded(name))
-            return true;
-    return false;
-}
-
 void StoredDocuments::beforePlacing(const Material& m, const Entry& e, const QString& name)
 {
     // The stored manifest on disk must not name the file about to be replaced as another entry's.
-    if (folded(name) != folded(e.movedFrom) && isWrittenClaim(m, name)) {
-        m_taking = name;
-        writeInterimManifest();
-        m_taking.clear();
-    }
+    if (folded(name) != folded(e.movedFrom) && hasClaim(m_written, m.name, name))
+        writeInterimManifest(name);
 }
 
 void StoredDocuments::afterMoving(const Material& m, const Entry& e)
 {
     // Its claim follows the document from the name it left.
-    if (!e.movedFrom.isEmpty() && folded(e.outcome) != folded(e.movedFrom) && isWrittenClaim(m, e.movedFrom))
+    if (!e.movedFrom.isEmpty() && folded(e.outcome) != folded(e.movedFrom) && hasClaim(m_written, m.name, e.movedFrom))
         writeInterimManifest();
 }
 
-bool StoredDocuments::isOldClaim(const QString& material, const QString& name) const
-{
-    for (const auto& [m, n] : m_oldClaims)
-        if (m == material && folded(n) == folded(name))
-            return true;
-    return false;
-}
 
 
 void StoredDocuments::place(Material& m, Entry& e, StoreReport& report)

@@ -75,13 +75,11 @@ private:
     // The plan moves a document the previous stored manifest claims, or gives its name to a copy.
     bool changesOldClaims() const;
     // Writes the previous stored manifest again with its claims following the documents moved so far
-    // (and none for a name a copy is given); when that cannot be written, it goes.
-    void writeInterimManifest();
-    bool isOldClaim(const QString& material, const QString& name) const;
-    // Another entry's document has that name after the store, or is about to take it now.
-    bool isTakenByOther(const Material& m, const Entry& self, const QString& name) const;
-    // The stored manifest on disk claims that name in the material's sub-folder.
-    bool isWrittenClaim(const Material& m, const QString& name) const;
+    // (and none for a name a copy is given, or `taking`, the name a document is about to take);
+    // when that cannot be written, it goes.
+    void writeInterimManifest(const QString& taking = QString());
+    // Another entry's document has that name after the store, or it is `taking`.
+    bool isTakenByOther(const Material& m, const Entry& self, const QString& name, const QString& taking) const;
     // Before a document gets `name`: a stored manifest on disk that claims it for another entry is
     // written again first, so that a store killed at any point leaves no claim of another's document.
     void beforePlacing(const Material& m, const Entry& e, const QString& name);
@@ -105,8 +103,6 @@ private:
     // A document of the store has that name, in any letter case.
     bool isOutcome(const Material& m, const QString& name) const;
     bool isPlannedForOther(const Material& m, const QString& name, const Entry* self) const;
-    // Another entry's document waits aside and came from that name.
-    bool isWaitingOrigin(const Material& m, const QString& name, const Entry* self) const;
     void applyRecords(XmlDocument& working, bool outcome, bool* changed) const;
     // The link and the record of an entry in the working manifest, as planned or after the store.
     QPair<QString, QString> linkAndRecord(const Material& m, const Entry& e, bool outcome) const;
@@ -120,7 +116,6 @@ private:
     QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QVector<QPair<QString, QString>> m_written;    // the claims of the stored manifest on disk now
-    QString m_taking;  // the name a document is about to take, while the stored manifest is written for it
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
