@@ -174,6 +174,9 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("two stored copies trading names")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store; expect-saved; store; expect-saved";
+    QTest::newRow("two new documents linked to entries that trade titles")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store; expect-saved";
     QTest::newRow("two stored copies trading names, stopped at any file operation")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
@@ -188,6 +191,19 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere")
         << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
            "store kill:*";
+    // The next run after such a kill stores again: it must not hand in the deleted entry's document.
+    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
+           "store killat:*; reopen; store";
+    // The fifth file operation is the folder sync after the working manifest's rename: the plan's
+    // records are on disk though the store says it could not write them and moved nothing.
+    QTest::newRow("a plan whose working manifest is renamed but not synced, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store stop:5; store";
+    // The next run after a kill: its store leaves nothing the list does not name, loses no copy.
+    QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
 }
 
 void TestStoreSequences::sequence()
