@@ -171,7 +171,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     {
         XmlDocument records;
         QString reason;
-        if (LoadManifest(records, working) && documents.recordPlan(records) && !records.save(working, &reason)) {
+        // The working folder lasts only while the form is open: a write whose file is in place, though
+        // the sync of its folder failed, holds the records (refusing then would leave the plan's links
+        // on disk with nothing moved).
+        if (LoadManifest(records, working) && documents.recordPlan(records) && !records.save(working, &reason)
+            && !readsAs(working, records.toBytes())) {
             m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
                                    + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), reason),
                                QStringLiteral("错误"), core::MsgIcon::Critical);

@@ -405,9 +405,23 @@ bool StoredDocuments::isOutcome(const Material& m, const QString& name) const
     return false;
 }
 
+bool StoredDocuments::isWantedByOther(const Material& m, const Entry& e) const
+{
+    for (const Entry& other : m.entries)
+        if (&other != &e && !other.final.isEmpty() && folded(other.final) == folded(e.own))
+            return true;
+    return false;
+}
+
 void StoredDocuments::stage(Material& m, Entry& e)
 {
-    if (e.own.isEmpty() || e.ownIsSource || e.step != Entry::Step::Move)
+    if (e.own.isEmpty() || e.ownIsSource || !e.ownInPlace)
+        return;
+    // A document that changes names waits aside; so does an earlier copy about to be replaced by a new
+    // one under another name when another entry's document is to have its name (two entries that trade
+    // titles and both get new documents).
+    const bool replacedInTheWay = e.step == Entry::Step::Copy && folded(e.final) != folded(e.own) && isWantedByOther(m, e);
+    if (e.step != Entry::Step::Move && !replacedInTheWay)
         return;
     const QString from = m.path(e.own);
     const QString to = core::temporaryPathFor(from, core::TemporaryPurpose::Staged);
@@ -417,7 +431,7 @@ void StoredDocuments::stage(Material& m, Entry& e)
     if (carried && moveFile(from, to)) {
         e.staged = to;
         e.ownInPlace = false;
-    } else {
+    } else if (e.step == Entry::Step::Move) {
         e.step = Entry::Step::Keep;  // it stays under its own name
         e.planned = e.final;
         e.final = e.own;
@@ -458,8 +472,11 @@ bool StoredDocuments::isFree(const Material& m, const Entry& e) const
     if (isProtected(m, m.path(e.final), &e))
         return false;
     // The name a document waiting aside came from stays free for it to go back to.
+    // An earlier copy waiting for its entry's new copy holds no name: it goes back only when that copy
+    // fails, to whichever of its names is free then.
     for (const Entry& other : m.entries)
-        if (&other != &e && !other.staged.isEmpty() && folded(other.own) == folded(e.final))
+        if (&other != &e && !other.staged.isEmpty() && folded(other.own) == folded(e.final)
+            && !(other.step == Entry::Step::Copy && !other.done))
             return false;
     return true;
 }
@@ -470,7 +487,7 @@ bool StoredDocuments::changesOldClaims() const
         return false;
     for (const Material& m : m_materials)
         for (const Entry& e : m.entries)
-            if ((e.step == Entry::Step::Move && !e.staged.isEmpty())
+            if (!e.staged.isEmpty()
                 || (e.step == Entry::Step::Copy && e.final != e.own && hasClaim(m_oldClaims, m.name, e.final)))
                 return true;
     return false;
@@ -607,11 +624,26 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
         // A copy that got its name before the step that failed is no document of the folder.
         if (!isProtected(m, target, &e) && isDocumentIn(target, m.sub))
             QFile::remove(target);
-        e.outcome = e.ownInPlace ? e.own : QString();
+        if (!e.staged.isEmpty()) {
+            // Its earlier copy, put aside for the new one, is what it keeps.
+            e.outcome = putBack(m, e);
+            afterMoving(m, e);
+        } else {
+            e.outcome = e.ownInPlace ? e.own : QString();
+        }
         settle(m, e, false, report);
         return;
     }
     e.outcome = e.final;
+    // The earlier copy put aside is replaced by this one. Once the claim has followed the entry to its
+    // new copy, nothing names the copy aside: it goes now, so that a store stopped later leaves no
+    // earlier copy for the repair to give back beside the new one.
+    if (!e.staged.isEmpty()) {
+        afterMoving(m, e);
+        if (isDocumentIn(e.staged, m.sub))
+            QFile::remove(e.staged);
+        e.staged.clear();
+    }
     // The entry's earlier copy under another name is replaced by this one.
     if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
         m_superseded.append({&m, m.path(e.own)});
