@@ -180,14 +180,19 @@ public:
         core::interruptFileOperationAt(0);
         if (outsideTree() != outside)
             fail(QStringLiteral("a file outside the working and storage folders changed"));
-        const bool faulty = limit.has_value() || interruptAt > 0;
+        judge(before, limit.has_value() || interruptAt > 0, interruptAt > 0);
+    }
+
+    // The oracle of a store that ended; `before` is the stored manifest's identity before it began.
+    void judge(const QByteArray& before, bool faulty, bool interrupted)
+    {
         // The store wrote its stored manifest when the file is new and the store does not name it as
         // unwritten (a store may write the previous one again, without claims it gives anew, first).
         const QByteArray after = storedManifestIdentity();
         bool unwritten = false;
         for (const AskedMessage& m : std::as_const(prompter.asked))
             unwritten = unwritten || m.text.contains(QStringLiteral("VLMRN.xck"));
-        check(faulty, interruptAt > 0, !after.isEmpty() && after != before && !unwritten,
+        check(faulty, interrupted, !after.isEmpty() && after != before && !unwritten,
               !after.isEmpty() && after != before);
     }
 
@@ -237,10 +242,13 @@ public:
             }
         });
         prompter.asked.clear();
+        const QByteArray before = storedManifestIdentity();
         manager.save();
         core::setFileOperationObserver({});
-        if (!taken)
+        if (!taken) {
+            judge(before, false, false);  // the store ended before the n-th operation: an ordinary store
             return false;
+        }
         const QByteArray written = storedManifestAndBytes();
         QDir(folder()).removeRecursively();
         copyTree(kept, folder());
