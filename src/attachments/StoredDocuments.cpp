@@ -408,7 +408,7 @@ bool StoredDocuments::isOutcome(const Material& m, const QString& name) const
 bool StoredDocuments::isWantedByOther(const Material& m, const Entry& e) const
 {
     for (const Entry& other : m.entries)
-        if (&other != &e && !other.final.isEmpty() && folded(other.final) == folded(e.own))
+        if (&other != &e && !other.done && !other.final.isEmpty() && folded(other.final) == folded(e.own))
             return true;
     return false;
 }
@@ -417,10 +417,11 @@ void StoredDocuments::stage(Material& m, Entry& e)
 {
     if (e.own.isEmpty() || e.ownIsSource || !e.ownInPlace)
         return;
-    // A document that changes names waits aside; so does an earlier copy about to be replaced by a new
-    // one under another name when another entry's document is to have its name (two entries that trade
-    // titles and both get new documents).
-    const bool replacedInTheWay = e.step == Entry::Step::Copy && folded(e.final) != folded(e.own) && isWantedByOther(m, e);
+    // An earlier copy about to be replaced by a new one under another name waits aside when another
+    // entry's document is to have its name and no other way is left (two entries that trade titles and
+    // both get new documents).
+    const bool replacedInTheWay = e.step == Entry::Step::Copy && !e.done && folded(e.final) != folded(e.own)
+                                  && isWantedByOther(m, e);
     if (e.step != Entry::Step::Move && !replacedInTheWay)
         return;
     const QString from = m.path(e.own);
@@ -757,7 +758,8 @@ void StoredDocuments::fill(StoreReport& report)
     // leaves the entry's earlier copy in place until it is complete.
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
-            stage(m, e);
+            if (e.step == Entry::Step::Move)
+                stage(m, e);
     // The previous stored manifest follows the documents moved so far before the copies begin, and
     // again after the last moves: a store stopped meanwhile leaves it naming what is there.
     const bool interim = changesOldClaims();
@@ -769,6 +771,11 @@ void StoredDocuments::fill(StoreReport& report)
             if (e.step == Entry::Step::Copy && isFree(m, e))
                 copy(m, e, report);
     placeWaiting(report, false);
+    // Copies still blocked by one another's earlier copies: those copies wait aside now.
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries)
+            if (e.step == Entry::Step::Copy)
+                stage(m, e);
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
             if (e.step == Entry::Step::Copy && !e.done)

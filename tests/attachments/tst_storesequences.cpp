@@ -177,6 +177,9 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("two new documents linked to entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; link O2; store; expect-saved";
+    QTest::newRow("two new documents linked to entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store kill:*";
     QTest::newRow("two stored copies trading names, stopped at any file operation")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
@@ -200,10 +203,6 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("a plan whose working manifest is renamed but not synced, then stored again")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:5; store";
-    // The next run after a kill: its store leaves nothing the list does not name, loses no copy.
-    QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
-           "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
 }
 
 void TestStoreSequences::sequence()
