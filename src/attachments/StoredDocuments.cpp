@@ -771,11 +771,13 @@ void StoredDocuments::fill(StoreReport& report)
             if (e.step == Entry::Step::Copy && isFree(m, e))
                 copy(m, e, report);
     placeWaiting(report, false);
-    // Copies still blocked by one another's earlier copies: those copies wait aside now.
+    // Copies and moves still blocked by earlier copies that new copies replace: those copies wait
+    // aside now, and the documents whose names they held move there.
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
             if (e.step == Entry::Step::Copy)
                 stage(m, e);
+    placeWaiting(report, false);
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
             if (e.step == Entry::Step::Copy && !e.done)

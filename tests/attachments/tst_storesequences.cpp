@@ -180,6 +180,14 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("two new documents linked to entries that trade titles, killed anywhere")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; link O2; store kill:*";
+    // The entry whose source is gone keeps its earlier copy under its new name; the other's new document
+    // is stored.
+    QTest::newRow("an unreadable source and a new document on entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; vanish O1; link O2; store kill:*; expect-kept 2";
+    QTest::newRow("a new document and an unreadable source on entries that trade titles")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; vanish O2; link O1; store; expect-kept 3";
     QTest::newRow("two stored copies trading names, stopped at any file operation")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
