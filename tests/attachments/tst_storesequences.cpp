@@ -206,6 +206,21 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere, then stored again")
         << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
            "store killat:*; reopen; store";
+    // A copy whose earlier copy another entry's new copy replaces, while its own new name stays another
+    // entry's (that entry's copy failed and it kept its earlier one there): it keeps its earlier copy.
+    QTest::newRow("three new documents along a chain of titles, stopped at any file operation")
+        << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
+           "rename O3 丁; rename O2 丙; rename O1 乙; link O1; link O2; link O3; store stop:*; expect-kept 2 3 4; "
+           "reopen; expect-clean; store";
+    // Only one of two entries that trade titles gets a new document; the other's copy moves.
+    QTest::newRow("one new document linked to one of two stored entries that trade titles")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; store; expect-saved";
+    // A copy that fails keeps its earlier copy, whose name differs only in letter case from the name
+    // another entry's new copy is given: the disc's reader sees one name.
+    QTest::newRow("an earlier copy kept beside a new copy whose name differs only in letter case")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; link O1; "
+           "link O2 PDF; store stop:*; reopen; store";
     // The fifth file operation is the folder sync after the working manifest's rename: the plan's
     // records are on disk though the store says it could not write them and moved nothing.
     QTest::newRow("a plan whose working manifest is renamed but not synced, then stored again")
