@@ -221,6 +221,10 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("an earlier copy kept beside a new copy whose name differs only in letter case")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; link O1; "
            "link O2 PDF; store stop:*; reopen; store";
+    // The stored manifest cannot be written once: the next store still removes the earlier copy the
+    // renumbered entry's new copy replaced.
+    QTest::newRow("an earlier copy replaced while the stored manifest could not be written, then stored again")
+        << "add; add; link O1; link O2; store; delete O1; store stop:*; store";
     // The fifth file operation is the folder sync after the working manifest's rename: the plan's
     // records are on disk though the store says it could not write them and moved nothing.
     QTest::newRow("a plan whose working manifest is renamed but not synced, then stored again")
