@@ -372,11 +372,11 @@ bool StoredDocuments::recordOutcome(XmlDocument& working) const
 
 bool StoredDocuments::isProtected(const Material& m, const QString& path, const Entry* self) const
 {
-    if (!exists(path))
-        return false;
     // A link there is replaced by the file written, never written through.
-    if (!QFileInfo(path).isSymLink() && m_sources.contains(canonical(path)))
+    if (exists(path) && !QFileInfo(path).isSymLink() && m_sources.contains(canonical(path)))
         return true;
+    // Another entry's document under a name that differs only in letter case: the disc's reader sees
+    // one name.
     const QString name = folded(QFileInfo(path).fileName());
     for (const Entry& e : m.entries)
         if (&e != self && ((e.ownInPlace && folded(e.own) == name) || folded(e.outcome) == name))
@@ -405,24 +405,60 @@ bool StoredDocuments::isOutcome(const Material& m, const QString& name) const
     return false;
 }
 
-bool StoredDocuments::isWantedByOther(const Material& m, const Entry& e) const
+void StoredDocuments::stageBlockedCopies(Material& m)
 {
-    for (const Entry& other : m.entries)
-        if (&other != &e && !other.done && !other.final.isEmpty() && folded(other.final) == folded(e.own))
-            return true;
-    return false;
+    // The earlier copies in the way: each one's entry is still to get its new copy under another name,
+    // and another entry still to be stored wants its name.
+    QVector<Entry*> aside;
+    for (Entry& e : m.entries) {
+        if (e.step != Entry::Step::Copy || e.done || !e.ownInPlace || e.ownIsSource || folded(e.final) == folded(e.own))
+            continue;
+        for (const Entry& other : m.entries)
+            if (&other != &e && !other.done && folded(other.final) == folded(e.own)) {
+                aside.append(&e);
+                break;
+            }
+    }
+    auto isAside = [&](const QString& name) {
+        for (const Entry* e : std::as_const(aside))
+            if (folded(e->own) == folded(name))
+                return true;
+        return false;
+    };
+    // Only those whose own new names become free once they are all aside: an earlier copy put aside for
+    // a copy that then cannot have its name would have nowhere to go back to.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (qsizetype i = 0; i < aside.size(); ++i) {
+            const Entry& e = *aside[i];
+            const QString target = m.path(e.final);
+            bool free = !(exists(target) && !QFileInfo(target).isSymLink() && m_sources.contains(canonical(target)));
+            for (const Entry& other : m.entries) {
+                if (&other == &e || !free)
+                    continue;
+                if (folded(other.outcome) == folded(e.final))
+                    free = false;
+                else if (other.ownInPlace && folded(other.own) == folded(e.final))
+                    free = isAside(other.own);
+                else if (!other.staged.isEmpty() && folded(other.own) == folded(e.final) && other.step == Entry::Step::Move)
+                    free = isAside(other.final);  // a document waiting for the name of a copy put aside
+            }
+            if (!free) {
+                aside.removeAt(i);
+                dropped = true;
+                break;
+            }
+        }
+    }
+    for (Entry* e : std::as_const(aside))
+        stage(m, *e);
 }
 
 void StoredDocuments::stage(Material& m, Entry& e)
 {
     if (e.own.isEmpty() || e.ownIsSource || !e.ownInPlace)
         return;
-    // An earlier copy about to be replaced by a new one under another name waits aside when another
-    // entry's document is to have its name and no other way is left (two entries that trade titles and
-    // both get new documents).
-    const bool replacedInTheWay = e.step == Entry::Step::Copy && !e.done && folded(e.final) != folded(e.own)
-                                  && isWantedByOther(m, e);
-    if (e.step != Entry::Step::Move && !replacedInTheWay)
+    if (e.step != Entry::Step::Move && e.step != Entry::Step::Copy)
         return;
     const QString from = m.path(e.own);
     const QString to = core::temporaryPathFor(from, core::TemporaryPurpose::Staged);
@@ -645,10 +681,16 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
             QFile::remove(e.staged);
         e.staged.clear();
     }
-    // The entry's earlier copy under another name is replaced by this one.
+    // The entry's earlier copy under another name is replaced by this one. It goes as soon as the
+    // stored manifest on disk no longer claims it (a store that cannot write its stored manifest
+    // later would leave it unclaimed for good); else once the new one is written.
     if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
-        m_superseded.append({&m, m.path(e.own)});
         e.ownInPlace = false;
+        afterMoving(m, e);
+        if (hasClaim(m_written, m.name, e.own))
+            m_superseded.append({&m, m.path(e.own)});
+        else if (isDocumentIn(m.path(e.own), m.sub) && !isKeptFile(m, m.path(e.own)))
+            QFile::remove(m.path(e.own));
     }
     if (e.own == e.final)
         e.ownInPlace = false;  // its place holds the new copy
@@ -771,12 +813,10 @@ void StoredDocuments::fill(StoreReport& report)
             if (e.step == Entry::Step::Copy && isFree(m, e))
                 copy(m, e, report);
     placeWaiting(report, false);
-    // Copies and moves still blocked by earlier copies that new copies replace: those copies wait
-    // aside now, and the documents whose names they held move there.
+    // Copies and moves still blocked by earlier copies that new copies replace (entries that trade
+    // titles): those copies wait aside now, and the documents whose names they held move there.
     for (Material& m : m_materials)
-        for (Entry& e : m.entries)
-            if (e.step == Entry::Step::Copy)
-                stage(m, e);
+        stageBlockedCopies(m);
     placeWaiting(report, false);
     for (Material& m : m_materials)
         for (Entry& e : m.entries)

@@ -66,8 +66,9 @@ private:
     void readOldClaims();
     void readEntries(XmlDocument& manifest);
     void decide(Material& m);
-    // Another entry's document is to have the name of the entry's own copy.
-    bool isWantedByOther(const Material& m, const Entry& e) const;
+    // Puts aside the earlier copies that blocked copies (entries that trade titles) wait for, when
+    // their entries' new names become free that way.
+    void stageBlockedCopies(Material& m);
     void stage(Material& m, Entry& e);
     void place(Material& m, Entry& e, StoreReport& report);
     // Places the documents waiting aside whose new names are free; with `last`, every one left.

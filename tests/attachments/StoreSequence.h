@@ -243,10 +243,14 @@ public:
         });
         prompter.asked.clear();
         const QByteArray before = storedManifestIdentity();
+        const QMap<QString, QByteArray> outside = outsideTree();
         manager.save();
         core::setFileOperationObserver({});
         if (!taken) {
-            judge(before, false, false);  // the store ended before the n-th operation: an ordinary store
+            // The store ended before the n-th operation: an ordinary store.
+            if (outsideTree() != outside)
+                fail(QStringLiteral("a file outside the working and storage folders changed"));
+            judge(before, false, false);
             return false;
         }
         const QByteArray written = storedManifestAndBytes();
