@@ -70,6 +70,10 @@ QProcessEnvironment XDisplay::programEnvironment(QProcessEnvironment env) const
 {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), m_name);
+    // No session bus here: unset, libdbus would fork from Qt's D-Bus thread to launch one for the
+    // display, and under the sanitizers such a child can hang before it runs anything. An address
+    // of no known kind fails at once and starts nothing.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     // Under the sanitizers: leaks of the system libraries the X platform loads are not the program's.
     QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
     if (!leaks.isEmpty())
