@@ -1,0 +1,100 @@
+// Stores stopped or killed part way (the scripts of StoreScript.h: store stop:*, stop:N, kill:*,
+// killat:*), and the stores after them, each judged by the exact oracle of StoreSequence: whatever file
+// operation a store ends at, the storage folder as the next run opens and repairs it claims no other
+// entry's document, keeps what a stored entry keeps, and hides nothing.
+#include "StoreScript.h"
+
+#include <QtTest>
+
+using namespace testing;
+
+class TestStoreInterruptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sequence_data();
+    void sequence();
+};
+
+void TestStoreInterruptions::sequence_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("a store stopped at any file operation is repaired")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store stop:*; "
+           "reopen; expect-clean; store";
+    QTest::newRow("a renamed entry's copy that cannot be put aside keeps its record")
+        << "add; link O1; store; reopen; rename O1 新名; store stop:11; store";
+    QTest::newRow("an entry added, the store stopped once its stored manifest has its new name")
+        << "add; add; link O2 Pdf; link O1; link F1 PDF; store; add; store stop:*; reopen; store";
+    QTest::newRow("a chain of renumbered copies stopped at any file operation")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store stop:*; reopen; store";
+    QTest::newRow("a chain of renumbered copies killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*; reopen; store";
+    QTest::newRow("a copy's old name taken by another entry, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
+           "link O2 doc; store kill:*; reopen; store kill:*";
+    QTest::newRow("stored from a copy in another folder, killed anywhere")
+        << "add; add; link F1; link O1; link O2; store; reopen copy; store kill:*; reopen; store";
+    QTest::newRow("stored from a copy in another folder, killed anywhere, then stored again")
+        << "add; add; link F1; link O1; link O2; store; reopen copy; store killat:*; reopen; expect-clean; store";
+    QTest::newRow("renumbered while stored from a copy in another folder, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store kill:*; reopen; store";
+    QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
+        << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
+    QTest::newRow("two new documents linked to entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store kill:*";
+    // The entry whose source is gone keeps its earlier copy under its new name; the other's new document
+    // is stored.
+    QTest::newRow("an unreadable source and a new document on entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; vanish O1; link O2; store kill:*; expect-kept 2";
+    QTest::newRow("two stored copies trading names, stopped at any file operation")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
+    // A copy elsewhere of an older version of the folder: the name its document gets here is another
+    // entry's in this folder's stored manifest, which must not claim it while the copy is made.
+    QTest::newRow("two stored copies trading names, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store kill:*";
+    QTest::newRow("three stored copies in a cycle of names, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
+           "rename O1 丁; rename O3 甲; rename O2 丙; rename O1 乙; store kill:*";
+    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
+           "store kill:*";
+    // The next run after such a kill stores again: it must not hand in the deleted entry's document.
+    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
+           "store killat:*; reopen; store";
+    // A copy whose earlier copy another entry's new copy replaces, while its own new name stays another
+    // entry's (that entry's copy failed and it kept its earlier one there): it keeps its earlier copy.
+    QTest::newRow("three new documents along a chain of titles, stopped at any file operation")
+        << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
+           "rename O3 丁; rename O2 丙; rename O1 乙; link O1; link O2; link O3; store stop:*; expect-kept 2 3 4; "
+           "reopen; expect-clean; store";
+    // A copy that fails keeps its earlier copy, whose name differs only in letter case from the name
+    // another entry's new copy is given: the disc's reader sees one name.
+    QTest::newRow("an earlier copy kept beside a new copy whose name differs only in letter case")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; link O1; "
+           "link O2 PDF; store stop:*; reopen; store";
+    // The stored manifest cannot be written once: the next store still removes the earlier copy the
+    // renumbered entry's new copy replaced.
+    QTest::newRow("an earlier copy replaced while the stored manifest could not be written, then stored again")
+        << "add; add; link O1; link O2; store; delete O1; store stop:*; store";
+    // The fifth file operation is the folder sync after the working manifest's rename: the plan's
+    // records are on disk though the store says it could not write them and moved nothing.
+    QTest::newRow("a plan whose working manifest is renamed but not synced, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store stop:5; store";
+}
+
+void TestStoreInterruptions::sequence()
+{
+    QFETCH(QString, script);
+    const QString fault = scriptFault(script);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+QTEST_GUILESS_MAIN(TestStoreInterruptions)
+#include "tst_storeinterruptions.moc"
