@@ -207,7 +207,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     bool recorded = LoadManifest(records, working);
     if (recorded && documents.recordOutcome(records)) {
         m_movedDocuments = true;
-        recorded = records.save(working, &reason);
+        // In place though its folder's sync failed, the records hold (see the plan's write).
+        recorded = records.save(working, &reason) || readsAs(working, records.toBytes());
         if (!recorded)
             report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), reason);
     }

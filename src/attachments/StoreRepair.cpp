@@ -28,10 +28,17 @@ bool isEarlierWriteLeftover(const QDir& dir, const QString& name, bool topFolder
     return QFileInfo(dir.filePath(target)).isFile();
 }
 
+// Some file of the folder has the name in any letter case: the disc's reader sees one name.
 bool taken(const QDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return true;
+    const QString folded = name.toCaseFolded();
+    for (const QString& other : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (other.toCaseFolded() == folded)
+            return true;
+    return false;
 }
 
 // `name`, or "stem (n).ext" for the first n from 2 whose name is free and within the length a name

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace attachments {
@@ -378,8 +379,9 @@ bool StoredDocuments::isProtected(const Material& m, const QString& path, const 
     // Another entry's document under a name that differs only in letter case: the disc's reader sees
     // one name.
     const QString name = folded(QFileInfo(path).fileName());
+    // (An unlinked entry's copy goes at the end of the store: it holds no name.)
     for (const Entry& e : m.entries)
-        if (&e != self && ((e.ownInPlace && folded(e.own) == name) || folded(e.outcome) == name))
+        if (&e != self && ((e.ownInPlace && e.step != Entry::Step::Drop && folded(e.own) == name) || folded(e.outcome) == name))
             return true;
     return false;
 }
@@ -425,30 +427,37 @@ void StoredDocuments::stageBlockedCopies(Material& m)
                 return true;
         return false;
     };
-    // Only those whose own new names become free once they are all aside: an earlier copy put aside for
-    // a copy that then cannot have its name would have nowhere to go back to.
+    // A name becomes free once those are aside: no document of the store has it, no earlier copy that
+    // stays, no linked source; a document waiting to go back to it leaves it for a name that becomes
+    // free in turn (a chain of moves).
+    std::function<bool(const QString&, qsizetype)> becomesFree = [&](const QString& name, qsizetype depth) {
+        if (depth > m.entries.size())
+            return false;  // a cycle of waiting documents: only the last moves of the store break it
+        const QString target = m.path(name);
+        if (exists(target) && !QFileInfo(target).isSymLink() && m_sources.contains(canonical(target)))
+            return false;
+        for (const Entry& other : m.entries) {
+            if (folded(other.outcome) == folded(name))
+                return false;
+            if (other.ownInPlace && other.step != Entry::Step::Drop && folded(other.own) == folded(name)
+                && !isAside(other.own))
+                return false;
+            if (!other.staged.isEmpty() && other.step == Entry::Step::Move && !other.done
+                && folded(other.own) == folded(name) && !becomesFree(other.final, depth + 1))
+                return false;
+        }
+        return true;
+    };
+    // Only those whose own new names become free: an earlier copy put aside for a copy that then
+    // cannot have its name would have nowhere to go back to.
     for (bool dropped = true; dropped;) {
         dropped = false;
-        for (qsizetype i = 0; i < aside.size(); ++i) {
-            const Entry& e = *aside[i];
-            const QString target = m.path(e.final);
-            bool free = !(exists(target) && !QFileInfo(target).isSymLink() && m_sources.contains(canonical(target)));
-            for (const Entry& other : m.entries) {
-                if (&other == &e || !free)
-                    continue;
-                if (folded(other.outcome) == folded(e.final))
-                    free = false;
-                else if (other.ownInPlace && folded(other.own) == folded(e.final))
-                    free = isAside(other.own);
-                else if (!other.staged.isEmpty() && folded(other.own) == folded(e.final) && other.step == Entry::Step::Move)
-                    free = isAside(other.final);  // a document waiting for the name of a copy put aside
-            }
-            if (!free) {
+        for (qsizetype i = 0; i < aside.size(); ++i)
+            if (!becomesFree(aside[i]->final, 0)) {
                 aside.removeAt(i);
                 dropped = true;
                 break;
             }
-        }
     }
     for (Entry* e : std::as_const(aside))
         stage(m, *e);

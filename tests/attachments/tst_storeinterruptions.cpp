@@ -87,6 +87,23 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a plan whose working manifest is renamed but not synced, then stored again")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:5; store";
+    // Stored from a copy in another folder, renumbered, and the working manifest's last write fails only
+    // at the sync of its folder: the links it holds name documents of this folder, and the next store
+    // must read them there, not in the copy.
+    QTest::newRow("renumbered while stored from a copy in another folder, stopped at any file operation, then stored again")
+        << "add; add; link O1; link O2; store; reopen copy; delete O1; store stop:*; store";
+    // Two reopened copies move along a chain of titles while the first entry's new document takes the
+    // name the last one held; one file operation fails: no document is left aside, and none is left
+    // under a name its list does not name.
+    QTest::newRow("a new document at the head of a chain of reopened copies, stopped at any file operation")
+        << "add; add; add; rename O1 丁; rename O2 甲; rename O3 乙; link O1; link O2; link O3; store; reopen; "
+           "rename O1 戊; rename O2 丙; rename O3 甲; rename O1 乙; rename O2 丁; link O1; store stop:*; reopen; "
+           "expect-clean; store";
+    // The same with the last stored copy in another letter case: a copy given back beside a name that
+    // differs only in letter case is not lost.
+    QTest::newRow("a new document at the head of a chain of reopened copies in two letter cases, stopped anywhere")
+        << "add; add; add; rename O1 丁; rename O2 甲; rename O3 乙; link O1; link O2; link O3 PDF; store; reopen; "
+           "rename O1 戊; rename O2 丙; rename O3 甲; rename O1 乙; rename O2 丁; link O1; store stop:*; reopen; store";
 }
 
 void TestStoreInterruptions::sequence()

@@ -47,6 +47,20 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("two new documents linked to entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; link O2; store; expect-saved";
+    // An unlinked entry's earlier copy waits for the end of the store to go, under the name another
+    // entry's new document is given (in the same or another letter case): the new document is stored
+    // all the same.
+    QTest::newRow("an unlinked entry's earlier copy under the name another entry's new document takes")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; clear O1; rename O1 丙; rename O2 甲; "
+           "link O2; store; expect-saved";
+    QTest::newRow("an unlinked entry's earlier copy under the name, in another letter case, of another's new document")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; clear O1; rename O1 丙; rename O2 甲; "
+           "link O2 PDF; store; expect-saved";
+    // Three reopened entries pass their titles round, the last with a new document: the two stored
+    // copies move along the chain and the new document takes the first one's name.
+    QTest::newRow("a new document at the end of a chain of reopened copies that pass their titles round")
+        << "add; add; add; rename O1 丙; rename O2 丁; rename O3 乙; link O1; link O2; link O3; store; reopen; "
+           "rename O1 戊; rename O3 丙; rename O2 乙; rename O1 丁; link O3; store; expect-saved";
     QTest::newRow("a new document and an unreadable source on entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; vanish O2; link O1; store; expect-kept 3";
