@@ -569,8 +569,10 @@ void StoredDocuments::writeInterimManifest(const QString& taking)
                     owner = &e;
             if (owner && !owner->outcome.isEmpty())
                 claim = owner->outcome;
-            else if (owner && !owner->staged.isEmpty() && isTakenByOther(*m, *owner, name, taking))
+            else if (owner && (!owner->staged.isEmpty() || owner->step == Entry::Step::Drop)
+                     && isTakenByOther(*m, *owner, name, taking))
                 claim.clear();  // another document has, or takes, the name this one waits to go back to
+                                // (or, unlinked, leaves)
             else if (!owner)
                 for (const Entry& e : m->entries)
                     if ((e.step == Entry::Step::Copy || e.step == Entry::Step::Move) && e.final != e.movedFrom

@@ -104,6 +104,14 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a new document at the head of a chain of reopened copies in two letter cases, stopped anywhere")
         << "add; add; add; rename O1 丁; rename O2 甲; rename O3 乙; link O1; link O2; link O3 PDF; store; reopen; "
            "rename O1 戊; rename O2 丙; rename O3 甲; rename O1 乙; rename O2 丁; link O1; store stop:*; reopen; store";
+    // An unlinked entry's earlier copy under the name another entry's new document takes: the stored
+    // manifest on disk never claims that document for the unlinked entry.
+    QTest::newRow("an unlinked entry's earlier copy under the name another entry's new document takes, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
+           "link O2; store kill:*";
+    QTest::newRow("an unlinked entry's earlier copy under the name another entry's stored copy takes, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
+           "store kill:*";
 }
 
 void TestStoreInterruptions::sequence()
