@@ -112,6 +112,12 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("an unlinked entry's earlier copy under the name another entry's stored copy takes, killed anywhere")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
            "store kill:*";
+    // The same while the stored manifest then cannot be written: the one on disk must not keep that claim.
+    QTest::newRow("an unlinked entry's earlier copy replaced by another entry's copy, stopped at any file operation")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
+           "store stop:*";
+    QTest::newRow("an unlinked entry's earlier copy replaced by a renumbered copy, stopped at any file operation")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; clear O2; delete O1; store stop:*";
 }
 
 void TestStoreInterruptions::sequence()
