@@ -201,6 +201,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // was stopped after its rename).
     if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes()))
         documents.removeUnclaimed();
+    else
+        documents.removeUnclaimedOnDisk();
 
     // The records of what the store left; stored links now name documents of this folder.
     XmlDocument records;

@@ -721,7 +721,9 @@ void StoredDocuments::removeLeftovers(Material& m)
 {
     if (!m.ownSub || !QFileInfo(m.sub).isDir())
         return;
-    auto removable = [&](const QString& path) { return isDocumentIn(path, m.sub) && !isKeptFile(m, path); };
+    auto removable = [&](const QString& path) {
+        return isDocumentIn(path, m.sub) && !isKeptFile(m, path) && !isClaimedOnDisk(m.name, path);
+    };
     // Copies of entries that were unlinked.
     for (Entry& e : m.entries) {
         if (e.step != Entry::Step::Drop || !e.ownInPlace)
@@ -753,7 +755,7 @@ void StoredDocuments::removeOldClaims()
         if (!IsSafeNameComponent(material) || !IsSafeNameComponent(name) || isTemporaryName(name)
             || !isOwnSubFolder(m_folder, sub) || !isDocumentIn(path, sub) || m_sources.contains(canonical(path)))
             continue;
-        if (m && isKeptFile(*m, path))
+        if ((m && isKeptFile(*m, path)) || isClaimedOnDisk(material, path))
             continue;
         bool waiting = false;  // an entry's copy put aside that could not go back
         if (m)
@@ -793,15 +795,34 @@ void StoredDocuments::removeEmptySubFolders()
     }
 }
 
+bool StoredDocuments::isClaimedOnDisk(const QString& material, const QString& path) const
+{
+    if (!m_keepClaimedOnDisk)
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    for (const auto& [m, n] : m_written)
+        if (m == material && n == name)
+            return true;
+    return false;
+}
+
 void StoredDocuments::removeUnclaimed()
 {
     for (const auto& [m, path] : std::as_const(m_superseded))
-        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path))
+        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path) && !isClaimedOnDisk(m->name, path))
             QFile::remove(path);
     for (Material& m : m_materials)
         removeLeftovers(m);
     removeOldClaims();
-    removeEmptySubFolders();
+    if (!m_keepClaimedOnDisk)
+        removeEmptySubFolders();
+}
+
+void StoredDocuments::removeUnclaimedOnDisk()
+{
+    m_keepClaimedOnDisk = true;
+    removeUnclaimed();
+    m_keepClaimedOnDisk = false;
 }
 
 void StoredDocuments::fill(StoreReport& report)

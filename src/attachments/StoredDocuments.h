@@ -52,6 +52,10 @@ public:
     // unlinked, earlier copies replaced under another name, a file whose name differs from a stored
     // document's only in letter case, and the sub-folders of materials left without documents.
     void removeUnclaimed();
+    // When the new stored manifest could not be written: the same, but only what the stored manifest
+    // on disk (the previous one, as the moves left it) does not claim either, so that no document that
+    // is gone stays behind unclaimed for good.
+    void removeUnclaimedOnDisk();
     // The records and links of what the store left, set in the working manifest. A stored link to a
     // document of another folder follows it into this one, or, when it could not be stored, becomes the
     // path of the document it names. True when the working manifest changed.
@@ -96,6 +100,8 @@ private:
     void settle(const Material& m, const Entry& e, bool fresh, StoreReport& report);
     void removeLeftovers(Material& m);
     void removeOldClaims();
+    // While only what the stored manifest on disk does not claim may go: it claims that file.
+    bool isClaimedOnDisk(const QString& material, const QString& path) const;
     void removeEmptySubFolders();
     // A file of the sub-folder that no write or removal may touch for `self`: another entry's own copy
     // still in place, or a file an entry links to.
@@ -119,6 +125,7 @@ private:
     QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QVector<QPair<QString, QString>> m_written;    // the claims of the stored manifest on disk now
+    bool m_keepClaimedOnDisk = false;
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;

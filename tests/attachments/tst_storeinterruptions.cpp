@@ -118,6 +118,11 @@ void TestStoreInterruptions::sequence_data()
            "store stop:*";
     QTest::newRow("an unlinked entry's earlier copy replaced by a renumbered copy, stopped at any file operation")
         << "add; add; add; link O1; link O2; link O3; store; reopen; clear O2; delete O1; store stop:*";
+    // A deleted entry's document whose claim the moves already dropped from the stored manifest on disk,
+    // while the new stored manifest cannot be written: it goes all the same, not left unclaimed for good.
+    QTest::newRow("a deleted entry's document beside a name in another letter case, stopped at any file operation")
+        << "add; add; add; link O1 doc; rename O1 甲; link O2 PDF; rename O2 乙; link O3 pdf; store; reopen; "
+           "delete O2; rename O2 乙; store stop:*; reopen; store";
 }
 
 void TestStoreInterruptions::sequence()
