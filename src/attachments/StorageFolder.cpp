@@ -42,6 +42,14 @@ bool readsAs(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
 }
 
+// Written, or in place with only the sync of its folder failed. The working manifest lives only while
+// the form is open, so such a write holds its records (refusing then would leave them on disk with the
+// store undone).
+bool savedInPlace(const XmlDocument& document, const QString& path, QString* reason)
+{
+    return document.save(path, reason) || readsAs(path, document.toBytes());
+}
+
 // A file the store could not write, named as the user knows it, with the reason (a reason never
 // names the file itself).
 QString unwrittenFile(const QString& name, const QString& reason)
@@ -171,11 +179,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     {
         XmlDocument records;
         QString reason;
-        // The working folder lasts only while the form is open: a write whose file is in place, though
-        // the sync of its folder failed, holds the records (refusing then would leave the plan's links
-        // on disk with nothing moved).
-        if (LoadManifest(records, working) && documents.recordPlan(records) && !records.save(working, &reason)
-            && !readsAs(working, records.toBytes())) {
+        if (LoadManifest(records, working) && documents.recordPlan(records) && !savedInPlace(records, working, &reason)) {
             m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
                                    + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), reason),
                                QStringLiteral("错误"), core::MsgIcon::Critical);
@@ -209,8 +213,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     bool recorded = LoadManifest(records, working);
     if (recorded && documents.recordOutcome(records)) {
         m_movedDocuments = true;
-        // In place though its folder's sync failed, the records hold (see the plan's write).
-        recorded = records.save(working, &reason) || readsAs(working, records.toBytes());
+        recorded = savedInPlace(records, working, &reason);
         if (!recorded)
             report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), reason);
     }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace attachments {
@@ -28,24 +29,15 @@ bool isEarlierWriteLeftover(const QDir& dir, const QString& name, bool topFolder
     return QFileInfo(dir.filePath(target)).isFile();
 }
 
-// Some file of the folder has the name in any letter case: the disc's reader sees one name.
-bool taken(const QDir& dir, const QString& name)
-{
-    const QString path = dir.filePath(name);
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        return true;
-    const QString folded = name.toCaseFolded();
-    for (const QString& other : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (other.toCaseFolded() == folded)
-            return true;
-    return false;
-}
-
-// `name`, or "stem (n).ext" for the first n from 2 whose name is free and within the length a name
-// may have; "" when none is.
+// `name`, or "stem (n).ext" for the first n from 2 whose name is free (no file of the folder has it in
+// any letter case: the disc's reader sees one name) and within the length a name may have; "" when none
+// is.
 QString freeNameFor(const QDir& dir, const QString& name)
 {
-    if (!taken(dir, name))
+    QSet<QString> taken;
+    for (const QString& other : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        taken.insert(other.toCaseFolded());
+    if (!taken.contains(name.toCaseFolded()))
         return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
@@ -54,7 +46,7 @@ QString freeNameFor(const QDir& dir, const QString& name)
         const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
         if (candidate.toUtf8().size() > 255)
             return QString();
-        if (!taken(dir, candidate))
+        if (!taken.contains(candidate.toCaseFolded()))
             return candidate;
     }
     return QString();

@@ -112,6 +112,17 @@ bool hasClaim(const QVector<QPair<QString, QString>>& claims, const QString& mat
     return false;
 }
 
+// The claims hold the file at `path` in that material under its exact name (a claim names the file a
+// link resolves to on this disk).
+bool isClaimedExactly(const QVector<QPair<QString, QString>>& claims, const QString& material, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const auto& [m, n] : claims)
+        if (m == material && n == name)
+            return true;
+    return false;
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     std::error_code error;
@@ -571,8 +582,8 @@ void StoredDocuments::writeInterimManifest(const QString& taking)
                 claim = owner->outcome;
             else if (owner && (!owner->staged.isEmpty() || owner->step == Entry::Step::Drop)
                      && isTakenByOther(*m, *owner, name, taking))
-                claim.clear();  // another document has, or takes, the name this one waits to go back to
-                                // (or, unlinked, leaves)
+                claim.clear();  // another document has, or takes, the name this one waits to go back
+                                // to, or the name an unlinked entry's copy leaves
             else if (!owner)
                 for (const Entry& e : m->entries)
                     if ((e.step == Entry::Step::Copy || e.step == Entry::Step::Move) && e.final != e.movedFrom
@@ -717,12 +728,12 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
         report.kept << label + QStringLiteral("（") + e.outcome + QStringLiteral("）");
 }
 
-void StoredDocuments::removeLeftovers(Material& m)
+void StoredDocuments::removeLeftovers(Material& m, const Claims& keep)
 {
     if (!m.ownSub || !QFileInfo(m.sub).isDir())
         return;
     auto removable = [&](const QString& path) {
-        return isDocumentIn(path, m.sub) && !isKeptFile(m, path) && !isClaimedOnDisk(m.name, path);
+        return isDocumentIn(path, m.sub) && !isKeptFile(m, path) && !isClaimedExactly(keep, m.name, path);
     };
     // Copies of entries that were unlinked.
     for (Entry& e : m.entries) {
@@ -742,7 +753,7 @@ void StoredDocuments::removeLeftovers(Material& m)
     }
 }
 
-void StoredDocuments::removeOldClaims()
+void StoredDocuments::removeOldClaims(const Claims& keep)
 {
     // The copies the previous stored manifest claimed for entries that are gone.
     for (const auto& [material, name] : std::as_const(m_oldClaims)) {
@@ -755,7 +766,7 @@ void StoredDocuments::removeOldClaims()
         if (!IsSafeNameComponent(material) || !IsSafeNameComponent(name) || isTemporaryName(name)
             || !isOwnSubFolder(m_folder, sub) || !isDocumentIn(path, sub) || m_sources.contains(canonical(path)))
             continue;
-        if ((m && isKeptFile(*m, path)) || isClaimedOnDisk(material, path))
+        if ((m && isKeptFile(*m, path)) || isClaimedExactly(keep, material, path))
             continue;
         bool waiting = false;  // an entry's copy put aside that could not go back
         if (m)
@@ -795,34 +806,25 @@ void StoredDocuments::removeEmptySubFolders()
     }
 }
 
-bool StoredDocuments::isClaimedOnDisk(const QString& material, const QString& path) const
+void StoredDocuments::removeUnclaimed(const Claims& keep)
 {
-    if (!m_keepClaimedOnDisk)
-        return false;
-    const QString name = QFileInfo(path).fileName();
-    for (const auto& [m, n] : m_written)
-        if (m == material && n == name)
-            return true;
-    return false;
+    for (const auto& [m, path] : std::as_const(m_superseded))
+        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path) && !isClaimedExactly(keep, m->name, path))
+            QFile::remove(path);
+    for (Material& m : m_materials)
+        removeLeftovers(m, keep);
+    removeOldClaims(keep);
 }
 
 void StoredDocuments::removeUnclaimed()
 {
-    for (const auto& [m, path] : std::as_const(m_superseded))
-        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path) && !isClaimedOnDisk(m->name, path))
-            QFile::remove(path);
-    for (Material& m : m_materials)
-        removeLeftovers(m);
-    removeOldClaims();
-    if (!m_keepClaimedOnDisk)
-        removeEmptySubFolders();
+    removeUnclaimed({});
+    removeEmptySubFolders();
 }
 
 void StoredDocuments::removeUnclaimedOnDisk()
 {
-    m_keepClaimedOnDisk = true;
-    removeUnclaimed();
-    m_keepClaimedOnDisk = false;
+    removeUnclaimed(m_written);
 }
 
 void StoredDocuments::fill(StoreReport& report)

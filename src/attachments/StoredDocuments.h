@@ -98,10 +98,11 @@ private:
     QString putBack(Material& m, Entry& e);
     // The report of the entry: stored anew from its source, kept, or left out.
     void settle(const Material& m, const Entry& e, bool fresh, StoreReport& report);
-    void removeLeftovers(Material& m);
-    void removeOldClaims();
-    // While only what the stored manifest on disk does not claim may go: it claims that file.
-    bool isClaimedOnDisk(const QString& material, const QString& path) const;
+    using Claims = QVector<QPair<QString, QString>>;  // material, stored name
+    // The removals of removeUnclaimed, of all but the files `keep` claims by their exact names.
+    void removeUnclaimed(const Claims& keep);
+    void removeLeftovers(Material& m, const Claims& keep);
+    void removeOldClaims(const Claims& keep);
     void removeEmptySubFolders();
     // A file of the sub-folder that no write or removal may touch for `self`: another entry's own copy
     // still in place, or a file an entry links to.
@@ -125,7 +126,6 @@ private:
     QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QVector<QPair<QString, QString>> m_written;    // the claims of the stored manifest on disk now
-    bool m_keepClaimedOnDisk = false;
     QSet<QString> m_sources;                        // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
