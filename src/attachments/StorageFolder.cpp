@@ -191,7 +191,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     report.textFile = textName;
     report.textWritten = m_submission.SaveSubmissionFile(k, textPath);
 
+    documents.beginJournal();
     documents.fill(report);
+    documents.prepareCommit(stored.toBytes());
 
     // The list, then the stored manifest last: it claims only what is in the folder now.
     QString reason;
@@ -207,6 +209,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         documents.removeUnclaimed();
     else
         documents.removeUnclaimedOnDisk();
+    documents.endJournal();
 
     // The records of what the store left; stored links now name documents of this folder.
     XmlDocument records;

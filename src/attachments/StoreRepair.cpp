@@ -1,5 +1,6 @@
 #include "attachments/StoreRepair.h"
 
+#include "attachments/StoreJournal.h"
 #include "core/AtomicFile.h"
 
 #include <QDir>
@@ -87,6 +88,7 @@ QStringList RepairInterruptedStore(const QString& folder, const QStringList& mat
     const QFileInfo top(folder);
     if (folder.isEmpty() || !top.isDir())
         return restored;
+    SettleStoreJournal(folder);
     repairOne(folder, QString(), true, restored);
     QStringList seen;
     for (const QString& material : materials) {

@@ -3,6 +3,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/EntryNames.h"
 #include "attachments/Manifest.h"
+#include "attachments/StoreJournal.h"
 #include "attachments/StoreRecord.h"
 #include "attachments/StoreReport.h"
 #include "attachments/StoredManifest.h"
@@ -11,6 +12,7 @@
 #include "shell/FolderUtilities.h"
 #include "shell/PathUtilities.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,8 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace attachments {
 
@@ -176,7 +180,12 @@ StoredDocuments::~StoredDocuments() = default;
 void StoredDocuments::readOldClaims()
 {
     auto old = std::make_unique<XmlDocument>();
-    if (!LoadManifest(*old, m_folder + QLatin1Char('/') + StoredManifestName) || FindUnsafeName(*old, false, nullptr))
+    const QString path = m_folder + QLatin1Char('/') + StoredManifestName;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_oldBytes = file.readAll();
+    if (!old->parse(m_oldBytes) || old->root()->name() != QLatin1String("offer") || FindUnsafeName(*old, false, nullptr))
         return;
     m_old = std::move(old);
     for (XmlNode* m : MaterialsOf(*m_old)) {
@@ -403,7 +412,7 @@ bool StoredDocuments::isKeptFile(const Material& m, const QString& path) const
         return true;
     const QString name = QFileInfo(path).fileName();
     for (const Entry& e : m.entries) {
-        for (const QString& kept : {e.outcome, e.ownInPlace ? e.own : QString()})
+        for (const QString& kept : {e.outcome, e.ownInPlace && e.step != Entry::Step::Drop ? e.own : QString()})
             if (!kept.isEmpty() && (kept == name || sameFile(path, m.path(kept))))
                 return true;
     }
@@ -616,6 +625,14 @@ bool StoredDocuments::isTakenByOther(const Material& m, const Entry& self, const
 
 void StoredDocuments::beforePlacing(const Material& m, const Entry& e, const QString& name)
 {
+    // A file the document replaces keeps a second name until the store ends: the store can still be
+    // undone, and no file the journal follows gives its number to a new one meanwhile.
+    const QString path = m.path(name);
+    if (m_journal && isDocumentIn(path, m.sub)) {
+        const QString aside = core::temporaryPathFor(path, core::TemporaryPurpose::Staged);
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
+            m_superseded.append({&m, aside});
+    }
     // The stored manifest on disk must not name the file about to be replaced as another entry's.
     if (folded(name) != folded(e.movedFrom) && hasClaim(m_written, m.name, name))
         writeInterimManifest(name);
@@ -694,25 +711,18 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
         return;
     }
     e.outcome = e.final;
-    // The earlier copy put aside is replaced by this one. Once the claim has followed the entry to its
-    // new copy, nothing names the copy aside: it goes now, so that a store stopped later leaves no
-    // earlier copy for the repair to give back beside the new one.
+    // The earlier copy put aside, or left under another name, is replaced by this one. The claim
+    // follows the entry to its new copy; the earlier copy goes with the other removals, once the
+    // stored manifest that no longer claims it is written (until then the store can be undone).
     if (!e.staged.isEmpty()) {
         afterMoving(m, e);
-        if (isDocumentIn(e.staged, m.sub))
-            QFile::remove(e.staged);
+        m_superseded.append({&m, e.staged});
         e.staged.clear();
     }
-    // The entry's earlier copy under another name is replaced by this one. It goes as soon as the
-    // stored manifest on disk no longer claims it (a store that cannot write its stored manifest
-    // later would leave it unclaimed for good); else once the new one is written.
     if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
         e.ownInPlace = false;
         afterMoving(m, e);
-        if (hasClaim(m_written, m.name, e.own))
-            m_superseded.append({&m, m.path(e.own)});
-        else if (isDocumentIn(m.path(e.own), m.sub) && !isKeptFile(m, m.path(e.own)))
-            QFile::remove(m.path(e.own));
+        m_superseded.append({&m, m.path(e.own)});
     }
     if (e.own == e.final)
         e.ownInPlace = false;  // its place holds the new copy
@@ -728,7 +738,7 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
         report.kept << label + QStringLiteral("（") + e.outcome + QStringLiteral("）");
 }
 
-void StoredDocuments::removeLeftovers(Material& m, const Claims& keep)
+void StoredDocuments::leftoversOf(const Material& m, const Claims& keep, QStringList& out) const
 {
     if (!m.ownSub || !QFileInfo(m.sub).isDir())
         return;
@@ -736,24 +746,19 @@ void StoredDocuments::removeLeftovers(Material& m, const Claims& keep)
         return isDocumentIn(path, m.sub) && !isKeptFile(m, path) && !isClaimedExactly(keep, m.name, path);
     };
     // Copies of entries that were unlinked.
-    for (Entry& e : m.entries) {
-        if (e.step != Entry::Step::Drop || !e.ownInPlace)
-            continue;
-        e.ownInPlace = false;
-        const QString path = m.path(e.own);
-        if (removable(path))
-            QFile::remove(path);
-    }
+    for (const Entry& e : m.entries)
+        if (e.step == Entry::Step::Drop && e.ownInPlace && removable(m.path(e.own)))
+            out << m.path(e.own);
     // A file whose name differs from a stored document's only in letter case: the disc's reader sees
     // one name.
     for (const QFileInfo& file : QDir(m.sub).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = file.fileName();
         if (!isTemporaryName(name) && isOutcome(m, name) && removable(file.filePath()))
-            QFile::remove(file.filePath());
+            out << file.filePath();
     }
 }
 
-void StoredDocuments::removeOldClaims(const Claims& keep)
+void StoredDocuments::oldClaimsGone(const Claims& keep, QStringList& out) const
 {
     // The copies the previous stored manifest claimed for entries that are gone.
     for (const auto& [material, name] : std::as_const(m_oldClaims)) {
@@ -773,7 +778,7 @@ void StoredDocuments::removeOldClaims(const Claims& keep)
             for (const Entry& e : m->entries)
                 waiting = waiting || (!e.staged.isEmpty() && folded(e.own) == folded(name));
         if (!waiting)
-            QFile::remove(path);
+            out << path;
     }
 }
 
@@ -806,14 +811,31 @@ void StoredDocuments::removeEmptySubFolders()
     }
 }
 
+QStringList StoredDocuments::unclaimedFiles(const Claims& keep) const
+{
+    QStringList out;
+    // (One put aside under a temporary name is no document of the folder, whatever it is.)
+    for (const auto& [m, path] : std::as_const(m_superseded))
+        if (isDocumentIn(path, m->sub)
+            && (isTemporaryName(QFileInfo(path).fileName())
+                || (!isKeptFile(*m, path) && !isClaimedExactly(keep, m->name, path))))
+            out << path;
+    for (const Material& m : m_materials)
+        leftoversOf(m, keep, out);
+    oldClaimsGone(keep, out);
+    out.removeDuplicates();
+    return out;
+}
+
 void StoredDocuments::removeUnclaimed(const Claims& keep)
 {
-    for (const auto& [m, path] : std::as_const(m_superseded))
-        if (isDocumentIn(path, m->sub) && !isKeptFile(*m, path) && !isClaimedExactly(keep, m->name, path))
-            QFile::remove(path);
+    for (const QString& path : unclaimedFiles(keep))
+        QFile::remove(path);
+    // An unlinked entry's copy is no longer there for it.
     for (Material& m : m_materials)
-        removeLeftovers(m, keep);
-    removeOldClaims(keep);
+        for (Entry& e : m.entries)
+            if (e.step == Entry::Step::Drop)
+                e.ownInPlace = false;
 }
 
 void StoredDocuments::removeUnclaimed()
@@ -825,6 +847,53 @@ void StoredDocuments::removeUnclaimed()
 void StoredDocuments::removeUnclaimedOnDisk()
 {
     removeUnclaimed(m_written);
+}
+
+void StoredDocuments::beginJournal()
+{
+    if (!m_old)
+        return;
+    StoreJournal journal;
+    journal.storedManifest = m_oldBytes;
+    QStringList materials;
+    for (const Material& m : m_materials)
+        materials << m.name;
+    for (const auto& claim : std::as_const(m_oldClaims))
+        materials << claim.first;
+    materials.removeDuplicates();
+    for (const QString& material : std::as_const(materials))
+        if (isOwnSubFolder(m_folder, m_folder + QLatin1Char('/') + material))
+            journal.files += JournalFilesIn(m_folder, material);
+    for (const Material& m : m_materials)
+        for (const Entry& e : m.entries)
+            if (e.step == Entry::Step::Copy && !e.final.isEmpty())
+                journal.copies.append({m.name, e.final, e.ownInPlace && e.own == e.final});
+    m_journal = WriteStoreJournal(m_folder, journal);
+    if (!m_journal)
+        QFile::remove(StoreJournalPath(m_folder));  // one left by the write would undo this store
+    m_journalStart = std::move(journal);
+}
+
+void StoredDocuments::prepareCommit(const QByteArray& finalBytes)
+{
+    if (!m_journal)
+        return;
+    StoreJournal journal = m_journalStart;
+    journal.finalDigest = QCryptographicHash::hash(finalBytes, QCryptographicHash::Sha256);
+    for (const QString& path : unclaimedFiles({})) {
+        const QFileInfo info(path);
+        if (const auto file = JournalFileAt(path, info.dir().dirName()))
+            journal.removals.append(*file);
+    }
+    if (!WriteStoreJournal(m_folder, journal))
+        endJournal();  // the journal as it was would undo a store that ended
+}
+
+void StoredDocuments::endJournal()
+{
+    if (m_journal)
+        QFile::remove(StoreJournalPath(m_folder));
+    m_journal = false;
 }
 
 void StoredDocuments::fill(StoreReport& report)

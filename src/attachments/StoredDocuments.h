@@ -15,6 +15,8 @@
 // elsewhere is left alone, and no file an entry links to is overwritten or deleted. A document moved
 // aside waits under a temporary name that carries its own name (StoreRepair puts it back when a store
 // is stopped part way).
+#include "attachments/StoreJournal.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -48,6 +50,15 @@ public:
     // Carries the plan out. The planned manifest gets the links and counts of the stored manifest, and
     // no records; `report` the documents stored, left out and kept.
     void fill(StoreReport& report);
+    // The journal of the store (StoreJournal), written before it moves or copies anything when the
+    // folder has a stored manifest, so that a store the program does not live to end can be undone.
+    // Without it (it cannot be written) the store goes on as before.
+    void beginJournal();
+    // After the documents are placed, before `finalBytes` are written as the stored manifest: the
+    // journal names them and what goes once they are in place. A journal that cannot say so goes.
+    void prepareCommit(const QByteArray& finalBytes);
+    // The store ended: its journal goes.
+    void endJournal();
     // Once the stored manifest that no longer claims them is written: the copies of entries deleted or
     // unlinked, earlier copies replaced under another name, a file whose name differs from a stored
     // document's only in letter case, and the sub-folders of materials left without documents.
@@ -101,14 +112,16 @@ private:
     using Claims = QVector<QPair<QString, QString>>;  // material, stored name
     // The removals of removeUnclaimed, of all but the files `keep` claims by their exact names.
     void removeUnclaimed(const Claims& keep);
-    void removeLeftovers(Material& m, const Claims& keep);
-    void removeOldClaims(const Claims& keep);
+    // The files those removals take, by path, each once.
+    QStringList unclaimedFiles(const Claims& keep) const;
+    void leftoversOf(const Material& m, const Claims& keep, QStringList& out) const;
+    void oldClaimsGone(const Claims& keep, QStringList& out) const;
     void removeEmptySubFolders();
     // A file of the sub-folder that no write or removal may touch for `self`: another entry's own copy
     // still in place, or a file an entry links to.
     bool isProtected(const Material& m, const QString& path, const Entry* self) const;
-    // Some entry's document after the store (under that exact name), its own copy left in place, or a
-    // file an entry links to.
+    // Some entry's document after the store (under that exact name), its own copy left in place (an
+    // unlinked entry's goes), or a file an entry links to.
     bool isKeptFile(const Material& m, const QString& path) const;
     // A document of the store has that name, in any letter case.
     bool isOutcome(const Material& m, const QString& name) const;
@@ -123,6 +136,9 @@ private:
     bool m_linkFolderIsThis = false;
     bool m_linkedElsewhere = false;
     std::unique_ptr<XmlDocument> m_old;  // the previous stored manifest
+    QByteArray m_oldBytes;               // its file as the store found it
+    bool m_journal = false;              // the store's journal is on disk
+    StoreJournal m_journalStart;         // what it said when the store began
     QHash<const XmlNode*, QString> m_oldLinks;  // its entries' links as the store found them
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name
     QVector<QPair<QString, QString>> m_written;    // the claims of the stored manifest on disk now

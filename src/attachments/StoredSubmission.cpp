@@ -3,6 +3,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StoreRecord.h"
+#include "attachments/StoreJournal.h"
 #include "attachments/StoreRepair.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
@@ -52,10 +53,13 @@ bool StoredSubmission::takeStoredManifest(int kind, const QString& manifestPath)
     const QString working = WorkingManifestPath(m_state, kind);
     if (working.isEmpty())
         return false;
+    // A store the program did not live to end is settled before its stored manifest is read.
+    const QString folder = QFileInfo(manifestPath).absolutePath();
+    if (QFileInfo(folder).isDir())
+        SettleStoreJournal(folder);
     XmlDocument doc;
     if (!loadChecked(doc, manifestPath, m_prompter, m_manifest))
         return false;
-    const QString folder = QFileInfo(manifestPath).absolutePath();
     // Documents a stopped store left aside are back under their names before they are looked for.
     QStringList materials;
     for (XmlNode* m : MaterialsOf(doc))

@@ -41,6 +41,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing {
 
@@ -209,12 +210,12 @@ public:
         // Each kept folder, and the stored manifest it had.
         QVector<QByteArray> manifests;
         core::setFileOperationObserver([&] {
-            manifests << storedManifestAndBytes();
-            copyTree(folder(), kept + QLatin1Char('/') + QString::number(manifests.size()));
+            linkTree(folder(), kept + QLatin1Char('/') + QString::number(manifests.size() + 1));
+            manifests << storedManifestFileAndBytes();
         });
         store();
         core::setFileOperationObserver({});
-        const QByteArray written = storedManifestAndBytes();
+        const QByteArray written = storedManifestFileAndBytes();
         for (int i = 1; i <= manifests.size() && fault.isEmpty(); ++i) {
             const QString what = killedFault(kept + QLatin1Char('/') + QString::number(i),
                                              !written.isEmpty() && manifests[i - 1] == written, before, started);
@@ -236,8 +237,8 @@ public:
         bool taken = false;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                identity = storedManifestAndBytes();
-                copyTree(folder(), kept);
+                linkTree(folder(), kept);
+                identity = storedManifestFileAndBytes();
                 taken = true;
             }
         });
@@ -253,9 +254,9 @@ public:
             judge(before, false, false);
             return false;
         }
-        const QByteArray written = storedManifestAndBytes();
+        const QByteArray written = storedManifestFileAndBytes();
         QDir(folder()).removeRecursively();
-        copyTree(kept, folder());
+        linkTree(kept, folder());
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
         for (int k = 1; k <= 7; ++k)
             QDir().mkpath(state.KindWorkFolder[k]);
@@ -271,12 +272,14 @@ public:
         return true;
     }
 
-    // The stored manifest file with its bytes, "" when there is none: a file system may give a new
-    // file the number of one just removed, so which write it is shows in both.
-    QByteArray storedManifestAndBytes() const
+    // The stored manifest's file number with its bytes, "" when there is none. While a folder kept by
+    // linkTree holds it, no new file can be given its number.
+    QByteArray storedManifestFileAndBytes() const
     {
-        const QByteArray file = storedManifestIdentity();
-        return file.isEmpty() ? file : file + '\n' + readFile(folder() + QStringLiteral("/VLMRN.xck"));
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder() + QStringLiteral("/VLMRN.xck")).constData(), &st) != 0)
+            return QByteArray();
+        return QByteArray::number(qulonglong(st.st_ino)) + '\n' + readFile(folder() + QStringLiteral("/VLMRN.xck"));
     }
 
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
@@ -567,6 +570,23 @@ private:
             }
         }
         return QString();
+    }
+
+    // The folder as a kill leaves it: the same files (a kill changes no file's number, and the repair
+    // may follow a file by its number), linked under a second folder.
+    static void linkTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+            if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+                QDir().mkpath(target);
+            else if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+                QFile::copy(path, target);
+        }
     }
 
     static void copyTree(const QString& from, const QString& to)

@@ -123,6 +123,22 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a deleted entry's document beside a name in another letter case, stopped at any file operation")
         << "add; add; add; link O1 doc; rename O1 甲; link O2 PDF; rename O2 乙; link O3 pdf; store; reopen; "
            "delete O2; rename O2 乙; store stop:*; reopen; store";
+    // Killed at any file operation, and the next run stores again: whatever the kill left, the next
+    // store leaves every document claimed or gone, and no entry without the copy it had.
+    QTest::newRow("a chain of renumbered copies killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store killat:*; reopen; store";
+    QTest::newRow("a chain of renumbered copies behind a new document, killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store killat:*; "
+           "reopen; store";
+    QTest::newRow("a new document in a name another entry's copy left, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
+           "link O2 doc; store killat:*; reopen; store";
+    QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
+    QTest::newRow("two new documents on reopened entries that trade titles, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store killat:*; reopen; store";
 }
 
 void TestStoreInterruptions::sequence()

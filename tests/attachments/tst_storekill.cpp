@@ -147,16 +147,16 @@ void TestStoreKill::repairTouchesOnlyWhatAStoreLeft()
 
 void TestStoreKill::killedDuringALargeCopy_data()
 {
-    // The scenario; the name of the large copy; the temporary files the kill leaves; the documents
+    // The scenario; the name of the large copy; the hidden files the kill leaves; the documents
     // after the next store.
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("largeCopy");
     QTest::addColumn<int>("leftByTheKill");
     QTest::addColumn<QStringList>("documents");
-    QTest::newRow("renumbered") << "renumbered" << "其他新增材料1.doc.tmp" << 2
+    QTest::newRow("renumbered") << "renumbered" << "其他新增材料1.doc.tmp" << 3
                                 << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf", "其他新增材料3.pdf"};
     // The first entry's document does not wait aside: its name could not be given back.
-    QTest::newRow("long titles") << "long titles" << "小.doc.tmp" << 1
+    QTest::newRow("long titles") << "long titles" << "小.doc.tmp" << 2
                                  << QStringList{longTitle2 + ".pdf", longTitle1 + ".pdf"};
 }
 
@@ -194,7 +194,8 @@ void TestStoreKill::killedDuringALargeCopy()
     }
     child.waitForFinished();
     QVERIFY2(killed, "the store ended before it could be killed in its large copy");
-    // What a killed store leaves: the unfinished copy, and any document waiting aside.
+    // What a killed store leaves: the unfinished copy, any document waiting aside, and the store's
+    // journal.
     QCOMPARE(temporaryFiles(folder).size(), leftByTheKill);
 
     // The next run opens the stored submission.
