@@ -199,8 +199,9 @@ public:
 
     // 保 存, with the storage folder kept as it is before each of the store's file operations, as a
     // program killed there would leave it. Each kept folder is judged as the next run finds it once
-    // opening the stored submission has repaired it: nothing hidden is left, and no claim of its
-    // stored manifest names another entry's document. Then the oracle of an ordinary store.
+    // opening the stored submission has repaired it: nothing hidden is left, nothing its stored
+    // manifest does not claim, and no claim names another entry's document. Then the oracle of an
+    // ordinary store.
     void storeKilledAnywhere()
     {
         const QVector<ModelEntry> before[2] = {m_storedModel[0], m_storedModel[1]};
@@ -542,6 +543,20 @@ private:
             return QString();
         const QVector<ModelEntry>* models = written ? m_model : before;
         const QVector<QStringList> stored = claimsIn(at);
+        // Nothing is left that its stored manifest does not claim: the next store would leave it there.
+        QDirIterator files(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString rel = QDir(at).relativeFilePath(files.next());
+            if (rel == QLatin1String("VLMRN.xck") || rel == QStringLiteral("材料清单.txt")
+                || rel == QStringLiteral("探矿权新立申请登记书.txt"))
+                continue;
+            bool claimed = false;
+            for (int m = 0; m < 2; ++m)
+                for (const QString& name : stored[m])
+                    claimed = claimed || (!name.isEmpty() && rel == materialName(m) + QLatin1Char('/') + name);
+            if (!claimed)
+                return QStringLiteral("the folder holds what its stored manifest does not claim: ") + rel;
+        }
         for (int m = 0; m < 2; ++m) {
             if (stored[m].size() != models[m].size())
                 return QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
