@@ -205,11 +205,15 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         report.unwritten << unwrittenFile(StoredManifestName, reason);
     // What the new stored manifest no longer claims goes only once it is in place (also when the write
     // was stopped after its rename).
-    if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes()))
+    // (The journal then goes: it would undo a store that ended. Without the new stored manifest, it
+    // goes first, as undoing the moves after these removals would lose documents.)
+    if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes())) {
         documents.removeUnclaimed();
-    else
+        documents.endJournal();
+    } else {
+        documents.endJournal();
         documents.removeUnclaimedOnDisk();
-    documents.endJournal();
+    }
 
     // The records of what the store left; stored links now name documents of this folder.
     XmlDocument records;
