@@ -3,6 +3,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StoredDocuments.h"
+#include "attachments/StoreJournal.h"
 #include "attachments/StoreRepair.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
@@ -168,10 +169,16 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // A link where the store writes a file is replaced by the file, never written through.
     const core::LinksReplacedInside linksReplaced(folder);
 
-    // What a store stopped part way left is put right first.
+    // What a store stopped part way left is put right first; a store the program did not live to end
+    // must be settled before this one reads the folder.
     QStringList materials;
     for (XmlNode* m : MaterialsOf(stored))
         materials << ChildText(*m, QStringLiteral("fjmc"));
+    if (SettleStoreJournal(folder, materials) == Settled::Failed) {
+        m_prompter.message(UnsettledFolderMessage(folder) + QStringLiteral(",没有保存任何内容..."),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    }
     RepairInterruptedStore(folder, materials);
     StoredDocuments documents(m_state, k, folder);
     documents.plan(stored);

@@ -62,9 +62,7 @@ bool WriteStoreJournal(const QString& folder, const StoreJournal& journal)
 {
     QJsonArray copies;
     for (const JournalCopy& c : journal.copies)
-        copies.append(QJsonObject{{QStringLiteral("material"), c.material},
-                                  {QStringLiteral("name"), c.name},
-                                  {QStringLiteral("inPlace"), c.inPlace}});
+        copies.append(QJsonObject{{QStringLiteral("material"), c.material}, {QStringLiteral("name"), c.name}});
     QJsonObject root{{QStringLiteral("storedManifest"), QString::fromLatin1(journal.storedManifest.toBase64())},
                      {QStringLiteral("files"), filesToJson(journal.files)},
                      {QStringLiteral("copies"), copies}};
@@ -91,8 +89,7 @@ std::optional<StoreJournal> ReadStoreJournal(const QString& folder)
         return std::nullopt;
     for (const QJsonValue& item : copies.toArray()) {
         const QJsonObject o = item.toObject();
-        JournalCopy c{o.value(QStringLiteral("material")).toString(), o.value(QStringLiteral("name")).toString(),
-                      o.value(QStringLiteral("inPlace")).toBool()};
+        JournalCopy c{o.value(QStringLiteral("material")).toString(), o.value(QStringLiteral("name")).toString()};
         if (!IsSafeNameComponent(c.material) || !IsSafeNameComponent(c.name))
             return std::nullopt;
         journal.copies.append(c);

@@ -8,11 +8,12 @@
 // - otherwise the store is undone: every document goes back to the name it had when the store began
 //   (each is followed by its file's number, which a rename keeps), the new copies the store made go,
 //   and the stored manifest the store found is written again, without the claims of documents that
-//   are gone (replaced by a document the store moved over them).
+//   were not there when it began.
 // A folder whose documents are other files than the journal names (a copy of the folder made after
-// the kill) is not undone by it.
+// the kill, or a journal that came with a folder from elsewhere) is not undone by it.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -27,12 +28,10 @@ struct JournalFile {
     quint64 number = 0;
 };
 
-// A name the store copies a document to; `inPlace` when the copy replaces the same entry's earlier
-// copy under that name.
+// A name the store copies a document to.
 struct JournalCopy {
     QString material;
     QString name;
-    bool inPlace = false;
 };
 
 struct StoreJournal {
@@ -56,8 +55,20 @@ std::optional<JournalFile> JournalFileAt(const QString& path, const QString& mat
 // Every regular file directly inside the material's sub-folder.
 QVector<JournalFile> JournalFilesIn(const QString& folder, const QString& material);
 
-// Settles the folder by a journal a store left, then removes the journal (see above). True when it
-// wrote the stored manifest again.
-bool SettleStoreJournal(const QString& folder);
+enum class Settled {
+    Nothing,   // no journal, or one that does not speak of this folder's files (dropped)
+    Finished,  // the store's stored manifest was in place: its removals are done
+    Undone,    // the store is undone and the stored manifest it found written again
+    Failed,    // it could not be undone (a full disk): the journal stays, and nothing may read the
+               // folder as stored until it is
+};
+
+// Settles the folder by a journal a store left, then removes the journal (see above). Only the
+// sub-folders of `materials` are touched; a journal is followed only when every file it names in them
+// is still there, by its number, so that a journal that came with a folder from elsewhere does nothing.
+// Undoing writes the stored manifest first: when that fails no document has moved.
+Settled SettleStoreJournal(const QString& folder, const QStringList& materials);
+// The message of a folder that could not be settled, without its ending.
+QString UnsettledFolderMessage(const QString& folder);
 
 }  // namespace attachments

@@ -88,7 +88,7 @@ QStringList RepairInterruptedStore(const QString& folder, const QStringList& mat
     const QFileInfo top(folder);
     if (folder.isEmpty() || !top.isDir())
         return restored;
-    SettleStoreJournal(folder);
+    SettleStoreJournal(folder, materials);
     repairOne(folder, QString(), true, restored);
     QStringList seen;
     for (const QString& material : materials) {

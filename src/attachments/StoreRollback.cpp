@@ -38,6 +38,17 @@ bool isOwnSubFolder(const QString& folder, const QString& material)
            && sub.canonicalFilePath() == QFileInfo(folder).canonicalFilePath() + QLatin1Char('/') + material;
 }
 
+// The journal's files of the given materials only: the sub-folders of any other are not the store's.
+StoreJournal restrictedTo(const StoreJournal& journal, const QStringList& materials)
+{
+    StoreJournal out = journal;
+    auto foreign = [&](const QString& material) { return !materials.contains(material); };
+    out.files.removeIf([&](const JournalFile& f) { return foreign(f.material); });
+    out.copies.removeIf([&](const JournalCopy& c) { return foreign(c.material); });
+    out.removals.removeIf([&](const JournalFile& f) { return foreign(f.material); });
+    return out;
+}
+
 QStringList materialsOf(const StoreJournal& journal)
 {
     QStringList out;
@@ -63,26 +74,28 @@ void removeAsPlanned(const QString& folder, const StoreJournal& journal)
     }
 }
 
-// The journal speaks of these files: some file it names is still here.
+// The journal speaks of these files: every file it names is here, under some name, by its number (a
+// store keeps each one until it ends). A journal that names none is followed by nothing.
 bool describesFolder(const QString& folder, const StoreJournal& journal)
 {
     if (journal.files.isEmpty())
-        return true;
-    QSet<FileId> before;
-    for (const JournalFile& f : journal.files)
-        before.insert(idOf(f));
+        return false;
+    QSet<FileId> here;
     for (const QString& material : materialsOf(journal))
         if (isOwnSubFolder(folder, material))
             for (const JournalFile& f : JournalFilesIn(folder, material))
-                if (before.contains(idOf(f)))
-                    return true;
-    return false;
+                here.insert(idOf(f));
+    for (const JournalFile& f : journal.files)
+        if (!here.contains(idOf(f)))
+            return false;
+    return true;
 }
 
-// Undoes the store in one material's sub-folder.
-void undoIn(const QString& folder, const QString& material, const StoreJournal& journal)
+// Undoes the store in one material's sub-folder; false when a file could not be moved or removed.
+bool undoIn(const QString& folder, const QString& material, const StoreJournal& journal)
 {
     const QString sub = folder + QLatin1Char('/') + material;
+    bool done = true;
     QHash<FileId, QString> before;  // each file's name when the store began
     for (const JournalFile& f : journal.files)
         if (f.material == material)
@@ -95,59 +108,44 @@ void undoIn(const QString& folder, const QString& material, const StoreJournal& 
     QVector<QPair<QString, QString>> aside;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         QStringList names = now.value(it.key());
-        if (names.isEmpty())
-            continue;
         const bool inPlace = names.removeAll(it.value()) > 0;
-        if (!inPlace) {
+        if (!inPlace && !names.isEmpty()) {
             const QString from = names.takeFirst();
             const QString waiting =
                 core::temporaryPathFor(sub + QLatin1Char('/') + it.value(), core::TemporaryPurpose::Staged);
             if (core::renameFileDurably(sub + QLatin1Char('/') + from, waiting))
                 aside.append({waiting, it.value()});
+            else
+                done = false;
         }
         for (const QString& extra : std::as_const(names))
-            if (core::parseTemporaryName(extra).temporary)
-                QFile::remove(sub + QLatin1Char('/') + extra);
+            if (core::parseTemporaryName(extra).temporary && !QFile::remove(sub + QLatin1Char('/') + extra))
+                done = false;
     }
-    // The new copies go, and unfinished writes; a copy that replaced its own entry's earlier copy under
-    // that very name stays, the earlier copy being gone.
+    // The new copies go, and unfinished writes.
     for (const JournalFile& f : JournalFilesIn(folder, material)) {
         if (before.contains(idOf(f)))
             continue;
-        const QString path = sub + QLatin1Char('/') + f.name;
         const core::TemporaryName temporary = core::parseTemporaryName(f.name);
-        if (temporary.temporary) {
-            if (temporary.purpose == core::TemporaryPurpose::Write)
-                QFile::remove(path);
-            continue;
-        }
-        bool copied = false;
-        bool inPlace = false;
+        bool copied = temporary.temporary && temporary.purpose == core::TemporaryPurpose::Write;
         for (const JournalCopy& c : journal.copies)
-            if (c.material == material && folded(c.name) == folded(f.name)) {
-                copied = true;
-                inPlace = inPlace || c.inPlace;
-            }
-        if (!copied)
-            continue;
-        bool replaced = false;
-        for (auto it = before.cbegin(); inPlace && it != before.cend(); ++it)
-            replaced = replaced || (it.value() == f.name && !now.contains(it.key()));
-        if (!replaced)
-            QFile::remove(path);
+            copied = copied || (c.material == material && folded(c.name) == folded(f.name));
+        if (copied && !QFile::remove(sub + QLatin1Char('/') + f.name))
+            done = false;
     }
-    for (const auto& [waiting, name] : std::as_const(aside))
-        if (!QFileInfo::exists(sub + QLatin1Char('/') + name) && !QFileInfo(sub + QLatin1Char('/') + name).isSymLink())
-            core::renameFileDurably(waiting, sub + QLatin1Char('/') + name);
+    for (const auto& [waiting, name] : std::as_const(aside)) {
+        const QString path = sub + QLatin1Char('/') + name;
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink() || !core::renameFileDurably(waiting, path))
+            done = false;
+    }
+    return done;
 }
 
-// The stored manifest the store found, without the claims of documents that are gone; false when it
-// could not be written.
-bool restoreStoredManifest(const QString& folder, const StoreJournal& journal)
+// The stored manifest the store found, without claims of documents that were not there when it began.
+QByteArray restoredManifest(const StoreJournal& journal, XmlDocument& doc)
 {
-    XmlDocument doc;
     if (!doc.parse(journal.storedManifest))
-        return true;  // nothing to give back
+        return QByteArray();
     bool changed = false;
     for (XmlNode* m : MaterialsOf(doc)) {
         const QString material = ChildText(*m, QStringLiteral("fjmc"));
@@ -156,52 +154,67 @@ bool restoreStoredManifest(const QString& folder, const StoreJournal& journal)
             if (!IsStoredLink(url))
                 continue;
             const QString name = StoredNameOf(url);
-            const QFileInfo file(folder + QLatin1Char('/') + material + QLatin1Char('/') + name);
-            if (IsSafeNameComponent(material) && IsSafeNameComponent(name) && file.isFile() && !file.isSymLink())
+            bool there = false;
+            for (const JournalFile& f : journal.files)
+                there = there || (f.material == material && f.name == name);
+            if (there)
                 continue;
             SetChildText(*e, QStringLiteral("fileUrl"), QString());
             changed = true;
         }
     }
-    const core::LinksReplacedInside linksReplaced(folder);
-    if (!core::writeFileAtomically(folder + QLatin1Char('/') + StoredManifestName,
-                                   changed ? doc.toBytes() : journal.storedManifest))
-        return false;
-    core::writeFileAtomically(folder + QLatin1Char('/') + MaterialListName, StorageFolder::MaterialListBytes(doc));
-    return true;
+    return changed ? doc.toBytes() : journal.storedManifest;
 }
 
 }  // namespace
 
-bool SettleStoreJournal(const QString& folder)
+QString UnsettledFolderMessage(const QString& folder)
+{
+    return QStringLiteral("存储目录【") + folder + QStringLiteral("】中上次中断的保存无法撤销(磁盘已满或无法写入)");
+}
+
+Settled SettleStoreJournal(const QString& folder, const QStringList& materials)
 {
     const QString path = StoreJournalPath(folder);
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return false;
-    const std::optional<StoreJournal> journal = ReadStoreJournal(folder);
-    bool rewritten = false;
-    if (journal && !journal->finalDigest.isEmpty()) {
+        return Settled::Nothing;
+    QStringList own;
+    for (const QString& material : materials)
+        if (IsSafeNameComponent(material) && !own.contains(material))
+            own << material;
+    const std::optional<StoreJournal> found = ReadStoreJournal(folder);
+    const StoreJournal journal = found ? restrictedTo(*found, own) : StoreJournal();
+    const core::LinksReplacedInside linksReplaced(folder);
+    if (found && !journal.finalDigest.isEmpty()) {
         QFile stored(folder + QLatin1Char('/') + StoredManifestName);
         const bool storeEnded = !QFileInfo(stored.fileName()).isSymLink() && stored.open(QIODevice::ReadOnly)
                                 && QCryptographicHash::hash(stored.readAll(), QCryptographicHash::Sha256)
-                                       == journal->finalDigest;
+                                       == journal.finalDigest;
         if (storeEnded) {
-            removeAsPlanned(folder, *journal);
+            removeAsPlanned(folder, journal);
             QFile::remove(path);
-            return false;
+            return Settled::Finished;
         }
     }
-    if (journal && describesFolder(folder, *journal)) {
-        for (const QString& material : materialsOf(*journal))
-            if (isOwnSubFolder(folder, material))
-                undoIn(folder, material, *journal);
-        // Kept for the next attempt when the stored manifest cannot be given back.
-        if (!restoreStoredManifest(folder, *journal))
-            return false;
-        rewritten = true;
+    if (!found || !describesFolder(folder, journal)) {
+        QFile::remove(path);
+        return Settled::Nothing;
     }
+    // The stored manifest first: when it cannot be written, nothing has moved.
+    XmlDocument doc;
+    const QByteArray manifest = restoredManifest(journal, doc);
+    if (!manifest.isEmpty() && !core::writeFileAtomically(folder + QLatin1Char('/') + StoredManifestName, manifest))
+        return Settled::Failed;
+    bool undone = true;
+    for (const QString& material : materialsOf(journal))
+        if (isOwnSubFolder(folder, material))
+            undone = undoIn(folder, material, journal) && undone;
+    if (!undone)
+        return Settled::Failed;  // the next attempt finds each file by its number again
+    if (!manifest.isEmpty())
+        core::writeFileAtomically(folder + QLatin1Char('/') + MaterialListName, StorageFolder::MaterialListBytes(doc));
     QFile::remove(path);
-    return rewritten;
+    return Settled::Undone;
 }
 
 }  // namespace attachments

@@ -711,18 +711,27 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
         return;
     }
     e.outcome = e.final;
-    // The earlier copy put aside, or left under another name, is replaced by this one. The claim
-    // follows the entry to its new copy; the earlier copy goes with the other removals, once the
-    // stored manifest that no longer claims it is written (until then the store can be undone).
+    // The earlier copy put aside, or left under another name, is replaced by this one, and the claim
+    // follows the entry to its new copy. While the store can be undone (its journal), the earlier copy
+    // stays until the stored manifest that no longer claims it is written. Without one, an earlier
+    // copy aside goes now, so that a store stopped later leaves none for the repair to give back
+    // beside the new one, and one under another name as soon as the stored manifest on disk no longer
+    // claims it (a store that cannot write its stored manifest later would leave it unclaimed for good).
     if (!e.staged.isEmpty()) {
         afterMoving(m, e);
-        m_superseded.append({&m, e.staged});
+        if (m_journal)
+            m_superseded.append({&m, e.staged});
+        else if (isDocumentIn(e.staged, m.sub))
+            QFile::remove(e.staged);
         e.staged.clear();
     }
     if (e.ownInPlace && e.own != e.final && !e.ownIsSource && !sameFile(m.path(e.own), target)) {
         e.ownInPlace = false;
         afterMoving(m, e);
-        m_superseded.append({&m, m.path(e.own)});
+        if (m_journal || hasClaim(m_written, m.name, e.own))
+            m_superseded.append({&m, m.path(e.own)});
+        else if (isDocumentIn(m.path(e.own), m.sub) && !isKeptFile(m, m.path(e.own)))
+            QFile::remove(m.path(e.own));
     }
     if (e.own == e.final)
         e.ownInPlace = false;  // its place holds the new copy
@@ -867,7 +876,7 @@ void StoredDocuments::beginJournal()
     for (const Material& m : m_materials)
         for (const Entry& e : m.entries)
             if (e.step == Entry::Step::Copy && !e.final.isEmpty())
-                journal.copies.append({m.name, e.final, e.ownInPlace && e.own == e.final});
+                journal.copies.append({m.name, e.final});
     m_journal = WriteStoreJournal(m_folder, journal);
     if (!m_journal)
         QFile::remove(StoreJournalPath(m_folder));  // one left by the write would undo this store

@@ -181,6 +181,11 @@ public:
         core::interruptFileOperationAt(0);
         if (outsideTree() != outside)
             fail(QStringLiteral("a file outside the working and storage folders changed"));
+        // A store that could not first undo a killed store (a full disk) stored nothing: the folder
+        // waits, as the kill left it, for the next run that can.
+        for (const AskedMessage& m : std::as_const(prompter.asked))
+            if (m.text.contains(QStringLiteral("中断的保存无法撤销")))
+                return;
         judge(before, limit.has_value() || interruptAt > 0, interruptAt > 0);
     }
 

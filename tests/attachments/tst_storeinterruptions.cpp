@@ -135,6 +135,11 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("two new documents on reopened entries that trade titles, killed anywhere")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; link O2; store kill:*";
+    // Killed, then opened from a copy elsewhere (whose journal names other files) and stored into the
+    // folder on a full disk: the killed store cannot be undone, so nothing is stored, and the next run
+    // that can undo it does.
+    QTest::newRow("a renamed entry's copy, killed anywhere, then stored from a copy on a full disk")
+        << "add; link O1; store; reopen; rename O1 甲; store killat:*; reopen copy; store full:2500; reopen; store";
 }
 
 void TestStoreInterruptions::sequence()

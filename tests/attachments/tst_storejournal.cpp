@@ -11,6 +11,7 @@ using namespace testing;
 namespace {
 
 const QString kOld = QStringLiteral("其他新增材料1.pdf");
+const QStringList kMaterials = {QStringLiteral("申请登记书"), QStringLiteral("其他材料")};
 const QString kNew = QStringLiteral("甲.pdf");
 
 // The files of a folder (relative path) with their bytes.
@@ -57,7 +58,10 @@ class TestStoreJournal : public QObject {
 private slots:
     void killedStoreIsUndone();
     void journalOfAnotherFolderIsNotFollowed();
-    void storedManifestUnwrittenKeepsTheJournal();
+    void storedManifestUnwrittenMovesNothing();
+    void undoingCutShortIsTakenUpAgain();
+    void journalOutsideTheMaterialsDoesNothing_data();
+    void journalOutsideTheMaterialsDoesNothing();
     void craftedJournalTouchesNothingOutside_data();
     void craftedJournalTouchesNothingOutside();
 };
@@ -65,7 +69,7 @@ private slots:
 void TestStoreJournal::killedStoreIsUndone()
 {
     KilledStore k;
-    QVERIFY(attachments::SettleStoreJournal(k.s.folder()));
+    QCOMPARE(attachments::SettleStoreJournal(k.s.folder(), kMaterials), attachments::Settled::Undone);
     QCOMPARE(filesOf(k.s.folder()), k.before);
     // Opening it finds the document where its claim says.
     QVERIFY(k.s.reopen(false));
@@ -85,23 +89,78 @@ void TestStoreJournal::journalOfAnotherFolderIsNotFollowed()
         writeFile(copy + QLatin1Char('/') + it.key(), it.value());
     QMap<QString, QByteArray> expected = filesOf(copy);
     expected.remove(attachments::StoreJournalName);
-    QVERIFY(!attachments::SettleStoreJournal(copy));
+    QCOMPARE(attachments::SettleStoreJournal(copy, kMaterials), attachments::Settled::Nothing);
     QCOMPARE(filesOf(copy), expected);
 }
 
-// A full disk when the stored manifest is written again: the documents are back, and the journal stays
-// for the next attempt, which ends the work.
-void TestStoreJournal::storedManifestUnwrittenKeepsTheJournal()
+// A full disk when the stored manifest is written again: nothing has moved (the stored manifest on
+// disk still names each document where it is), and the journal stays for the next attempt.
+void TestStoreJournal::storedManifestUnwrittenMovesNothing()
 {
     KilledStore k;
+    const QMap<QString, QByteArray> killed = filesOf(k.s.folder());
     {
         const FileSizeLimit full(16);
-        QVERIFY(!attachments::SettleStoreJournal(k.s.folder()));
+        QCOMPARE(attachments::SettleStoreJournal(k.s.folder(), kMaterials), attachments::Settled::Failed);
     }
-    QVERIFY(QFileInfo::exists(attachments::StoreJournalPath(k.s.folder())));
-    QVERIFY(QFileInfo::exists(k.s.folder() + QStringLiteral("/其他材料/") + kOld));
-    QVERIFY(attachments::SettleStoreJournal(k.s.folder()));
+    QCOMPARE(filesOf(k.s.folder()), killed);
+    QCOMPARE(attachments::SettleStoreJournal(k.s.folder(), kMaterials), attachments::Settled::Undone);
     QCOMPARE(filesOf(k.s.folder()), k.before);
+}
+
+// Settling stopped at any of its file operations keeps the journal, and the next attempt ends the work.
+void TestStoreJournal::undoingCutShortIsTakenUpAgain()
+{
+    for (int n = 1;; ++n) {
+        KilledStore k;
+        core::interruptFileOperationAt(n);
+        const attachments::Settled first = attachments::SettleStoreJournal(k.s.folder(), kMaterials);
+        const bool reached = core::fileOperationsSoFar() >= n;
+        core::interruptFileOperationAt(0);
+        if (!reached) {
+            QCOMPARE(first, attachments::Settled::Undone);
+            break;
+        }
+        QVERIFY2(first == attachments::Settled::Failed || first == attachments::Settled::Undone, qPrintable(QString::number(n)));
+        if (first == attachments::Settled::Failed)
+            QCOMPARE(attachments::SettleStoreJournal(k.s.folder(), kMaterials), attachments::Settled::Undone);
+        attachments::RepairInterruptedStore(k.s.folder(), kMaterials);
+        QMap<QString, QByteArray> files = filesOf(k.s.folder());
+        QCOMPARE(files, k.before);
+    }
+}
+
+// A journal that came with a folder (outside input) touches no sub-folder of a material it is not
+// given, and does nothing when it names no file of the folder by its number.
+void TestStoreJournal::journalOutsideTheMaterialsDoesNothing_data()
+{
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<bool>("namesTheFile");
+    QTest::newRow("a sub-folder of no material") << "我的资料" << true;
+    QTest::newRow("a journal that names no file") << "其他材料" << false;
+}
+
+void TestStoreJournal::journalOutsideTheMaterialsDoesNothing()
+{
+    QFETCH(QString, material);
+    QFETCH(bool, namesTheFile);
+    KilledStore k;
+    QFile::remove(attachments::StoreJournalPath(k.s.folder()));
+    const QString own = k.s.folder() + QLatin1Char('/') + material + QStringLiteral("/论文.pdf");
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    writeFile(own, "the user's own file");
+    writeFile(QFileInfo(own).absolutePath() + QStringLiteral("/笔记.pdf"), "another of the user's");
+    attachments::StoreJournal journal;
+    journal.storedManifest = "<offer/>";
+    journal.copies.append({material, QStringLiteral("论文.pdf")});
+    if (namesTheFile)
+        journal.files = attachments::JournalFilesIn(k.s.folder(), material);
+    journal.files.removeIf([](const attachments::JournalFile& f) { return f.name == QStringLiteral("论文.pdf"); });
+    QVERIFY(attachments::WriteStoreJournal(k.s.folder(), journal));
+    QMap<QString, QByteArray> expected = filesOf(k.s.folder());
+    expected.remove(attachments::StoreJournalName);
+    QCOMPARE(attachments::SettleStoreJournal(k.s.folder(), kMaterials), attachments::Settled::Nothing);
+    QCOMPARE(filesOf(k.s.folder()), expected);
 }
 
 void TestStoreJournal::craftedJournalTouchesNothingOutside_data()
@@ -137,7 +196,7 @@ void TestStoreJournal::craftedJournalTouchesNothingOutside()
     journal.removals.append({material, name, file->device, file->number});
     journal.files.append({material, name, file->device, file->number});
     QVERIFY(attachments::WriteStoreJournal(folder, journal));
-    attachments::SettleStoreJournal(folder);
+    attachments::SettleStoreJournal(folder, {QStringLiteral("其他材料"), QStringLiteral("证明材料")});
     QCOMPARE(readFile(outside + QStringLiteral("/doc.pdf")), QByteArray("the user's"));
     QVERIFY(!QFileInfo::exists(attachments::StoreJournalPath(folder)));
 }
