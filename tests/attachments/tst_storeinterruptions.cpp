@@ -1,7 +1,8 @@
-// Stores stopped or killed part way (the scripts of StoreScript.h: store stop:*, stop:N, kill:*,
-// killat:*), and the stores after them, each judged by the exact oracle of StoreSequence: whatever file
-// operation a store ends at, the storage folder as the next run opens and repairs it claims no other
-// entry's document, keeps what a stored entry keeps, and hides nothing.
+// Stores stopped part way, the program going on (the scripts of StoreScript.h: store stop:*, stop:N),
+// and the stores after them, each judged by the exact oracle of StoreSequence: whatever file operation
+// a store stops at, the storage folder claims no other entry's document, keeps what a stored entry
+// keeps, and hides nothing once repaired. Stores the program does not live to end are in
+// tst_storekilledsequences.
 #include "StoreScript.h"
 
 #include <QtTest>
@@ -28,45 +29,9 @@ void TestStoreInterruptions::sequence_data()
         << "add; add; link O2 Pdf; link O1; link F1 PDF; store; add; store stop:*; reopen; store";
     QTest::newRow("a chain of renumbered copies stopped at any file operation")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store stop:*; reopen; store";
-    QTest::newRow("a chain of renumbered copies killed anywhere")
-        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*; reopen; store";
-    QTest::newRow("a copy's old name taken by another entry, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
-           "link O2 doc; store kill:*; reopen; store kill:*";
-    QTest::newRow("stored from a copy in another folder, killed anywhere")
-        << "add; add; link F1; link O1; link O2; store; reopen copy; store kill:*; reopen; store";
-    QTest::newRow("stored from a copy in another folder, killed anywhere, then stored again")
-        << "add; add; link F1; link O1; link O2; store; reopen copy; store killat:*; reopen; expect-clean; store";
-    QTest::newRow("renumbered while stored from a copy in another folder, killed anywhere")
-        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store kill:*; reopen; store";
-    QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
-        << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
-    QTest::newRow("two new documents linked to entries that trade titles, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
-           "rename O1 乙; link O1; link O2; store kill:*";
-    // The entry whose source is gone keeps its earlier copy under its new name; the other's new document
-    // is stored.
-    QTest::newRow("an unreadable source and a new document on entries that trade titles, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
-           "rename O1 乙; vanish O1; link O2; store kill:*; expect-kept 2";
     QTest::newRow("two stored copies trading names, stopped at any file operation")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; store stop:*; reopen; expect-clean; store; expect-kept 2 3";
-    // A copy elsewhere of an older version of the folder: the name its document gets here is another
-    // entry's in this folder's stored manifest, which must not claim it while the copy is made.
-    QTest::newRow("two stored copies trading names, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
-           "rename O1 乙; store kill:*";
-    QTest::newRow("three stored copies in a cycle of names, killed anywhere")
-        << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
-           "rename O1 丁; rename O3 甲; rename O2 丙; rename O1 乙; store kill:*";
-    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere")
-        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
-           "store kill:*";
-    // The next run after such a kill stores again: it must not hand in the deleted entry's document.
-    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere, then stored again")
-        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
-           "store killat:*; reopen; store";
     // A copy whose earlier copy another entry's new copy replaces, while its own new name stays another
     // entry's (that entry's copy failed and it kept its earlier one there): it keeps its earlier copy.
     QTest::newRow("three new documents along a chain of titles, stopped at any file operation")
@@ -104,14 +69,6 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a new document at the head of a chain of reopened copies in two letter cases, stopped anywhere")
         << "add; add; add; rename O1 丁; rename O2 甲; rename O3 乙; link O1; link O2; link O3 PDF; store; reopen; "
            "rename O1 戊; rename O2 丙; rename O3 甲; rename O1 乙; rename O2 丁; link O1; store stop:*; reopen; store";
-    // An unlinked entry's earlier copy under the name another entry's new document takes: the stored
-    // manifest on disk never claims that document for the unlinked entry.
-    QTest::newRow("an unlinked entry's earlier copy under the name another entry's new document takes, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
-           "link O2; store kill:*";
-    QTest::newRow("an unlinked entry's earlier copy under the name another entry's stored copy takes, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
-           "store kill:*";
     // The same while the stored manifest then cannot be written: the one on disk must not keep that claim.
     QTest::newRow("an unlinked entry's earlier copy replaced by another entry's copy, stopped at any file operation")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
@@ -123,23 +80,6 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a deleted entry's document beside a name in another letter case, stopped at any file operation")
         << "add; add; add; link O1 doc; rename O1 甲; link O2 PDF; rename O2 乙; link O3 pdf; store; reopen; "
            "delete O2; rename O2 乙; store stop:*; reopen; store";
-    // Killed at any file operation, and the next run stores again: whatever the kill left, the next
-    // store leaves every document claimed or gone, and no entry without the copy it had.
-    QTest::newRow("a chain of renumbered copies killed anywhere, then stored again")
-        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store killat:*; reopen; store";
-    QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
-           "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
-    QTest::newRow("a chain of renumbered copies behind a new document, killed anywhere")
-        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store kill:*";
-    QTest::newRow("two new documents on reopened entries that trade titles, killed anywhere")
-        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
-           "rename O1 乙; link O1; link O2; store kill:*";
-    // Killed, then opened from a copy elsewhere (whose journal names other files) and stored into the
-    // folder on a full disk: the killed store cannot be undone, so nothing is stored, and the next run
-    // that can undo it does.
-    QTest::newRow("a renamed entry's copy, killed anywhere, then stored from a copy on a full disk")
-        << "add; link O1; store; reopen; rename O1 甲; store killat:*; reopen copy; store full:2500; reopen; store";
 }
 
 void TestStoreInterruptions::sequence()

@@ -1,0 +1,94 @@
+// Stores the program does not live to end (the scripts of StoreScript.h: store kill:*, killat:*), and
+// the stores after them, each judged by the exact oracle of StoreSequence: whatever file operation a
+// store is killed before, the storage folder as the next run opens and settles it claims no other
+// entry's document, keeps what a stored entry keeps, holds nothing it does not claim, and hides
+// nothing.
+#include "StoreScript.h"
+
+#include <QtTest>
+
+using namespace testing;
+
+class TestStoreKilledSequences : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sequence_data();
+    void sequence();
+};
+
+void TestStoreKilledSequences::sequence_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("a chain of renumbered copies killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*; reopen; store";
+    QTest::newRow("a copy's old name taken by another entry, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O2 丙; rename O1 乙; "
+           "link O2 doc; store kill:*; reopen; store kill:*";
+    QTest::newRow("stored from a copy in another folder, killed anywhere")
+        << "add; add; link F1; link O1; link O2; store; reopen copy; store kill:*; reopen; store";
+    QTest::newRow("stored from a copy in another folder, killed anywhere, then stored again")
+        << "add; add; link F1; link O1; link O2; store; reopen copy; store killat:*; reopen; expect-clean; store";
+    QTest::newRow("renumbered while stored from a copy in another folder, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store kill:*; reopen; store";
+    QTest::newRow("a new entry's copy in a deleted entry's name, killed anywhere")
+        << "add; add; link O1; link O2; store; reopen; delete O1; add; link O2; store kill:*";
+    QTest::newRow("two new documents linked to entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store kill:*";
+    // The entry whose source is gone keeps its earlier copy under its new name; the other's new document
+    // is stored.
+    QTest::newRow("an unreadable source and a new document on entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; vanish O1; link O2; store kill:*; expect-kept 2";
+    // A copy elsewhere of an older version of the folder: the name its document gets here is another
+    // entry's in this folder's stored manifest, which must not claim it while the copy is made.
+    QTest::newRow("two stored copies trading names, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store kill:*";
+    QTest::newRow("three stored copies in a cycle of names, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; rename O1 甲; rename O2 乙; rename O3 丙; store; reopen; "
+           "rename O1 丁; rename O3 甲; rename O2 丙; rename O1 乙; store kill:*";
+    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
+           "store kill:*";
+    // The next run after such a kill stores again: it must not hand in the deleted entry's document.
+    QTest::newRow("an older copy elsewhere stored over the renumbered folder, killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen copy; delete O1; store; reopen copy kept; "
+           "store killat:*; reopen; store";
+    // An unlinked entry's earlier copy under the name another entry's new document takes: the stored
+    // manifest on disk never claims that document for the unlinked entry.
+    QTest::newRow("an unlinked entry's earlier copy under the name another entry's new document takes, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
+           "link O2; store kill:*";
+    QTest::newRow("an unlinked entry's earlier copy under the name another entry's stored copy takes, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; clear O1; rename O1 丙; rename O2 甲; "
+           "store kill:*";
+    // Killed at any file operation, and the next run stores again: whatever the kill left, the next
+    // store leaves every document claimed or gone, and no entry without the copy it had.
+    QTest::newRow("a chain of renumbered copies killed anywhere, then stored again")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store killat:*; reopen; store";
+    QTest::newRow("two stored copies trading names, killed anywhere, then stored again")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; store killat:*; reopen; expect-clean; store; expect-kept 2 3";
+    QTest::newRow("a chain of renumbered copies behind a new document, killed anywhere")
+        << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store kill:*";
+    QTest::newRow("two new documents on reopened entries that trade titles, killed anywhere")
+        << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
+           "rename O1 乙; link O1; link O2; store kill:*";
+    // Killed, then opened from a copy elsewhere (whose journal names other files) and stored into the
+    // folder on a full disk: the killed store cannot be undone, so nothing is stored, and the next run
+    // that can undo it does.
+    QTest::newRow("a renamed entry's copy, killed anywhere, then stored from a copy on a full disk")
+        << "add; link O1; store; reopen; rename O1 甲; store killat:*; reopen copy; store full:2500; reopen; store";
+}
+
+void TestStoreKilledSequences::sequence()
+{
+    QFETCH(QString, script);
+    const QString fault = scriptFault(script);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+QTEST_GUILESS_MAIN(TestStoreKilledSequences)
+#include "tst_storekilledsequences.moc"
