@@ -475,10 +475,19 @@ private:
         if (interrupted)
             return;
         // Nothing in the folder but what is claimed, the text file, the list and the stored manifest.
+        const QStringList extra = unclaimedIn(folder(), stored);
+        if (!extra.isEmpty())
+            fail(QStringLiteral("the folder holds what its list does not name: ") + extra.join(QStringLiteral(", ")));
+    }
+
+    // The files of a storage folder (relative paths) that are neither claimed by `stored` nor the text
+    // file, the list or the stored manifest.
+    QStringList unclaimedIn(const QString& at, const QVector<QStringList>& stored) const
+    {
         QStringList extra;
-        QDirIterator it(folder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString rel = QDir(folder()).relativeFilePath(it.next());
+            const QString rel = QDir(at).relativeFilePath(it.next());
             if (rel == QLatin1String("VLMRN.xck") || rel == QStringLiteral("材料清单.txt")
                 || rel == QStringLiteral("探矿权新立申请登记书.txt"))
                 continue;
@@ -489,8 +498,7 @@ private:
             if (!claimed)
                 extra << rel;
         }
-        if (!extra.isEmpty())
-            fail(QStringLiteral("the folder holds what its list does not name: ") + extra.join(QStringLiteral(", ")));
+        return extra;
     }
 
     // After a stored submission was opened, the model's entries are those of its last store, each
@@ -549,19 +557,9 @@ private:
         const QVector<ModelEntry>* models = written ? m_model : before;
         const QVector<QStringList> stored = claimsIn(at);
         // Nothing is left that its stored manifest does not claim: the next store would leave it there.
-        QDirIterator files(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString rel = QDir(at).relativeFilePath(files.next());
-            if (rel == QLatin1String("VLMRN.xck") || rel == QStringLiteral("材料清单.txt")
-                || rel == QStringLiteral("探矿权新立申请登记书.txt"))
-                continue;
-            bool claimed = false;
-            for (int m = 0; m < 2; ++m)
-                for (const QString& name : stored[m])
-                    claimed = claimed || (!name.isEmpty() && rel == materialName(m) + QLatin1Char('/') + name);
-            if (!claimed)
-                return QStringLiteral("the folder holds what its stored manifest does not claim: ") + rel;
-        }
+        const QStringList extra = unclaimedIn(at, stored);
+        if (!extra.isEmpty())
+            return QStringLiteral("the folder holds what its stored manifest does not claim: ") + extra.first();
         for (int m = 0; m < 2; ++m) {
             if (stored[m].size() != models[m].size())
                 return QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
