@@ -156,6 +156,7 @@ struct StoredDocuments::Entry {
     QString outcome;        // the name its document has after the store; "" for none
     bool ownInPlace = false;  // its own copy is still under its own name, untouched by the store
     bool done = false;        // the store is through with it
+    bool copied = false;      // the store made a new copy of its source
     QString movedFrom;        // the name its own copy had when the store began
 };
 
@@ -711,6 +712,7 @@ void StoredDocuments::copy(Material& m, Entry& e, StoreReport& report)
         return;
     }
     e.outcome = e.final;
+    e.copied = true;
     // The earlier copy put aside, or left under another name, is replaced by this one, and the claim
     // follows the entry to its new copy. While the store can be undone (its journal), the earlier copy
     // stays until the stored manifest that no longer claims it is written. Without one, an earlier
@@ -856,6 +858,19 @@ void StoredDocuments::removeUnclaimed()
 void StoredDocuments::removeUnclaimedOnDisk()
 {
     removeUnclaimed(m_written);
+    // A new copy that stored manifest does not claim would be no entry's once the submission is opened
+    // again: it goes, and its entry keeps no copy (its source was there to be copied, and is copied
+    // again by the next store).
+    for (Material& m : m_materials)
+        for (Entry& e : m.entries) {
+            if (!e.copied || e.outcome.isEmpty())
+                continue;
+            const QString path = m.path(e.outcome);
+            if (isClaimedExactly(m_written, m.name, path) || !isDocumentIn(path, m.sub) || m_sources.contains(canonical(path)))
+                continue;
+            QFile::remove(path);
+            e.outcome.clear();
+        }
 }
 
 void StoredDocuments::beginJournal()

@@ -65,7 +65,7 @@ public:
     void removeUnclaimed();
     // When the new stored manifest could not be written: the same, but only what the stored manifest
     // on disk (the previous one, as the moves left it) does not claim either, so that no document that
-    // is gone stays behind unclaimed for good.
+    // is gone stays behind unclaimed for good; and the new copies it does not claim.
     void removeUnclaimedOnDisk();
     // The records and links of what the store left, set in the working manifest. A stored link to a
     // document of another folder follows it into this one, or, when it could not be stored, becomes the

@@ -80,6 +80,11 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a deleted entry's document beside a name in another letter case, stopped at any file operation")
         << "add; add; add; link O1 doc; rename O1 甲; link O2 PDF; rename O2 乙; link O3 pdf; store; reopen; "
            "delete O2; rename O2 乙; store stop:*; reopen; store";
+    // New copies made by a store whose stored manifest then cannot be written: none is left unclaimed
+    // once the submission is opened from a copy elsewhere and stored again.
+    QTest::newRow("new copies of a store whose stored manifest is not written, then stored from a copy")
+        << "add; add; add; link O1 pdf; link O3 pdf; store; reopen; rename O3 附件1.1; link F1 PDF; link O2 doc; "
+           "vanish O1; store stop:*; reopen copy; store";
 }
 
 void TestStoreInterruptions::sequence()
