@@ -63,7 +63,9 @@ bool WriteStoreJournal(const QString& folder, const StoreJournal& journal)
     QJsonArray copies;
     for (const JournalCopy& c : journal.copies)
         copies.append(QJsonObject{{QStringLiteral("material"), c.material}, {QStringLiteral("name"), c.name}});
-    QJsonObject root{{QStringLiteral("storedManifest"), QString::fromLatin1(journal.storedManifest.toBase64())},
+    QJsonObject root{{QStringLiteral("folderDevice"), QString::number(journal.folderDevice)},
+                     {QStringLiteral("folderNumber"), QString::number(journal.folderNumber)},
+                     {QStringLiteral("storedManifest"), QString::fromLatin1(journal.storedManifest.toBase64())},
                      {QStringLiteral("files"), filesToJson(journal.files)},
                      {QStringLiteral("copies"), copies}};
     if (!journal.finalDigest.isEmpty()) {
@@ -84,6 +86,12 @@ std::optional<StoreJournal> ReadStoreJournal(const QString& folder)
     if (!manifest.isString() || !filesFromJson(root.value(QStringLiteral("files")), &journal.files))
         return std::nullopt;
     journal.storedManifest = QByteArray::fromBase64(manifest.toString().toLatin1());
+    bool deviceOk = false;
+    bool numberOk = false;
+    journal.folderDevice = root.value(QStringLiteral("folderDevice")).toString().toULongLong(&deviceOk);
+    journal.folderNumber = root.value(QStringLiteral("folderNumber")).toString().toULongLong(&numberOk);
+    if (!deviceOk || !numberOk)
+        return std::nullopt;
     const QJsonValue copies = root.value(QStringLiteral("copies"));
     if (!copies.isArray())
         return std::nullopt;
@@ -108,6 +116,16 @@ std::optional<JournalFile> JournalFileAt(const QString& path, const QString& mat
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return JournalFile{material, QFileInfo(path).fileName(), quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+bool FolderNumbers(const QString& folder, quint64* device, quint64* number)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    *device = quint64(st.st_dev);
+    *number = quint64(st.st_ino);
+    return true;
 }
 
 QVector<JournalFile> JournalFilesIn(const QString& folder, const QString& material)

@@ -35,6 +35,8 @@ struct JournalCopy {
 };
 
 struct StoreJournal {
+    quint64 folderDevice = 0;     // the storage folder's own numbers: a journal speaks of no other
+    quint64 folderNumber = 0;
     QByteArray storedManifest;    // the stored manifest as the store found it
     QVector<JournalFile> files;   // the files of the materials' sub-folders as the store found them
     QVector<JournalCopy> copies;  // where the store copies documents
@@ -52,6 +54,8 @@ bool WriteStoreJournal(const QString& folder, const StoreJournal& journal);
 std::optional<StoreJournal> ReadStoreJournal(const QString& folder);
 // The file at `path` (not following a link), with its number; none when there is no such file.
 std::optional<JournalFile> JournalFileAt(const QString& path, const QString& material);
+// The numbers of the folder itself (following a link to it); false when it is not there.
+bool FolderNumbers(const QString& folder, quint64* device, quint64* number);
 // Every regular file directly inside the material's sub-folder.
 QVector<JournalFile> JournalFilesIn(const QString& folder, const QString& material);
 
@@ -64,8 +68,9 @@ enum class Settled {
 };
 
 // Settles the folder by a journal a store left, then removes the journal (see above). Only the
-// sub-folders of `materials` are touched; a journal is followed only when every file it names in them
-// is still there, by its number, so that a journal that came with a folder from elsewhere does nothing.
+// sub-folders of `materials` are touched; a journal is followed only in the very folder it was written
+// in and when every file it names in them is still there, by its number, so that a journal that came
+// with a folder from elsewhere, or a copy of the folder, does nothing.
 // Undoing writes the stored manifest first: when that fails no document has moved.
 Settled SettleStoreJournal(const QString& folder, const QStringList& materials);
 // The message of a folder that could not be settled, without its ending.

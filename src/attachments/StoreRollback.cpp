@@ -74,12 +74,10 @@ void removeAsPlanned(const QString& folder, const StoreJournal& journal)
     }
 }
 
-// The journal speaks of these files: every file it names is here, under some name, by its number (a
-// store keeps each one until it ends). A journal that names none is followed by nothing.
+// The journal speaks of the files of this folder: every file it names is here, under some name, by its
+// number (a store keeps each one until it ends).
 bool describesFolder(const QString& folder, const StoreJournal& journal)
 {
-    if (journal.files.isEmpty())
-        return false;
     QSet<FileId> here;
     for (const QString& material : materialsOf(journal))
         if (isOwnSubFolder(folder, material))
@@ -184,8 +182,16 @@ Settled SettleStoreJournal(const QString& folder, const QStringList& materials)
             own << material;
     const std::optional<StoreJournal> found = ReadStoreJournal(folder);
     const StoreJournal journal = found ? restrictedTo(*found, own) : StoreJournal();
+    // Written in this very folder, not in the one a copy of it came from.
+    quint64 device = 0;
+    quint64 number = 0;
+    if (!found || !FolderNumbers(folder, &device, &number) || device != journal.folderDevice
+        || number != journal.folderNumber) {
+        QFile::remove(path);
+        return Settled::Nothing;
+    }
     const core::LinksReplacedInside linksReplaced(folder);
-    if (found && !journal.finalDigest.isEmpty()) {
+    if (!journal.finalDigest.isEmpty()) {
         QFile stored(folder + QLatin1Char('/') + StoredManifestName);
         const bool storeEnded = !QFileInfo(stored.fileName()).isSymLink() && stored.open(QIODevice::ReadOnly)
                                 && QCryptographicHash::hash(stored.readAll(), QCryptographicHash::Sha256)
@@ -196,7 +202,7 @@ Settled SettleStoreJournal(const QString& folder, const QStringList& materials)
             return Settled::Finished;
         }
     }
-    if (!found || !describesFolder(folder, journal)) {
+    if (!describesFolder(folder, journal)) {
         QFile::remove(path);
         return Settled::Nothing;
     }

@@ -878,6 +878,8 @@ void StoredDocuments::beginJournal()
     if (!m_old)
         return;
     StoreJournal journal;
+    if (!FolderNumbers(m_folder, &journal.folderDevice, &journal.folderNumber))
+        return;
     journal.storedManifest = m_oldBytes;
     QStringList materials;
     for (const Material& m : m_materials)

@@ -222,12 +222,32 @@ public:
         store();
         core::setFileOperationObserver({});
         const QByteArray written = storedManifestFileAndBytes();
+        const QVector<QStringList> now = claims();
+        // Each kept folder is judged in the storage folder itself (a store's journal speaks of that
+        // folder only), which then gets back what the store left.
+        linkTree(folder(), kept + QStringLiteral("/final"));
         for (int i = 1; i <= manifests.size() && fault.isEmpty(); ++i) {
-            const QString what = killedFault(kept + QLatin1Char('/') + QString::number(i),
-                                             !written.isEmpty() && manifests[i - 1] == written, before, started);
+            restoreInPlace(kept + QLatin1Char('/') + QString::number(i));
+            const QString what = killedFault(folder(), !written.isEmpty() && manifests[i - 1] == written, before,
+                                             started, now);
             if (!what.isEmpty())
                 fail(QStringLiteral("killed before file operation %1: ").arg(i) + what);
         }
+        restoreInPlace(kept + QStringLiteral("/final"));
+    }
+
+    // The storage folder, the same folder, holds the files of `kept` (as linkTree kept them) and no other.
+    void restoreInPlace(const QString& kept) const
+    {
+        QDir().mkpath(folder());
+        const QDir dir(folder());
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        linkTree(kept, folder());
     }
 
     // 保 存 killed before its n-th file operation, then the next run: the working folders are gone (the
@@ -261,8 +281,7 @@ public:
             return false;
         }
         const QByteArray written = storedManifestFileAndBytes();
-        QDir(folder()).removeRecursively();
-        linkTree(kept, folder());
+        restoreInPlace(kept);
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
         for (int k = 1; k <= 7; ++k)
             QDir().mkpath(state.KindWorkFolder[k]);
@@ -542,9 +561,9 @@ private:
     // is the one the whole store wrote (its entries are the model's); else it is that of the store
     // before, or written again meanwhile, with the entries of `before` and the claims `started` when
     // the store began. A claim of a stored entry that has the same document under the same name once
-    // the store is through is never dropped meanwhile.
+    // the store is through (its claims `now`) is never dropped meanwhile.
     QString killedFault(const QString& at, bool written, const QVector<ModelEntry>* before,
-                        const QVector<QStringList>& started) const
+                        const QVector<QStringList>& started, const QVector<QStringList>& now) const
     {
         attachments::RepairInterruptedStore(at, {materialName(Fixed), materialName(Other)});
         QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -567,7 +586,6 @@ private:
             for (int row = 0; row < stored[m].size(); ++row) {
                 const QString name = stored[m][row];
                 if (name.isEmpty() && !written && row < started[m].size() && !started[m][row].isEmpty()) {
-                    const QVector<QStringList> now = claims();
                     for (int q = 0; q < m_model[m].size() && q < now[m].size(); ++q)
                         if (m_model[m][q].id == models[m][row].id && m_model[m][q].stored
                             && folded(now[m][q]) == folded(started[m][row]))

@@ -41,6 +41,7 @@ struct KilledStore {
         before = filesOf(s.folder());
         const QString sub = s.folder() + QStringLiteral("/其他材料/");
         attachments::StoreJournal journal;
+        attachments::FolderNumbers(s.folder(), &journal.folderDevice, &journal.folderNumber);
         journal.storedManifest = readFile(s.folder() + QStringLiteral("/VLMRN.xck"));
         journal.files = attachments::JournalFilesIn(s.folder(), QStringLiteral("其他材料"));
         attachments::WriteStoreJournal(s.folder(), journal);
@@ -130,37 +131,44 @@ void TestStoreJournal::undoingCutShortIsTakenUpAgain()
     }
 }
 
-// A journal that came with a folder (outside input) touches no sub-folder of a material it is not
-// given, and does nothing when it names no file of the folder by its number.
+// A journal touches no sub-folder of a material it is not given, and one written in another folder (it
+// came with a copy of the folder, or with a folder from elsewhere) does nothing at all.
 void TestStoreJournal::journalOutsideTheMaterialsDoesNothing_data()
 {
     QTest::addColumn<QString>("material");
-    QTest::addColumn<bool>("namesTheFile");
-    QTest::newRow("a sub-folder of no material") << "我的资料" << true;
-    QTest::newRow("a journal that names no file") << "其他材料" << false;
+    QTest::addColumn<bool>("otherFolder");
+    QTest::newRow("a sub-folder of no material") << "我的资料" << false;
+    QTest::newRow("written in another folder") << "其他材料" << true;
 }
 
 void TestStoreJournal::journalOutsideTheMaterialsDoesNothing()
 {
     QFETCH(QString, material);
-    QFETCH(bool, namesTheFile);
+    QFETCH(bool, otherFolder);
     KilledStore k;
     QFile::remove(attachments::StoreJournalPath(k.s.folder()));
-    const QString own = k.s.folder() + QLatin1Char('/') + material + QStringLiteral("/论文.pdf");
-    QDir().mkpath(QFileInfo(own).absolutePath());
-    writeFile(own, "the user's own file");
-    writeFile(QFileInfo(own).absolutePath() + QStringLiteral("/笔记.pdf"), "another of the user's");
+    const QString sub = k.s.folder() + QLatin1Char('/') + material;
+    QDir().mkpath(sub);
+    writeFile(sub + QStringLiteral("/论文.pdf"), "the user's own file");
+    writeFile(sub + QStringLiteral("/笔记.pdf"), "another of the user's");
     attachments::StoreJournal journal;
-    journal.storedManifest = "<offer/>";
+    attachments::FolderNumbers(k.s.folder(), &journal.folderDevice, &journal.folderNumber);
+    if (otherFolder)
+        ++journal.folderNumber;
+    journal.storedManifest = readFile(k.s.folder() + QStringLiteral("/VLMRN.xck"));
     journal.copies.append({material, QStringLiteral("论文.pdf")});
-    if (namesTheFile)
-        journal.files = attachments::JournalFilesIn(k.s.folder(), material);
+    journal.files = attachments::JournalFilesIn(k.s.folder(), material);
     journal.files.removeIf([](const attachments::JournalFile& f) { return f.name == QStringLiteral("论文.pdf"); });
     QVERIFY(attachments::WriteStoreJournal(k.s.folder(), journal));
     QMap<QString, QByteArray> expected = filesOf(k.s.folder());
     expected.remove(attachments::StoreJournalName);
-    QCOMPARE(attachments::SettleStoreJournal(k.s.folder(), kMaterials), attachments::Settled::Nothing);
-    QCOMPARE(filesOf(k.s.folder()), expected);
+    const attachments::Settled settled = attachments::SettleStoreJournal(k.s.folder(), kMaterials);
+    if (otherFolder) {
+        QCOMPARE(settled, attachments::Settled::Nothing);
+        QCOMPARE(filesOf(k.s.folder()), expected);
+    }
+    QCOMPARE(readFile(sub + QStringLiteral("/论文.pdf")), QByteArray("the user's own file"));
+    QCOMPARE(readFile(sub + QStringLiteral("/笔记.pdf")), QByteArray("another of the user's"));
 }
 
 void TestStoreJournal::craftedJournalTouchesNothingOutside_data()
@@ -191,6 +199,7 @@ void TestStoreJournal::craftedJournalTouchesNothingOutside()
     const auto file = attachments::JournalFileAt(outside + QStringLiteral("/doc.pdf"), material);
     QVERIFY(file);
     attachments::StoreJournal journal;
+    attachments::FolderNumbers(folder, &journal.folderDevice, &journal.folderNumber);
     journal.storedManifest = "<offer/>";
     journal.finalDigest = QCryptographicHash::hash("<offer/>", QCryptographicHash::Sha256);
     journal.removals.append({material, name, file->device, file->number});

@@ -1,7 +1,8 @@
 // Sequences of ordinary edits across stores (the scripts of StoreScript.h), each judged by the exact
 // oracle of StoreSequence: the storage folder hands in each entry's own document or none, never another
 // entry's, loses no copy an entry still needs, holds nothing its list does not name, and nothing outside
-// it changes. Stores stopped or killed part way are in tst_storeinterruptions.
+// it changes. Stores stopped or killed part way are in tst_storeinterruptions and
+// tst_storekilledsequences.
 #include "StoreScript.h"
 
 #include <QtTest>
