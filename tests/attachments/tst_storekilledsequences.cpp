@@ -81,10 +81,13 @@ void TestStoreKilledSequences::sequence_data()
     // that can undo it does.
     QTest::newRow("a renamed entry's copy, killed anywhere, then stored from a copy on a full disk")
         << "add; link O1; store; reopen; rename O1 甲; store killat:*; reopen copy; store full:2500; reopen; store";
-    // The first documents of a folder whose stored manifest claims none: the journal names no file,
-    // and the kill is still undone.
+    // The first documents of a folder whose stored manifest claims none (every source was unreadable
+    // when it was written): the journal names no file, and the kill is still undone, here and after the
+    // next store.
     QTest::newRow("the first documents of a stored submission, killed anywhere")
         << "link F1; add; vanish F1; store; link F1 pdf; link O1; store kill:*";
+    QTest::newRow("a first document in a folder whose stored manifest claims none, killed anywhere, then another stored")
+        << "add; link O1; vanish O1; store; return O1; store killat:*; reopen; add; link O2; store";
 }
 
 void TestStoreKilledSequences::sequence()
