@@ -88,6 +88,13 @@ void TestStoreKilledSequences::sequence_data()
         << "link F1; add; vanish F1; store; link F1 pdf; link O1; store kill:*";
     QTest::newRow("a first document in a folder whose stored manifest claims none, killed anywhere, then another stored")
         << "add; link O1; vanish O1; store; return O1; store killat:*; reopen; add; link O2; store";
+    // A killed store whose new stored manifest reads as the one it found (the same documents again, from a
+    // copy elsewhere): an undo of it cut short, by a kill or a file that cannot be moved back, leaves the
+    // stored manifest it found in place, which is no sign that the killed store had ended.
+    QTest::newRow("the same documents stored again from a copy, killed anywhere, its undo killed anywhere")
+        << "add; link O1; link F1; store; reopen copy; link O1; store killat:*; reopen copy; store kill:*";
+    QTest::newRow("the same documents stored again from a copy, killed anywhere, its undo stopped, then stored")
+        << "add; link O1; link F1; store; reopen copy; link O1; store killat:*; reopen copy; store stop:6; reopen; store";
 }
 
 void TestStoreKilledSequences::sequence()
