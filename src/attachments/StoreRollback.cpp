@@ -206,6 +206,15 @@ Settled SettleStoreJournal(const QString& folder, const QStringList& materials)
         QFile::remove(path);
         return Settled::Nothing;
     }
+    // From here on the journal speaks of an undo: a stored manifest the store found that reads as the
+    // one it meant to write is no sign, once written back, that the store had ended.
+    if (!found->finalDigest.isEmpty()) {
+        StoreJournal undoing = *found;
+        undoing.finalDigest.clear();
+        undoing.removals.clear();
+        if (!WriteStoreJournal(folder, undoing))
+            return Settled::Failed;
+    }
     // The stored manifest first: when it cannot be written, nothing has moved.
     XmlDocument doc;
     const QByteArray manifest = restoredManifest(journal, doc);
