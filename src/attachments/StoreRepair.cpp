@@ -1,6 +1,5 @@
 #include "attachments/StoreRepair.h"
 
-#include "attachments/StoreJournal.h"
 #include "core/AtomicFile.h"
 
 #include <QDir>
@@ -88,7 +87,6 @@ QStringList RepairInterruptedStore(const QString& folder, const QStringList& mat
     const QFileInfo top(folder);
     if (folder.isEmpty() || !top.isDir())
         return restored;
-    SettleStoreJournal(folder, materials);
     repairOne(folder, QString(), true, restored);
     QStringList seen;
     for (const QString& material : materials) {

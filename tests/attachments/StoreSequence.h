@@ -19,6 +19,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StorageFolder.h"
+#include "attachments/StoreJournal.h"
 #include "attachments/StoreRepair.h"
 #include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
@@ -565,7 +566,9 @@ private:
     QString killedFault(const QString& at, bool written, const QVector<ModelEntry>* before,
                         const QVector<QStringList>& started, const QVector<QStringList>& now) const
     {
-        attachments::RepairInterruptedStore(at, {materialName(Fixed), materialName(Other)});
+        const QStringList materials = {materialName(Fixed), materialName(Other)};
+        attachments::SettleStoreJournal(at, materials);
+        attachments::RepairInterruptedStore(at, materials);
         QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext())
             if (it.next().section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')))
