@@ -128,12 +128,18 @@ bool FolderNumbers(const QString& folder, quint64* device, quint64* number)
     return true;
 }
 
+bool IsOwnMaterialFolder(const QString& folder, const QString& material)
+{
+    const QFileInfo sub(folder + QLatin1Char('/') + material);
+    return IsSafeNameComponent(material) && sub.isDir() && !sub.isSymLink()
+           && sub.canonicalFilePath() == QFileInfo(folder).canonicalFilePath() + QLatin1Char('/') + material;
+}
+
 QVector<JournalFile> JournalFilesIn(const QString& folder, const QString& material)
 {
     QVector<JournalFile> out;
     const QString sub = folder + QLatin1Char('/') + material;
-    const QFileInfo info(sub);
-    if (!IsSafeNameComponent(material) || info.isSymLink() || !info.isDir())
+    if (!IsOwnMaterialFolder(folder, material))
         return out;
     for (const QString& name : QDir(sub).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (const auto file = JournalFileAt(sub + QLatin1Char('/') + name, material))

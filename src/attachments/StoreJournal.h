@@ -56,7 +56,9 @@ std::optional<StoreJournal> ReadStoreJournal(const QString& folder);
 std::optional<JournalFile> JournalFileAt(const QString& path, const QString& material);
 // The numbers of the folder itself (following a link to it); false when it is not there.
 bool FolderNumbers(const QString& folder, quint64* device, quint64* number);
-// Every regular file directly inside the material's sub-folder.
+// The material's sub-folder is a folder of the folder itself, never one reached through a link.
+bool IsOwnMaterialFolder(const QString& folder, const QString& material);
+// Every regular file directly inside the material's sub-folder; none when it is not its own.
 QVector<JournalFile> JournalFilesIn(const QString& folder, const QString& material);
 
 enum class Settled {

@@ -30,14 +30,6 @@ QString folded(const QString& name)
     return name.toCaseFolded();
 }
 
-// A material's sub-folder of the folder itself, never one reached through a link.
-bool isOwnSubFolder(const QString& folder, const QString& material)
-{
-    const QFileInfo sub(folder + QLatin1Char('/') + material);
-    return sub.isDir() && !sub.isSymLink()
-           && sub.canonicalFilePath() == QFileInfo(folder).canonicalFilePath() + QLatin1Char('/') + material;
-}
-
 // The journal's files of the given materials only: the sub-folders of any other are not the store's.
 StoreJournal restrictedTo(const StoreJournal& journal, const QStringList& materials)
 {
@@ -65,7 +57,7 @@ QStringList materialsOf(const StoreJournal& journal)
 void removeAsPlanned(const QString& folder, const StoreJournal& journal)
 {
     for (const JournalFile& f : journal.removals) {
-        if (!isOwnSubFolder(folder, f.material))
+        if (!IsOwnMaterialFolder(folder, f.material))
             continue;
         const QString path = folder + QLatin1Char('/') + f.material + QLatin1Char('/') + f.name;
         const auto now = JournalFileAt(path, f.material);
@@ -80,9 +72,8 @@ bool describesFolder(const QString& folder, const StoreJournal& journal)
 {
     QSet<FileId> here;
     for (const QString& material : materialsOf(journal))
-        if (isOwnSubFolder(folder, material))
-            for (const JournalFile& f : JournalFilesIn(folder, material))
-                here.insert(idOf(f));
+        for (const JournalFile& f : JournalFilesIn(folder, material))
+            here.insert(idOf(f));
     for (const JournalFile& f : journal.files)
         if (!here.contains(idOf(f)))
             return false;
@@ -222,7 +213,7 @@ Settled SettleStoreJournal(const QString& folder, const QStringList& materials)
         return Settled::Failed;
     bool undone = true;
     for (const QString& material : materialsOf(journal))
-        if (isOwnSubFolder(folder, material))
+        if (IsOwnMaterialFolder(folder, material))
             undone = undoIn(folder, material, journal) && undone;
     if (!undone)
         return Settled::Failed;  // the next attempt finds each file by its number again

@@ -888,8 +888,7 @@ void StoredDocuments::beginJournal()
         materials << claim.first;
     materials.removeDuplicates();
     for (const QString& material : std::as_const(materials))
-        if (isOwnSubFolder(m_folder, m_folder + QLatin1Char('/') + material))
-            journal.files += JournalFilesIn(m_folder, material);
+        journal.files += JournalFilesIn(m_folder, material);
     for (const Material& m : m_materials)
         for (const Entry& e : m.entries)
             if (e.step == Entry::Step::Copy && !e.final.isEmpty())
