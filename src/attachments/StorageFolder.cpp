@@ -3,12 +3,12 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StoredDocuments.h"
-#include "attachments/StoreJournal.h"
-#include "attachments/StoreRepair.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
+#include "core/FolderReplacement.h"
+#include "core/TemporaryName.h"
 #include "core/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/FolderUtilities.h"
@@ -19,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace attachments {
 
@@ -34,21 +38,6 @@ bool linksAnything(const XmlDocument& manifest)
             if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
                 return true;
     return false;
-}
-
-// The file holds exactly these bytes.
-bool readsAs(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
-}
-
-// Written, or in place with only the sync of its folder failed. The working manifest lives only while
-// the form is open, so such a write holds its records (refusing then would leave them on disk with the
-// store undone).
-bool savedInPlace(const XmlDocument& document, const QString& path, QString* reason)
-{
-    return document.save(path, reason) || readsAs(path, document.toBytes());
 }
 
 // A file the store could not write, named as the user knows it, with the reason (a reason never
@@ -127,8 +116,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     // Nothing linked: the storage folder goes, so that no stored manifest claims what was unlinked.
     if (!linksAnything(stored)) {
-        if (!folder.isEmpty())
-            DeleteFolderTree(folder);
+        // (A folder that is a link is left alone, as is the folder it leads to.)
+        if (!folder.isEmpty() && !QFileInfo(folder).isSymLink())
+            core::removeFolderWhole(folder);
         m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
                            core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
@@ -156,9 +146,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         m_prompter.message(UnsafeNameMessage(working, bad), QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
-    if (!folder.isEmpty())
-        MakeDirs(folder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // The new folder is built beside the folder, in the folder that holds it.
+    const QString parent = folder.isEmpty() ? QString() : QFileInfo(folder).absolutePath();
+    if (!parent.isEmpty())
+        MakeDirs(parent);
+    if (parent.isEmpty() || !QFileInfo(parent).isDir()) {
         m_prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败..."),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
@@ -166,79 +158,140 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 
     BusyScope busy(m_hooks);
     m_hooks.status(1, QStringLiteral("正在保存申报资料..."));
-    // A link where the store writes a file is replaced by the file, never written through.
-    const core::LinksReplacedInside linksReplaced(folder);
+    auto nothingSaved = [&](const QStringList& files) {
+        m_prompter.message(NothingSavedMessage(folder, files), QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    };
+    auto recordsRefused = [&](const QString& why) {
+        m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
+                               + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), why),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return false;
+    };
+    auto mountPoint = [&]() {
+        m_prompter.message(QStringLiteral("存储目录【") + folder
+                               + QStringLiteral("】或其中的子目录是另一个磁盘的挂载点,无法整体替换,没有保存任何内容..."),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    };
 
-    // What a store stopped part way left is put right first; a store the program did not live to end
-    // must be settled before this one reads the folder.
-    QStringList materials;
-    for (XmlNode* m : MaterialsOf(stored))
-        materials << ChildText(*m, QStringLiteral("fjmc"));
-    if (SettleStoreJournal(folder, materials) == Settled::Failed) {
-        m_prompter.message(UnsettledFolderMessage(folder) + QStringLiteral(",没有保存任何内容..."),
+    // What a store cut short left beside the folder is put right before the folder is read.
+    core::putRightReplacements(parent);
+    StoredDocuments documents(m_state, k, folder, textName);
+    documents.plan(stored);
+    // A stored submission opened from another folder whose documents cannot be read there now (a
+    // removed disk): storing would leave its entries without documents, so nothing is stored.
+    const QStringList unreadable = documents.unreadableElsewhere();
+    if (!unreadable.isEmpty()) {
+        m_prompter.message(QStringLiteral("申报资料读入自存储目录【") + StoredLinkFolder(m_state, k)
+                               + QStringLiteral("】,其中以下附件文件现在无法读取,没有保存任何内容...") + kCrLf
+                               + unreadable.join(kCrLf),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
-    RepairInterruptedStore(folder, materials);
-    StoredDocuments documents(m_state, k, folder);
-    documents.plan(stored);
-    // Which copy is whose is recorded before anything moves: when that cannot be written, nothing is.
-    {
-        XmlDocument records;
-        QString reason;
-        if (LoadManifest(records, working) && documents.recordPlan(records) && !savedInPlace(records, working, &reason)) {
-            m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
-                                   + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), reason),
-                               QStringLiteral("错误"), core::MsgIcon::Critical);
-            return StoreResult::Refused;
-        }
-    }
 
-    const QString textPath = folder + QLatin1Char('/') + textName;
-    report.textFile = textName;
-    report.textWritten = m_submission.SaveSubmissionFile(k, textPath);
-
-    documents.beginJournal();
-    documents.fill(report);
-    documents.prepareCommit(stored.toBytes());
-
-    // The list, then the stored manifest last: it claims only what is in the folder now.
+    // Which copy is whose is written with the swap; whether the working manifest can be written at all
+    // is known before anything else is: a write of the records the plan leaves, ready to be put in place.
     QString reason;
-    const bool listWritten = writeMaterialList(folder + QLatin1Char('/') + MaterialListName, stored, &reason);
-    if (!listWritten)
-        report.unwritten << unwrittenFile(MaterialListName, reason);
-    const bool storedWritten = stored.save(folder + QLatin1Char('/') + StoredManifestName, &reason);
-    if (!storedWritten)
-        report.unwritten << unwrittenFile(StoredManifestName, reason);
-    // What the new stored manifest no longer claims goes only once it is in place (also when the write
-    // was stopped after its rename).
-    // (The journal then goes: it would undo a store that ended. Without the new stored manifest, it
-    // goes first, as undoing the moves after these removals would lose documents.)
-    if (storedWritten || readsAs(folder + QLatin1Char('/') + StoredManifestName, stored.toBytes())) {
-        documents.removeUnclaimed();
-        documents.endJournal();
-    } else {
-        documents.endJournal();
-        documents.removeUnclaimedOnDisk();
+    std::optional<core::FileReplacement> recordsWrite;
+    QByteArray recordBytes;
+    auto prepareRecords = [&](const QByteArray& bytes) {
+        if (!recordsWrite) {
+            recordsWrite.emplace(working);
+            if (!recordsWrite->open(&reason))
+                return recordsRefused(reason);
+        }
+        QFile& file = recordsWrite->file();
+        if (!file.seek(0) || !file.resize(0) || file.write(bytes) != bytes.size())
+            return recordsRefused(QString::fromLocal8Bit(std::strerror(errno)));
+        recordBytes = bytes;
+        return true;
+    };
+    XmlDocument records;
+    const bool recordsRead = LoadManifest(records, working);
+    if (recordsRead && documents.recordPlan(records) && !prepareRecords(records.toBytes()))
+        return StoreResult::Refused;
+
+    core::FolderReplacement next(folder);
+    switch (next.open(&reason)) {
+    case core::FolderOutcome::Done:
+        break;
+    case core::FolderOutcome::MountPoint:
+        return mountPoint();
+    case core::FolderOutcome::Failed:
+        m_prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败..."),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    }
+    const QString nextText = next.path() + QLatin1Char('/') + textName;
+    report.textFile = textName;
+    report.textWritten = m_submission.SaveSubmissionFile(k, nextText);
+    if (!report.textWritten) {
+        // A write cut short leaves nothing in the new folder.
+        QFile::remove(nextText);
+        for (const QString& name : QDir(next.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (core::parseTemporaryName(name).targetName == textName)
+                QFile::remove(next.path() + QLatin1Char('/') + name);
     }
 
-    // The records of what the store left; stored links now name documents of this folder.
-    XmlDocument records;
-    bool recorded = LoadManifest(records, working);
-    if (recorded && documents.recordOutcome(records)) {
+    switch (documents.build(next, report, &reason)) {
+    case StoredDocuments::Outcome::Done:
+        break;
+    case StoredDocuments::Outcome::MountPoint:
+        return mountPoint();
+    case StoredDocuments::Outcome::Failed:
+        return nothingSaved({reason});
+    }
+    // A text file that cannot be written leaves the earlier one.
+    if (!report.textWritten && next.take(textName, textName, &reason) != core::FolderOutcome::Done)
+        return nothingSaved({unwrittenFile(textName, reason)});
+    if (!next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
+        return nothingSaved({unwrittenFile(MaterialListName, reason)}), StoreResult::Unwritten;
+    if (!next.writeIn(StoredManifestName, stored.toBytes(), &reason))
+        return nothingSaved({unwrittenFile(StoredManifestName, reason)}), StoreResult::Unwritten;
+    // What the user put into the folder meanwhile is taken too.
+    switch (documents.retake(next, &reason)) {
+    case StoredDocuments::Outcome::Done:
+        break;
+    case StoredDocuments::Outcome::MountPoint:
+        return mountPoint();
+    case StoredDocuments::Outcome::Failed:
+        return nothingSaved({reason});
+    }
+    if (!next.sync(&reason))
+        return nothingSaved({unwrittenFile(folder, reason)});
+
+    // The records of what the store left go in place with the swap.
+    if (recordsRead) {
+        XmlDocument outcome;
+        if (LoadManifest(outcome, working) && (documents.recordOutcome(outcome) || recordsWrite)
+            && !prepareRecords(outcome.toBytes()))
+            return StoreResult::Refused;
+    }
+    switch (next.commit(&reason)) {
+    case core::FolderOutcome::Done:
+        break;
+    case core::FolderOutcome::MountPoint:
+        return mountPoint();
+    case core::FolderOutcome::Failed:
+        return nothingSaved({unwrittenFile(folder, reason)});
+    }
+    bool recorded = recordsRead;
+    if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;
-        recorded = savedInPlace(records, working, &reason);
+        // Once more from the start when the prepared write cannot be put in place: records of the
+        // folder as it was would take other entries' documents for these entries' own.
+        recorded = recordsWrite->commit(&reason, recordBytes.size())
+                   || core::writeFileAtomically(working, recordBytes, &reason);
         if (!recorded)
             report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), reason);
     }
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = folder;
 
-    if (!listWritten || !storedWritten)
-        return StoreResult::Unwritten;
     if (!report.textWritten)
         return StoreResult::TextFailed;
-    m_textPath = textPath;
+    m_textPath = folder + QLatin1Char('/') + textName;
     return StoreResult::Complete;
 }
 
@@ -251,7 +304,7 @@ void StorageFolder::SaveAttachments()
     const QString activity = m_hooks.currentStatus(1);
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
-    if (result == StoreResult::NothingLinked || result == StoreResult::Refused)
+    if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten)
         return;
     if (result == StoreResult::TextFailed && report.complete()) {
         m_prompter.message(QStringLiteral("附件保存成功!报盘文件失败,无法形成完整的电子申报资料..."),

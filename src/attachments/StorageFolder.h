@@ -1,8 +1,9 @@
 #pragma once
 // Saving a submission with its documents into its storage folder (AnnexFolder): the submission text
 // file under its standard name, one sub-folder per material holding the linked documents under their
-// standard names, the material list "材料清单.txt", and the stored manifest "VLMRN.xck", written last
-// and claiming only the documents that really are in the folder.
+// standard names, the material list "材料清单.txt", and the stored manifest "VLMRN.xck". The new
+// folder is built beside the old one and swapped in whole (core::FolderReplacement): a store that
+// fails, or a program killed at any point, leaves the old folder or the new one.
 #include "attachments/AttachmentHooks.h"
 #include "attachments/StoreReport.h"
 #include "attachments/StoredDocuments.h"
@@ -25,10 +26,12 @@ class XmlDocument;
 enum class StoreResult {
     Complete,       // text file, material list and stored manifest written (documents: see the report)
     TextFailed,     // material list and stored manifest written, the submission text file not
-    Unwritten,      // the material list or the stored manifest could not be written
+    Unwritten,      // the material list or the stored manifest could not be written: the folder is as it
+                    // was (the message is shown)
     NothingLinked,  // the working manifest links no document: the storage folder is deleted
-    Refused,        // the working manifest cannot be read, a name cannot be a path, or the folder
-                    // cannot be made: nothing written, nothing deleted
+    Refused,        // the working manifest cannot be read, a name cannot be a path, the folder cannot
+                    // be made, or the new folder cannot be built or swapped in: nothing changed (the
+                    // message is shown)
 };
 
 class StorageFolder {

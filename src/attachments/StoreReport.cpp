@@ -13,6 +13,8 @@ QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
     };
     section(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择："), report.notStored);
     section(QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择："), report.kept);
+    section(QStringLiteral("以下附件文件无法复制到存储目录,未能保存："), report.copyFailed);
+    section(QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件："), report.copyFailedKept);
     QStringList unwritten = report.unwritten;
     if (!report.textWritten)
         unwritten.prepend(report.textFile);
@@ -21,6 +23,14 @@ QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
         text += crLf + QStringLiteral("报盘文件失败,无法形成完整的电子申报资料...");
     if (formFaults)
         text += crLf + QStringLiteral("申请表单内容有错误，请执行【检查】并按照提示进行修改...");
+    return text;
+}
+
+QString NothingSavedMessage(const QString& folder, const QStringList& files)
+{
+    QString text = QStringLiteral("无法保存到存储目录【") + folder + QStringLiteral("】,没有保存任何内容...");
+    if (!files.isEmpty())
+        text += QStringLiteral("\r\n以下文件无法写入：\r\n") + files.join(QStringLiteral("\r\n"));
     return text;
 }
 

@@ -11,16 +11,27 @@ struct StoreReport {
     int stored = 0;          // documents the stored manifest claims, earlier copies kept included
     QStringList notStored;   // "material/title" of linked documents that are not in the folder
     QStringList kept;        // "material/title（stored name）": not stored anew, the earlier copy stays
+    // Read, but their copies could not be written ("material/title：reason"): left out, or
+    // "material/title（stored name）：reason" when the earlier copy stays.
+    QStringList copyFailed;
+    QStringList copyFailedKept;
     QStringList unwritten;   // files beside the text file that the store could not write
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
     // Every linked document stored and every file beside the text file written.
-    bool complete() const { return notStored.isEmpty() && kept.isEmpty() && unwritten.isEmpty(); }
+    bool complete() const
+    {
+        return notStored.isEmpty() && kept.isEmpty() && copyFailed.isEmpty() && copyFailedKept.isEmpty()
+               && unwritten.isEmpty();
+    }
 };
 
 // The message after a store that is not complete: what was stored, what was not and why, and, when
 // `formFaults`, that the application itself has faults. It never begins with a success.
 QString IncompleteStoreMessage(const StoreReport& report, bool formFaults);
+// The message after a store that saved nothing (the storage folder is as it was): `folder`, and the
+// files that could not be written or taken in, each with its reason.
+QString NothingSavedMessage(const QString& folder, const QStringList& files);
 
 }  // namespace attachments

@@ -3,8 +3,6 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StoreRecord.h"
-#include "attachments/StoreJournal.h"
-#include "attachments/StoreRepair.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/Prompter.h"
@@ -57,21 +55,6 @@ bool StoredSubmission::takeStoredManifest(int kind, const QString& manifestPath)
     if (!loadChecked(doc, manifestPath, m_prompter, m_manifest))
         return false;
     const QString folder = QFileInfo(manifestPath).absolutePath();
-    // A store the program did not live to end is settled first; undone, its stored manifest is the one
-    // it found, read again.
-    QStringList materials;
-    for (XmlNode* m : MaterialsOf(doc))
-        materials << ChildText(*m, QStringLiteral("fjmc"));
-    const Settled settled = SettleStoreJournal(folder, materials);
-    if (settled == Settled::Failed) {
-        m_prompter.message(UnsettledFolderMessage(folder) + QStringLiteral(",存储目录中的附件未能读入..."),
-                           QStringLiteral("错误"), core::MsgIcon::Critical);
-        return false;
-    }
-    if (settled == Settled::Undone && !loadChecked(doc, manifestPath, m_prompter, m_manifest))
-        return false;
-    // Documents a stopped store left aside are back under their names before they are looked for.
-    RepairInterruptedStore(folder, materials);
     // Only this run's stores record which copy is whose: a record that came with the file is no record.
     DropRecords(doc);
 

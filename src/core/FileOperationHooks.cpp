@@ -18,6 +18,8 @@ QMutex failuresMutex;
 std::optional<QString> folderSyncFailure;
 std::optional<QString> fileSyncFailure;
 std::function<void()> operationObserver;
+std::atomic<bool> hardLinksOff{false};
+std::atomic<bool> exchangeOff{false};
 
 bool take(std::optional<QString>& failure, QString* error)
 {
@@ -46,6 +48,9 @@ void setFileOperationObserver(std::function<void()> observer)
     QMutexLocker lock(&failuresMutex);
     operationObserver = std::move(observer);
 }
+
+void refuseHardLinks(bool on) { hardLinksOff = on; }
+void refuseFolderExchange(bool on) { exchangeOff = on; }
 
 void failNextFolderSync(const QString& reason)
 {
@@ -81,6 +86,8 @@ bool interruptedHere(QString* error)
 
 bool folderSyncFailureTaken(QString* error) { return take(folderSyncFailure, error); }
 bool fileSyncFailureTaken(QString* error) { return take(fileSyncFailure, error); }
+bool hardLinksRefused() { return hardLinksOff; }
+bool folderExchangeRefused() { return exchangeOff; }
 
 }  // namespace hooks
 

@@ -3,10 +3,11 @@
 // left it, in the storage folder of a program folder of the test's own. The program, started there on
 // an X display of the test's own and driven as a user drives it, opens the submission from the disk
 // (打开, the stored manifest's path pasted into the dialog, the kind confirmed), opens the attachment
-// manager (附件) and presses 保 存; it is killed (SIGKILL) while the large document is being copied.
-// Started again, it opens the submission from the storage folder, which is put right before anything
-// is read from it: nothing hidden is left there and each document it claims holds its own entry's
-// bytes. Then it opens the submission from the disk again and stores it: the storage folder holds
+// manager (附件) and presses 保 存; it is killed (SIGKILL) while the large document is being copied into
+// the new storage folder the store builds beside the old one. Started again, it puts right what the
+// kill left: the storage folder is byte for byte as it was before the store, nothing else is left beside
+// it, and each document it claims holds its own entry's bytes. Then it opens the submission from the
+// disk again and stores it: the storage folder holds
 // exactly the documents VLMRN.xck claims, each its own entry's, listed in 材料清单.txt, and nothing on
 // the disk changed.
 #include "EndToEndProgram.h"
@@ -22,7 +23,6 @@
 #include "attachments/Manifest.h"
 #include "attachments/XmlTree.h"
 #include "core/Codec.h"
-#include "core/TemporaryName.h"
 #include "shell/views/TabMain.h"
 
 #include <QApplication>
@@ -133,14 +133,14 @@ bool copyTree(const QString& from, const QString& to)
     return ok;
 }
 
-// The temporary file in which the document `name` of the sub-folder is being written, or "".
-QString writeInProgress(const QString& subFolder, const QString& name)
+// The file in which the document `relative` of the storage folder is being written in the new
+// storage folder beside it, or "".
+QString writeInProgress(const QString& storage, const QString& relative)
 {
-    for (const QString& file : QDir(subFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const core::TemporaryName temporary = core::parseTemporaryName(file);
-        if (temporary.temporary && temporary.purpose == core::TemporaryPurpose::Write && temporary.targetName == name)
-            return subFolder + u'/' + file;
-    }
+    const QString parent = QFileInfo(storage).path();
+    for (const QString& next : QDir(parent).entryList({u".velmora-*.next"_s}, QDir::Dirs | QDir::Hidden))
+        if (QFileInfo(parent + u'/' + next + u'/' + relative).isFile())
+            return parent + u'/' + next + u'/' + relative;
     return QString();
 }
 
@@ -252,6 +252,7 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QString large = storage + u'/' + m_largeName;
     const QDateTime seeded = QFileInfo(large).lastModified();
+    const QMap<QString, QString> before = testing::folderState(storage);
     fault = annexAndStore();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const pid_t pid = pid_t(m_copy->process.processId());
@@ -259,20 +260,22 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     const QDeadlineTimer deadline(std::chrono::minutes(2));
     while (!killed && !deadline.hasExpired() && QFileInfo(large).lastModified() == seeded
            && m_copy->process.state() == QProcess::Running) {
-        const QString temporary = writeInProgress(QFileInfo(large).path(), QFileInfo(large).fileName());
+        const QString temporary = writeInProgress(storage, m_largeName);
         killed = !temporary.isEmpty() && QFileInfo(temporary).size() >= kKillAt && ::kill(pid, SIGKILL) == 0;
         QThread::usleep(200);
     }
     QVERIFY2(killed, "the store ended before it could be killed in its large copy");
     QVERIFY(m_copy->process.waitForFinished(60000));
-    QVERIFY2(!writeInProgress(QFileInfo(large).path(), QFileInfo(large).fileName()).isEmpty(),
-             "the kill left no unfinished copy");
+    QVERIFY2(!writeInProgress(storage, m_largeName).isEmpty(), "the kill left no unfinished copy");
 
-    // The next run opens the submission from the storage folder, which is put right before it is read:
-    // nothing hidden stays, and the stored manifest still claims every entry's document, each holding
-    // that entry's bytes (the copies under way replace documents of the same names).
+    // The next run puts right what the kill left as it starts: the storage folder is as it was before
+    // the store, with nothing beside it; it opens the submission from there: nothing hidden is in it,
+    // and the stored manifest still claims every entry's document, each holding that entry's bytes.
     fault = start();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(QDir(QFileInfo(storage).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{storageName});
+    QVERIFY(testing::folderState(storage) == before);
     fault = open(storage + xck);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QStringList hidden = filesBelow(storage).filter(QRegularExpression(u"(^|/)\\."_s));

@@ -4,9 +4,11 @@
 //   add | link F1 pdf | link O2 PDF | clear O1 | delete O1 | rename O1 title | vanish O1 | return O1
 //   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
 //   there, as if the program had stopped) | store stop:N (that file operation fails, the program goes
-//   on) | store kill:* (the folder as a program killed before each of the store's file operations
-//   leaves it is judged as the next run opens it) | store killat:* (once for every file operation the
-//   store makes: killed before it, and the next run starts from the folder the kill left) | reopen |
+//   on) | store kill:* (what a program killed before each of the store's file operations leaves is
+//   put right as the next start does, and judged exact) | store killat:* (once for every file
+//   operation the store makes: killed before it, and the next run starts from what the kill left) |
+//   no-hard-links (from here on, hard links fail as on exFAT) | no-exchange (from here on, two folders
+//   cannot exchange names in one rename) | reopen |
 //   reopen copy | reopen copy kept (the copy an earlier "reopen copy" made, opened as it was then) |
 //   wipe | remove copy
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
@@ -40,6 +42,14 @@ inline Target targetOf(const QString& word)
 // reached.
 inline QString runScript(const QString& script, int stopAt, bool* fired)
 {
+    // The file system the script may have taken away is back when it ends.
+    struct FileSystemBack {
+        ~FileSystemBack()
+        {
+            core::refuseHardLinks(false);
+            core::refuseFolderExchange(false);
+        }
+    } back;
     QTemporaryDir dir;
     StoreSequence s(dir.path());
     bool opened = false;  // the last reopen found a stored manifest to open
@@ -75,6 +85,10 @@ inline QString runScript(const QString& script, int stopAt, bool* fired)
             } else {
                 s.store();
             }
+        } else if (verb == QLatin1String("no-hard-links")) {
+            core::refuseHardLinks(true);
+        } else if (verb == QLatin1String("no-exchange")) {
+            core::refuseFolderExchange(true);
         } else if (verb == QLatin1String("reopen")) {
             opened = s.reopen(w.value(1) == QLatin1String("copy"), w.value(2) == QLatin1String("kept"));
         } else if (verb == QLatin1String("wipe")) {

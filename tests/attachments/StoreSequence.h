@@ -19,13 +19,12 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StorageFolder.h"
-#include "attachments/StoreJournal.h"
-#include "attachments/StoreRepair.h"
 #include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FileOperationHooks.h"
+#include "core/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
 
@@ -182,11 +181,10 @@ public:
         core::interruptFileOperationAt(0);
         if (outsideTree() != outside)
             fail(QStringLiteral("a file outside the working and storage folders changed"));
-        // A store that could not first undo a killed store (a full disk) stored nothing: the folder
-        // waits, as the kill left it, for the next run that can.
-        for (const AskedMessage& m : std::as_const(prompter.asked))
-            if (m.text.contains(QStringLiteral("中断的保存无法撤销")))
-                return;
+        // A store that went on to its end leaves nothing of its own beside the folder (one stopped
+        // part way may, for the next store to put right).
+        if (interruptAt == 0 && !besideFolder().isEmpty())
+            fail(QStringLiteral("the store left beside the folder: ") + besideFolder().join(QStringLiteral(", ")));
         judge(before, limit.has_value() || interruptAt > 0, interruptAt > 0);
     }
 
@@ -203,74 +201,48 @@ public:
               !after.isEmpty() && after != before);
     }
 
-    // 保 存, with the storage folder kept as it is before each of the store's file operations, as a
-    // program killed there would leave it. Each kept folder is judged as the next run finds it once
-    // opening the stored submission has repaired it: nothing hidden is left, nothing its stored
-    // manifest does not claim, and no claim names another entry's document. Then the oracle of an
-    // ordinary store.
+    // 保 存, with the folder that holds the storage folder kept as it is before each of the store's file
+    // operations, as a program killed there would leave it. Each kept folder is put right as the next
+    // start does; the storage folder must then hold exactly what it held before the store or exactly
+    // what the store meant to write, byte for byte, and nothing else of the store's may be left beside
+    // it. Then the oracle of an ordinary store.
     void storeKilledAnywhere()
     {
-        const QVector<ModelEntry> before[2] = {m_storedModel[0], m_storedModel[1]};
-        const QVector<QStringList> started = claims();
-        const QTemporaryDir keptFolder;  // beside the world the oracle watches, not in it
-        const QString kept = keptFolder.path();
-        // Each kept folder, and the stored manifest it had.
-        QVector<QByteArray> manifests;
-        core::setFileOperationObserver([&] {
-            linkTree(folder(), kept + QLatin1Char('/') + QString::number(manifests.size() + 1));
-            manifests << storedManifestFileAndBytes();
-        });
+        const Tree before = treeOf(folder());
+        QVector<Tree> kept;
+        core::setFileOperationObserver([&] { kept << treeOf(parentFolder()); });
         store();
         core::setFileOperationObserver({});
-        const QByteArray written = storedManifestFileAndBytes();
-        const QVector<QStringList> now = claims();
-        // Each kept folder is judged in the storage folder itself (a store's journal speaks of that
-        // folder only), which then gets back what the store left.
-        linkTree(folder(), kept + QStringLiteral("/final"));
-        for (int i = 1; i <= manifests.size() && fault.isEmpty(); ++i) {
-            restoreInPlace(kept + QLatin1Char('/') + QString::number(i));
-            const QString what = killedFault(folder(), !written.isEmpty() && manifests[i - 1] == written, before,
-                                             started, now);
+        const Tree meant = treeOf(folder());
+        const Tree after = treeOf(parentFolder());
+        for (qsizetype i = 0; i < kept.size() && fault.isEmpty(); ++i) {
+            layTree(kept[i], parentFolder());
+            core::putRightReplacements(parentFolder());
+            const QString what = killedFault(before, meant);
             if (!what.isEmpty())
-                fail(QStringLiteral("killed before file operation %1: ").arg(i) + what);
+                fail(QStringLiteral("killed before file operation %1: ").arg(i + 1) + what);
         }
-        restoreInPlace(kept + QStringLiteral("/final"));
-    }
-
-    // The storage folder, the same folder, holds the files of `kept` (as linkTree kept them) and no other.
-    void restoreInPlace(const QString& kept) const
-    {
-        QDir().mkpath(folder());
-        const QDir dir(folder());
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            if (entry.isDir() && !entry.isSymLink())
-                QDir(entry.filePath()).removeRecursively();
-            else
-                QFile::remove(entry.filePath());
-        }
-        linkTree(kept, folder());
+        layTree(after, parentFolder());
     }
 
     // 保 存 killed before its n-th file operation, then the next run: the working folders are gone (the
-    // main window removes those a run that did not end left) and the storage folder is as the kill left
-    // it; its stored manifest speaks of this store's entries once the store had written it. False when
-    // the store made fewer file operations.
+    // main window removes those a run that did not end left) and what the kill left beside the storage
+    // folder is put right, which leaves it as it was before the store or as the store meant it. False
+    // when the store made fewer file operations.
     bool storeKilledAt(int n)
     {
-        const QTemporaryDir keptFolder;
-        const QString kept = keptFolder.path() + QStringLiteral("/folder");
         int count = 0;
-        QByteArray identity;
+        Tree kept;
         bool taken = false;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                linkTree(folder(), kept);
-                identity = storedManifestFileAndBytes();
+                kept = treeOf(parentFolder());
                 taken = true;
             }
         });
         prompter.asked.clear();
-        const QByteArray before = storedManifestIdentity();
+        const QByteArray identity = storedManifestIdentity();
+        const Tree before = treeOf(folder());
         const QMap<QString, QByteArray> outside = outsideTree();
         manager.save();
         core::setFileOperationObserver({});
@@ -278,16 +250,20 @@ public:
             // The store ended before the n-th operation: an ordinary store.
             if (outsideTree() != outside)
                 fail(QStringLiteral("a file outside the working and storage folders changed"));
-            judge(before, false, false);
+            judge(identity, false, false);
             return false;
         }
-        const QByteArray written = storedManifestFileAndBytes();
-        restoreInPlace(kept);
+        const Tree meant = treeOf(folder());
+        layTree(kept, parentFolder());
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
         for (int k = 1; k <= 7; ++k)
             QDir().mkpath(state.KindWorkFolder[k]);
         state.AnnexSourceFolder[KindNew].clear();
-        if (!written.isEmpty() && identity == written) {
+        core::putRightReplacements(parentFolder());
+        const QString what = killedFault(before, meant);
+        if (!what.isEmpty())
+            fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
+        if (meant != before && treeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
             for (int m = 0; m < 2; ++m) {
                 for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
@@ -298,15 +274,71 @@ public:
         return true;
     }
 
-    // The stored manifest's file number with its bytes, "" when there is none. While a folder kept by
-    // linkTree holds it, no new file can be given its number.
-    QByteArray storedManifestFileAndBytes() const
+    // Every entry below a folder by relative path: a file with its bytes, a folder, or a link with
+    // what it names. Empty when there is no folder.
+    using Tree = QMap<QString, QByteArray>;
+    static Tree treeOf(const QString& root)
     {
-        struct stat st {};
-        if (::stat(QFile::encodeName(folder() + QStringLiteral("/VLMRN.xck")).constData(), &st) != 0)
-            return QByteArray();
-        return QByteArray::number(qulonglong(st.st_ino)) + '\n' + readFile(folder() + QStringLiteral("/VLMRN.xck"));
+        Tree tree;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            const QString rel = QDir(root).relativeFilePath(path);
+            if (info.isSymLink())
+                tree.insert(rel, "link:" + QFile::encodeName(info.symLinkTarget()));
+            else if (info.isDir())
+                tree.insert(rel, "folder");
+            else
+                tree.insert(rel, "file:" + readFile(path));
+        }
+        return tree;
     }
+    // The folder holds exactly `tree`.
+    static void layTree(const Tree& tree, const QString& root)
+    {
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            const QString path = root + QLatin1Char('/') + it.key();
+            if (it.value() == "folder")
+                QDir().mkpath(path);
+            else if (it.value().startsWith("link:"))
+                QFile::link(QFile::decodeName(it.value().mid(5)), path);
+            else
+                writeFile(path, it.value().mid(5));
+        }
+    }
+    // What a kill left, once put right: "" when the storage folder is as it was before the store or as
+    // the store meant it, and nothing else of the store's is beside it.
+    QString killedFault(const Tree& before, const Tree& meant) const
+    {
+        const Tree now = treeOf(folder());
+        if (now != before && now != meant) {
+            QStringList differ;
+            for (const Tree* other : {&before, &meant})
+                for (auto it = other->cbegin(); it != other->cend(); ++it)
+                    if (now.value(it.key()) != it.value())
+                        differ << it.key();
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                if (!before.contains(it.key()) && !meant.contains(it.key()))
+                    differ << it.key();
+            differ.removeDuplicates();
+            return QStringLiteral("the storage folder is neither as before nor as meant: ") + differ.join(QStringLiteral(", "));
+        }
+        if (!besideFolder().isEmpty())
+            return QStringLiteral("left beside the storage folder: ") + besideFolder().join(QStringLiteral(", "));
+        return QString();
+    }
+    // The entries beside the storage folder, in the folder that holds it.
+    QStringList besideFolder() const
+    {
+        QStringList out = QDir(parentFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        out.removeAll(QFileInfo(folder()).fileName());
+        return out;
+    }
+    QString parentFolder() const { return m_root + QStringLiteral("/program/申报附件"); }
 
     // The stored manifest's file and when it got its name (each write makes a new one); "" when
     // there is none.
@@ -408,13 +440,9 @@ private:
                 *listed << name;
                 if (name.startsWith(QLatin1Char('.')))
                     return QStringLiteral("a temporary file is claimed: ") + name;
-                QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
-                // A store stopped part way may leave a document waiting aside under a name that
-                // carries its claimed name, for the repair before the next store to give back.
-                if (!QFileInfo(path).isFile() && interrupted)
-                    path = waitingAside(materialName(m), name);
+                const QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
                 const QByteArray bytes = readFile(path);
-                if (path.isEmpty() || !QFileInfo(path).isFile())
+                if (!QFileInfo(path).isFile())
                     return QStringLiteral("claimed %1 is missing").arg(name);
                 const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
                 if (!bytes.startsWith(own))
@@ -423,18 +451,6 @@ private:
                 if (current && !faulty && !e.stored && QFileInfo(e.source).isFile() && bytes != e.bytes)
                     return QStringLiteral("%1 is not the current source of entry %2").arg(name).arg(e.id);
             }
-        }
-        return QString();
-    }
-
-    // The document waiting aside in the material's sub-folder that will get `name` back; "" for none.
-    QString waitingAside(const QString& material, const QString& name) const
-    {
-        const QDir sub(folder() + QLatin1Char('/') + material);
-        for (const QString& file : sub.entryList(QDir::Files | QDir::Hidden)) {
-            const core::TemporaryName t = core::parseTemporaryName(file);
-            if (t.temporary && t.purpose == core::TemporaryPurpose::Staged && t.targetName == name)
-                return sub.filePath(file);
         }
         return QString();
     }
@@ -558,76 +574,6 @@ private:
         return out;
     }
 
-    // A storage folder a killed store left, repaired as opening it does; `written`: its stored manifest
-    // is the one the whole store wrote (its entries are the model's); else it is that of the store
-    // before, or written again meanwhile, with the entries of `before` and the claims `started` when
-    // the store began. A claim of a stored entry that has the same document under the same name once
-    // the store is through (its claims `now`) is never dropped meanwhile.
-    QString killedFault(const QString& at, bool written, const QVector<ModelEntry>* before,
-                        const QVector<QStringList>& started, const QVector<QStringList>& now) const
-    {
-        const QStringList materials = {materialName(Fixed), materialName(Other)};
-        attachments::SettleStoreJournal(at, materials);
-        attachments::RepairInterruptedStore(at, materials);
-        QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (it.next().section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')))
-                return QStringLiteral("a hidden file is left: ") + QDir(at).relativeFilePath(it.filePath());
-        const QString manifestPath = at + QStringLiteral("/VLMRN.xck");
-        if (!QFileInfo::exists(manifestPath))
-            return QString();
-        const QVector<ModelEntry>* models = written ? m_model : before;
-        const QVector<QStringList> stored = claimsIn(at);
-        // Nothing is left that its stored manifest does not claim: the next store would leave it there.
-        const QStringList extra = unclaimedIn(at, stored);
-        if (!extra.isEmpty())
-            return QStringLiteral("the folder holds what its stored manifest does not claim: ") + extra.first();
-        for (int m = 0; m < 2; ++m) {
-            if (stored[m].size() != models[m].size())
-                return QStringLiteral("the stored manifest has %1 entries in %2, the model %3")
-                    .arg(stored[m].size()).arg(materialName(m)).arg(models[m].size());
-            for (int row = 0; row < stored[m].size(); ++row) {
-                const QString name = stored[m][row];
-                if (name.isEmpty() && !written && row < started[m].size() && !started[m][row].isEmpty()) {
-                    for (int q = 0; q < m_model[m].size() && q < now[m].size(); ++q)
-                        if (m_model[m][q].id == models[m][row].id && m_model[m][q].stored
-                            && folded(now[m][q]) == folded(started[m][row]))
-                            return QStringLiteral("the claim of %1 was dropped").arg(started[m][row]);
-                }
-                if (name.isEmpty())
-                    continue;
-                // A claim may miss its document, which a kill between a move and the write that
-                // follows it leaves under its new name (opening the submission says it is missing);
-                // it never names another entry's.
-                const QString path = at + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + name;
-                if (!QFileInfo(path).isFile())
-                    continue;
-                const QByteArray bytes = readFile(path);
-                if (!bytes.startsWith(QStringLiteral("entry %1 version ").arg(models[m][row].id).toLatin1()))
-                    return QStringLiteral("%1 holds \"%2\", not entry %3's document")
-                        .arg(name, QString::fromLatin1(bytes.left(bytes.indexOf('\n')))).arg(models[m][row].id);
-            }
-        }
-        return QString();
-    }
-
-    // The folder as a kill leaves it: the same files (a kill changes no file's number, and the repair
-    // may follow a file by its number), linked under a second folder.
-    static void linkTree(const QString& from, const QString& to)
-    {
-        QDir().mkpath(to);
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-            if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
-                QDir().mkpath(target);
-            else if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
-                QFile::copy(path, target);
-        }
-    }
-
     static void copyTree(const QString& from, const QString& to)
     {
         QDir().mkpath(to);
@@ -650,7 +596,8 @@ private:
         const QString program = m_root + QStringLiteral("/program/");
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path.startsWith(program + QStringLiteral("tempZip/")) || path.startsWith(folder() + QLatin1Char('/')))
+            if (path.startsWith(program + QStringLiteral("tempZip/")) || path.startsWith(folder() + QLatin1Char('/'))
+                || path.startsWith(parentFolder() + QStringLiteral("/.velmora-")))
                 continue;
             out.insert(path, QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha1));
         }

@@ -55,6 +55,8 @@ private slots:
     void manifestEdit();
     void store_data();
     void store();
+    void copyFailureSaysWhy_data();
+    void copyFailureSaysWhy();
 };
 
 void TestFullDisk::manifestEdit_data()
@@ -142,6 +144,45 @@ void TestFullDisk::store()
         QVERIFY2(cramped.contains(it.key()), qPrintable(it.key()));
     QVERIFY(cramped != whole);
     QVERIFY(reported);
+}
+
+void TestFullDisk::copyFailureSaysWhy_data()
+{
+    // A document whose source reads fine but whose copy finds no room: it is listed with the reason,
+    // apart from documents that cannot be read, and the user is not asked to choose it again.
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("a new document") << false << u"以下附件文件无法复制到存储目录,未能保存："_qs;
+    QTest::newRow("a document stored before") << true << u"以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件："_qs;
+}
+
+void TestFullDisk::copyFailureSaysWhy()
+{
+    QFETCH(bool, storedBefore);
+    QFETCH(QString, heading);
+    DiskFixture f;
+    f.link(QStringLiteral("XL01"), f.document(QStringLiteral("s.pdf"), 10, 's'));
+    if (storedBefore) {
+        f.link(QStringLiteral("XL03"), f.document(QStringLiteral("q.pdf"), 12, 'q'));
+        f.storage.SaveAttachments();
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    }
+    // Larger than any other file of the store, so that only its copy finds no room.
+    f.link(QStringLiteral("XL03"), f.document(QStringLiteral("big.pdf"), 60000, 'b'));
+    f.prompter.asked.clear();
+    {
+        FileSizeLimit limit{rlim_t(40000)};
+        QVERIFY(limit.active());
+        f.storage.SaveAttachments();
+    }
+    const QString text = f.prompter.lastText();
+    const qsizetype at = text.indexOf(heading);
+    QVERIFY2(at >= 0, qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("无法读取")), qPrintable(text));
+    // The line under the heading names the document and, after "：", why.
+    const QString line = text.mid(at + heading.size() + 2).section(QStringLiteral("\r\n"), 0, 0);
+    const qsizetype colon = line.lastIndexOf(QStringLiteral("："));
+    QVERIFY2(colon > 0 && colon + 1 < line.size(), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

@@ -49,7 +49,10 @@ void TestStorage::saveMoveReopen()
 
     f.storage.SaveAttachments();
     const QString text = f.storedFile(QStringLiteral("探矿权新立申请登记书.txt"));
-    QCOMPARE(f.submission.written, QStringList{text});
+    // Written once, into the new folder that then takes the storage folder's place.
+    QCOMPARE(f.submission.written.size(), 1);
+    QCOMPARE(QFileInfo(f.submission.written.first()).fileName(), QFileInfo(text).fileName());
+    QVERIFY(QFileInfo(text).isFile());
     QCOMPARE(sha256(f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf"))), sha256(a));
     QCOMPARE(sha256(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案及附件.doc"))), sha256(b));
     QCOMPARE(sha256(f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.JPG"))), sha256(c));

@@ -127,8 +127,11 @@ void TestStoredCopies::earlierCopyStays()
     // The user is told which entry was not stored anew; no success is claimed.
     QCOMPARE(f.prompter.asked.size(), 1);
     QCOMPARE(f.prompter.asked.first().caption, QStringLiteral("警告"));
-    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("存储目录中保留的是上次保存的文件,请重新选择：\r\n") + kLicence
-                                            + QStringLiteral("（探矿权申请登记书.doc）")),
+    // A copy that found no room is named with its reason, apart from a source that cannot be read.
+    const bool full = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("full disk"));
+    const QString heading = full ? QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件：\r\n")
+                                 : QStringLiteral("存储目录中保留的是上次保存的文件,请重新选择：\r\n");
+    QVERIFY2(f.prompter.lastText().contains(heading + kLicence + QStringLiteral("（探矿权申请登记书.doc）")),
              qPrintable(f.prompter.lastText()));
     QVERIFY(!f.prompter.lastText().startsWith(QStringLiteral("保存成功")));
     // The working manifest keeps its link.
@@ -335,12 +338,13 @@ void TestStoredCopies::incompleteStore_data()
     QTest::newRow("left out, the text file fails")
         << false << true << false
         << QStringList{head, left, QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt"), textFailed};
+    // Folders of the user's stand where the text file, the list and the stored manifest go: nothing is
+    // saved, and the folders stay.
     QTest::newRow("nothing can be written")
         << true << false << true
-        << QStringList{head, left,
-                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt\r\n材料清单.txt：Is a directory\r\n"
-                                      "VLMRN.xck：Is a directory"),
-                       textFailed};
+        << QStringList{QStringLiteral("无法保存到存储目录【<folder>】,没有保存任何内容..."),
+                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt：Is a directory\r\n"
+                                      "材料清单.txt：Is a directory\r\nVLMRN.xck：Is a directory")};
 }
 
 void TestStoredCopies::incompleteStore()
@@ -362,8 +366,12 @@ void TestStoredCopies::incompleteStore()
 
     f.storage.SaveAttachments();
     QCOMPARE(f.prompter.asked.size(), 1);
-    QCOMPARE(f.prompter.lastText(), parts.join(QString()));
-    QCOMPARE(f.prompter.asked.last().caption, QStringLiteral("警告"));
+    QCOMPARE(f.prompter.lastText(), parts.join(QString()).replace(QStringLiteral("<folder>"), f.state.AnnexFolder));
+    QCOMPARE(f.prompter.asked.last().caption, nothingWritable ? QStringLiteral("错误") : QStringLiteral("警告"));
+    if (nothingWritable)
+        for (const QString& name : {QStringLiteral("探矿权新立申请登记书.txt"), QStringLiteral("材料清单.txt"),
+                                    QStringLiteral("VLMRN.xck")})
+            QVERIFY(QFileInfo::exists(f.storedFile(name) + QStringLiteral("/x")));
     const bool complete = !textFails && !nothingWritable;
     QCOMPARE(f.prompter.asked.last().icon, complete ? core::MsgIcon::Exclamation : core::MsgIcon::Critical);
     // Bound to the text file only when the text file, the list and the stored manifest were written.

@@ -1,7 +1,7 @@
 // Stores stopped part way, the program going on (the scripts of StoreScript.h: store stop:*, stop:N),
 // and the stores after them, each judged by the exact oracle of StoreSequence: whatever file operation
 // a store stops at, the storage folder claims no other entry's document, keeps what a stored entry
-// keeps, and hides nothing once repaired. Stores the program does not live to end are in
+// keeps, and hides nothing. Stores the program does not live to end are in
 // tst_storekilledsequences.
 #include "StoreScript.h"
 
@@ -23,7 +23,7 @@ void TestStoreInterruptions::sequence_data()
     QTest::newRow("a store stopped at any file operation is repaired")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; link O1 doc; store stop:*; "
            "reopen; expect-clean; store";
-    QTest::newRow("a renamed entry's copy that cannot be put aside keeps its record")
+    QTest::newRow("a renamed entry's copy, the store stopped, keeps its record")
         << "add; link O1; store; reopen; rename O1 新名; store stop:11; store";
     QTest::newRow("an entry added, the store stopped once its stored manifest has its new name")
         << "add; add; link O2 Pdf; link O1; link F1 PDF; store; add; store stop:*; reopen; store";

@@ -1,17 +1,16 @@
 // A store killed while it copies a large document. A child process (this program, started again with
 // --store-child and a scenario) stores some documents of 其他材料, edits the entries and stores again,
-// with one new source made large; it is killed (SIGKILL) while that copy is being written. Then, as the
-// next run of the program would, the stored submission is opened: the folder is repaired before its
-// documents are checked, each claim holds its own entry's bytes, nothing hidden is left, and the next
-// store is complete.
+// with one new source made large; it is killed (SIGKILL) while that copy is being written into the new
+// folder beside the storage folder. Then, as the next run of the program does at its start, what the
+// kill left beside the folder is put right: the storage folder is byte for byte as it was before the
+// store and nothing else is left beside it; the stored submission opens with each claim holding its
+// own entry's bytes, and the next store is complete.
 //   renumbered: three documents; the first entry is deleted and the new first one linked to the large
-//     document, so the third document waits aside under a temporary name during the copy.
-//   long titles: two entries with titles too long for a name put aside to carry; the second takes a
-//     short title and the large document, the first the second's old title, whose document is only
-//     replaced once the copy is complete.
+//     document, so every document changes its name.
+//   long titles: two entries with titles of 80 characters; the second takes a short title and the
+//     large document, the first the second's old title.
 #include "StoreSequence.h"
-#include "attachments/StoreRepair.h"
-#include "core/AtomicFile.h"
+#include "core/FolderReplacement.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -74,18 +73,17 @@ int runChild(const QString& scenario, const QString& root)
     return 0;
 }
 
-// The hidden files below a folder (temporary files of a write or of a document waiting aside), by
-// relative path.
-QStringList temporaryFiles(const QString& folder)
+// The size of the file `name` being written in a new folder beside the storage folder; -1 when
+// there is none.
+qint64 sizeBeside(const QString& parent, const QString& name)
 {
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(parent, {QStringLiteral(".velmora-*.next")}, QDir::Dirs | QDir::Hidden);
     while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileName().startsWith(QLatin1Char('.')))
-            out << QDir(folder).relativeFilePath(path);
+        const QFileInfo file(it.next() + QStringLiteral("/其他材料/") + name);
+        if (file.isFile())
+            return file.size();
     }
-    return out;
+    return -1;
 }
 
 }  // namespace
@@ -96,75 +94,23 @@ class TestStoreKill : public QObject {
 private slots:
     void killedDuringALargeCopy_data();
     void killedDuringALargeCopy();
-    void repairTouchesOnlyWhatAStoreLeft_data();
-    void repairTouchesOnlyWhatAStoreLeft();
 };
-
-void TestStoreKill::repairTouchesOnlyWhatAStoreLeft_data()
-{
-    // Files laid into a folder opened as a stored submission (material 其他材料); after the repair, the
-    // files expected there, by relative path.
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("after");
-    const QString staged = QFileInfo(core::temporaryPathFor(QStringLiteral("/x/a.pdf"),
-                                                            core::TemporaryPurpose::Staged)).fileName();
-    const QString written = QFileInfo(core::temporaryPathFor(QStringLiteral("/x/a.pdf"))).fileName();
-    QTest::newRow("a document waiting aside goes back")
-        << QStringList{"其他材料/" + staged} << QStringList{"其他材料/a.pdf"};
-    QTest::newRow("a document waiting aside whose name another took goes beside it")
-        << QStringList{"其他材料/a.pdf", "其他材料/" + staged} << QStringList{"其他材料/a (2).pdf", "其他材料/a.pdf"};
-    QTest::newRow("an unfinished write goes")
-        << QStringList{"其他材料/a.pdf", "其他材料/" + written} << QStringList{"其他材料/a.pdf"};
-    QTest::newRow("an earlier version's unfinished writes go")
-        << QStringList{"其他材料/a.pdf", "其他材料/.a.pdf.k3j9x2", "VLMRN.xck", ".VLMRN.xck.1z141z3"}
-        << QStringList{"VLMRN.xck", "其他材料/a.pdf"};
-    QTest::newRow("the user's own hidden files in the folder stay")
-        << QStringList{"report.pdf", ".report.pdf.backup"} << QStringList{".report.pdf.backup", "report.pdf"};
-    QTest::newRow("a folder that is no material is not looked into")
-        << QStringList{"notes/a.pdf", "notes/.a.pdf.backup", "notes/" + staged}
-        << QStringList{"notes/" + staged, "notes/.a.pdf.backup", "notes/a.pdf"};
-}
-
-void TestStoreKill::repairTouchesOnlyWhatAStoreLeft()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, after);
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    for (const QString& file : files) {
-        QVERIFY(QDir(root.path()).mkpath(QFileInfo(file).path()));
-        writeFile(root.filePath(file), file.toUtf8());
-    }
-    attachments::RepairInterruptedStore(root.path(), {QStringLiteral("其他材料"), QStringLiteral("证明材料")});
-    QStringList found;
-    QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root.path()).relativeFilePath(it.next());
-    found.sort();
-    after.sort();
-    QCOMPARE(found, after);
-}
 
 void TestStoreKill::killedDuringALargeCopy_data()
 {
-    // The scenario; the name of the large copy; the hidden files the kill leaves; the documents
-    // after the next store.
+    // The scenario; the name of the large copy; the documents after the next store.
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("largeCopy");
-    QTest::addColumn<int>("leftByTheKill");
     QTest::addColumn<QStringList>("documents");
-    QTest::newRow("renumbered") << "renumbered" << "其他新增材料1.doc.tmp" << 3
+    QTest::newRow("renumbered") << "renumbered" << "其他新增材料1.doc"
                                 << QStringList{"其他新增材料1.pdf", "其他新增材料2.pdf", "其他新增材料3.pdf"};
-    // The first entry's document does not wait aside: its name could not be given back.
-    QTest::newRow("long titles") << "long titles" << "小.doc.tmp" << 2
-                                 << QStringList{longTitle2 + ".pdf", longTitle1 + ".pdf"};
+    QTest::newRow("long titles") << "long titles" << "小.doc" << QStringList{longTitle2 + ".pdf", longTitle1 + ".pdf"};
 }
 
 void TestStoreKill::killedDuringALargeCopy()
 {
     QFETCH(QString, scenario);
     QFETCH(QString, largeCopy);
-    QFETCH(int, leftByTheKill);
     QFETCH(QStringList, documents);
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/world");
@@ -172,19 +118,19 @@ void TestStoreKill::killedDuringALargeCopy()
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--store-child"), scenario, root});
     QVERIFY(child.waitForStarted());
-    const QString folder = root + QStringLiteral("/program/申报附件/新立(某项目)");
+    const QString parent = root + QStringLiteral("/program/申报附件");
+    const QString folder = parent + QStringLiteral("/新立(某项目)");
 
-    // Killed as soon as the large copy has begun writing.
+    // Killed as soon as the large copy has begun writing. The storage folder is not changed before its
+    // new one is complete: as it is once the store has begun, it is as it was before.
     bool killed = false;
+    StoreSequence::Tree before;
     QDeadlineTimer deadline(std::chrono::minutes(3));
     while (!deadline.hasExpired() && child.state() == QProcess::Running) {
         if (QFileInfo::exists(root + QStringLiteral("/ready"))) {
-            const QStringList temporary = temporaryFiles(folder);
-            bool copying = false;
-            for (const QString& t : temporary)
-                copying = copying || (t.endsWith(largeCopy)
-                                      && QFileInfo(folder + QLatin1Char('/') + t).size() > 0);
-            if (copying) {
+            if (before.isEmpty())
+                before = StoreSequence::treeOf(folder);
+            if (sizeBeside(parent, largeCopy) > 0) {
                 ::kill(pid_t(child.processId()), SIGKILL);
                 killed = true;
                 break;
@@ -194,22 +140,27 @@ void TestStoreKill::killedDuringALargeCopy()
     }
     child.waitForFinished();
     QVERIFY2(killed, "the store ended before it could be killed in its large copy");
-    // What a killed store leaves: the unfinished copy, any document waiting aside, and the store's
-    // journal.
-    QCOMPARE(temporaryFiles(folder).size(), leftByTheKill);
+    QVERIFY(!before.isEmpty());
+    // Beside the folder: its new one and the record of its name.
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 
-    // The next run opens the stored submission.
+    // The next run puts right what the kill left, at its start.
+    core::putRightReplacements(parent);
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("新立(某项目)")});
+    QVERIFY(StoreSequence::treeOf(folder) == before);
+
+    // It opens the stored submission.
     StoreSequence s(root);
     const QString xck = folder + QStringLiteral("/VLMRN.xck");
     QVERIFY(s.opener.takeStoredManifest(KindNew, xck));
     s.state.AnnexFolder = folder;
-    QCOMPARE(temporaryFiles(folder), QStringList());
     for (const AskedMessage& m : std::as_const(s.prompter.asked))
         QVERIFY2(!m.text.contains(QStringLiteral("不存在")), qPrintable(m.text));
     // Each claim holds its own entry's bytes: the stored manifest is that of the first store, with the
     // entries it had then (the first of 其他材料 has id 2).
     const QStringList claims = s.claims()[StoreSequence::Other];
-    QCOMPARE(claims.size(), documents.size());
+    QCOMPARE(claims.size(), scenario == QLatin1String("renumbered") ? 3 : 2);
     for (int row = 0; row < claims.size(); ++row) {
         QVERIFY2(!claims[row].isEmpty(), qPrintable(QStringLiteral("row %1 lost its document").arg(row + 1)));
         const QByteArray bytes = readFile(folder + QStringLiteral("/其他材料/") + claims[row]);

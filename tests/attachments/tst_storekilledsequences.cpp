@@ -1,8 +1,8 @@
 // Stores the program does not live to end (the scripts of StoreScript.h: store kill:*, killat:*), and
 // the stores after them, each judged by the exact oracle of StoreSequence: whatever file operation a
-// store is killed before, the storage folder as the next run opens and settles it claims no other
-// entry's document, keeps what a stored entry keeps, holds nothing it does not claim, and hides
-// nothing.
+// store is killed before, once the next start has put right what the kill left, the storage folder is
+// byte for byte as it was before the store or as the store meant it, and nothing of the store's is
+// left beside it.
 #include "StoreScript.h"
 
 #include <QtTest>
@@ -20,6 +20,25 @@ private slots:
 void TestStoreKilledSequences::sequence_data()
 {
     QTest::addColumn<QString>("script");
+    // The ways a store changes the folder, each killed before every file operation.
+    QTest::newRow("a first store killed anywhere") << "link F1; add; link O1; store kill:*";
+    QTest::newRow("a first store killed anywhere, then stored again")
+        << "link F1; add; link O1; store killat:*; reopen; expect-clean";
+    QTest::newRow("a store over a stored submission killed anywhere")
+        << "add; link F1; link O1; store; link F1 doc; link O1; store kill:*";
+    QTest::newRow("an entry deleted, killed anywhere") << "add; add; link O1; link O2; store; delete O2; store kill:*";
+    QTest::newRow("the store that removes the whole folder, killed anywhere")
+        << "add; link O1; store; clear O1; store kill:*";
+    QTest::newRow("renumbered without hard links, killed anywhere")
+        << "no-hard-links; add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*";
+    QTest::newRow("names that trade places without hard links, killed anywhere, then stored again")
+        << "no-hard-links; add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; "
+           "rename O2 甲; rename O1 乙; store killat:*; reopen; store; expect-kept 2 3";
+    QTest::newRow("names that trade places, swapped by two renames, killed anywhere")
+        << "no-exchange; add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; "
+           "rename O2 甲; rename O1 乙; store kill:*";
+    QTest::newRow("a store over a stored submission by two renames, killed anywhere, then stored again")
+        << "no-exchange; add; link F1; link O1; store; link O1 doc; store killat:*; reopen; store; expect-saved";
     QTest::newRow("a chain of renumbered copies killed anywhere")
         << "add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*; reopen; store";
     QTest::newRow("a copy's old name taken by another entry, killed anywhere")
@@ -76,24 +95,21 @@ void TestStoreKilledSequences::sequence_data()
     QTest::newRow("two new documents on reopened entries that trade titles, killed anywhere")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; link O2; store kill:*";
-    // Killed, then opened from a copy elsewhere (whose journal names other files) and stored into the
-    // folder on a full disk: the killed store cannot be undone, so nothing is stored, and the next run
-    // that can undo it does.
+    // Killed, then opened from a copy elsewhere and stored into the folder on a full disk, then opened
+    // and stored again.
     QTest::newRow("a renamed entry's copy, killed anywhere, then stored from a copy on a full disk")
         << "add; link O1; store; reopen; rename O1 甲; store killat:*; reopen copy; store full:2500; reopen; store";
     // The first documents of a folder whose stored manifest claims none (every source was unreadable
-    // when it was written): the journal names no file, and the kill is still undone, here and after the
-    // next store.
+    // when it was written).
     QTest::newRow("the first documents of a stored submission, killed anywhere")
         << "link F1; add; vanish F1; store; link F1 pdf; link O1; store kill:*";
     QTest::newRow("a first document in a folder whose stored manifest claims none, killed anywhere, then another stored")
         << "add; link O1; vanish O1; store; return O1; store killat:*; reopen; add; link O2; store";
     // A killed store whose new stored manifest reads as the one it found (the same documents again, from a
-    // copy elsewhere): an undo of it cut short, by a kill or a file that cannot be moved back, leaves the
-    // stored manifest it found in place, which is no sign that the killed store had ended.
-    QTest::newRow("the same documents stored again from a copy, killed anywhere, its undo killed anywhere")
+    // copy elsewhere), and the next store killed or stopped in turn.
+    QTest::newRow("the same documents stored again from a copy, killed anywhere, the next store killed anywhere")
         << "add; link O1; link F1; store; reopen copy; link O1; store killat:*; reopen copy; store kill:*";
-    QTest::newRow("the same documents stored again from a copy, killed anywhere, its undo stopped, then stored")
+    QTest::newRow("the same documents stored again from a copy, killed anywhere, the next store stopped, then stored")
         << "add; link O1; link F1; store; reopen copy; link O1; store killat:*; reopen copy; store stop:6; reopen; store";
 }
 

@@ -36,8 +36,8 @@ void TestStoreSequences::sequence_data()
         << "add; add; rename O1 附件1; rename O2 附件1.1; link O1; link O2; store; vanish O2; store";
     QTest::newRow("an extension that differs only in letter case")
         << "link F1 pdf; store; link F1 PDF; store";
-    // Two copies trade names while one entry's source is gone: its copy waits aside for the other's old
-    // name, which that entry keeps, since its new copy cannot take a name a waiting copy came from.
+    // Two copies trade names while one entry's source is gone: it keeps its earlier copy, the other
+    // entry's new copy is stored.
     QTest::newRow("a copy waiting for a name its holder keeps goes back to its own")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; vanish O1; store; return O1; store";

@@ -11,9 +11,11 @@
 //   6 source comes back   7 保 存   8 保 存 on a full disk (a byte count)   9 保 存 stopped at the n-th
 //   file operation   10 reopen the stored submission   11 reopen it from a copy in another folder
 //   12 that copy is removed   13 保 存, judging the folder as a kill before each of its file operations
-//   leaves it
+//   leaves it (argument bit 0: on a file system without hard links; bit 1: without the exchange of
+//   two names in one rename)
 #include "FuzzSupport.h"
 #include "StoreSequence.h"
+#include "core/FileOperationHooks.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -64,7 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 10: s.reopen(false); break;
         case 11: s.reopen(true); break;
         case 12: s.removeCopy(); break;
-        case 13: s.storeKilledAnywhere(); break;
+        case 13:
+            core::refuseHardLinks(argument & 1);
+            core::refuseFolderExchange(argument & 2);
+            s.storeKilledAnywhere();
+            core::refuseHardLinks(false);
+            core::refuseFolderExchange(false);
+            break;
         }
         fuzz::require(s.fault.isEmpty(), QStringLiteral("step %1: ").arg(i / 2 + 1) + s.fault);
     }

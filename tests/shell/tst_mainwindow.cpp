@@ -4,6 +4,7 @@
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
+#include "core/FolderReplacement.h"
 #include "shell/Dictionary.h"
 #include "shell/HelpPages.h"
 #include "shell/StatusPanels.h"
@@ -82,6 +83,7 @@ private slots:
     void kindWithoutAFormSaysSo();
     void openerReactivatesAnOpenForm();
     void workingFoldersMadeAtLoad();
+    void storeCutShortPutRightAtLoad();
     void iconAndPictureFollowTheFirstPaint();
     void closeStopsAtARefusingForm();
     void annexContext_data();
@@ -329,6 +331,25 @@ void TestMainWindow::workingFoldersMadeAtLoad()
         QCOMPARE(QDir(f.state.KindWorkFolder[kind]).canonicalPath(),
                  QDir(f.folder.file(QStringLiteral("tempZip/") + keys[kind - 1])).canonicalPath());
     }
+}
+
+void TestMainWindow::storeCutShortPutRightAtLoad()
+{
+    // A run killed between the two renames that swap a new storage folder in: the new folder waits
+    // under its own name, the old one aside, and no folder has the storage folder's name.
+    QString storage;
+    Fixture f([&storage](const TempProgramFolder& folder) {
+        storage = folder.file(QStringLiteral("申报附件/新立(某项目)"));
+        const core::FolderPlaces places = core::folderPlacesFor(storage);
+        QVERIFY(writeFile(places.next + QStringLiteral("/VLMRN.xck"), "new"));
+        QVERIFY(writeFile(places.old + QStringLiteral("/VLMRN.xck"), "old"));
+        QVERIFY(writeFile(places.record, places.name.toUtf8()));
+        QVERIFY(writeFile(folder.file(QStringLiteral("申报附件/变更(其他项目)/VLMRN.xck")), "other"));
+    });
+    QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("new"));
+    const QStringList beside = QDir(QFileInfo(storage).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(beside, (QStringList{QStringLiteral("变更(其他项目)"), QStringLiteral("新立(某项目)")}));
+    QCOMPARE(readFile(f.folder.file(QStringLiteral("申报附件/变更(其他项目)/VLMRN.xck"))), QByteArray("other"));
 }
 
 void TestMainWindow::closeStopsAtARefusingForm()

@@ -1,5 +1,7 @@
 #include "shell/views/TabMain.h"
 
+#include "core/FolderReplacement.h"
+
 #include "core/Prompter.h"
 #include "shell/AppState.h"
 #include "shell/BackgroundPicture.h"
@@ -91,6 +93,9 @@ void TabMain::Form_Load()
     // down): they belong to no open form. Their manifests would give a new form that run's documents,
     // and the records of a store cut short there may name copies the storage folder never got.
     DeleteFolderTree(m_state.programPath(QStringLiteral("tempZip")));
+    // A store such a run did not end left its new storage folder, or the old one, beside the folder:
+    // the folder becomes the old one or the new one whole.
+    core::putRightReplacements(m_state.programPath(QStringLiteral("申报附件")));
     for (int kind = 1; kind <= KindCount; ++kind) {
         m_state.KindKey[kind] = kindKeys[kind];
         const QString folder = m_state.programPath(QStringLiteral("tempZip/") + kindKeys[kind] + QLatin1Char('/'));

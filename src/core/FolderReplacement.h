@@ -1,0 +1,107 @@
+#pragma once
+// A folder of several files changes as a whole: its replacement is built beside it and swapped in
+// with one rename, so that a program killed at any point leaves the old folder or the new one, never a
+// mix. The folder itself is not changed before the swap.
+//
+// Beside the folder F, in the folder that holds it (links resolved), under short names made from a
+// hash <h> of F's name:
+//   .velmora-<h>.name  F's name, written before the replacement is begun and removed once it ended
+//   .velmora-<h>.next  the replacement while it is built (after an exchange, the old folder until it
+//                      is removed)
+//   .velmora-<h>.old   the old folder, renamed aside where the file system cannot exchange two names
+// putRightReplacements settles what a replacement that did not end left there.
+//
+// Every POSIX call of it (hard links, renameat2, a removal that never follows a link) is in this
+// module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
+// test hooks of FileOperationHooks.h).
+#include <QHash>
+#include <QString>
+
+namespace core {
+
+struct FolderPlaces {
+    QString parent;  // the folder that holds it, links resolved
+    QString name;    // its own name there
+    QString target;  // parent/name
+    QString next;
+    QString old;
+    QString record;
+};
+// The places of the folder's replacement.
+FolderPlaces folderPlacesFor(const QString& folder);
+
+enum class FolderOutcome {
+    Done,
+    Failed,
+    MountPoint,  // the folder, or a folder in it, is a mount point: it cannot be renamed or linked
+};
+
+class FolderReplacement {
+public:
+    explicit FolderReplacement(const QString& folder);
+    // A replacement that was not committed goes.
+    ~FolderReplacement();
+    FolderReplacement(const FolderReplacement&) = delete;
+    FolderReplacement& operator=(const FolderReplacement&) = delete;
+
+    const FolderPlaces& places() const { return m_places; }
+    // The replacement being built.
+    const QString& path() const { return m_places.next; }
+
+    // Puts right what earlier replacements left beside the folder, records its name and makes the
+    // empty replacement. The folder that holds it must exist. Reasons never name the folder.
+    FolderOutcome open(QString* error = nullptr);
+    // Makes the folder `relative` in the replacement, with the levels above it.
+    bool makeFolder(const QString& relative, QString* error = nullptr);
+    // Takes the entry `from` of the folder (relative to it) into the replacement as `to`: a file or a
+    // link by a hard link, or, where the file system has none, by a copy (a link as a link, never
+    // followed); a folder with everything below it. An entry taken before is taken again only when it
+    // changed since (another file under its name, other bytes). MountPoint: it lies on another file
+    // system.
+    FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
+    // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
+    // to the disk. A copy that fails leaves nothing.
+    bool copyIn(const QString& source, const QString& to, QString* error = nullptr);
+    // Writes a new file of the replacement, synced to the disk.
+    bool writeIn(const QString& to, const QByteArray& bytes, QString* error = nullptr);
+    // Removes the folder `relative` of the replacement when it holds nothing.
+    void removeEmptyFolder(const QString& relative);
+    // The replacement holds an entry `relative` (not followed).
+    bool holds(const QString& relative) const;
+    // Syncs every folder of the replacement.
+    bool sync(QString* error = nullptr);
+    // Swaps the replacement in (one exchange of the two names where the file system has it, else the
+    // folder renamed aside and the replacement renamed to its name), syncs the folder that holds them,
+    // and removes the old folder. Done: the replacement is in place (an old folder that could not be
+    // removed goes the next time). Failed or MountPoint: the folder is as it was.
+    FolderOutcome commit(QString* error = nullptr);
+    // The replacement goes; the folder stays as it is.
+    void discard();
+
+private:
+    struct Signature {
+        qulonglong device = 0;
+        qulonglong number = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        bool operator==(const Signature&) const = default;
+    };
+    FolderOutcome takeEntry(const QString& from, const QString& to, QString* error);
+
+    FolderPlaces m_places;
+    qulonglong m_device = 0;  // the device of the folder that holds it
+    bool m_open = false;
+    QHash<QString, Signature> m_taken;  // by name in the replacement: the entry as it was taken
+};
+
+// Removes the folder as a whole: renamed aside first, so that a program killed meanwhile leaves it
+// whole or gone (what is left aside goes at the next putRightReplacements).
+FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr);
+
+// Settles, in `parent`, what replacements that did not end left: a replacement beside its folder goes;
+// where the folder is missing, a replacement becomes the folder when the old one waits aside (the gap
+// between two renames; the old one then goes), and goes itself when none does (a first replacement cut
+// short); an old folder aside with no replacement goes. Nothing else is read or removed.
+void putRightReplacements(const QString& parent);
+
+}  // namespace core

@@ -1,0 +1,215 @@
+// The storage folder changes as a whole: a store builds the new folder beside it and swaps it in. What
+// ordinary media and ordinary use bring is judged here: a stored submission opened from a disk that is
+// then removed, a file shaped like an earlier version's store journal in a folder that is opened, a
+// file system without hard links that is nearly full, a sub-folder that is a mount point, and the
+// user's own files and folders in the storage folder.
+#include "FileSizeLimit.h"
+#include "StoreSequence.h"
+#include "core/FileOperationHooks.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString asked(const ScriptedPrompter& prompter)
+{
+    QStringList texts;
+    for (const AskedMessage& m : prompter.asked)
+        texts << m.text;
+    return texts.join(u"\n---\n"_s);
+}
+
+// A stored submission of three documents: 申请登记书 and two of 其他材料.
+void storeThree(StoreSequence& s)
+{
+    s.add();
+    s.add();
+    s.link(StoreSequence::Fixed, 0);
+    s.link(StoreSequence::Other, 0);
+    s.link(StoreSequence::Other, 1);
+    s.store();
+}
+
+}  // namespace
+
+class TestStoreReplacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storedFromARemovedDisk();
+    void openingWritesNothing();
+    void nearlyFullWithoutHardLinks();
+    void subFolderOnAnotherDisk();
+    void usersOwnFilesStay_data();
+    void usersOwnFilesStay();
+};
+
+// The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
+// documents cannot be read, so nothing is stored, and the storage folder keeps all three.
+void TestStoreReplacement::storedFromARemovedDisk()
+{
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+    QVERIFY(s.reopen(true));
+    s.removeCopy();
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+    s.state.DocPath[KindNew] = u"/somewhere/探矿权新立申请登记书.txt"_s;
+    s.prompter.asked.clear();
+    s.manager.save();
+    QCOMPARE(StoreSequence::treeOf(s.folder()), before);
+    QCOMPARE(s.besideFolder(), QStringList());
+    const QString text = asked(s.prompter);
+    QVERIFY2(text.contains(s.copyFolder()) && text.contains(u"没有保存任何内容"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"其他材料/"_s), qPrintable(text));
+    QCOMPARE(s.state.DocPath[KindNew], u"/somewhere/探矿权新立申请登记书.txt"_s);
+}
+
+// A stored submission laid out at the root of a stick beside the user's own files, with a file named
+// and shaped like an earlier version's store journal that names them as a store's new copies: opening
+// it changes nothing there.
+void TestStoreReplacement::openingWritesNothing()
+{
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    const QString stick = dir.path() + u"/stick"_s;
+    QDir().mkpath(stick);
+    for (const QString& rel : QDir(s.folder()).entryList(QDir::Files))
+        QFile::copy(s.folder() + u'/' + rel, stick + u'/' + rel);
+    QDir().mkpath(stick + u"/其他材料"_s);
+    for (const QString& rel : QDir(s.folder() + u"/其他材料"_s).entryList(QDir::Files))
+        QFile::copy(s.folder() + u"/其他材料/"_s + rel, stick + u"/其他材料/"_s + rel);
+    writeFile(stick + u"/其他材料/家庭照片.jpg"_s, "the user's photo");
+    writeFile(stick + u"/申请登记书/旧照片.jpg"_s, "another photo");
+    struct stat folder {};
+    QVERIFY(::stat(QFile::encodeName(stick).constData(), &folder) == 0);
+    QJsonArray files;
+    QJsonArray copies;
+    for (const QString& material : {u"其他材料"_s, u"申请登记书"_s})
+        for (const QString& name : QDir(stick + u'/' + material).entryList(QDir::Files)) {
+            struct stat st {};
+            ::stat(QFile::encodeName(stick + u'/' + material + u'/' + name).constData(), &st);
+            files.append(QJsonObject{{u"material"_s, material}, {u"name"_s, name},
+                                     {u"device"_s, QString::number(st.st_dev)}, {u"number"_s, QString::number(st.st_ino)}});
+            copies.append(QJsonObject{{u"material"_s, material}, {u"name"_s, name}});
+        }
+    const QJsonObject journal{{u"folderDevice"_s, QString::number(folder.st_dev)},
+                              {u"folderNumber"_s, QString::number(folder.st_ino)},
+                              {u"storedManifest"_s, QString::fromLatin1(readFile(stick + u"/VLMRN.xck"_s).toBase64())},
+                              {u"files"_s, files},
+                              {u"copies"_s, copies}};
+    writeFile(stick + u"/.velmora-store-journal"_s, QJsonDocument(journal).toJson(QJsonDocument::Compact));
+    const StoreSequence::Tree before = StoreSequence::treeOf(stick);
+
+    QVERIFY(s.opener.takeStoredManifest(KindNew, stick + u"/VLMRN.xck"_s));
+    QCOMPARE(StoreSequence::treeOf(stick), before);
+}
+
+// Without hard links the documents an entry keeps are copied into the new folder: on a disk with no
+// room for them, nothing is stored and the folder keeps every document.
+void TestStoreReplacement::nearlyFullWithoutHardLinks()
+{
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    QVERIFY(s.reopen(false));
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+    core::refuseHardLinks(true);
+    s.prompter.asked.clear();
+    {
+        FileSizeLimit full(40);
+        s.manager.save();
+    }
+    core::refuseHardLinks(false);
+    QCOMPARE(StoreSequence::treeOf(s.folder()), before);
+    QCOMPARE(s.besideFolder(), QStringList());
+    const QString text = asked(s.prompter);
+    QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"申请登记书/"_s), qPrintable(text));
+
+    // With room again, the same store goes through.
+    core::refuseHardLinks(true);
+    s.store();
+    core::refuseHardLinks(false);
+    QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.lastText()));
+}
+
+// A sub-folder of the storage folder that is a mount point cannot be taken into the new folder: the
+// store says so and changes nothing.
+void TestStoreReplacement::subFolderOnAnotherDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    const QString mounted = s.folder() + u"/扫描件"_s;
+    QDir().mkpath(mounted);
+    QVERIFY(::mount("tmpfs", QFile::encodeName(mounted).constData(), "tmpfs", 0, "size=1m") == 0);
+    writeFile(mounted + u"/a.pdf"_s, "scan");
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+    s.link(StoreSequence::Other, 0, u"doc"_s);
+    s.prompter.asked.clear();
+    s.manager.save();
+    const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
+    ::umount(QFile::encodeName(mounted).constData());
+    QCOMPARE(after, before);
+    QCOMPARE(s.besideFolder(), QStringList());
+    const QString text = asked(s.prompter);
+    QVERIFY2(text.contains(u"挂载点"_s) && text.contains(u"没有保存任何内容"_s), qPrintable(text));
+}
+
+void TestStoreReplacement::usersOwnFilesStay_data()
+{
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("with hard links") << true;
+    QTest::newRow("without") << false;
+}
+
+// The user's own files, folders and links in the storage folder and in its material sub-folders are
+// the same after a store that renumbers and replaces documents; a link is not followed.
+void TestStoreReplacement::usersOwnFilesStay()
+{
+    QFETCH(bool, hardLinks);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    const QString outside = dir.path() + u"/outside"_s;
+    writeFile(outside + u"/keep.txt"_s, "outside");
+    writeFile(s.folder() + u"/说明.txt"_s, "notes");
+    writeFile(s.folder() + u"/扫描件/深/a.pdf"_s, "scan");
+    writeFile(s.folder() + u"/其他材料/草稿.docx"_s, "draft");
+    QFile::link(outside, s.folder() + u"/外部"_s);
+    const StoreSequence::Tree outsideBefore = StoreSequence::treeOf(outside);
+    QVERIFY(s.reopen(false));
+    s.remove(0);
+    s.link(StoreSequence::Other, 0, u"doc"_s);
+    core::refuseHardLinks(!hardLinks);
+    s.prompter.asked.clear();
+    s.manager.save();
+    core::refuseHardLinks(false);
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
+    QCOMPARE(after.value(u"说明.txt"_s), QByteArray("file:notes"));
+    QCOMPARE(after.value(u"扫描件/深/a.pdf"_s), QByteArray("file:scan"));
+    QCOMPARE(after.value(u"其他材料/草稿.docx"_s), QByteArray("file:draft"));
+    QVERIFY(QFileInfo(s.folder() + u"/外部"_s).isSymLink());
+    QCOMPARE(StoreSequence::treeOf(outside), outsideBefore);
+    QVERIFY(after.contains(u"其他材料/其他新增材料1.doc"_s));
+    QCOMPARE(s.besideFolder(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestStoreReplacement)
+#include "tst_storereplacement.moc"

@@ -1,0 +1,391 @@
+// A folder replaced as a whole: built beside it and swapped in (by an exchange of names, or by two
+// renames where the file system cannot exchange them), never changing the folder before the swap,
+// never following a link or leaving the file system when the old folder is removed; and what a
+// replacement that did not end leaves beside the folder put right, touching nothing else.
+#include "TestFiles.h"
+#include "core/FileOperationHooks.h"
+#include "core/FolderReplacement.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using testing::readFile;
+using testing::writeFile;
+
+namespace {
+
+// Every entry below a folder: "file:" and its bytes, "folder", or "link:" and what it names.
+QMap<QString, QByteArray> treeOf(const QString& root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(root).relativeFilePath(path);
+        if (info.isSymLink())
+            tree.insert(rel, "link:" + info.symLinkTarget().toUtf8());
+        else if (info.isDir())
+            tree.insert(rel, "folder");
+        else
+            tree.insert(rel, "file:" + readFile(path));
+    }
+    return tree;
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+ino_t numberOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Lays out `files` ("path" or "path/" for a folder) below `root`, each file holding its own path.
+void lay(const QString& root, const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (file.endsWith(u'/')) {
+            QDir().mkpath(root + u'/' + file);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(root + u'/' + file).path());
+        writeFile(root + u'/' + file, file.toUtf8());
+    }
+}
+
+struct FileSystemBack {
+    ~FileSystemBack()
+    {
+        core::refuseHardLinks(false);
+        core::refuseFolderExchange(false);
+        core::interruptFileOperationAt(0);
+    }
+};
+
+}  // namespace
+
+class TestFolderReplacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replacesWhole_data();
+    void replacesWhole();
+    void takesTheUsersFilesAsTheyAre_data();
+    void takesTheUsersFilesAsTheyAre();
+    void takesAgainWhatChanged();
+    void oldFolderRemovedWithoutFollowingLinks();
+    void stoppedAnywhereLeavesOldOrNew_data();
+    void stoppedAnywhereLeavesOldOrNew();
+    void putRight_data();
+    void putRight();
+    void folderRemovedWhole();
+    void mountPointsRefused();
+};
+
+void TestFolderReplacement::replacesWhole_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("a first replacement") << false << true;
+    QTest::newRow("exchanged") << true << true;
+    QTest::newRow("by two renames") << true << false;
+}
+
+void TestFolderReplacement::replacesWhole()
+{
+    QFETCH(bool, exists);
+    QFETCH(bool, exchange);
+    FileSystemBack back;
+    core::refuseFolderExchange(!exchange);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/申报附件/新立(某项目)"_s;
+    QDir().mkpath(QFileInfo(folder).path());
+    if (exists)
+        lay(folder, {u"old.txt"_s, u"材料/a.pdf"_s});
+    core::FolderReplacement next(folder);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
+    QVERIFY(next.makeFolder(u"材料"_s));
+    QVERIFY(next.writeIn(u"材料/b.pdf"_s, "new"));
+    QVERIFY(next.writeIn(u"new.txt"_s, "text"));
+    // Nothing of the folder changes before the swap.
+    QCOMPARE(treeOf(folder).size(), exists ? 3 : 0);
+    QVERIFY(next.sync());
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    const QMap<QString, QByteArray> expected{{u"材料"_s, "folder"}, {u"材料/b.pdf"_s, "file:new"}, {u"new.txt"_s, "file:text"}};
+    QCOMPARE(treeOf(folder), expected);
+    QCOMPARE(entries(QFileInfo(folder).path()), QStringList{u"新立(某项目)"_s});
+}
+
+void TestFolderReplacement::takesTheUsersFilesAsTheyAre_data()
+{
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("by hard links") << true;
+    QTest::newRow("copied where there are none") << false;
+}
+
+void TestFolderReplacement::takesTheUsersFilesAsTheyAre()
+{
+    QFETCH(bool, hardLinks);
+    FileSystemBack back;
+    core::refuseHardLinks(!hardLinks);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/s"_s;
+    lay(folder, {u"notes.txt"_s, u"照片/1.jpg"_s, u"照片/深/2.jpg"_s, u"空/"_s});
+    QFile::link(dir.path() + u"/elsewhere"_s, folder + u"/link"_s);  // names a folder that is not there
+    const QMap<QString, QByteArray> before = treeOf(folder);
+    core::FolderReplacement next(folder);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
+    for (const QString& name : {u"notes.txt"_s, u"照片"_s, u"link"_s, u"空"_s})
+        QCOMPARE(next.take(name, name), core::FolderOutcome::Done);
+    QCOMPARE(treeOf(next.path()), before);
+    QCOMPARE(numberOf(next.path() + u"/notes.txt"_s) == numberOf(folder + u"/notes.txt"_s), hardLinks);
+    QVERIFY(QFileInfo(next.path() + u"/link"_s).isSymLink());
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    QCOMPARE(treeOf(folder), before);
+}
+
+void TestFolderReplacement::takesAgainWhatChanged()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/s"_s;
+    lay(folder, {u"a.txt"_s, u"b.txt"_s});
+    core::FolderReplacement next(folder);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
+    QCOMPARE(next.take(u"a.txt"_s, u"a.txt"_s), core::FolderOutcome::Done);
+    QCOMPARE(next.take(u"b.txt"_s, u"b.txt"_s), core::FolderOutcome::Done);
+    // Meanwhile the user saves a.txt anew (another file under its name) and adds c.txt.
+    writeFile(folder + u"/a.txt.new"_s, "saved again");
+    QVERIFY(::rename(QFile::encodeName(folder + u"/a.txt.new"_s).constData(), QFile::encodeName(folder + u"/a.txt"_s).constData()) == 0);
+    writeFile(folder + u"/c.txt"_s, "added");
+    for (const QString& name : entries(folder))
+        QCOMPARE(next.take(name, name), core::FolderOutcome::Done);
+    QCOMPARE(readFile(next.path() + u"/a.txt"_s), QByteArray("saved again"));
+    QCOMPARE(readFile(next.path() + u"/c.txt"_s), QByteArray("added"));
+    QCOMPARE(readFile(next.path() + u"/b.txt"_s), QByteArray("b.txt"));
+}
+
+void TestFolderReplacement::oldFolderRemovedWithoutFollowingLinks()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/s"_s;
+    const QString outside = dir.path() + u"/outside"_s;
+    lay(outside, {u"keep.txt"_s, u"sub/keep.txt"_s});
+    lay(folder, {u"ro/a.txt"_s});
+    QFile::link(outside, folder + u"/to-outside"_s);
+    QFile::link(outside + u"/keep.txt"_s, folder + u"/ro/file-link"_s);
+    QVERIFY(QFile::setPermissions(folder + u"/ro"_s, QFile::ReadOwner | QFile::ExeOwner));
+    const QMap<QString, QByteArray> outsideBefore = treeOf(outside);
+    core::FolderReplacement next(folder);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
+    QVERIFY(next.writeIn(u"new.txt"_s, "new"));
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    QCOMPARE(entries(folder), QStringList{u"new.txt"_s});
+    QCOMPARE(entries(dir.path()), (QStringList{u"outside"_s, u"s"_s}));
+    QCOMPARE(treeOf(outside), outsideBefore);
+}
+
+void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("a first replacement") << false << true << true;
+    QTest::newRow("exchanged") << true << true << true;
+    QTest::newRow("by two renames") << true << false << true;
+    QTest::newRow("by two renames, copied") << true << false << false;
+}
+
+void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
+{
+    QFETCH(bool, exists);
+    QFETCH(bool, exchange);
+    QFETCH(bool, hardLinks);
+    FileSystemBack back;
+    core::refuseFolderExchange(!exchange);
+    core::refuseHardLinks(!hardLinks);
+    // Killed before each file operation: what the kill left, put right as the next start does, is the
+    // old folder or the new one, with nothing beside it.
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 200, "the replacement never ended");
+        QTemporaryDir dir;
+        const QString parent = dir.path() + u"/申报附件"_s;
+        const QString folder = parent + u"/新立(某项目)"_s;
+        QDir().mkpath(parent);
+        if (exists)
+            lay(folder, {u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s});
+        const QMap<QString, QByteArray> before = treeOf(folder);
+        QMap<QString, QByteArray> kept;
+        int count = 0;
+        core::setFileOperationObserver([&] {
+            if (++count == n)
+                kept = treeOf(parent);
+        });
+        {
+            core::FolderReplacement next(folder);
+            if (next.open() == core::FolderOutcome::Done && next.makeFolder(u"材料"_s)
+                && next.writeIn(u"材料/b.pdf"_s, "new") && (!exists || next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done)
+                && next.sync())
+                QCOMPARE(next.commit(), core::FolderOutcome::Done);
+        }
+        core::setFileOperationObserver({});
+        const QMap<QString, QByteArray> meant = treeOf(folder);
+        QVERIFY(meant.contains(u"材料/b.pdf"_s));
+        QCOMPARE(entries(parent), QStringList{u"新立(某项目)"_s});
+        if (count < n)
+            break;
+        // The kill's folder, laid out again (its files get other numbers, as on a disk mounted anew).
+        QDir(parent).removeRecursively();
+        QDir().mkpath(parent);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            if (it.value() == "folder")
+                QDir().mkpath(parent + u'/' + it.key());
+            else
+                writeFile(parent + u'/' + it.key(), it.value().mid(5));
+        }
+        core::putRightReplacements(parent);
+        const QMap<QString, QByteArray> now = treeOf(folder);
+        QVERIFY2(now == before || now == meant, qPrintable(u"killed before operation %1"_s.arg(n)));
+        QVERIFY2(entries(parent) == (now.isEmpty() && !exists && !QFileInfo::exists(folder) ? QStringList() : QStringList{u"新立(某项目)"_s}),
+                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+    }
+}
+
+void TestFolderReplacement::putRight_data()
+{
+    // What is laid out beside the folder (".next", ".old" and the record of its name, by its hash),
+    // with the folder itself; what is there once put right, by name, with "s" the folder's content.
+    QTest::addColumn<QStringList>("laid");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("a new folder beside the folder goes") << QStringList{u"S"_s, u"N"_s, u"R"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("the old folder beside the folder goes") << QStringList{u"S"_s, u"A"_s, u"R"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a first replacement cut short goes") << QStringList{u"N"_s, u"R"_s} << QStringList{};
+    QTest::newRow("between two renames: the new folder takes the name") << QStringList{u"N"_s, u"A"_s, u"R"_s}
+                                                                      << QStringList{u"S:n"_s};
+    QTest::newRow("an old folder alone goes") << QStringList{u"A"_s, u"R"_s} << QStringList{};
+    QTest::newRow("a record alone goes") << QStringList{u"S"_s, u"R"_s} << QStringList{u"S:s"_s};
+    // Without the record of its name, a new folder with an old one aside cannot be given a name: both
+    // stay for a start that can.
+    QTest::newRow("no record: nothing can be named") << QStringList{u"N"_s, u"A"_s}
+                                                     << QStringList{u"A:a"_s, u"N:n"_s};
+    QTest::newRow("a record of another name is no record") << QStringList{u"N"_s, u"A"_s, u"R-other"_s}
+                                                           << QStringList{u"A:a"_s, u"N:n"_s, u"R-other"_s};
+}
+
+void TestFolderReplacement::putRight()
+{
+    QFETCH(QStringList, laid);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const core::FolderPlaces places = core::folderPlacesFor(parent + u"/新立(某项目)"_s);
+    QDir().mkpath(parent);
+    // The user's own files beside it, which no putting right reads or removes.
+    lay(parent, {u".velmora-notes.txt"_s, u"其他项目/a.pdf"_s});
+    QFile::link(dir.path(), parent + u"/.velmora-0123456789abcdef.next"_s);
+    for (const QString& what : laid) {
+        if (what == u"S")
+            lay(places.target, {u"s"_s});
+        else if (what == u"N")
+            lay(places.next, {u"n"_s});
+        else if (what == u"A")
+            lay(places.old, {u"a"_s});
+        else if (what == u"R")
+            writeFile(places.record, places.name.toUtf8());
+        else if (what == u"R-other")
+            writeFile(places.record, "新立(另一个项目)");
+    }
+    core::putRightReplacements(parent);
+    QStringList found;
+    auto label = [&](const QString& path) {
+        return path == places.target ? u"S"_s : path == places.next ? u"N"_s : path == places.old ? u"A"_s : u"R-other"_s;
+    };
+    for (const QString& path : {places.target, places.next, places.old, places.record})
+        if (QFileInfo(path).isDir())
+            found << label(path) + u':' + entries(path).join(u',');
+        else if (QFileInfo::exists(path))
+            found << label(path);
+    found.sort();
+    QCOMPARE(found, after);
+    QVERIFY(QFileInfo(parent + u"/.velmora-0123456789abcdef.next"_s).isSymLink());
+    QCOMPARE(readFile(parent + u"/.velmora-notes.txt"_s), QByteArray(".velmora-notes.txt"));
+    QCOMPARE(readFile(parent + u"/其他项目/a.pdf"_s), QByteArray("其他项目/a.pdf"));
+    QVERIFY(QFileInfo::exists(dir.path() + u"/申报附件"_s));
+}
+
+void TestFolderReplacement::folderRemovedWhole()
+{
+    // Killed before each of its operations, the folder is whole or gone once put right.
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the removal never ended");
+        QTemporaryDir dir;
+        const QString parent = dir.path() + u"/p"_s;
+        const QString folder = parent + u"/f"_s;
+        lay(folder, {u"a.txt"_s, u"sub/b.txt"_s});
+        const QMap<QString, QByteArray> before = treeOf(folder);
+        core::interruptFileOperationAt(n);
+        const core::FolderOutcome outcome = core::removeFolderWhole(folder);
+        const bool stopped = core::fileOperationsSoFar() >= n;
+        core::interruptFileOperationAt(0);
+        if (!stopped) {
+            QCOMPARE(outcome, core::FolderOutcome::Done);
+            QCOMPARE(entries(parent), QStringList());
+            break;
+        }
+        core::putRightReplacements(parent);
+        const QMap<QString, QByteArray> now = treeOf(folder);
+        QVERIFY2(now == before || (now.isEmpty() && !QFileInfo::exists(folder)), qPrintable(u"stopped at %1"_s.arg(n)));
+        QCOMPARE(entries(parent), now.isEmpty() ? QStringList() : QStringList{u"f"_s});
+    }
+}
+
+void TestFolderReplacement::mountPointsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/s"_s;
+    lay(folder, {u"a.txt"_s, u"mounted/"_s});
+    QVERIFY(::mount("tmpfs", QFile::encodeName(folder + u"/mounted"_s).constData(), "tmpfs", 0, "size=1m") == 0);
+    writeFile(folder + u"/mounted/b.txt"_s, "b");
+    const QMap<QString, QByteArray> before = treeOf(folder);
+    {
+        core::FolderReplacement next(folder);
+        QCOMPARE(next.open(), core::FolderOutcome::Done);
+        QCOMPARE(next.take(u"a.txt"_s, u"a.txt"_s), core::FolderOutcome::Done);
+        QCOMPARE(next.take(u"mounted"_s, u"mounted"_s), core::FolderOutcome::MountPoint);
+    }
+    QCOMPARE(treeOf(folder), before);
+    QCOMPARE(entries(dir.path()), QStringList{u"s"_s});
+    ::umount(QFile::encodeName(folder + u"/mounted"_s).constData());
+
+    // The folder itself a mount point: it cannot be renamed.
+    QVERIFY(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0);
+    writeFile(folder + u"/c.txt"_s, "c");
+    {
+        core::FolderReplacement next(folder);
+        QCOMPARE(next.open(), core::FolderOutcome::MountPoint);
+    }
+    QCOMPARE(entries(folder), QStringList{u"c.txt"_s});
+    QCOMPARE(entries(dir.path()), QStringList{u"s"_s});
+    ::umount(QFile::encodeName(folder).constData());
+}
+
+QTEST_GUILESS_MAIN(TestFolderReplacement)
+#include "tst_folderreplacement.moc"
