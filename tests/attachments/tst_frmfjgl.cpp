@@ -8,7 +8,9 @@
 #include "attachments/views/FrmFjgl.h"
 #include "core/TwipScale.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,8 @@ private slots:
     void materialClickSelectsOnce();
     void lastColumnBesideScrollBar_data();
     void lastColumnBesideScrollBar();
+    void headerTextsReadWhole_data();
+    void headerTextsReadWhole();
 };
 
 void TestFrmFjgl::showsTheManager()
@@ -170,6 +174,60 @@ void TestFrmFjgl::lastColumnBesideScrollBar()
     // Without a scroll bar the path column keeps its designed width.
     if (entries <= 10)
         QVERIFY(qAbs(dialog.entryGrid()->columnWidth(3) - TwipScale::of(&dialog).px(2250)) <= 3);
+}
+
+void TestFrmFjgl::headerTextsReadWhole_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("folder");
+    const QString project = QStringLiteral("某项目");
+    const QString longProject = QStringLiteral("内蒙古自治区四子王旗白乃庙地区铜多金属矿普查").repeated(3);
+    const QString longFolder = QStringLiteral("/home/用户/勘查项目申报/内蒙古自治区四子王旗白乃庙地区铜多金属矿普查项目资料/申报附件/新立(")
+                               + longProject + QStringLiteral(")");
+    QTest::newRow("short") << project << QStringLiteral("/tmp/申报附件/新立(某项目)");
+    QTest::newRow("long project name") << longProject << QStringLiteral("/tmp/申报附件/新立(某项目)");
+    QTest::newRow("long storage path") << project << longFolder;
+    QTest::newRow("both long") << longProject << longFolder;
+}
+
+void TestFrmFjgl::headerTextsReadWhole()
+{
+    // The project name and the storage path lie beside the header's other texts, never under them,
+    // and show whole within their boxes: a text too long for its box shows cut short with an
+    // ellipsis, and whole in the tooltip.
+    QFETCH(QString, project);
+    QFETCH(QString, folder);
+    ManagerFixture f;
+    f.state.AnnexProject = project;
+    f.state.AnnexFolder = folder;
+    f.manager.load();
+    FrmFjgl dialog(f.manager);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(f.manager.project, project);
+    QCOMPARE(f.manager.folder, folder);
+
+    auto* head = dialog.findChild<QGroupBox*>();
+    QVERIFY(head);
+    const QList<QLabel*> labels = head->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    QStringList faults;
+    for (const QString& whole : {project, folder}) {
+        QLabel* shows = nullptr;
+        for (QLabel* l : labels)
+            if (l->text() == whole || l->toolTip() == whole)
+                shows = l;
+        QVERIFY2(shows, qPrintable(whole));
+        const QString shown = shows->text();
+        const int width = shows->fontMetrics().horizontalAdvance(shown);
+        if (shown.isEmpty() || width > shows->contentsRect().width())
+            faults << QStringLiteral("\"%1\" is %2 pixels wide, its box %3").arg(shown).arg(width).arg(shows->contentsRect().width());
+        if (shown != whole && (!shown.contains(QChar(0x2026)) || shows->toolTip() != whole))
+            faults << QStringLiteral("\"%1\" shown for \"%2\", tooltip \"%3\"").arg(shown, whole, shows->toolTip());
+        for (QLabel* other : labels)
+            if (other != shows && !other->isHidden() && other->geometry().intersects(shows->geometry()))
+                faults << QStringLiteral("\"%1\" lies under \"%2\"").arg(shown, other->text());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestFrmFjgl)

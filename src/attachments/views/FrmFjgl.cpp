@@ -1,6 +1,7 @@
 #include "attachments/views/FrmFjgl.h"
 
 #include "attachments/AttachmentManager.h"
+#include "attachments/views/ElidedLabel.h"
 #include "core/TwipScale.h"
 #include "shell/TextUtilities.h"
 
@@ -80,14 +81,18 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
     auto* head = new QGroupBox(QStringLiteral(" 申报材料基本信息 "), this);
     place(head, 90, 120, 10845, 1125);
     label(head, QStringLiteral("项目名称："), 150, 270, 1170);
-    m_project = label(head, manager.project, 1320, 270, 6405);
+    // The project name ends where "总文件大小：" begins; a longer name, and a longer storage path, show
+    // cut short, whole in their tooltips.
+    m_project = new ElidedLabel(Qt::ElideRight, head);
+    place(m_project, 1320, 270, 7620 - 1320, 255);
     label(head, QStringLiteral("申 请 人："), 150, 540, 1170);
     m_applicant = label(head, manager.applicant, 1320, 540, 6405);
     label(head, QStringLiteral(" 填报日期 ："), 7620, 540, 1170);
     m_date = label(head, manager.date, 8790, 540, 1575);
     m_date->setAlignment(Qt::AlignCenter);
     label(head, QStringLiteral("存储路径："), 150, 810, 1170);
-    m_folder = label(head, manager.folder, 1320, 840, 9435);
+    m_folder = new ElidedLabel(Qt::ElideMiddle, head);
+    place(m_folder, 1320, 840, 9435, 255);
     m_folder->setStyleSheet(QStringLiteral("color: rgb(255,0,0); font-weight: bold;"));
     label(head, QStringLiteral("总文件大小："), 7620, 240, 1050);
     m_total = label(head, manager.total, 8670, 270, 480);
@@ -276,10 +281,10 @@ void FrmFjgl::refresh()
 {
     m_filling = true;
     setWindowTitle(m_manager.caption);
-    m_project->setText(m_manager.project);
+    m_project->setWholeText(m_manager.project);
     m_applicant->setText(m_manager.applicant);
     m_date->setText(m_manager.date);
-    m_folder->setText(m_manager.folder);
+    m_folder->setWholeText(m_manager.folder);
     m_total->setText(m_manager.total);
     m_limit->setText(m_manager.limit);
     fillMaterials();

@@ -13,6 +13,7 @@ class QTableWidget;
 namespace attachments {
 
 class AttachmentManager;
+class ElidedLabel;
 
 class FrmFjgl : public QDialog {
     Q_OBJECT
@@ -40,10 +41,10 @@ private:
     void commitTitle(const QString& text);
 
     AttachmentManager& m_manager;
-    QLabel* m_project = nullptr;
+    ElidedLabel* m_project = nullptr;
     QLabel* m_applicant = nullptr;
     QLabel* m_date = nullptr;
-    QLabel* m_folder = nullptr;
+    ElidedLabel* m_folder = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_limit = nullptr;
     QTableWidget* m_materials = nullptr;

@@ -170,6 +170,7 @@ BoxTextEdit::BoxTextEdit(QWidget* parent) : QTextEdit(parent)
     setPalette(pal);
     document()->setDocumentMargin(0);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { snapToLines(); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &BoxTextEdit::stepOneLine);
     updateLinePitch();
 }
 
@@ -254,8 +255,7 @@ void BoxTextEdit::snapToLines()
                 first = inAbove ? above : below;
         }
     }
-    const int lines = int(std::lround((document()->size().height() - m_topMargin) / m_pitch));
-    first = std::clamp(first, 0, std::max(0, lines - m_lines));
+    first = std::clamp(first, 0, lastFirstLine());
     const int snapped = int(std::lround(first * m_pitch));
     if (snapped != value) {
         m_snapping = true;
@@ -263,6 +263,25 @@ void BoxTextEdit::snapToLines()
         m_snapping = false;
     }
     m_lastScroll = bar->value();
+}
+
+void BoxTextEdit::stepOneLine(int action)
+{
+    // The scroll bar's own step is not a line: between two whole-line positions the snapping would
+    // take it back to the line the caret keeps in view, or on past a line. An arrow goes from the
+    // first line shown to the next or the previous one.
+    const bool down = action == QAbstractSlider::SliderSingleStepAdd;
+    if ((!down && action != QAbstractSlider::SliderSingleStepSub) || m_pitch <= 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const int first = std::clamp(int(std::lround(bar->value() / m_pitch)) + (down ? 1 : -1), 0, lastFirstLine());
+    bar->setSliderPosition(int(std::lround(first * m_pitch)));
+}
+
+int BoxTextEdit::lastFirstLine() const
+{
+    const int lines = int(std::lround((document()->size().height() - m_topMargin) / m_pitch));
+    return std::max(0, lines - m_lines);
 }
 
 void BoxTextEdit::applyLinePitch(bool undoable)

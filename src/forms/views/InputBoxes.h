@@ -60,6 +60,10 @@ private:
     void applyLinePitch(bool undoable);
     // Scrolls by whole lines: the first line shown stands where the first line does unscrolled.
     void snapToLines();
+    // Makes a step of the scroll bar's arrows one whole line.
+    void stepOneLine(int action);
+    // The first line shown when the box is scrolled to its end.
+    int lastFirstLine() const;
     qreal m_pitch = 0;
     qreal m_topMargin = 0;
     int m_lines = 1;
