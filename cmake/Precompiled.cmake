@@ -15,7 +15,9 @@ option(VELMORA_PRECOMPILED_HEADERS "Precompile the Qt headers once for all targe
 
 if(VELMORA_PRECOMPILED_HEADERS)
   set(_stub "${CMAKE_BINARY_DIR}/velmora_precompiled.cpp")
-  file(WRITE "${_stub}" "// the precompiled Qt headers are made for this target\n")
+  # Written only when it changes: a new stub at every configure would make the header, and so every
+  # compile, new each time a file is added.
+  file(CONFIGURE OUTPUT "${_stub}" CONTENT "// the precompiled Qt headers are made for this target\n")
   add_library(velmora_precompiled OBJECT "${_stub}")
   target_link_libraries(velmora_precompiled PRIVATE Qt6::Core)
   target_include_directories(velmora_precompiled SYSTEM PRIVATE

@@ -168,6 +168,7 @@ public:
     {
         const QMap<QString, QByteArray> outside = outsideTree();
         const QByteArray before = storedManifestIdentity();
+        const Tree beforeTree = treeOf(folder());
         prompter.asked.clear();
         if (interruptAt > 0)
             core::interruptFileOperationAt(interruptAt);
@@ -185,6 +186,10 @@ public:
         // part way may, for the next store to put right).
         if (interruptAt == 0 && !besideFolder().isEmpty())
             fail(QStringLiteral("the store left beside the folder: ") + besideFolder().join(QStringLiteral(", ")));
+        // A store that says it saved nothing changed nothing.
+        for (const AskedMessage& m : std::as_const(prompter.asked))
+            if (m.text.contains(QStringLiteral("没有保存任何内容")) && treeOf(folder()) != beforeTree)
+                fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         judge(before, limit.has_value() || interruptAt > 0, interruptAt > 0);
     }
 

@@ -52,6 +52,9 @@ private slots:
     void subFolderOnAnotherDisk();
     void usersOwnFilesStay_data();
     void usersOwnFilesStay();
+    void linkedFilesInsideTheFolderStay_data();
+    void linkedFilesInsideTheFolderStay();
+    void storedNameThatIsALink();
 };
 
 // The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
@@ -101,9 +104,12 @@ void TestStoreReplacement::openingWritesNothing()
         for (const QString& name : QDir(stick + u'/' + material).entryList(QDir::Files)) {
             struct stat st {};
             ::stat(QFile::encodeName(stick + u'/' + material + u'/' + name).constData(), &st);
-            files.append(QJsonObject{{u"material"_s, material}, {u"name"_s, name},
-                                     {u"device"_s, QString::number(st.st_dev)}, {u"number"_s, QString::number(st.st_ino)}});
-            copies.append(QJsonObject{{u"material"_s, material}, {u"name"_s, name}});
+            // The stored documents as the files a store found, the user's photos as its new copies.
+            if (name.endsWith(u".jpg"_s))
+                copies.append(QJsonObject{{u"material"_s, material}, {u"name"_s, name}});
+            else
+                files.append(QJsonObject{{u"material"_s, material}, {u"name"_s, name},
+                                         {u"device"_s, QString::number(st.st_dev)}, {u"number"_s, QString::number(st.st_ino)}});
         }
     const QJsonObject journal{{u"folderDevice"_s, QString::number(folder.st_dev)},
                               {u"folderNumber"_s, QString::number(folder.st_ino)},
@@ -191,6 +197,9 @@ void TestStoreReplacement::usersOwnFilesStay()
     writeFile(s.folder() + u"/说明.txt"_s, "notes");
     writeFile(s.folder() + u"/扫描件/深/a.pdf"_s, "scan");
     writeFile(s.folder() + u"/其他材料/草稿.docx"_s, "draft");
+    // Hidden files, and names shaped like a temporary file of the program's, are the user's too.
+    writeFile(s.folder() + u"/.说明.txt.backup"_s, "backup");
+    writeFile(s.folder() + u"/其他材料/.velmora-s0000000a-a.pdf.tmp"_s, "left by an earlier version");
     QFile::link(outside, s.folder() + u"/外部"_s);
     const StoreSequence::Tree outsideBefore = StoreSequence::treeOf(outside);
     QVERIFY(s.reopen(false));
@@ -205,10 +214,69 @@ void TestStoreReplacement::usersOwnFilesStay()
     QCOMPARE(after.value(u"说明.txt"_s), QByteArray("file:notes"));
     QCOMPARE(after.value(u"扫描件/深/a.pdf"_s), QByteArray("file:scan"));
     QCOMPARE(after.value(u"其他材料/草稿.docx"_s), QByteArray("file:draft"));
+    QCOMPARE(after.value(u".说明.txt.backup"_s), QByteArray("file:backup"));
+    QCOMPARE(after.value(u"其他材料/.velmora-s0000000a-a.pdf.tmp"_s), QByteArray("file:left by an earlier version"));
     QVERIFY(QFileInfo(s.folder() + u"/外部"_s).isSymLink());
     QCOMPARE(StoreSequence::treeOf(outside), outsideBefore);
     QVERIFY(after.contains(u"其他材料/其他新增材料1.doc"_s));
     QCOMPARE(s.besideFolder(), QStringList());
+}
+
+void TestStoreReplacement::linkedFilesInsideTheFolderStay_data()
+{
+    // The file an entry of 其他材料 is linked to, inside the storage folder.
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("the entry's own stored copy") << u"其他材料/其他新增材料1.pdf"_s;
+    QTest::newRow("deep in a material's folder that holds no document") << u"勘查资质证书/扫描/a.pdf"_s;
+}
+
+// A document linked from inside the storage folder stays where it is after the store, and the entry's
+// stored copy holds its bytes.
+void TestStoreReplacement::linkedFilesInsideTheFolderStay()
+{
+    QFETCH(QString, linked);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    s.add();
+    s.link(StoreSequence::Other, 0);
+    s.store();
+    const QString path = s.folder() + u'/' + linked;
+    if (!QFileInfo::exists(path))
+        writeFile(path, "entry 2 version 9\nscanned");
+    const QByteArray bytes = readFile(path);
+    s.manager.selectMaterial(15);
+    s.manager.entryRow = 0;
+    s.prompter.fileAnswers.enqueue(path);
+    s.manager.clickEntry(0, 4);
+    s.prompter.asked.clear();
+    s.manager.save();
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QCOMPARE(readFile(path), bytes);
+    const QString claim = s.claims()[StoreSequence::Other].value(0);
+    QVERIFY(!claim.isEmpty());
+    QCOMPARE(readFile(s.folder() + u"/其他材料/"_s + claim), bytes);
+}
+
+// A stored document replaced by a link to another file of the folder: the link is no copy of the
+// entry's own, so nothing is stored for it, and the link stays as the user left it.
+void TestStoreReplacement::storedNameThatIsALink()
+{
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    s.add();
+    s.link(StoreSequence::Other, 0);
+    s.store();
+    QVERIFY(s.reopen(false));
+    const QString stored = s.folder() + u"/其他材料/其他新增材料1.pdf"_s;
+    writeFile(s.folder() + u"/扫描/a.pdf"_s, "scan");
+    QVERIFY(QFile::remove(stored));
+    QVERIFY(QFile::link(s.folder() + u"/扫描/a.pdf"_s, stored));
+    s.prompter.asked.clear();
+    s.manager.save();
+    QVERIFY(QFileInfo(stored).isSymLink());
+    QCOMPARE(readFile(s.folder() + u"/扫描/a.pdf"_s), QByteArray("scan"));
+    QCOMPARE(s.claims()[StoreSequence::Other].value(0), QString());
+    QVERIFY2(asked(s.prompter).contains(u"其他材料/其他新增材料1"_s), qPrintable(asked(s.prompter)));
 }
 
 QTEST_GUILESS_MAIN(TestStoreReplacement)
