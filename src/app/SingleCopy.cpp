@@ -56,6 +56,16 @@ bool namesOtherMachine(const QString& machine, const QByteArray& content)
     return !id.isEmpty() && id != QSysInfo::machineUniqueId();
 }
 
+// Whether a lock file is this machine's, cut short after its host name (a power cut or a full disk
+// while it was written): its host name is this machine's, and the machine id after it has no line
+// end, cut inside or missing. QLockFile reads what is left as another machine's (it takes the last
+// character of a line for its line end).
+bool cutShortOnThisMachine(const QByteArray& content)
+{
+    const QList<QByteArray> lines = content.split('\n');
+    return lines.size() >= 3 && lines.size() <= 4 && lines[2] == QSysInfo::machineHostName().toUtf8();
+}
+
 }  // namespace
 
 SingleCopy::SingleCopy(const QString& programFolder)
@@ -100,9 +110,11 @@ SingleCopy::Claim SingleCopy::claim()
             const LockFileState seen = lockFileState(m_lockPath);
             if (!namesOtherMachine(machine, seen.content))
                 return Claim::HeldElsewhere;  // Qt has seen that its holder runs here
-            m_otherMachine = machine;
-            m_seenLock = seen.content;
-            return Claim::HeldOnOtherMachine;
+            if (!cutShortOnThisMachine(seen.content)) {
+                m_otherMachine = machine;
+                m_seenLock = seen.content;
+                return Claim::HeldOnOtherMachine;
+            }
         }
         if (removeIfUnchanged() == Removal::Kept)
             return Claim::HeldElsewhere;
@@ -111,7 +123,8 @@ SingleCopy::Claim SingleCopy::claim()
 }
 
 // A lock file that names no holder: a power cut or a full disk left it empty, or a copy is just
-// starting (QLockFile makes the file, locks it and only then writes its line). Only a file that stays
+// starting (QLockFile makes the file, locks it and only then writes its line). Or one of this
+// machine's, cut short after its host name, whose copy may still run here. Only a file that stays
 // the same for settleTime() is removed, and only through QLockFile, which first takes the lock that
 // a live holder keeps for its whole run.
 SingleCopy::Removal SingleCopy::removeIfUnchanged()
@@ -124,7 +137,7 @@ SingleCopy::Removal SingleCopy::removeIfUnchanged()
     const LockFileState first = lockFileState(m_lockPath);
     qint64 pid = 0;
     QString machine, program;
-    if (!first.exists || m_lock.getLockInfo(&pid, &machine, &program))
+    if (!first.exists || (m_lock.getLockInfo(&pid, &machine, &program) && !cutShortOnThisMachine(first.content)))
         return Removal::Changed;
     const QDeadlineTimer settled(settleTime());
     while (!settled.hasExpired()) {

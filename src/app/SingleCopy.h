@@ -4,8 +4,8 @@
 // started from the same folder would delete the first one's working manifests and overwrite its
 // error list. A lock file in the program folder marks the running copy; a lock left behind by a copy
 // that did not end normally (a crash, a kill) is taken over by the next start, and so is one left
-// empty by a power cut or a full disk. A lock naming another machine (a program folder carried on a
-// removable disk) is taken over when the user says so.
+// empty, or cut short after this machine's host name, by a power cut or a full disk. A lock naming
+// another machine (a program folder carried on a removable disk) is taken over when the user says so.
 #include "core/Prompter.h"
 
 #include <QLockFile>
@@ -35,8 +35,9 @@ public:
     // HeldOnOtherMachine: the lock names another machine (otherMachine() says which); whether its copy
     // still runs cannot be seen from here. NoLock: no lock file can be made there (a read-only
     // folder); the program runs as before, unguarded.
-    // A lock file that names no holder (empty or garbled) is taken over once it has stayed the same
-    // for settleTime(): a copy that is just starting shows an empty file for a moment.
+    // A lock file that names no holder (empty or garbled), or this machine's cut short after its host
+    // name, is taken over once it has stayed the same for settleTime() and no live holder keeps it:
+    // a copy that is just starting shows an empty file for a moment.
     Claim claim();
     // Removes a lock that its holder no longer keeps and takes it: Held, or HeldElsewhere when a live
     // holder still keeps it (or another start took it first).

@@ -1,7 +1,10 @@
 #include "core/AtomicFile.h"
 
+#include "core/SystemReason.h"
+
 #include <QFile>
 
+#include <cerrno>
 #include <functional>
 
 namespace core {
@@ -29,9 +32,10 @@ Outcome writeAll(QFile& file, const char* data, qint64 size, QString* error)
     while (size > 0) {
         if (hooks::interruptedHere(error))
             return Outcome::Stopped;
+        errno = 0;
         const qint64 written = file.write(data, qMin(size, pieceSize));
         if (written <= 0)
-            return failed(file.errorString(), error), Outcome::Failed;
+            return failed(systemReason(file, errno), error), Outcome::Failed;
         data += written;
         size -= written;
     }
@@ -79,19 +83,25 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
     if (notDurable)
         notDurable->clear();
     QFile in(source);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        return failed(in.errorString(), error);
+        return failed(systemReason(in, errno), error);
     return replaceAtomically(
         target,
         [&](QFile& out, qint64& written) {
-            QByteArray chunk;
-            while (!(chunk = in.read(pieceSize)).isEmpty()) {
+            for (;;) {
+                errno = 0;
+                const QByteArray chunk = in.read(pieceSize);
+                if (chunk.isEmpty()) {
+                    if (in.error() == QFileDevice::NoError)
+                        return Outcome::Done;
+                    return failed(systemReason(in, errno), error), Outcome::Failed;
+                }
                 const Outcome outcome = writeAll(out, chunk.constData(), chunk.size(), error);
                 if (outcome != Outcome::Done)
                     return outcome;
                 written += chunk.size();
             }
-            return in.error() == QFileDevice::NoError ? Outcome::Done : (failed(in.errorString(), error), Outcome::Failed);
         },
         error, notDurable);
 }

@@ -1,12 +1,12 @@
 #include "core/DiskSync.h"
 
 #include "core/FileOperationHooks.h"
+#include "core/SystemReason.h"
 
 #include <QFile>
 #include <QFileDevice>
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -22,7 +22,7 @@ namespace {
 bool failedWithErrno(QString* error)
 {
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = systemReason(errno);
     return false;
 }
 

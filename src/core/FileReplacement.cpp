@@ -1,13 +1,13 @@
 #include "core/FileReplacement.h"
 
 #include "core/DiskSync.h"
+#include "core/SystemReason.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #ifndef Q_OS_WIN
@@ -64,7 +64,7 @@ Renamed renameAndSync(const QString& from, const QString& to, QString* error, QS
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
                             ec);
     if (ec)
-        return failed(QString::fromStdString(ec.message()), error), Renamed::No;
+        return failed(systemReason(ec), error), Renamed::No;
     if (hooks::interruptedHere(error))
         return Renamed::Stopped;
     QString reason;
@@ -73,17 +73,15 @@ Renamed renameAndSync(const QString& from, const QString& to, QString* error, QS
     return Renamed::Yes;
 }
 
-// The system's text for an error number.
-QString systemReason(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
-
-// Whether this process may write the existing file at `path`, judged as opening it would judge it
-// (by the effective user and its privileges).
-bool mayWrite(const QFileInfo& file)
+// Why this process may not write the existing file at `path`, judged as opening it would judge it
+// (by the effective user and its privileges, and by the file system it is on): an error number, or
+// 0 when it may.
+int writeRefusal(const QFileInfo& file)
 {
 #ifdef Q_OS_WIN
-    return file.isWritable();
+    return file.isWritable() ? 0 : EACCES;
 #else
-    return ::faccessat(AT_FDCWD, QFile::encodeName(file.filePath()).constData(), W_OK, AT_EACCESS) == 0;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(file.filePath()).constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 #endif
 }
 
@@ -99,8 +97,8 @@ bool FileReplacement::open(QString* error)
     if (!target.isSymLink()) {
         if (target.isDir())
             return failed(systemReason(EISDIR), error);
-        if (target.exists() && !mayWrite(target))
-            return failed(systemReason(EACCES), error);
+        if (const int refusal = target.exists() ? writeRefusal(target) : 0)
+            return failed(systemReason(refusal), error);
     }
     if (hooks::interruptedHere(error))
         return false;
@@ -110,19 +108,22 @@ bool FileReplacement::open(QString* error)
         ? target.permissions()
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    int number = 0;  // why the last attempt failed
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary.setFileName(temporaryPathFor(m_target, TemporaryPurpose::Write));
+        errno = 0;
         if (m_temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions)) {
             m_pending = true;
             if (replacing)
                 m_temporary.setPermissions(permissions);  // as the old file had them, not narrowed by the umask
             return true;
         }
+        number = errno;
         if (QFileInfo::exists(m_temporary.fileName()) || QFileInfo(m_temporary.fileName()).isSymLink())
             continue;  // taken since the name was drawn: draw another
         break;
     }
-    return failed(m_temporary.errorString(), error);
+    return failed(systemReason(m_temporary, number), error);
 }
 
 bool FileReplacement::commit(QString* error, qint64 expectedSize, QString* notDurable)
@@ -137,8 +138,9 @@ bool FileReplacement::commit(QString* error, qint64 expectedSize, QString* notDu
         discard();
         return false;
     };
+    errno = 0;
     if (!m_temporary.flush())
-        return drop(m_temporary.errorString());
+        return drop(systemReason(m_temporary, errno));
     if (hooks::interruptedHere(error))
         return abandon(), false;
     if (!syncToDisk(m_temporary, error))
@@ -146,9 +148,10 @@ bool FileReplacement::commit(QString* error, qint64 expectedSize, QString* notDu
     const qint64 size = m_temporary.size();
     if (expectedSize >= 0 && size != expectedSize)
         return drop(QStringLiteral("only %1 of %2 bytes reached the disk").arg(size).arg(expectedSize));
+    errno = 0;
     m_temporary.close();
     if (m_temporary.error() != QFileDevice::NoError)
-        return drop(m_temporary.errorString());
+        return drop(systemReason(m_temporary, errno));
     switch (renameAndSync(m_temporary.fileName(), m_target, error, notDurable)) {
     case Renamed::Yes:
         m_pending = false;

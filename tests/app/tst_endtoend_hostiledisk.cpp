@@ -17,9 +17,6 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -107,7 +104,7 @@ void TestEndToEndHostileDisk::saveOnAFullDisk()
     if (command != u"TEST"_s) {
         // the words, then the file and the reason on the next line
         QCOMPARE(p.prompter.lastText(), message + u"\n"_s + QDir::toNativeSeparators(path) + u": "_s
-                                            + QString::fromLocal8Bit(std::strerror(EFBIG)));
+                                            + u"文件太大"_s);
         QVERIFY(p.state.DocPath[KindNew].isEmpty());
         QVERIFY(p.state.DocChanged[KindNew]);
     }

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTimer>
 #include <QtTest>
 
@@ -245,6 +246,62 @@ private slots:
         QVERIFY(first.process.waitForFinished());
         QVERIFY(ClaimProgramFolder(first.folder.path(), prompter));
         QCOMPARE(prompter.asked.size(), 1);
+    }
+
+    // A lock file this machine wrote, cut short by a power cut after its host name: it is this
+    // machine's, whatever the cut left of the lines after the host name. With its copy gone the start
+    // takes it over, as it does any lock of a copy that ended; with its copy running the start says
+    // so. Either way it never asks about another computer.
+    void cutLockOfThisMachine_data()
+    {
+        QTest::addColumn<int>("line");  // the line the cut is in, from 0
+        QTest::addColumn<int>("kept");  // the bytes of that line before the cut; -1: all but its line end
+        QTest::addColumn<bool>("copyRuns");
+        for (const bool copyRuns : {false, true}) {
+            const char* copy = copyRuns ? "its copy runs" : "its copy was killed";
+            QTest::addRow("cut inside the machine id, %s", copy) << 3 << 5 << copyRuns;
+            QTest::addRow("cut before the host name's line end, %s", copy) << 2 << -1 << copyRuns;
+            QTest::addRow("cut after the host name, %s", copy) << 3 << 0 << copyRuns;
+            QTest::addRow("cut inside the boot id, %s", copy) << 4 << 5 << copyRuns;
+        }
+    }
+    void cutLockOfThisMachine()
+    {
+        QFETCH(int, line);
+        QFETCH(int, kept);
+        QFETCH(bool, copyRuns);
+        ProgramCopy first;
+        QVERIFY(first.lay());
+        QVERIFY(first.start());
+        if (!copyRuns) {
+            first.process.kill();
+            QVERIFY(first.process.waitForFinished());
+        }
+        const QString lockFile = first.folder.file(SingleCopy::lockFileName());
+        const QByteArray whole = testing::readFile(lockFile);
+        const QList<QByteArray> lines = whole.split('\n');
+        QVERIFY2(lines.size() > line + 1 && lines[2] == QSysInfo::machineHostName().toUtf8(), whole.constData());
+        QByteArray cut;
+        for (int i = 0; i < line; ++i)
+            cut += lines[i] + '\n';
+        cut += kept < 0 ? lines[line] : lines[line].left(kept);
+        // In place, as the cut file stands: a running copy keeps its hold on it.
+        QVERIFY(testing::writeFile(lockFile, cut));
+
+        testing::ScriptedPrompter prompter;
+        std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(first.folder.path(), prompter);
+        if (copyRuns) {
+            QVERIFY(!claim);
+            QCOMPARE(prompter.asked.size(), 1);
+            QCOMPARE(prompter.lastText(), u"系统已经在运行..."_s);
+            QCOMPARE(testing::readFile(lockFile), cut);
+            QCOMPARE(first.process.state(), QProcess::Running);
+        } else {
+            QVERIFY(claim);
+            QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+            QCOMPARE(testing::readFile(lockFile).split('\n').value(0),
+                     QByteArray::number(QCoreApplication::applicationPid()));
+        }
     }
 
     // Two copies started at once on a lock left empty: exactly one of them runs, the other stays in

@@ -114,7 +114,7 @@ void TestStoreSequences::recordCannotBeWritten()
     const QString text = s.prompter.lastText();
     QVERIFY2(text.startsWith(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...\r\n申报材料清单")),
              qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("文件太大")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("tempZip")), qPrintable(text));
     QCOMPARE(s.prompter.asked.last().icon, core::MsgIcon::Critical);
     QMap<QString, QByteArray> after;

@@ -2,6 +2,7 @@
 // write or copy leaves the old file and no stray temporary file, and a write stopped at any step
 // leaves the old or the new file whole and at most a temporary file the folder's clean-up recognises.
 #include "FileSizeLimit.h"
+#include "MountedDisk.h"
 #include "PermissionsApply.h"
 #include "TestFiles.h"
 #include "core/DiskSync.h"
@@ -12,9 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
 #include <optional>
-#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -277,7 +276,7 @@ private slots:
                            : core::writeFileAtomically(target, bytes, &error);
         }
         QVERIFY(!written);
-        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(error, u"文件太大"_s);
         QCOMPARE(read(target), previous);
         QCOMPARE(QDir(dir.filePath(u"target"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"VLMRN.xck"_s});
@@ -285,6 +284,104 @@ private slots:
         QVERIFY(copy ? core::copyFileAtomically(source, target) : core::writeFileAtomically(target, bytes));
         QCOMPARE(read(target), bytes);
     }
+
+    // A write, a copy or a staged rename that the system refuses, at whichever of its steps (making
+    // the temporary file, writing it, renaming it), gives the reason in the program's words; the
+    // previous file stays.
+    void refusedGivesItsReason_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("reason");
+        const QString readOnly = u"只读文件系统"_s;
+        const QString permission = u"没有访问权限"_s;
+        const QString missing = u"文件或文件夹不存在"_s;
+        for (const QString how : {u"write"_s, u"copy"_s, u"rename"_s}) {
+            const QByteArray h = how.toLatin1();
+            QTest::addRow("%s over a file on a read-only disk", h.data()) << how << u"read-only disk"_s << readOnly;
+            QTest::addRow("%s a new file on a read-only disk", h.data())
+                << how << u"read-only disk, new file"_s << readOnly;
+            QTest::addRow("%s into a folder without write permission", h.data())
+                << how << u"folder without write permission"_s << permission;
+            QTest::addRow("%s to a name too long", h.data()) << how << u"name too long"_s << u"文件名太长"_s;
+            if (how == u"rename"_s)
+                continue;  // a rename needs no room, no write permission on the file, and a staged file beside it
+            QTest::addRow("%s on a full disk", h.data()) << how << u"full disk"_s << u"磁盘空间不足"_s;
+            QTest::addRow("%s over a file without write permission", h.data())
+                << how << u"file without write permission"_s << permission;
+            QTest::addRow("%s into a missing folder", h.data()) << how << u"missing folder"_s << missing;
+        }
+        QTest::newRow("copy from a missing source") << u"copy"_s << u"missing source"_s << missing;
+        QTest::newRow("copy from a source that fails to read")
+            << u"copy"_s << u"source that fails to read"_s << u"磁盘读写错误"_s;
+    }
+
+    void refusedGivesItsReason()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, trouble);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        testing::MountedDisk disk(16 * 1024);
+        QVERIFY(disk.active());
+        const bool onTheDisk = trouble.startsWith(u"read-only disk"_s) || trouble == u"full disk"_s;
+        const QString folder = onTheDisk ? disk.path() + u"/申报材料"_s : dir.filePath(u"申报材料"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QString target = folder + u"/VLMRN.xck"_s;
+        if (trouble == u"name too long"_s)
+            target = folder + u'/' + u"图"_s.repeated(86);  // 258 bytes
+        if (trouble == u"missing folder"_s)
+            target = folder + u"/gone/VLMRN.xck"_s;
+        const QByteArray previous = "previous content, still whole\r\n";
+        const bool replacing = !trouble.endsWith(u"new file"_s) && trouble != u"name too long"_s
+                               && trouble != u"missing folder"_s;
+        if (replacing)
+            QVERIFY(testing::writeFile(target, previous));
+        const QByteArray bytes(trouble == u"full disk"_s ? 100000 : 100, 'n');
+        QString source = dir.filePath(u"勘查实施方案.pdf"_s);
+        QVERIFY(testing::writeFile(source, bytes));
+        if (trouble == u"missing source"_s)
+            source = dir.filePath(u"gone.pdf"_s);
+        if (trouble == u"source that fails to read"_s)
+            source = u"/proc/self/mem"_s;
+        const QString staged = core::temporaryPathFor(target, core::TemporaryPurpose::Staged);
+        if (how == u"rename"_s)
+            QVERIFY(testing::writeFile(staged, bytes));
+        if (trouble.startsWith(u"read-only disk"_s))
+            QVERIFY(disk.makeReadOnly());
+        if (trouble == u"file without write permission"_s)
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+        const QFileDevice::Permissions open = QFile::permissions(folder);
+        if (trouble == u"folder without write permission"_s)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        QString error;
+        bool done = true;
+        {
+            testing::PermissionsApply permissions;  // also when the test runs as root
+            QVERIFY(permissions.active());
+            if (how == u"write"_s)
+                done = core::writeFileAtomically(target, bytes, &error);
+            else if (how == u"copy"_s)
+                done = core::copyFileAtomically(source, target, &error);
+            else
+                done = core::renameFileDurably(staged, target, &error);
+        }
+        if (trouble == u"folder without write permission"_s)
+            QVERIFY(QFile::setPermissions(folder, open));
+        QVERIFY(!done);
+        QCOMPARE(error, reason);
+        if (replacing)
+            QCOMPARE(read(target), previous);
+        QStringList kept;  // no temporary file of the program's own is left
+        if (replacing)
+            kept << u"VLMRN.xck"_s;
+        if (how == u"rename"_s)
+            kept << QFileInfo(staged).fileName();  // the caller's, to try again or remove
+        kept.sort();
+        QCOMPARE(entries(folder), kept);
+    }
+
     // Every temporary file is named so that its purpose and its target can be read back from the name;
     // a name too long for one file name leaves the target out.
     void temporaryNames_data()

@@ -296,11 +296,11 @@ private slots:
         const auto system = [](int number) { return QString::fromLocal8Bit(std::strerror(number)); };
         for (const QString& name : {u"甲地铜矿.txt"_s, u"甲地铜矿.xml"_s}) {
             const QByteArray kind = name.endsWith(u".xml"_s) ? "XML" : "text";
-            QTest::addRow("%s, full disk", kind.constData()) << name << u"full disk"_s << system(EFBIG) << false;
+            QTest::addRow("%s, full disk", kind.constData()) << name << u"full disk"_s << u"文件太大"_s << false;
             QTest::addRow("%s, read-only folder", kind.constData())
-                << name << u"read-only folder"_s << system(EACCES) << false;
+                << name << u"read-only folder"_s << u"没有访问权限"_s << false;
             QTest::addRow("%s, read-only file", kind.constData())
-                << name << u"read-only file"_s << system(EACCES) << false;
+                << name << u"read-only file"_s << u"没有访问权限"_s << false;
             QTest::addRow("%s, folder at the target", kind.constData())
                 << name << u"folder at the target"_s << system(EISDIR) << false;
             QTest::addRow("%s, folder sync fails", kind.constData())
