@@ -6,19 +6,28 @@ QList<ShownWindow> shownWindows(const WindowLister& lister, qint64 pid)
 {
     QList<ShownWindow> shown;
     for (const quint64 window : lister.listWindows(pid))
-        shown.append({window, lister.windowName(window).value_or(QString())});
+        if (const std::optional<QString> name = lister.windowName(window))
+            shown.append({window, *name});
     return shown;
 }
 
 QStringList showsUnexpected(const WindowLister& lister, qint64 pid, const QStringList& expected)
 {
+    QList<quint64> unexpected;
+    for (const ShownWindow& window : shownWindows(lister, pid))
+        if (!expected.contains(window.title))
+            unexpected << window.id;
+    if (unexpected.isEmpty())
+        return {};
+    lister.letAMomentPass();
     QStringList titles;
-    bool unexpected = false;
+    bool stays = false;
     for (const ShownWindow& window : shownWindows(lister, pid)) {
         titles << window.title;
-        unexpected = unexpected || !expected.contains(window.title);
+        stays = stays
+                || (unexpected.contains(window.id) && !window.title.isEmpty() && !expected.contains(window.title));
     }
-    return unexpected ? titles : QStringList();
+    return stays ? titles : QStringList();
 }
 
 }  // namespace testing

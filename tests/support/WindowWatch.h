@@ -27,11 +27,12 @@ struct ShownWindow {
     QString title;
 };
 
-// The windows the process shows, with their names.
+// The windows the process shows, with their names. A window whose name cannot be read has gone.
 QList<ShownWindow> shownWindows(const WindowLister& lister, qint64 pid);
 
-// The titles of the windows the process shows when one of them is not titled as one of `expected`;
-// empty when it shows no such window.
+// The titles of the windows the process shows when one of them is not titled as one of `expected` and
+// is still there a moment later, named; empty when it shows no such window. A window that was closing
+// when it was listed (a dialog just answered) is gone by then, or cannot be read, or has no name.
 QStringList showsUnexpected(const WindowLister& lister, qint64 pid, const QStringList& expected);
 
 }  // namespace testing
