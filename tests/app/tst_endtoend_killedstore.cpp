@@ -345,8 +345,8 @@ QString TestEndToEndKilledStore::waitFor(const std::function<bool()>& done, cons
         if (m_copy->process.state() != QProcess::Running)
             return what + u": the program ended"_s;
         if (look.hasExpired()) {
-            const QStringList titles = m_display->windowTitles(m_copy->process.processId());
-            if (titles.size() > 1 || (titles.size() == 1 && titles[0] != m_mainTitle))
+            const QStringList titles = testing::showsUnexpected(*m_display, m_copy->process.processId(), {m_mainTitle});
+            if (!titles.isEmpty())
                 return what + u": the program shows "_s + titles.join(u", "_s);
             look.setRemainingTime(250);
         }

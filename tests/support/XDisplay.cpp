@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QtTest>
 
 #include <cstdio>
 
@@ -105,19 +106,13 @@ XDisplay::Window XDisplay::waitForWindow(qint64 pid, const QString& title, const
                                          const std::function<bool()>& running) const
 {
     while (!deadline.hasExpired() && running()) {
-        const QByteArray ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid)});
-        for (const QByteArray& id : ids.split('\n')) {
-            if (id.trimmed().isEmpty())
+        for (const ShownWindow& shown : shownWindows(*this, pid)) {
+            if (shown.title != title)
                 continue;
-            const QString shown = QString::fromUtf8(
-                xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
-            if (shown != title)
-                continue;
-            Window window{id.trimmed().toULongLong(), shown, {}};
+            Window window{shown.id, shown.title, {}};
             // WIDTH=... and HEIGHT=... lines.
             const QByteArray geometry = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                                 QString::fromLatin1(id.trimmed())});
+                                                 QString::number(shown.id)});
             for (const QByteArray& line : geometry.split('\n')) {
                 if (line.startsWith("WIDTH="))
                     window.size.setWidth(line.mid(6).toInt());
@@ -221,13 +216,35 @@ bool XDisplay::click(quint64 window, const QPoint& at) const
 QStringList XDisplay::windowTitles(qint64 pid) const
 {
     QStringList titles;
+    for (const ShownWindow& shown : shownWindows(*this, pid))
+        titles << shown.title;
+    return titles;
+}
+
+QList<quint64> XDisplay::listWindows(qint64 pid) const
+{
+    QList<quint64> windows;
     const QByteArray ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                     QString::number(pid)});
     for (const QByteArray& id : ids.split('\n'))
         if (!id.trimmed().isEmpty())
-            titles << QString::fromUtf8(
-                xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
-    return titles;
+            windows << id.trimmed().toULongLong();
+    return windows;
+}
+
+std::optional<QString> XDisplay::windowName(quint64 window) const
+{
+    // xdotool fails on a window that has gone since it was listed.
+    const QByteArray name = xdotool({QStringLiteral("getwindowname"), QString::number(window)});
+    if (name.isNull())
+        return std::nullopt;
+    return QString::fromUtf8(name.trimmed());
+}
+
+void XDisplay::letAMomentPass() const
+{
+    // Generous for a loaded machine or a sanitizer build: a window that stays is a fault all the same.
+    QTest::qWait(2000);
 }
 
 }  // namespace testing

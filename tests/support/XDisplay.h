@@ -1,6 +1,8 @@
 #pragma once
 // An X display of a test's own (Xvfb) on which the real program shows its windows, and xdotool to
 // find them and press keys in them as a user would. No window manager runs there.
+#include "WindowWatch.h"
+
 #include <QDeadlineTimer>
 #include <QPoint>
 #include <QProcess>
@@ -13,7 +15,7 @@
 
 namespace testing {
 
-class XDisplay {
+class XDisplay : public WindowLister {
 public:
     // The tools this needs that cannot be found (Xvfb, xdotool), by name.
     static QStringList missingTools();
@@ -21,7 +23,7 @@ public:
     XDisplay() = default;
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
-    ~XDisplay();
+    ~XDisplay() override;
 
     // Starts the server on a free display number; false when it does not come up.
     bool start();
@@ -55,6 +57,10 @@ public:
     bool click(quint64 window, const QPoint& at) const;
     // The titles of the windows the process `pid` shows, for a message that says what came up instead.
     QStringList windowTitles(qint64 pid) const;
+
+    QList<quint64> listWindows(qint64 pid) const override;
+    std::optional<QString> windowName(quint64 window) const override;
+    void letAMomentPass() const override;
 
 private:
     // Gives the window the keyboard and waits until the server says it has it.
