@@ -378,6 +378,9 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 *error = namedReason(m.relative(e.own), reason);
             return outcomeOf(taken);
         }
+        // (An own copy that went from the folder since it was planned is not there to keep.)
+        if (!next.holds(m.relative(e.final)))
+            continue;
         e.outcome = e.final;
         outcomes.insert(folded(e.outcome));
     }
@@ -399,6 +402,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                     *error = namedReason(m.relative(e.own), reason);
                 return outcomeOf(taken);
             }
+            if (!next.holds(m.relative(name)))
+                continue;
             e.outcome = name;
             outcomes.insert(folded(name));
             break;
@@ -454,7 +459,9 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     for (const QString& name : names) {
         if (outcomes.contains(folded(name)))
             continue;
-        if (stores.contains(name) && !isSource(sub + QLatin1Char('/') + name))
+        // (Only a file is the store's: a folder or a link under such a name is the user's.)
+        const QFileInfo info(sub + QLatin1Char('/') + name);
+        if (stores.contains(name) && !isSource(info.filePath()) && info.isFile() && !info.isSymLink())
             continue;
         if (!next.makeFolder(material, error))
             return Outcome::Failed;

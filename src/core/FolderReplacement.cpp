@@ -619,7 +619,7 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     if (!entryExists(places.target))
         return FolderOutcome::Done;
     putRightReplacements(places.parent);
-    if (entryExists(places.old))
+    if (entryExists(places.old) || entryExists(places.next))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     if (!writeRecord(places.record, places.name, places.parent, error)) {
         if (!error || *error != QLatin1String("interrupted"))
