@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FolderReplacement.h"
+#include "core/SystemReason.h"
 #include "core/TemporaryName.h"
 #include "core/Prompter.h"
 #include "shell/AppState.h"
@@ -21,7 +22,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace attachments {
@@ -202,8 +202,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                 return recordsRefused(reason);
         }
         QFile& file = recordsWrite->file();
+        errno = 0;
         if (!file.seek(0) || !file.resize(0) || file.write(bytes) != bytes.size())
-            return recordsRefused(QString::fromLocal8Bit(std::strerror(errno)));
+            return recordsRefused(core::systemReason(file, errno));
         recordBytes = bytes;
         return true;
     };
@@ -234,14 +235,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                 QFile::remove(next.path() + QLatin1Char('/') + name);
     }
 
-    switch (documents.build(next, report, &reason)) {
-    case StoredDocuments::Outcome::Done:
-        break;
-    case StoredDocuments::Outcome::MountPoint:
-        return mountPoint();
-    case StoredDocuments::Outcome::Failed:
-        return nothingSaved({reason});
-    }
+    const StoredDocuments::Outcome built = documents.build(next, report, &reason);
+    if (built != StoredDocuments::Outcome::Done)
+        return built == StoredDocuments::Outcome::MountPoint ? mountPoint() : nothingSaved({reason});
     // A text file that cannot be written leaves the earlier one.
     if (!report.textWritten && next.take(textName, textName, &reason) != core::FolderOutcome::Done)
         return nothingSaved({unwrittenFile(textName, reason)});
@@ -250,14 +246,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (!next.writeIn(StoredManifestName, stored.toBytes(), &reason))
         return nothingSaved({unwrittenFile(StoredManifestName, reason)}), StoreResult::Unwritten;
     // What the user put into the folder meanwhile is taken too.
-    switch (documents.retake(next, &reason)) {
-    case StoredDocuments::Outcome::Done:
-        break;
-    case StoredDocuments::Outcome::MountPoint:
-        return mountPoint();
-    case StoredDocuments::Outcome::Failed:
-        return nothingSaved({reason});
-    }
+    const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
+    if (retaken != StoredDocuments::Outcome::Done)
+        return retaken == StoredDocuments::Outcome::MountPoint ? mountPoint() : nothingSaved({reason});
     if (!next.sync(&reason))
         return nothingSaved({unwrittenFile(folder, reason)});
 
@@ -268,14 +259,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             && !prepareRecords(outcome.toBytes()))
             return StoreResult::Refused;
     }
-    switch (next.commit(&reason)) {
-    case core::FolderOutcome::Done:
-        break;
-    case core::FolderOutcome::MountPoint:
-        return mountPoint();
-    case core::FolderOutcome::Failed:
-        return nothingSaved({unwrittenFile(folder, reason)});
-    }
+    const core::FolderOutcome swapped = next.commit(&reason);
+    if (swapped != core::FolderOutcome::Done)
+        return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({unwrittenFile(folder, reason)});
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;

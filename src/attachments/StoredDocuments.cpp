@@ -8,6 +8,7 @@
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/FolderReplacement.h"
+#include "core/SystemReason.h"
 #include "core/TemporaryName.h"
 #include "shell/PathUtilities.h"
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 namespace attachments {
 
@@ -500,7 +500,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     for (const QString& name : {m_textName, MaterialListName, StoredManifestName}) {
         const QFileInfo info(m_folder + QLatin1Char('/') + name);
         if (info.isDir() && !info.isSymLink())
-            blocked << namedReason(name, QString::fromLocal8Bit(std::strerror(EISDIR)));
+            blocked << namedReason(name, core::systemReason(EISDIR));
     }
     if (!blocked.isEmpty()) {
         if (error)

@@ -2,6 +2,7 @@
 
 #include "core/DiskSync.h"
 #include "core/FileOperationHooks.h"
+#include "core/SystemReason.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -28,7 +29,7 @@ constexpr size_t kPiece = 1 << 20;
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
-QString reasonOf(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+QString reasonOf(int number) { return systemReason(number); }
 
 bool failed(QString* error, const QString& reason)
 {
@@ -63,6 +64,27 @@ bool entryExists(const QString& path)
 
 bool isMountBoundary(int errorNumber) { return errorNumber == EXDEV || errorNumber == EBUSY; }
 
+// The names in the open folder `fd` (not "." and ".."); false, with errno set, when it cannot be read.
+bool namesIn(int fd, QList<QByteArray>* names)
+{
+    const int listing = ::dup(fd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        const int number = errno;
+        if (listing >= 0)
+            ::close(listing);
+        errno = number;
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            *names << name;
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // Removes everything below the open folder `fd`, depth first, never following a link and never
 // leaving the device `device`; read-only folders are made writable first.
 bool removeContents(int fd, dev_t device, QString* error)
@@ -73,21 +95,8 @@ bool removeContents(int fd, dev_t device, QString* error)
     if ((self.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(fd, self.st_mode | S_IRWXU);
     QList<QByteArray> names;
-    {
-        const int listing = ::dup(fd);
-        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!dir) {
-            if (listing >= 0)
-                ::close(listing);
-            return failedErrno(error);
-        }
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
+    if (!namesIn(fd, &names))
+        return failedErrno(error);
     for (const QByteArray& name : std::as_const(names)) {
         struct stat st {};
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -257,21 +266,8 @@ bool writeRecord(const QString& record, const QString& name, const QString& pare
 bool holdsMountPoint(int fd, dev_t device)
 {
     QList<QByteArray> names;
-    {
-        const int listing = ::dup(fd);
-        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!dir) {
-            if (listing >= 0)
-                ::close(listing);
-            return false;
-        }
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
+    if (!namesIn(fd, &names))
+        return false;
     for (const QByteArray& name : std::as_const(names)) {
         struct statx st {};
         if (::statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0 || !S_ISDIR(st.stx_mode))

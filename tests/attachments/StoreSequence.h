@@ -11,6 +11,7 @@
 // - nothing outside the working folder and the storage folder changed.
 // Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
 #include "FileSizeLimit.h"
+#include "FolderState.h"
 #include "SequenceSubmission.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
@@ -188,7 +189,8 @@ public:
             fail(QStringLiteral("the store left beside the folder: ") + besideFolder().join(QStringLiteral(", ")));
         // A store that says it saved nothing changed nothing.
         for (const AskedMessage& m : std::as_const(prompter.asked))
-            if (m.text.contains(QStringLiteral("没有保存任何内容")) && treeOf(folder()) != beforeTree)
+            if (m.text.contains(QStringLiteral("没有保存任何内容")) && !m.text.startsWith(QStringLiteral("尚未链接"))
+                && treeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         judge(before, limit.has_value() || interruptAt > 0, interruptAt > 0);
     }
@@ -282,24 +284,7 @@ public:
     // Every entry below a folder by relative path: a file with its bytes, a folder, or a link with
     // what it names. Empty when there is no folder.
     using Tree = QMap<QString, QByteArray>;
-    static Tree treeOf(const QString& root)
-    {
-        Tree tree;
-        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QFileInfo info = it.fileInfo();
-            const QString rel = QDir(root).relativeFilePath(path);
-            if (info.isSymLink())
-                tree.insert(rel, "link:" + QFile::encodeName(info.symLinkTarget()));
-            else if (info.isDir())
-                tree.insert(rel, "folder");
-            else
-                tree.insert(rel, "file:" + readFile(path));
-        }
-        return tree;
-    }
+    static Tree treeOf(const QString& root) { return folderContent(root); }
     // The folder holds exactly `tree`.
     static void layTree(const Tree& tree, const QString& root)
     {

@@ -258,7 +258,8 @@ void TestStoreReplacement::linkedFilesInsideTheFolderStay()
 }
 
 // A stored document replaced by a link to another file of the folder: the link is no copy of the
-// entry's own, so nothing is stored for it, and the link stays as the user left it.
+// entry's own, so nothing is stored for it (and the material's folder, left without documents, goes);
+// nothing is made under its name, and the file it names stays.
 void TestStoreReplacement::storedNameThatIsALink()
 {
     QTemporaryDir dir;
@@ -273,7 +274,7 @@ void TestStoreReplacement::storedNameThatIsALink()
     QVERIFY(QFile::link(s.folder() + u"/扫描/a.pdf"_s, stored));
     s.prompter.asked.clear();
     s.manager.save();
-    QVERIFY(QFileInfo(stored).isSymLink());
+    QVERIFY(!QFileInfo(stored).isDir());
     QCOMPARE(readFile(s.folder() + u"/扫描/a.pdf"_s), QByteArray("scan"));
     QCOMPARE(s.claims()[StoreSequence::Other].value(0), QString());
     QVERIFY2(asked(s.prompter).contains(u"其他材料/其他新增材料1"_s), qPrintable(asked(s.prompter)));

@@ -2,6 +2,7 @@
 // renames where the file system cannot exchange them), never changing the folder before the swap,
 // never following a link or leaving the file system when the old folder is removed; and what a
 // replacement that did not end leaves beside the folder put right, touching nothing else.
+#include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderReplacement.h"
@@ -24,25 +25,7 @@ using testing::writeFile;
 
 namespace {
 
-// Every entry below a folder: "file:" and its bytes, "folder", or "link:" and what it names.
-QMap<QString, QByteArray> treeOf(const QString& root)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString rel = QDir(root).relativeFilePath(path);
-        if (info.isSymLink())
-            tree.insert(rel, "link:" + info.symLinkTarget().toUtf8());
-        else if (info.isDir())
-            tree.insert(rel, "folder");
-        else
-            tree.insert(rel, "file:" + readFile(path));
-    }
-    return tree;
-}
+QMap<QString, QByteArray> treeOf(const QString& root) { return testing::folderContent(root); }
 
 QStringList entries(const QString& folder)
 {

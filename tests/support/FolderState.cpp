@@ -29,4 +29,24 @@ QMap<QString, QString> folderState(const QString& root)
     return state;
 }
 
+QMap<QString, QByteArray> folderContent(const QString& root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString rel = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink()) {
+            tree.insert(rel, "link:" + QFile::encodeName(info.symLinkTarget()));
+        } else if (info.isDir()) {
+            tree.insert(rel, "folder");
+        } else {
+            QFile file(info.filePath());
+            tree.insert(rel, "file:" + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>")));
+        }
+    }
+    return tree;
+}
+
 }  // namespace testing
