@@ -63,7 +63,9 @@ bool namesOtherMachine(const QString& machine, const QByteArray& content)
 bool cutShortOnThisMachine(const QByteArray& content)
 {
     const QList<QByteArray> lines = content.split('\n');
-    return lines.size() >= 3 && lines.size() <= 4 && lines[2] == QSysInfo::machineHostName().toUtf8();
+    // (A machine of the same host name with another id, as a cloned one, is another machine.)
+    return lines.size() >= 3 && lines.size() <= 4 && lines[2] == QSysInfo::machineHostName().toUtf8()
+           && (lines.size() == 3 || QSysInfo::machineUniqueId().startsWith(lines[3]));
 }
 
 }  // namespace

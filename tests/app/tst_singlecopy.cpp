@@ -336,6 +336,26 @@ private slots:
     // A lock naming another machine, with no copy running here: the start asks whether to run anyway.
     // Yes takes the lock over unless its holder still keeps it; No, Esc and the close box end the
     // start, saying nothing more and leaving every file of the folder as it was.
+    // A lock cut inside its machine id whose host name is this machine's but whose id is another's (a
+    // machine of the same host name, as a cloned one): the start asks about that other computer.
+    void cutLockOfAnotherMachineOfThisName()
+    {
+        testing::TempProgramFolder folder;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QByteArray otherId = QSysInfo::machineUniqueId();
+        otherId = otherId.isEmpty() ? QByteArray("x") : QByteArray(1, otherId.at(0) == 'z' ? 'y' : 'z') + otherId.mid(1);
+        const QByteArray cut = "4242\nVelmora\n" + host + '\n' + otherId.left(5);
+        QVERIFY(testing::writeFile(lockFile, cut));
+        testing::ScriptedPrompter prompter;
+        prompter.answers.enqueue(core::MsgAnswer::No);
+        std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY(!claim);
+        QCOMPARE(prompter.asked.size(), 1);
+        QVERIFY2(prompter.lastText().contains(u"另一台计算机【"_s + QString::fromUtf8(host) + u'】'), qPrintable(prompter.lastText()));
+        QCOMPARE(testing::readFile(lockFile), cut);
+    }
+
     void lockOfAnotherMachine_data()
     {
         QTest::addColumn<QStringList>("presses");
