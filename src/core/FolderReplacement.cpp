@@ -612,9 +612,11 @@ void FolderReplacement::discard()
 FolderOutcome removeFolderWhole(const QString& folder, QString* error)
 {
     const FolderPlaces places = folderPlacesFor(folder);
+    // What an earlier removal or store cut short left beside it goes first, also when the folder
+    // itself is gone already.
+    putRightReplacements(places.parent);
     if (!entryExists(places.target))
         return FolderOutcome::Done;
-    putRightReplacements(places.parent);
     if (entryExists(places.old) || entryExists(places.next))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     if (!writeRecord(places.record, places.name, places.parent, error)) {
