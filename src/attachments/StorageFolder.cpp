@@ -47,6 +47,14 @@ QString unwrittenFile(const QString& name, const QString& reason)
     return reason.isEmpty() ? name : name + QStringLiteral("：") + reason;
 }
 
+// The folder, or a folder in it, is another disk's mount point: it cannot be replaced or removed whole.
+void tellMountPoint(core::Prompter& prompter, const QString& folder)
+{
+    prompter.message(QStringLiteral("存储目录【") + folder
+                         + QStringLiteral("】或其中的子目录是另一个磁盘的挂载点,无法整体替换,没有保存任何内容..."),
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
 }  // namespace
 
 StorageFolder::StorageFolder(AppState& state, core::Prompter& prompter, SubmissionService& submission,
@@ -117,8 +125,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // Nothing linked: the storage folder goes, so that no stored manifest claims what was unlinked.
     if (!linksAnything(stored)) {
         // (A folder that is a link is left alone, as is the folder it leads to.)
-        if (!folder.isEmpty() && !QFileInfo(folder).isSymLink())
-            core::removeFolderWhole(folder);
+        if (!folder.isEmpty() && !QFileInfo(folder).isSymLink()
+            && core::removeFolderWhole(folder) == core::FolderOutcome::MountPoint) {
+            tellMountPoint(m_prompter, folder);
+            return StoreResult::Refused;
+        }
         m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
                            core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
@@ -169,9 +180,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return false;
     };
     auto mountPoint = [&]() {
-        m_prompter.message(QStringLiteral("存储目录【") + folder
-                               + QStringLiteral("】或其中的子目录是另一个磁盘的挂载点,无法整体替换,没有保存任何内容..."),
-                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        tellMountPoint(m_prompter, folder);
         return StoreResult::Refused;
     };
 

@@ -435,6 +435,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     // from one of theirs only in letter case (the disc's reader sees one name).
     QSet<QString> stores;
     QSet<QString> outcomes;
+    QSet<QString> outcomeNames;
     bool documents = false;
     if (m)
         for (const Entry& e : m->entries) {
@@ -442,6 +443,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
                 stores.insert(e.own);
             if (!e.outcome.isEmpty()) {
                 outcomes.insert(folded(e.outcome));
+                outcomeNames.insert(e.outcome);
                 documents = true;
             }
         }
@@ -456,11 +458,20 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     // A sub-folder left without documents goes, unless a file some entry links to is in it.
     if (!documents && !sources)
         return Outcome::Done;
+    QStringList blocked;
     for (const QString& name : names) {
-        if (outcomes.contains(folded(name)))
-            continue;
-        // (Only a file is the store's: a folder or a link under such a name is the user's.)
         const QFileInfo info(sub + QLatin1Char('/') + name);
+        if (outcomes.contains(folded(name))) {
+            // A folder of the user's is kept: under a document's name in another letter case it is
+            // taken as it is; under the name itself the document cannot be written.
+            if (!info.isDir() || info.isSymLink())
+                continue;
+            if (outcomeNames.contains(name)) {
+                blocked << namedReason(material + QLatin1Char('/') + name, core::systemReason(EISDIR));
+                continue;
+            }
+        }
+        // (Only a file is the store's: a folder or a link under such a name is the user's.)
         if (stores.contains(name) && !isSource(info.filePath()) && info.isFile() && !info.isSymLink())
             continue;
         if (!next.makeFolder(material, error))
@@ -472,6 +483,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
                 *error = namedReason(material + QLatin1Char('/') + name, reason);
             return outcomeOf(taken);
         }
+    }
+    if (!blocked.isEmpty()) {
+        if (error)
+            *error = blocked.join(QStringLiteral("\r\n"));
+        return Outcome::Failed;
     }
     return Outcome::Done;
 }

@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace core {
@@ -85,6 +84,15 @@ bool namesIn(int fd, QList<QByteArray>* names)
     return true;
 }
 
+// The folder `name` in the open folder `fd` is the root of a mount (of the same device too: a bind
+// mount).
+bool isMountRoot(int fd, const QByteArray& name)
+{
+    struct statx st {};
+    return ::statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW, 0, &st) == 0
+           && st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && st.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+}
+
 // Removes everything below the open folder `fd`, depth first, never following a link and never
 // leaving the device `device`; read-only folders are made writable first.
 bool removeContents(int fd, dev_t device, QString* error)
@@ -102,8 +110,11 @@ bool removeContents(int fd, dev_t device, QString* error)
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return failedErrno(error);
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device)
+            if (st.st_dev != device || isMountRoot(fd, name))
                 return failed(error, reasonOf(EXDEV));
+            // (A folder that cannot be read is made readable before it is opened.)
+            if ((st.st_mode & S_IRWXU) != S_IRWXU)
+                ::fchmodat(fd, name.constData(), (st.st_mode & 07777) | S_IRWXU, 0);
             const int child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0)
                 return failedErrno(error);
@@ -269,11 +280,10 @@ bool holdsMountPoint(int fd, dev_t device)
     if (!namesIn(fd, &names))
         return false;
     for (const QByteArray& name : std::as_const(names)) {
-        struct statx st {};
-        if (::statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0 || !S_ISDIR(st.stx_mode))
+        struct stat st {};
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        if (makedev(st.stx_dev_major, st.stx_dev_minor) != device
-            || (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && st.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        if (st.st_dev != device || isMountRoot(fd, name))
             return true;
         const int child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0)
@@ -284,6 +294,17 @@ bool holdsMountPoint(int fd, dev_t device)
             return true;
     }
     return false;
+}
+
+// The folder at `path`, or a folder below it, is a mount point.
+bool folderHoldsMountPoint(const QString& path, dev_t device)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool mounted = holdsMountPoint(fd, device);
+    ::close(fd);
+    return mounted;
 }
 
 const QRegularExpression& placeName()
@@ -553,11 +574,7 @@ FolderOutcome FolderReplacement::commit(QString* error)
     QString removeFirst;  // the old folder, once the replacement has its name
     if (entryExists(m_places.target)) {
         // A folder mounted anywhere in it could not be removed with the old folder.
-        const int fd = ::open(encoded(m_places.target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool mounted = fd >= 0 && holdsMountPoint(fd, dev_t(m_device));
-        if (fd >= 0)
-            ::close(fd);
-        if (mounted)
+        if (folderHoldsMountPoint(m_places.target, dev_t(m_device)))
             return failed(error, reasonOf(EBUSY)), FolderOutcome::MountPoint;
         bool exchanged = false;
         if (!hooks::folderExchangeRefused()) {
@@ -619,6 +636,13 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
         return FolderOutcome::Done;
     if (entryExists(places.old) || entryExists(places.next))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
+    // A folder mounted in it (or the folder itself) is left as it is: it could not be removed.
+    struct stat parent {};
+    struct stat target {};
+    if (!lstatOf(places.parent, &parent) || !lstatOf(places.target, &target))
+        return failedErrno(error), FolderOutcome::Failed;
+    if (target.st_dev != parent.st_dev || folderHoldsMountPoint(places.target, parent.st_dev))
+        return failed(error, reasonOf(EBUSY)), FolderOutcome::MountPoint;
     if (!writeRecord(places.record, places.name, places.parent, error)) {
         if (!error || *error != QLatin1String("interrupted"))
             removeFile(places.record);
@@ -645,13 +669,22 @@ void putRightReplacements(const QString& folder)
     if (parent.isEmpty() || !isRealFolder(parent))
         return;
     QSet<QString> hashes;
+    QStringList links;
     for (const QString& name : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = placeName().match(name);
         if (match.hasMatch())
             hashes.insert(match.captured(1));
+        else if (QFileInfo(parent + QLatin1Char('/') + name).isSymLink())
+            links << name;
     }
     for (const QString& hash : std::as_const(hashes))
         putRight(parent, hash);
+    // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor).
+    for (const QString& name : std::as_const(links)) {
+        const FolderPlaces places = folderPlacesFor(parent + QLatin1Char('/') + name);
+        if (places.parent != parent && isRealFolder(places.parent))
+            putRight(places.parent, hashOf(places.name));
+    }
 }
 
 }  // namespace core

@@ -95,13 +95,15 @@ private:
 };
 
 // Removes the folder as a whole: renamed aside first, so that a program killed meanwhile leaves it
-// whole or gone (what is left aside goes at the next putRightReplacements).
+// whole or gone (what is left aside goes at the next putRightReplacements). A folder that is, or holds,
+// a mount point is left as it is (MountPoint).
 FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr);
 
 // Settles, in `parent`, what replacements that did not end left: a replacement beside its folder goes;
 // where the folder is missing, a replacement becomes the folder when the old one waits aside (the gap
 // between two renames; the old one then goes), and goes itself when none does (a first replacement cut
-// short); an old folder aside with no replacement goes. Nothing else is read or removed.
+// short); an old folder aside with no replacement goes. A folder in `parent` that is a link has its
+// replacement beside the folder it leads to: that one is settled too. Nothing else is read or removed.
 void putRightReplacements(const QString& parent);
 
 }  // namespace core

@@ -49,12 +49,15 @@ private slots:
     void storedFromARemovedDisk();
     void openingWritesNothing();
     void nearlyFullWithoutHardLinks();
+    void subFolderOnAnotherDisk_data();
     void subFolderOnAnotherDisk();
     void usersOwnFilesStay_data();
     void usersOwnFilesStay();
     void linkedFilesInsideTheFolderStay_data();
     void linkedFilesInsideTheFolderStay();
     void storedNameThatIsALink();
+    void usersFolderUnderADocumentsName_data();
+    void usersFolderUnderADocumentsName();
 };
 
 // The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
@@ -152,10 +155,18 @@ void TestStoreReplacement::nearlyFullWithoutHardLinks()
     QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.lastText()));
 }
 
-// A sub-folder of the storage folder that is a mount point cannot be taken into the new folder: the
-// store says so and changes nothing.
+void TestStoreReplacement::subFolderOnAnotherDisk_data()
+{
+    QTest::addColumn<bool>("nothingLinked");
+    QTest::newRow("a document linked") << false;
+    QTest::newRow("nothing linked (the folder would go)") << true;
+}
+
+// A sub-folder of the storage folder that is a mount point cannot be taken into the new folder, nor
+// removed with it: the store says so and changes nothing.
 void TestStoreReplacement::subFolderOnAnotherDisk()
 {
+    QFETCH(bool, nothingLinked);
     if (::geteuid() != 0)
         QSKIP("mounting a file system needs root");
     QTemporaryDir dir;
@@ -166,11 +177,17 @@ void TestStoreReplacement::subFolderOnAnotherDisk()
     QVERIFY(::mount("tmpfs", QFile::encodeName(mounted).constData(), "tmpfs", 0, "size=1m") == 0);
     writeFile(mounted + u"/a.pdf"_s, "scan");
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
-    s.link(StoreSequence::Other, 0, u"doc"_s);
+    if (nothingLinked) {
+        s.clear(StoreSequence::Fixed, 0);
+        s.clear(StoreSequence::Other, 0);
+        s.clear(StoreSequence::Other, 1);
+    } else {
+        s.link(StoreSequence::Other, 0, u"doc"_s);
+    }
     s.prompter.asked.clear();
     s.manager.save();
     const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
-    ::umount(QFile::encodeName(mounted).constData());
+    ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
     QCOMPARE(after, before);
     QCOMPARE(s.besideFolder(), QStringList());
     const QString text = asked(s.prompter);
@@ -278,6 +295,44 @@ void TestStoreReplacement::storedNameThatIsALink()
     QCOMPARE(readFile(s.folder() + u"/扫描/a.pdf"_s), QByteArray("scan"));
     QCOMPARE(s.claims()[StoreSequence::Other].value(0), QString());
     QVERIFY2(asked(s.prompter).contains(u"其他材料/其他新增材料1"_s), qPrintable(asked(s.prompter)));
+}
+
+void TestStoreReplacement::usersFolderUnderADocumentsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("in another letter case") << u"其他新增材料1.DOC"_s << true;
+    QTest::newRow("the name itself") << u"其他新增材料1.doc"_s << false;
+}
+
+// A folder of the user's in a material's folder, named like the document the store writes there: in
+// another letter case it stays with what it holds; under the name itself the document cannot be
+// written, so nothing is saved and the folder stays.
+void TestStoreReplacement::usersFolderUnderADocumentsName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    QVERIFY(s.reopen(false));
+    s.remove(0);
+    s.link(StoreSequence::Other, 0, u"doc"_s);
+    writeFile(s.folder() + u"/其他材料/"_s + name + u"/mine.txt"_s, "mine");
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+    s.prompter.asked.clear();
+    s.manager.save();
+    const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
+    QCOMPARE(after.value(u"其他材料/"_s + name + u"/mine.txt"_s), QByteArray("file:mine"));
+    if (saved) {
+        QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+        QVERIFY(after.value(u"其他材料/其他新增材料1.doc"_s).startsWith("file:"));
+    } else {
+        QCOMPARE(after, before);
+        QVERIFY2(asked(s.prompter).contains(u"没有保存任何内容"_s) && asked(s.prompter).contains(u"其他材料/其他新增材料1.doc"_s),
+                 qPrintable(asked(s.prompter)));
+    }
+    QCOMPARE(s.besideFolder(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestStoreReplacement)

@@ -17,6 +17,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,7 +80,12 @@ private slots:
     void putRight_data();
     void putRight();
     void folderRemovedWhole();
+    void wholeRemovalOfUnreadableFolders();
+    void putRightBesideALinkedFolder_data();
+    void putRightBesideALinkedFolder();
     void mountPointsRefused();
+    void wholeRemovalLeavesMountsAlone_data();
+    void wholeRemovalLeavesMountsAlone();
 };
 
 void TestFolderReplacement::replacesWhole_data()
@@ -338,6 +344,79 @@ void TestFolderReplacement::folderRemovedWhole()
     }
 }
 
+// Folders the user cannot read or open (mode 000, or search only) are removed with the rest; as root
+// every folder can be read, so the removal runs as another user.
+void TestFolderReplacement::wholeRemovalOfUnreadableFolders()
+{
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    QDir().mkpath(parent);
+    const auto removeAll = [&]() -> bool {
+        lay(parent + u"/f"_s, {u"a.txt"_s, u"closed/deep/b.txt"_s, u"search-only/c.txt"_s});
+        if (::chmod(QFile::encodeName(parent + u"/f/closed"_s).constData(), 0) != 0
+            || ::chmod(QFile::encodeName(parent + u"/f/search-only"_s).constData(), 0300) != 0)
+            return false;
+        return core::removeFolderWhole(parent + u"/f"_s) == core::FolderOutcome::Done && entries(parent).isEmpty();
+    };
+    if (::geteuid() != 0) {
+        QVERIFY(removeAll());
+        return;
+    }
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chown(QFile::encodeName(parent).constData(), 65534, 65534) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool removed = ::setgid(65534) == 0 && ::setuid(65534) == 0 && removeAll();
+        std::_Exit(removed ? 0 : 1);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(entries(parent).join(u',')));
+    QCOMPARE(entries(parent), QStringList());
+}
+
+void TestFolderReplacement::putRightBesideALinkedFolder_data()
+{
+    // What a replacement cut short left beside the folder Y that the link S leads to: Y holds
+    // current.txt, the replacement new.txt, the old folder aside old.txt.
+    QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<bool>("nextThere");
+    QTest::addColumn<bool>("oldAside");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cut short between its two renames") << false << true << true << u"new.txt"_s;
+    QTest::newRow("cut short while it was built") << true << true << false << u"current.txt"_s;
+    QTest::newRow("cut short while the old folder was removed") << true << false << true << u"current.txt"_s;
+}
+
+// Putting right the folder that holds a link to a folder elsewhere settles that folder's replacement
+// too, by the link (which leads nowhere while the folder is aside).
+void TestFolderReplacement::putRightBesideALinkedFolder()
+{
+    QFETCH(bool, folderThere);
+    QFETCH(bool, nextThere);
+    QFETCH(bool, oldAside);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString real = dir.path() + u"/elsewhere"_s;
+    QDir().mkpath(parent);
+    QDir().mkpath(real);
+    QVERIFY(QFile::link(real + u"/Y"_s, parent + u"/S"_s));
+    const core::FolderPlaces places = core::folderPlacesFor(parent + u"/S"_s);
+    QCOMPARE(places.target, real + u"/Y"_s);
+    writeFile(places.record, "Y");
+    if (folderThere)
+        lay(places.target, {u"current.txt"_s});
+    if (nextThere)
+        lay(places.next, {u"new.txt"_s});
+    if (oldAside)
+        lay(places.old, {u"old.txt"_s});
+    core::putRightReplacements(parent);
+    QCOMPARE(entries(places.target), QStringList{expected});
+    QCOMPARE(entries(real), QStringList{u"Y"_s});
+    QCOMPARE(entries(parent), QStringList{u"S"_s});
+}
+
 void TestFolderReplacement::mountPointsRefused()
 {
     if (::geteuid() != 0)
@@ -368,6 +447,54 @@ void TestFolderReplacement::mountPointsRefused()
     QCOMPARE(entries(folder), QStringList{u"c.txt"_s});
     QCOMPARE(entries(dir.path()), QStringList{u"s"_s});
     ::umount(QFile::encodeName(folder).constData());
+}
+
+void TestFolderReplacement::wholeRemovalLeavesMountsAlone_data()
+{
+    QTest::addColumn<QString>("mounted");
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("another disk mounted in it") << u"m"_s << false;
+    QTest::newRow("a folder of the same disk bound in it") << u"m"_s << true;
+    QTest::newRow("a folder of the same disk bound deep in it") << u"sub/deep/m"_s << true;
+    QTest::newRow("the folder itself another disk") << QString() << false;
+}
+
+// The folder removed whole when nothing is linked: a mount point in it, or the folder itself one,
+// leaves it as it is (the files of the mounted folder were removed through it), with nothing beside.
+void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
+{
+    QFETCH(QString, mounted);
+    QFETCH(bool, bound);
+    if (::geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/f"_s;
+    const QString elsewhere = dir.path() + u"/elsewhere"_s;
+    lay(folder, {u"a.txt"_s, u"sub/deep/b.txt"_s});
+    lay(elsewhere, {u"keep/important.txt"_s});
+    const QString on = mounted.isEmpty() ? folder : folder + u'/' + mounted;
+    QDir().mkpath(on);
+    const int done = bound ? ::mount(QFile::encodeName(elsewhere).constData(), QFile::encodeName(on).constData(), nullptr, MS_BIND, nullptr)
+                           : ::mount("tmpfs", QFile::encodeName(on).constData(), "tmpfs", 0, "size=1m");
+    QVERIFY(done == 0);
+    if (!bound)
+        writeFile(on + u"/c.txt"_s, "c");
+    const QMap<QString, QByteArray> before = treeOf(folder);
+    const QMap<QString, QByteArray> elsewhereBefore = treeOf(elsewhere);
+    const core::FolderOutcome outcome = core::removeFolderWhole(folder);
+    const QMap<QString, QByteArray> after = treeOf(folder);
+    const QStringList beside = entries(parent);
+    // (Wherever the mount went: a removal that renamed the folder aside took it along.)
+    QFile mounts(u"/proc/self/mounts"_s);
+    QVERIFY(mounts.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : mounts.readAll().split('\n'))
+        if (const QByteArray point = line.split(' ').value(1); point.startsWith(QFile::encodeName(dir.path())))
+            ::umount2(point.constData(), MNT_DETACH);
+    QCOMPARE(outcome, core::FolderOutcome::MountPoint);
+    QCOMPARE(after, before);
+    QCOMPARE(treeOf(elsewhere), elsewhereBefore);
+    QCOMPARE(beside, QStringList{u"f"_s});
 }
 
 QTEST_GUILESS_MAIN(TestFolderReplacement)
