@@ -40,13 +40,6 @@ bool linksAnything(const XmlDocument& manifest)
     return false;
 }
 
-// A file the store could not write, named as the user knows it, with the reason (a reason never
-// names the file itself).
-QString unwrittenFile(const QString& name, const QString& reason)
-{
-    return reason.isEmpty() ? name : name + QStringLiteral("：") + reason;
-}
-
 // The folder, or a folder in it, is another disk's mount point: it cannot be replaced or removed whole.
 void tellMountPoint(core::Prompter& prompter, const QString& folder)
 {
@@ -175,7 +168,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     };
     auto recordsRefused = [&](const QString& why) {
         m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
-                               + kCrLf + unwrittenFile(QStringLiteral("申报材料清单"), why),
+                               + kCrLf + NamedReason(QStringLiteral("申报材料清单"), why),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return false;
     };
@@ -249,17 +242,17 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return built == StoredDocuments::Outcome::MountPoint ? mountPoint() : nothingSaved({reason});
     // A text file that cannot be written leaves the earlier one.
     if (!report.textWritten && next.take(textName, textName, &reason) != core::FolderOutcome::Done)
-        return nothingSaved({unwrittenFile(textName, reason)});
+        return nothingSaved({NamedReason(textName, reason)});
     if (!next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
-        return nothingSaved({unwrittenFile(MaterialListName, reason)}), StoreResult::Unwritten;
+        return nothingSaved({NamedReason(MaterialListName, reason)}), StoreResult::Unwritten;
     if (!next.writeIn(StoredManifestName, stored.toBytes(), &reason))
-        return nothingSaved({unwrittenFile(StoredManifestName, reason)}), StoreResult::Unwritten;
+        return nothingSaved({NamedReason(StoredManifestName, reason)}), StoreResult::Unwritten;
     // What the user put into the folder meanwhile is taken too.
     const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
     if (retaken != StoredDocuments::Outcome::Done)
         return retaken == StoredDocuments::Outcome::MountPoint ? mountPoint() : nothingSaved({reason});
     if (!next.sync(&reason))
-        return nothingSaved({unwrittenFile(folder, reason)});
+        return nothingSaved({NamedReason(folder, reason)});
 
     // The records of what the store left go in place with the swap.
     if (recordsRead) {
@@ -270,7 +263,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     const core::FolderOutcome swapped = next.commit(&reason);
     if (swapped != core::FolderOutcome::Done)
-        return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({unwrittenFile(folder, reason)});
+        return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({NamedReason(folder, reason)});
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;
@@ -279,7 +272,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         recorded = recordsWrite->commit(&reason, recordBytes.size())
                    || core::writeFileAtomically(working, recordBytes, &reason);
         if (!recorded)
-            report.unwritten << unwrittenFile(QStringLiteral("申报材料清单"), reason);
+            report.unwritten << NamedReason(QStringLiteral("申报材料清单"), reason);
     }
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = folder;

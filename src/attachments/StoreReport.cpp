@@ -2,6 +2,11 @@
 
 namespace attachments {
 
+QString NamedReason(const QString& name, const QString& reason)
+{
+    return reason.isEmpty() ? name : name + QStringLiteral("：") + reason;
+}
+
 QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
 {
     const QString crLf = QStringLiteral("\r\n");

@@ -27,6 +27,11 @@ struct StoreReport {
     }
 };
 
+// A file named as the user knows it ("material/title", a stored name), with why it could not be
+// stored, written or taken in ("name：reason"); the name alone when there is no reason. A reason never
+// names the file itself.
+QString NamedReason(const QString& name, const QString& reason);
+
 // The message after a store that is not complete: what was stored, what was not and why, and, when
 // `formFaults`, that the application itself has faults. It never begins with a success.
 QString IncompleteStoreMessage(const StoreReport& report, bool formFaults);

@@ -110,10 +110,15 @@ StoredDocuments::Outcome outcomeOf(core::FolderOutcome outcome)
     return StoredDocuments::Outcome::Failed;
 }
 
-// A file that could not be taken in, named as the user knows it, with the reason.
-QString namedReason(const QString& name, const QString& reason)
+// Takes the entry `from` of the folder into the replacement as `to`; the reason of a failure names
+// `from`.
+StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
 {
-    return reason.isEmpty() ? name : name + QStringLiteral("：") + reason;
+    QString reason;
+    const core::FolderOutcome taken = next.take(from, to, &reason);
+    if (taken != core::FolderOutcome::Done && error)
+        *error = NamedReason(from, reason);
+    return outcomeOf(taken);
 }
 
 }  // namespace
@@ -136,6 +141,9 @@ struct StoredDocuments::Entry {
     QString final;             // the name the plan gives its document
     QString outcome;           // the name its document has after the store; "" for none
     QString copyFailure;       // why its new copy could not be written; "" when it was, or none was made
+
+    // The plan gives its document a name in the sub-folder (`final`).
+    bool placed() const { return step == Step::Keep || step == Step::Move || step == Step::Copy; }
 };
 
 struct StoredDocuments::Material {
@@ -333,7 +341,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
     auto folderMade = [&]() { return next.makeFolder(m.name, error); };
     // Each entry's document under the name the plan gives it.
     for (Entry& e : m.entries) {
-        if (e.final.isEmpty() || (e.step != Entry::Step::Keep && e.step != Entry::Step::Move && e.step != Entry::Step::Copy))
+        if (e.final.isEmpty() || !e.placed())
             continue;
         if (e.step == Entry::Step::Copy) {
             // (A source of this very name is the entry's own document already.)
@@ -347,12 +355,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 return Outcome::Failed;
             QString reason;
             if (itself) {
-                const core::FolderOutcome taken = next.take(m.relative(e.final), m.relative(e.final), &reason);
-                if (taken != core::FolderOutcome::Done) {
-                    if (error)
-                        *error = namedReason(m.relative(e.final), reason);
-                    return outcomeOf(taken);
-                }
+                if (const Outcome taken = takeNamed(next, m.relative(e.final), m.relative(e.final), error); taken != Outcome::Done)
+                    return taken;
             } else if (!next.copyIn(e.source, m.relative(e.final), &reason)) {
                 e.copyFailure = reason;
                 fallback << &e;
@@ -371,13 +375,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         }
         if (!folderMade())
             return Outcome::Failed;
-        QString reason;
-        const core::FolderOutcome taken = next.take(m.relative(e.own), m.relative(e.final), &reason);
-        if (taken != core::FolderOutcome::Done) {
-            if (error)
-                *error = namedReason(m.relative(e.own), reason);
-            return outcomeOf(taken);
-        }
+        if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(e.final), error); taken != Outcome::Done)
+            return taken;
         // (An own copy that went from the folder since it was planned is not there to keep.)
         if (!next.holds(m.relative(e.final)))
             continue;
@@ -395,13 +394,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
-            QString reason;
-            const core::FolderOutcome taken = next.take(m.relative(e.own), m.relative(name), &reason);
-            if (taken != core::FolderOutcome::Done) {
-                if (error)
-                    *error = namedReason(m.relative(e.own), reason);
-                return outcomeOf(taken);
-            }
+            if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+                return taken;
             if (!next.holds(m.relative(name)))
                 continue;
             e.outcome = name;
@@ -422,13 +416,8 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
 {
     const QString sub = m_folder + QLatin1Char('/') + material;
     // A sub-folder that is a link, or no folder, is the user's as it is.
-    if (!isOwnSubFolder(m_folder, sub)) {
-        QString reason;
-        const core::FolderOutcome taken = next.take(material, material, &reason);
-        if (taken != core::FolderOutcome::Done && error)
-            *error = namedReason(material, reason);
-        return outcomeOf(taken);
-    }
+    if (!isOwnSubFolder(m_folder, sub))
+        return takeNamed(next, material, material, error);
     const QStringList names = entriesOf(sub);
     // The store's own files there: the entries' own copies and what the previous stored manifest
     // claims (the copies of entries that are gone); the documents stored now, and any name that differs
@@ -467,7 +456,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
             if (!info.isDir() || info.isSymLink())
                 continue;
             if (outcomeNames.contains(name)) {
-                blocked << namedReason(material + QLatin1Char('/') + name, core::systemReason(EISDIR));
+                blocked << NamedReason(material + QLatin1Char('/') + name, core::systemReason(EISDIR));
                 continue;
             }
         }
@@ -476,13 +465,9 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
             continue;
         if (!next.makeFolder(material, error))
             return Outcome::Failed;
-        QString reason;
-        const core::FolderOutcome taken = next.take(material + QLatin1Char('/') + name, material + QLatin1Char('/') + name, &reason);
-        if (taken != core::FolderOutcome::Done) {
-            if (error)
-                *error = namedReason(material + QLatin1Char('/') + name, reason);
-            return outcomeOf(taken);
-        }
+        const QString relative = material + QLatin1Char('/') + name;
+        if (const Outcome taken = takeNamed(next, relative, relative, error); taken != Outcome::Done)
+            return taken;
     }
     if (!blocked.isEmpty()) {
         if (error)
@@ -516,7 +501,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     for (const QString& name : {m_textName, MaterialListName, StoredManifestName}) {
         const QFileInfo info(m_folder + QLatin1Char('/') + name);
         if (info.isDir() && !info.isSymLink())
-            blocked << namedReason(name, core::systemReason(EISDIR));
+            blocked << NamedReason(name, core::systemReason(EISDIR));
     }
     if (!blocked.isEmpty()) {
         if (error)
@@ -526,13 +511,8 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     for (const QString& name : entriesOf(m_folder)) {
         if (materials.contains(name) || name == StoredManifestName || name == MaterialListName || name == m_textName)
             continue;
-        QString reason;
-        const core::FolderOutcome taken = next.take(name, name, &reason);
-        if (taken != core::FolderOutcome::Done) {
-            if (error)
-                *error = namedReason(name, reason);
-            return outcomeOf(taken);
-        }
+        if (const Outcome taken = takeNamed(next, name, name, error); taken != Outcome::Done)
+            return taken;
     }
     return Outcome::Done;
 }
@@ -585,9 +565,9 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
     if (!e.copyFailure.isEmpty()) {
         // The source was read; its copy could not be written.
         if (e.outcome.isEmpty())
-            report.copyFailed << namedReason(label, e.copyFailure);
+            report.copyFailed << NamedReason(label, e.copyFailure);
         else
-            report.copyFailedKept << namedReason(label + QStringLiteral("（") + e.outcome + QStringLiteral("）"), e.copyFailure);
+            report.copyFailedKept << NamedReason(label + QStringLiteral("（") + e.outcome + QStringLiteral("）"), e.copyFailure);
     } else if (e.outcome.isEmpty()) {
         report.notStored << label;
     } else if (!fresh) {
@@ -599,7 +579,7 @@ QPair<QString, QString> StoredDocuments::linkAndRecord(const Material& m, const 
 {
     QString name = e.outcome;
     if (planned)
-        name = e.step == Entry::Step::Keep || e.step == Entry::Step::Move || e.step == Entry::Step::Copy ? e.final : QString();
+        name = e.placed() ? e.final : QString();
     const QString copyPath = name.isEmpty() ? QString() : QFileInfo(m.path(name)).absoluteFilePath();
     switch (e.link) {
     case Entry::Link::None:

@@ -398,7 +398,6 @@ FolderOutcome FolderReplacement::open(QString* error)
         if (target.st_dev != parent.st_dev)
             return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
     }
-    putRightReplacements(m_places.parent);
     if (entryExists(m_places.next) || entryExists(m_places.old))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     m_open = true;  // from here on, a replacement that is not committed goes with its record
@@ -441,11 +440,6 @@ bool FolderReplacement::holds(const QString& relative) const
 
 FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QString* error)
 {
-    return takeEntry(from, to, error);
-}
-
-FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& to, QString* error)
-{
     const QString source = m_places.target + QLatin1Char('/') + from;
     const QString target = m_places.next + QLatin1Char('/') + to;
     struct stat st {};
@@ -466,7 +460,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         ::closedir(readable);
         const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
-            const FolderOutcome taken = takeEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, error);
+            const FolderOutcome taken = take(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, error);
             if (taken != FolderOutcome::Done)
                 return taken;
         }

@@ -44,12 +44,12 @@ public:
     FolderReplacement(const FolderReplacement&) = delete;
     FolderReplacement& operator=(const FolderReplacement&) = delete;
 
-    const FolderPlaces& places() const { return m_places; }
     // The replacement being built.
     const QString& path() const { return m_places.next; }
 
-    // Puts right what earlier replacements left beside the folder, records its name and makes the
-    // empty replacement. The folder that holds it must exist. Reasons never name the folder.
+    // Records the folder's name and makes the empty replacement. The folder that holds it must exist;
+    // what an earlier replacement left beside the folder must have been put right
+    // (putRightReplacements): while it is there, Failed. Reasons never name the folder.
     FolderOutcome open(QString* error = nullptr);
     // Makes the folder `relative` in the replacement, with the levels above it.
     bool makeFolder(const QString& relative, QString* error = nullptr);
@@ -86,7 +86,6 @@ private:
         qint64 modified = 0;
         bool operator==(const Signature&) const = default;
     };
-    FolderOutcome takeEntry(const QString& from, const QString& to, QString* error);
 
     FolderPlaces m_places;
     qulonglong m_device = 0;  // the device of the folder that holds it
