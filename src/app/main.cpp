@@ -1,6 +1,7 @@
 // Velmora: start-up. Prepares the shared state and shows the main window.
 #include "app/ProgramStart.h"
 #include "app/SingleCopy.h"
+#include "core/FolderReplacement.h"
 #include "shell/views/TabMain.h"
 
 #include <QApplication>
@@ -22,5 +23,8 @@ int main(int argc, char* argv[])
         return 1;
     QWidget& window = program->program->window();
     QObject::connect(copy.get(), &SingleCopy::frontRequested, &window, [&window] { BringToFront(window); });
-    return app.exec();
+    const int code = app.exec();
+    // An old storage folder still being removed is removed whole before the program ends.
+    core::waitForFolderRemovals();
+    return code;
 }

@@ -48,6 +48,13 @@ void tellMountPoint(core::Prompter& prompter, const QString& folder)
                      QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 
+// The storage folder cannot be made: something else has its name, or its folder cannot be made.
+void tellUncreatable(core::Prompter& prompter, const QString& folder)
+{
+    prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败..."), QStringLiteral("错误"),
+                     core::MsgIcon::Critical);
+}
+
 }  // namespace
 
 StorageFolder::StorageFolder(AppState& state, core::Prompter& prompter, SubmissionService& submission,
@@ -155,26 +162,34 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (!parent.isEmpty())
         MakeDirs(parent);
     if (parent.isEmpty() || !QFileInfo(parent).isDir()) {
-        m_prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败..."),
-                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        tellUncreatable(m_prompter, folder);
         return StoreResult::Refused;
     }
 
+    QString reason;
     BusyScope busy(m_hooks);
     m_hooks.status(1, QStringLiteral("正在保存申报资料..."));
-    auto nothingSaved = [&](const QStringList& files) {
-        m_prompter.message(NothingSavedMessage(folder, files), QStringLiteral("错误"), core::MsgIcon::Critical);
+    auto mountPoint = [&]() {
+        tellMountPoint(m_prompter, folder);
         return StoreResult::Refused;
+    };
+    auto nothingSaved = [&](const QStringList& files, const QStringList& unreadable = {}) {
+        m_prompter.message(NothingSavedMessage(folder, files, unreadable), QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    };
+    // A document or a file of the user's that could not be taken into the new folder.
+    auto notTaken = [&](StoredDocuments::Outcome outcome) {
+        if (outcome == StoredDocuments::Outcome::MountPoint)
+            return mountPoint();
+        if (outcome == StoredDocuments::Outcome::Unreadable)
+            return nothingSaved({}, {reason});
+        return nothingSaved({reason});
     };
     auto recordsRefused = [&](const QString& why) {
         m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
                                + kCrLf + NamedReason(QStringLiteral("申报材料清单"), why),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return false;
-    };
-    auto mountPoint = [&]() {
-        tellMountPoint(m_prompter, folder);
-        return StoreResult::Refused;
     };
 
     // What a store cut short left beside the folder is put right before the folder is read.
@@ -194,7 +209,6 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 
     // Which copy is whose is written with the swap; whether the working manifest can be written at all
     // is known before anything else is: a write of the records the plan leaves, ready to be put in place.
-    QString reason;
     std::optional<core::FileReplacement> recordsWrite;
     QByteArray recordBytes;
     auto prepareRecords = [&](const QByteArray& bytes) {
@@ -222,7 +236,14 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     case core::FolderOutcome::MountPoint:
         return mountPoint();
     case core::FolderOutcome::Failed:
-        m_prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败..."),
+    case core::FolderOutcome::Unreadable:
+        if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
+            tellUncreatable(m_prompter, folder);
+            return StoreResult::Refused;
+        }
+        // The folder that holds the storage folder takes no new folder (a full disk, a read-only one).
+        m_prompter.message(QStringLiteral("无法在【") + parent + QStringLiteral("】中建立新的存储目录,没有保存任何内容...")
+                               + kCrLf + QStringLiteral("原因：") + reason,
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
@@ -239,10 +260,15 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 
     const StoredDocuments::Outcome built = documents.build(next, report, &reason);
     if (built != StoredDocuments::Outcome::Done)
-        return built == StoredDocuments::Outcome::MountPoint ? mountPoint() : nothingSaved({reason});
+        return notTaken(built);
     // A text file that cannot be written leaves the earlier one.
-    if (!report.textWritten && next.take(textName, textName, &reason) != core::FolderOutcome::Done)
-        return nothingSaved({NamedReason(textName, reason)});
+    if (!report.textWritten) {
+        const core::FolderOutcome kept = next.take(textName, textName, &reason);
+        if (kept == core::FolderOutcome::Unreadable)
+            return nothingSaved({}, {NamedReason(textName, reason)});
+        if (kept != core::FolderOutcome::Done)
+            return nothingSaved({NamedReason(textName, reason)});
+    }
     if (!next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
         return nothingSaved({NamedReason(MaterialListName, reason)}), StoreResult::Unwritten;
     if (!next.writeIn(StoredManifestName, stored.toBytes(), &reason))
@@ -250,7 +276,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // What the user put into the folder meanwhile is taken too.
     const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
     if (retaken != StoredDocuments::Outcome::Done)
-        return retaken == StoredDocuments::Outcome::MountPoint ? mountPoint() : nothingSaved({reason});
+        return notTaken(retaken);
     if (!next.sync(&reason))
         return nothingSaved({NamedReason(folder, reason)});
 
@@ -264,6 +290,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     const core::FolderOutcome swapped = next.commit(&reason);
     if (swapped != core::FolderOutcome::Done)
         return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({NamedReason(folder, reason)});
+    report.writtenMeanwhile = next.movedIn();
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;
@@ -290,12 +317,21 @@ void StorageFolder::SaveAttachments()
         return;
     StoreReport report;
     const QString activity = m_hooks.currentStatus(1);
+    // The old storage folder is removed once the user has been told, off this thread.
+    const struct RemovalAfterMessage {
+        ~RemovalAfterMessage() { core::startFolderRemovals(); }
+    } removal;
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten)
         return;
+    // What was written into the folder during the store is named with the outcome.
+    const QString meanwhile = WrittenMeanwhileNote(report);
+    auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
+        m_prompter.message(text + meanwhile, title, icon);
+    };
     if (result == StoreResult::TextFailed && report.complete()) {
-        m_prompter.message(QStringLiteral("附件保存成功!报盘文件失败,无法形成完整的电子申报资料..."),
+        tell(QStringLiteral("附件保存成功!报盘文件失败,无法形成完整的电子申报资料..."),
                            QStringLiteral("提示"), core::MsgIcon::Information);
         return;
     }
@@ -306,12 +342,12 @@ void StorageFolder::SaveAttachments()
     if (!report.complete()) {
         // Something was left out: no success is claimed.
         const bool failed = result != StoreResult::Complete || !report.unwritten.isEmpty();
-        m_prompter.message(IncompleteStoreMessage(report, faults), QStringLiteral("警告"),
+        tell(IncompleteStoreMessage(report, faults), QStringLiteral("警告"),
                            failed ? core::MsgIcon::Critical : core::MsgIcon::Exclamation);
         if (result != StoreResult::Complete)
             return;
     } else if (faults) {
-        m_prompter.message(QStringLiteral("保存成功!") + kCrLf
+        tell(QStringLiteral("保存成功!") + kCrLf
                                + QStringLiteral("但申请表单内容有错误，请执行【检查】并按照提示进行修改..."),
                            QStringLiteral("提示"), core::MsgIcon::Critical);
     } else {
@@ -319,7 +355,7 @@ void StorageFolder::SaveAttachments()
         const QString total = QString::number(size);
         const QString limit = QString::number(m_state.AnnexLimitMB);
         if (size > m_state.AnnexLimitMB) {
-            m_prompter.message(QStringLiteral("保存成功!") + kCrLf + QStringLiteral("所有附件文件大小为:") + total
+            tell(QStringLiteral("保存成功!") + kCrLf + QStringLiteral("所有附件文件大小为:") + total
                                    + QStringLiteral("M，超过最大限定（") + limit
                                    + QStringLiteral("M）,请减少文件大小,建议处理方法:") + kCrLf
                                    + QStringLiteral("  1、对于JPG文件：降低图片精度或大小") + kCrLf
@@ -327,7 +363,7 @@ void StorageFolder::SaveAttachments()
                                    + kCrLf + QStringLiteral("  3、对于PDF文件：对原始文件压缩后重新生成PDF文件"),
                                QStringLiteral("警告"), core::MsgIcon::Critical);
         } else {
-            m_prompter.message(QStringLiteral("保存成功!  所有附件文件大小为:") + total + QStringLiteral("M") + kCrLf
+            tell(QStringLiteral("保存成功!  所有附件文件大小为:") + total + QStringLiteral("M") + kCrLf
                                    + QStringLiteral("可将【") + m_state.AnnexFolder
                                    + QStringLiteral("】目录(不含)下所有目录和文件刻录成光盘做为电子申报资料上报...") + kCrLf
                                    + QStringLiteral(" 【注意】请不要手动对该目录下文件名和后缀名做任何修改！"),

@@ -31,12 +31,22 @@ QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
     return text;
 }
 
-QString NothingSavedMessage(const QString& folder, const QStringList& files)
+QString NothingSavedMessage(const QString& folder, const QStringList& unwritable, const QStringList& unreadable)
 {
     QString text = QStringLiteral("无法保存到存储目录【") + folder + QStringLiteral("】,没有保存任何内容...");
-    if (!files.isEmpty())
-        text += QStringLiteral("\r\n以下文件无法写入：\r\n") + files.join(QStringLiteral("\r\n"));
+    if (!unreadable.isEmpty())
+        text += QStringLiteral("\r\n以下文件无法读取：\r\n") + unreadable.join(QStringLiteral("\r\n"));
+    if (!unwritable.isEmpty())
+        text += QStringLiteral("\r\n以下文件无法写入：\r\n") + unwritable.join(QStringLiteral("\r\n"));
     return text;
+}
+
+QString WrittenMeanwhileNote(const StoreReport& report)
+{
+    if (report.writtenMeanwhile.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n保存期间写入存储目录的以下文件已保留在其中：\r\n")
+           + report.writtenMeanwhile.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace attachments

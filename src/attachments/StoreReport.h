@@ -16,6 +16,8 @@ struct StoreReport {
     QStringList copyFailed;
     QStringList copyFailedKept;
     QStringList unwritten;   // files beside the text file that the store could not write
+    // Written into the storage folder during the store and kept in it, by path relative to it.
+    QStringList writtenMeanwhile;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -35,8 +37,11 @@ QString NamedReason(const QString& name, const QString& reason);
 // The message after a store that is not complete: what was stored, what was not and why, and, when
 // `formFaults`, that the application itself has faults. It never begins with a success.
 QString IncompleteStoreMessage(const StoreReport& report, bool formFaults);
-// The message after a store that saved nothing (the storage folder is as it was): `folder`, and the
-// files that could not be written or taken in, each with its reason.
-QString NothingSavedMessage(const QString& folder, const QStringList& files);
+// The message after a store that saved nothing (the storage folder is as it was): `folder`, the files
+// that could not be written or taken in, and those that could not be read, each with its reason.
+QString NothingSavedMessage(const QString& folder, const QStringList& unwritable, const QStringList& unreadable = {});
+// The lines that name what was written into the storage folder during the store ("" for nothing),
+// to end the store's message.
+QString WrittenMeanwhileNote(const StoreReport& report);
 
 }  // namespace attachments

@@ -104,6 +104,8 @@ StoredDocuments::Outcome outcomeOf(core::FolderOutcome outcome)
         return StoredDocuments::Outcome::Done;
     case core::FolderOutcome::MountPoint:
         return StoredDocuments::Outcome::MountPoint;
+    case core::FolderOutcome::Unreadable:
+        return StoredDocuments::Outcome::Unreadable;
     case core::FolderOutcome::Failed:
         break;
     }
@@ -445,24 +447,30 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     for (const QString& source : std::as_const(m_sources))
         sources = sources || source.startsWith(below);
     // A sub-folder left without documents goes, unless a file some entry links to is in it.
-    if (!documents && !sources)
+    if (!documents && !sources) {
+        next.leaveOut(material);
         return Outcome::Done;
+    }
     QStringList blocked;
     for (const QString& name : names) {
         const QFileInfo info(sub + QLatin1Char('/') + name);
         if (outcomes.contains(folded(name))) {
             // A folder of the user's is kept: under a document's name in another letter case it is
             // taken as it is; under the name itself the document cannot be written.
-            if (!info.isDir() || info.isSymLink())
+            if (!info.isDir() || info.isSymLink()) {
+                next.leaveOut(material + QLatin1Char('/') + name);
                 continue;
+            }
             if (outcomeNames.contains(name)) {
                 blocked << NamedReason(material + QLatin1Char('/') + name, core::systemReason(EISDIR));
                 continue;
             }
         }
         // (Only a file is the store's: a folder or a link under such a name is the user's.)
-        if (stores.contains(name) && !isSource(info.filePath()) && info.isFile() && !info.isSymLink())
+        if (stores.contains(name) && !isSource(info.filePath()) && info.isFile() && !info.isSymLink()) {
+            next.leaveOut(material + QLatin1Char('/') + name);
             continue;
+        }
         if (!next.makeFolder(material, error))
             return Outcome::Failed;
         const QString relative = material + QLatin1Char('/') + name;
@@ -509,8 +517,13 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
         return Outcome::Failed;
     }
     for (const QString& name : entriesOf(m_folder)) {
-        if (materials.contains(name) || name == StoredManifestName || name == MaterialListName || name == m_textName)
+        if (materials.contains(name))
             continue;
+        // (The earlier ones: written anew.)
+        if (name == StoredManifestName || name == MaterialListName || name == m_textName) {
+            next.leaveOut(name);
+            continue;
+        }
         if (const Outcome taken = takeNamed(next, name, name, error); taken != Outcome::Done)
             return taken;
     }

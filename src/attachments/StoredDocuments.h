@@ -46,11 +46,11 @@ public:
     // there, as "material/stored name".
     QStringList unreadableElsewhere() const;
 
-    enum class Outcome { Done, Failed, MountPoint };
+    enum class Outcome { Done, Failed, MountPoint, Unreadable };
     // Lays the documents into the replacement, with every file of the folder that is the user's. The
     // planned manifest gets the links and counts of the stored manifest; `report` the documents stored,
     // left out and kept. Failed (with the reason, naming the file) when a document or a file of the
-    // user's that must stay cannot be taken in.
+    // user's that must stay cannot be taken in; Unreadable when such a file cannot be read.
     Outcome build(core::FolderReplacement& next, StoreReport& report, QString* error);
     // Takes again what appeared or changed in the folder since `build` (the user's files only).
     Outcome retake(core::FolderReplacement& next, QString* error);

@@ -12,7 +12,10 @@
 #include <QSet>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -199,9 +202,21 @@ bool writeAll(int fd, const char* data, size_t size, QString* error)
     return true;
 }
 
-// Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced. False
-// with the reason; the new file is removed unless the test hook stopped the copy.
-bool copyInto(int in, const QString& to, mode_t mode, QString* error)
+// Gives the open file or folder `fd` the owner and group of `like` where this user may: root may;
+// another user keeps it as its own, with the group where it is a member of that group.
+void giveOwner(int fd, const struct stat& like)
+{
+    if (::fchown(fd, like.st_uid, like.st_gid) == 0)
+        return;
+    if (::fchown(fd, uid_t(-1), like.st_gid) != 0)
+        return;  // (the user's own group, then)
+}
+
+// Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced; with
+// `like`, the copy gets its mode, owner (where it may) and dates. False with the reason (`readFailed`
+// set when `in` could not be read); the new file is removed unless the test hook stopped the copy.
+bool copyInto(int in, const QString& to, mode_t mode, QString* error, const struct stat* like = nullptr,
+              bool* readFailed = nullptr)
 {
     if (stopsHere(error))
         return false;
@@ -224,6 +239,8 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error)
                 continue;
             const int number = errno;
             failed(error, reasonOf(number));
+            if (readFailed)
+                *readFailed = true;
             return fail(false);
         }
         if (n == 0)
@@ -235,6 +252,12 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error)
     }
     if (stopsHere(error))
         return fail(true);
+    if (like) {
+        giveOwner(out, *like);
+        ::fchmod(out, like->st_mode & 07777);
+        const struct timespec times[2] = {like->st_atim, like->st_mtim};
+        ::futimens(out, times);
+    }
     QString syncError;
     if (hooks::fileSyncFailureTaken(&syncError)) {
         failed(error, syncError);
@@ -255,21 +278,11 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error)
 // Writes the record of the folder's name, synced with its folder before anything else of the
 // replacement exists. A record cut short by a kill names no folder (its hash does not match) and goes
 // at the next putting right, as nothing else can have followed it.
+bool writeSmall(const QString& path, const QByteArray& bytes, const QString& parent, QString* error);
+
 bool writeRecord(const QString& record, const QString& name, const QString& parent, QString* error)
 {
-    if (stopsHere(error))
-        return false;
-    const int out = ::open(encoded(record).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0)
-        return failedErrno(error);
-    const QByteArray bytes = name.toUtf8();
-    bool ok = writeAll(out, bytes.constData(), size_t(bytes.size()), error) && !stopsHere(error)
-              && (::fsync(out) == 0 || failedErrno(error));
-    if (::close(out) != 0 && ok)
-        ok = failedErrno(error);
-    if (!ok && (!error || *error != QLatin1String("interrupted")))
-        ::unlink(encoded(record).constData());
-    return ok && syncParent(parent, error);
+    return writeSmall(record, name.toUtf8(), parent, error);
 }
 
 // The open folder `fd`, or a folder below it, is a mount point (another device, or the root of a
@@ -309,7 +322,7 @@ bool folderHoldsMountPoint(const QString& path, dev_t device)
 
 const QRegularExpression& placeName()
 {
-    static const QRegularExpression re(QStringLiteral("^\\.velmora-([0-9a-f]{16})\\.(next|old|name)$"));
+    static const QRegularExpression re(QStringLiteral("^\\.velmora-([0-9a-f]{16})\\.(next|old|name|known)$"));
     return re;
 }
 
@@ -329,31 +342,364 @@ QString recordedName(const QString& record, const QString& hash)
     return name;
 }
 
-// Settles the replacement `hash` in `parent` (see putRightReplacements).
-void putRight(const QString& parent, const QString& hash)
+// ---- what a replacement knows of the folder it replaces
+
+struct KnownFile {
+    qulonglong device = 0;
+    qulonglong number = 0;
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool ownName = false;  // taken into the replacement under its own name
+};
+
+struct Known {
+    qulonglong device = 0;  // the replacement's own folder: once it has the folder's name, the swap is made
+    qulonglong number = 0;
+    // The files written into it anew, by path (size and last change only): where the disk was mounted
+    // anew and its files got other numbers (which may then be those of others), these tell the
+    // replacement from the old folder.
+    QHash<QString, KnownFile> marks;
+    QHash<QString, KnownFile> files;  // by path relative to the folder
+    QSet<QString> folders;
+};
+
+KnownFile knownFileOf(const struct stat& st, bool ownName)
+{
+    return KnownFile{qulonglong(st.st_dev), qulonglong(st.st_ino), qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, ownName};
+}
+
+// The same file: by its number too while the disk was not mounted anew (a file put in the place of
+// another with the same size and time is another); else by its size and last change alone.
+bool sameFile(const KnownFile& a, const KnownFile& b, bool byNumbers)
+{
+    return (!byNumbers || (a.device == b.device && a.number == b.number)) && a.size == b.size && a.modified == b.modified;
+}
+
+// The record of what a replacement knows, from its files (by path: signature and whether taken under
+// its own name) and folders.
+template <typename Files>
+Known knownOf(const Files& files, const QSet<QString>& folders)
+{
+    Known known;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        known.files.insert(it.key(), KnownFile{it->first.device, it->first.number, it->first.size, it->first.modified,
+                                               it->second});
+    known.folders = folders;
+    return known;
+}
+
+QByteArray pathText(const QString& relative) { return encoded(relative).toPercentEncoding(); }
+QString pathOfText(const QByteArray& text) { return QFile::decodeName(QByteArray::fromPercentEncoding(text)); }
+
+// The record, line by line; it ends with "end", so that a record cut short is no record.
+QByteArray knownBytes(const Known& known)
+{
+    QByteArray out = "velmora-known 1\nroot " + QByteArray::number(known.device) + ' ' + QByteArray::number(known.number) + '\n';
+    for (auto it = known.files.cbegin(); it != known.files.cend(); ++it)
+        out += "file " + QByteArray::number(it->device) + ' ' + QByteArray::number(it->number) + ' '
+               + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' ' + (it->ownName ? '1' : '0')
+               + ' ' + pathText(it.key()) + '\n';
+    for (const QString& folder : known.folders)
+        out += "folder " + pathText(folder) + '\n';
+    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it)
+        out += "mark " + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' ' + pathText(it.key()) + '\n';
+    return out + "end\n";
+}
+
+bool readKnown(const QString& path, Known* known)
+{
+    struct stat st {};
+    if (!lstatOf(path, &st) || !S_ISREG(st.st_mode))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 4 || lines[0] != "velmora-known 1" || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
+        return false;
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        bool ok = true;
+        if (f[0] == "root" && f.size() == 3) {
+            known->device = f[1].toULongLong(&ok);
+            known->number = ok ? f[2].toULongLong(&ok) : 0;
+        } else if (f[0] == "file" && f.size() == 7) {
+            KnownFile k;
+            k.device = f[1].toULongLong(&ok);
+            k.number = ok ? f[2].toULongLong(&ok) : 0;
+            k.size = ok ? f[3].toLongLong(&ok) : 0;
+            k.modified = ok ? f[4].toLongLong(&ok) : 0;
+            k.ownName = f[5] == "1";
+            known->files.insert(pathOfText(f[6]), k);
+        } else if (f[0] == "folder" && f.size() == 2) {
+            known->folders.insert(pathOfText(f[1]));
+        } else if (f[0] == "mark" && f.size() == 4) {
+            KnownFile k;
+            k.size = f[1].toLongLong(&ok);
+            k.modified = ok ? f[2].toLongLong(&ok) : 0;
+            known->marks.insert(pathOfText(f[3]), k);
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Writes a small file of the replacement's own beside the folder, synced with its folder.
+bool writeSmall(const QString& path, const QByteArray& bytes, const QString& parent, QString* error)
+{
+    if (stopsHere(error))
+        return false;
+    const int out = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0)
+        return failedErrno(error);
+    bool ok = writeAll(out, bytes.constData(), size_t(bytes.size()), error) && !stopsHere(error)
+              && (::fsync(out) == 0 || failedErrno(error));
+    if (::close(out) != 0 && ok)
+        ok = failedErrno(error);
+    if (!ok && (!error || *error != QLatin1String("interrupted")))
+        ::unlink(encoded(path).constData());
+    return ok && syncParent(parent, error);
+}
+
+// A name in `folder` that nothing there has yet: "name(2).ext", "name(3).ext", ...
+QString freeNameIn(const QString& folder, const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + extension;
+        if (!entryExists(folder + QLatin1Char('/') + candidate))
+            return candidate;
+    }
+}
+
+// Runs `step` in `folder` with the folder writable for its owner, as it was afterwards.
+template <typename Step>
+bool inWritableFolder(const QString& folder, Step step)
+{
+    struct stat st {};
+    const bool locked = lstatOf(folder, &st) && S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU;
+    if (locked)
+        ::chmod(encoded(folder).constData(), (st.st_mode & 07777) | S_IRWXU);
+    const bool done = step();
+    if (locked)
+        ::chmod(encoded(folder).constData(), st.st_mode & 07777);
+    return done;
+}
+
+// Moves the entry `relative` of the old folder, which the replacement did not know, into the folder
+// in place: under its own name, in place of what was taken of it under that name, or else under a free
+// name. The folders above it are made as in the old folder where the folder in place has none.
+bool moveIn(const QString& old, const QString& into, const QString& relative, bool replaces, QStringList* moved)
+{
+    QString folder = into;
+    QString placed;
+    const QStringList levels = relative.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i + 1 < levels.size(); ++i) {
+        const QString next = folder + QLatin1Char('/') + levels[i];
+        struct stat there {};
+        if (!lstatOf(next, &there)) {
+            struct stat like {};
+            lstatOf(old + QLatin1Char('/') + levels.mid(0, i + 1).join(QLatin1Char('/')), &like);
+            if (stopsHere(nullptr))
+                return false;
+            if (!inWritableFolder(folder, [&] { return ::mkdir(encoded(next).constData(), 0700) == 0; }))
+                return false;
+            ::chmod(encoded(next).constData(), like.st_mode & 07777);
+        } else if (!S_ISDIR(there.st_mode)) {
+            // (The folder in place has something else under that name: the entry goes to its top.)
+            folder = into;
+            placed.clear();
+            break;
+        }
+        folder = next;
+        placed += levels[i] + QLatin1Char('/');
+    }
+    QString name = levels.last();
+    const QString there = folder + QLatin1Char('/') + name;
+    struct stat st {};
+    if (lstatOf(there, &st) && !(replaces && !S_ISDIR(st.st_mode) && placed + name == relative))
+        name = freeNameIn(folder, name);
+    if (stopsHere(nullptr))
+        return false;
+    const QByteArray from = encoded(old + QLatin1Char('/') + relative);
+    const QByteArray to = encoded(folder + QLatin1Char('/') + name);
+    if (!inWritableFolder(folder, [&] { return ::rename(from.constData(), to.constData()) == 0; }))
+        return false;
+    if (moved)
+        *moved << placed + name;
+    return true;
+}
+
+// Goes through the folder `relative` of the old folder: what the replacement did not know is moved into
+// the folder in place; with `remove`, what it knew goes, and so does each folder once emptied. Never
+// leaves the old folder's device and never follows a link. False when a step failed.
+bool settleOld(const QString& old, const QString& into, const Known& known, bool remove, bool byNumbers,
+               QStringList* moved, dev_t device, const QString& relative = QString())
+{
+    const QString here = relative.isEmpty() ? old : old + QLatin1Char('/') + relative;
+    struct stat self {};
+    if (!lstatOf(here, &self) || !S_ISDIR(self.st_mode))
+        return false;
+    // (It goes: a folder of it that cannot be read or written is made so.)
+    if ((self.st_mode & S_IRWXU) != S_IRWXU)
+        ::chmod(encoded(here).constData(), (self.st_mode & 07777) | S_IRWXU);
+    const int fd = ::open(encoded(here).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QList<QByteArray> names;
+    const bool listed = namesIn(fd, &names);
+    ::close(fd);
+    if (!listed)
+        return false;
+    for (const QByteArray& name : std::as_const(names)) {
+        const QString path = relative.isEmpty() ? QFile::decodeName(name) : relative + QLatin1Char('/') + QFile::decodeName(name);
+        const QString full = old + QLatin1Char('/') + path;
+        struct stat st {};
+        if (!lstatOf(full, &st))
+            return false;
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != device)
+                return false;
+            if (!known.folders.contains(path)) {
+                if (!moveIn(old, into, path, false, moved))
+                    return false;
+                continue;
+            }
+            if (!settleOld(old, into, known, remove, byNumbers, moved, device, path))
+                return false;
+            if (remove && (stopsHere(nullptr) || ::rmdir(encoded(full).constData()) != 0))
+                return false;
+            continue;
+        }
+        const auto found = known.files.constFind(path);
+        const bool knownAsIs = found != known.files.cend() && sameFile(*found, knownFileOf(st, false), byNumbers);
+        struct stat placed {};
+        const bool samePlaced = lstatOf(into + QLatin1Char('/') + path, &placed) && placed.st_dev == st.st_dev
+                                && placed.st_ino == st.st_ino;
+        if (knownAsIs || samePlaced) {
+            if (remove && (stopsHere(nullptr) || ::unlink(encoded(full).constData()) != 0))
+                return false;
+            continue;
+        }
+        if (!moveIn(old, into, path, found != known.files.cend() && found->ownName, moved))
+            return false;
+    }
+    return true;
+}
+
+// What stands under a name of the replacement's and is not of the kind made there goes: a file or a
+// link where a folder is made, anything but a file where a record is written (a link itself, never
+// what it names).
+void dropUnlike(const QString& path, bool folder)
+{
+    struct stat st {};
+    if (!lstatOf(path, &st) || (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+        return;
+    if (S_ISDIR(st.st_mode))
+        removeTree(path);
+    else
+        removeFile(path);
+}
+
+// The folder is the replacement by the files written into it anew (their numbers aside).
+bool isReplacement(const QString& folder, const Known& known)
+{
+    if (known.marks.isEmpty())
+        return false;
+    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
+        struct stat st {};
+        if (!lstatOf(folder + QLatin1Char('/') + it.key(), &st) || !S_ISREG(st.st_mode)
+            || !sameFile(*it, knownFileOf(st, false), false))
+            return false;
+    }
+    return true;
+}
+
+// Settles the replacement `hash` in `parent` (see putRightReplacements). `ours`: a folder there has
+// that hash, so its names are the replacement's.
+void putRight(const QString& parent, const QString& hash, bool ours)
 {
     const QString base = parent + QStringLiteral("/.velmora-") + hash;
     const QString next = base + QStringLiteral(".next");
     const QString old = base + QStringLiteral(".old");
     const QString record = base + QStringLiteral(".name");
+    const QString knownRecord = base + QStringLiteral(".known");
+    if (ours) {
+        dropUnlike(next, true);
+        dropUnlike(old, true);
+        dropUnlike(record, false);
+        dropUnlike(knownRecord, false);
+    }
     const QString name = recordedName(record, hash);
-    const bool hasNext = isRealFolder(next);
+    const QString target = parent + QLatin1Char('/') + name;
+    bool hasNext = isRealFolder(next);
     const bool hasOld = isRealFolder(old);
-    const bool hasTarget = !name.isEmpty() && entryExists(parent + QLatin1Char('/') + name);
-    if (hasNext) {
-        if (!hasTarget && hasOld) {
-            // Killed between the two renames: the replacement was complete.
-            int number = 0;
-            if (name.isEmpty() || !renameEntry(next, parent + QLatin1Char('/') + name, &number, nullptr))
+    bool hasTarget = !name.isEmpty() && entryExists(target);
+    if (hasNext && !hasTarget && hasOld) {
+        // Killed between the two renames: the replacement was complete.
+        int number = 0;
+        if (name.isEmpty() || !renameEntry(next, target, &number, nullptr))
+            return;
+        syncParent(parent, nullptr);
+        hasNext = false;
+        hasTarget = true;
+    }
+    // The replacement is in place when the folder is the one it recorded as its own: what lies aside
+    // is the old folder, to be removed as the commit would have.
+    Known known;
+    struct stat placed {};
+    const bool recorded = hasTarget && readKnown(knownRecord, &known) && lstatOf(target, &placed);
+    const bool sameNumbers = recorded && qulonglong(placed.st_dev) == known.device && qulonglong(placed.st_ino) == known.number;
+    // (By its number only where it has no file of its own: a disk mounted anew may give its number to
+    // another folder.)
+    const bool swapped = recorded && (known.marks.isEmpty() ? sameNumbers : isReplacement(target, known));
+    for (const QString& aside : {next, old}) {
+        if (aside == next ? !hasNext : !hasOld)
+            continue;
+        if (swapped) {
+            struct stat st {};
+            // (Its files are judged by size and last change: their numbers may have changed with the disk.)
+            if (!lstatOf(aside, &st) || !settleOld(aside, target, known, true, false, nullptr, st.st_dev)
+                || stopsHere(nullptr) || ::rmdir(encoded(aside).constData()) != 0)
                 return;
-            syncParent(parent, nullptr);
-        } else if (!removeTree(next)) {
+        } else if (!removeTree(aside)) {
             return;
         }
     }
-    if (hasOld && !removeTree(old))
-        return;
+    removeFile(knownRecord);
     removeFile(record);
+}
+
+// ---- removals of old folders left running after a swap
+
+struct PendingRemoval {
+    QString parent;
+    QString hash;
+};
+
+std::mutex removalMutex;
+std::condition_variable removalEnded;
+QList<PendingRemoval> pendingRemovals;
+int runningRemovals = 0;
+
+void queueRemoval(const QString& parent, const QString& hash)
+{
+    const std::lock_guard<std::mutex> lock(removalMutex);
+    pendingRemovals.append(PendingRemoval{parent, hash});
+}
+
+QList<PendingRemoval> takePendingRemovals()
+{
+    const std::lock_guard<std::mutex> lock(removalMutex);
+    QList<PendingRemoval> jobs;
+    jobs.swap(pendingRemovals);
+    return jobs;
 }
 
 }  // namespace
@@ -407,6 +753,8 @@ FolderOutcome FolderReplacement::open(QString* error)
         return FolderOutcome::Failed;
     if (::mkdir(encoded(m_places.next).constData(), 0777) != 0)
         return failedErrno(error), FolderOutcome::Failed;
+    lookLike(QString(), m_places.target, false);
+    m_knownFolders.insert(QString());
     return FolderOutcome::Done;
 }
 
@@ -421,8 +769,30 @@ bool FolderReplacement::makeFolder(const QString& relative, QString* error)
             return false;
         if (::mkdir(encoded(path).constData(), 0777) != 0)
             return failedErrno(error);
+        // A folder of the folder under the same name: the new one looks like it.
+        const QString inFolder = path.mid(m_places.next.size() + 1);
+        if (isRealFolder(m_places.target + QLatin1Char('/') + inFolder)) {
+            lookLike(inFolder, m_places.target + QLatin1Char('/') + inFolder, false);
+            m_knownFolders.insert(inFolder);
+        }
     }
     return true;
+}
+
+FolderReplacement::Signature FolderReplacement::signatureOf(const struct stat& st)
+{
+    return Signature{qulonglong(st.st_dev), qulonglong(st.st_ino), qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void FolderReplacement::lookLike(const QString& relative, const QString& source, bool keepTimes)
+{
+    struct stat st {};
+    if (!lstatOf(source, &st) || !S_ISDIR(st.st_mode))
+        return;
+    m_looks.insert(relative, Look{unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid), keepTimes,
+                                  qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
+                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
 }
 
 void FolderReplacement::removeEmptyFolder(const QString& relative)
@@ -456,8 +826,10 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
         // A folder that cannot be read cannot be taken whole.
         DIR* readable = ::opendir(encoded(source).constData());
         if (!readable)
-            return failedErrno(error), FolderOutcome::Failed;
+            return failedErrno(error), FolderOutcome::Unreadable;
         ::closedir(readable);
+        lookLike(to, source, true);
+        m_knownFolders.insert(from);
         const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
             const FolderOutcome taken = take(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, error);
@@ -466,8 +838,8 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
         }
         return FolderOutcome::Done;
     }
-    const Signature signature{qulonglong(st.st_dev), qulonglong(st.st_ino), qint64(st.st_size),
-                              qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    const Signature signature = signatureOf(st);
+    m_known.insert(from, {signature, from == to});
     const auto found = m_taken.constFind(to);
     if (found != m_taken.cend() && *found == signature && entryExists(target))
         return FolderOutcome::Done;
@@ -494,17 +866,36 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
         } else if (S_ISREG(st.st_mode)) {
             const int in = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (in < 0)
-                return failedErrno(error), FolderOutcome::Failed;
-            const bool copied = copyInto(in, target, st.st_mode & 07777, error);
+                return failedErrno(error), FolderOutcome::Unreadable;
+            bool readFailed = false;
+            const bool copied = copyInto(in, target, st.st_mode & 07777, error, &st, &readFailed);
             ::close(in);
             if (!copied)
-                return FolderOutcome::Failed;
+                return readFailed ? FolderOutcome::Unreadable : FolderOutcome::Failed;
         } else {
             return failed(error, reasonOf(EPERM)), FolderOutcome::Failed;
         }
     }
     m_taken.insert(to, signature);
     return FolderOutcome::Done;
+}
+
+void FolderReplacement::leaveOut(const QString& from)
+{
+    const QString source = m_places.target + QLatin1Char('/') + from;
+    struct stat st {};
+    if (!lstatOf(source, &st))
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        m_known.insert(from, {signatureOf(st), false});
+        return;
+    }
+    // (A folder on another disk is never the store's to remove.)
+    if (st.st_dev != m_device)
+        return;
+    m_knownFolders.insert(from);
+    for (const QString& name : QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        leaveOut(from + QLatin1Char('/') + name);
 }
 
 bool FolderReplacement::copyIn(const QString& source, const QString& to, QString* error)
@@ -518,6 +909,8 @@ bool FolderReplacement::copyIn(const QString& source, const QString& to, QString
     // A copy cut short is no file of the replacement (the program went on).
     if (!copied)
         ::unlink(encoded(target).constData());
+    else
+        m_written.insert(to);
     return copied;
 }
 
@@ -539,6 +932,8 @@ bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QStr
     ok = ::close(out) == 0 ? ok : (ok && failedErrno(error));
     if (!ok)
         ::unlink(encoded(target).constData());
+    else
+        m_written.insert(to);
     return ok;
 }
 
@@ -553,6 +948,30 @@ bool FolderReplacement::sync(QString* error)
                 folders << path;
         }
     }
+    // Each folder as the one it replaces, once filled (the deepest first: a read-only folder is made so
+    // after what lies in it); a folder's dates after its mode, which changes none of them.
+    for (qsizetype i = folders.size() - 1; i >= 0; --i) {
+        const QString relative = folders[i].mid(m_places.next.size() + 1);
+        const auto look = m_looks.constFind(relative);
+        if (look == m_looks.cend())
+            continue;
+        const int fd = ::open(encoded(folders[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return failedErrno(error);
+        struct stat like {};
+        like.st_uid = uid_t(look->owner);
+        like.st_gid = gid_t(look->group);
+        giveOwner(fd, like);
+        bool ok = ::fchmod(fd, mode_t(look->mode)) == 0 || failedErrno(error);
+        if (ok && look->keepTimes) {
+            const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
+                                              {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};
+            ok = ::futimens(fd, times) == 0 || failedErrno(error);
+        }
+        ::close(fd);
+        if (!ok)
+            return false;
+    }
     // The deepest first: a folder's name reaches the disk after what it holds.
     for (qsizetype i = folders.size() - 1; i >= 0; --i)
         if (stopsHere(error) || !syncFolderToDisk(folders[i], error))
@@ -560,16 +979,37 @@ bool FolderReplacement::sync(QString* error)
     return true;
 }
 
+bool FolderReplacement::writeKnown(QString* error)
+{
+    struct stat own {};
+    if (!lstatOf(m_places.next, &own))
+        return failedErrno(error);
+    Known known = knownOf(m_known, m_knownFolders);
+    known.device = qulonglong(own.st_dev);
+    known.number = qulonglong(own.st_ino);
+    // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
+    for (const QString& name : std::as_const(m_written)) {
+        struct stat st {};
+        if (lstatOf(m_places.next + QLatin1Char('/') + name, &st) && S_ISREG(st.st_mode))
+            known.marks.insert(name, knownFileOf(st, false));
+    }
+    const QString path = m_places.next.chopped(int(sizeof("next") - 1)) + QStringLiteral("known");
+    return writeSmall(path, knownBytes(known), m_places.parent, error);
+}
+
 FolderOutcome FolderReplacement::commit(QString* error)
 {
     if (!m_open)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
     int number = 0;
-    QString removeFirst;  // the old folder, once the replacement has its name
+    QString oldFolder;  // the old folder, once the replacement has its name
     if (entryExists(m_places.target)) {
         // A folder mounted anywhere in it could not be removed with the old folder.
         if (folderHoldsMountPoint(m_places.target, dev_t(m_device)))
             return failed(error, reasonOf(EBUSY)), FolderOutcome::MountPoint;
+        // What is known of the old folder reaches the disk before the swap: only that goes with it.
+        if (!writeKnown(error))
+            return FolderOutcome::Failed;
         bool exchanged = false;
         if (!hooks::folderExchangeRefused()) {
             if (stopsHere(error))
@@ -583,7 +1023,7 @@ FolderOutcome FolderReplacement::commit(QString* error)
                 return failedErrno(error), FolderOutcome::Failed;
         }
         if (exchanged) {
-            removeFirst = m_places.next;
+            oldFolder = m_places.next;
         } else {
             if (!renameEntry(m_places.target, m_places.old, &number, error))
                 return isMountBoundary(number) ? FolderOutcome::MountPoint : FolderOutcome::Failed;
@@ -597,7 +1037,7 @@ FolderOutcome FolderReplacement::commit(QString* error)
                     m_open = false;
                 return FolderOutcome::Failed;
             }
-            removeFirst = m_places.old;
+            oldFolder = m_places.old;
         }
     } else if (!renameEntry(m_places.next, m_places.target, &number, error)) {
         return isMountBoundary(number) ? FolderOutcome::MountPoint : FolderOutcome::Failed;
@@ -606,8 +1046,15 @@ FolderOutcome FolderReplacement::commit(QString* error)
     m_open = false;
     QString ignored;
     syncParent(m_places.parent, &ignored);
-    if (removeTree(removeFirst, &ignored))
+    if (oldFolder.isEmpty()) {
         removeFile(m_places.record, &ignored);
+        return FolderOutcome::Done;
+    }
+    // What was written into the folder since it was listed is not lost with the old one.
+    struct stat st {};
+    if (lstatOf(oldFolder, &st))
+        settleOld(oldFolder, m_places.target, knownOf(m_known, m_knownFolders), false, true, &m_movedIn, st.st_dev);
+    queueRemoval(m_places.parent, hashOf(m_places.name));
     return FolderOutcome::Done;
 }
 
@@ -616,8 +1063,10 @@ void FolderReplacement::discard()
     if (!m_open)
         return;
     m_open = false;
-    if (removeTree(m_places.next))
+    if (removeTree(m_places.next)) {
+        removeFile(m_places.next.chopped(int(sizeof("next") - 1)) + QStringLiteral("known"));
         removeFile(m_places.record);
+    }
 }
 
 FolderOutcome removeFolderWhole(const QString& folder, QString* error)
@@ -657,28 +1106,59 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
 
 void putRightReplacements(const QString& folder)
 {
+    waitForFolderRemovals();
     // (A folder that is a link: beside the folder it leads to.)
     const QString real = QFileInfo(folder).canonicalFilePath();
     const QString parent = real.isEmpty() ? folder : real;
     if (parent.isEmpty() || !isRealFolder(parent))
         return;
     QSet<QString> hashes;
+    QSet<QString> folders;  // the hashes of the names there
     QStringList links;
     for (const QString& name : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = placeName().match(name);
-        if (match.hasMatch())
+        if (match.hasMatch()) {
             hashes.insert(match.captured(1));
-        else if (QFileInfo(parent + QLatin1Char('/') + name).isSymLink())
+            continue;
+        }
+        folders.insert(hashOf(name));
+        if (QFileInfo(parent + QLatin1Char('/') + name).isSymLink())
             links << name;
     }
     for (const QString& hash : std::as_const(hashes))
-        putRight(parent, hash);
+        putRight(parent, hash, folders.contains(hash) || !recordedName(parent + QStringLiteral("/.velmora-") + hash + QStringLiteral(".name"), hash).isEmpty());
     // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor).
     for (const QString& name : std::as_const(links)) {
         const FolderPlaces places = folderPlacesFor(parent + QLatin1Char('/') + name);
         if (places.parent != parent && isRealFolder(places.parent))
-            putRight(places.parent, hashOf(places.name));
+            putRight(places.parent, hashOf(places.name), true);
     }
+}
+
+void startFolderRemovals()
+{
+    const QList<PendingRemoval> jobs = takePendingRemovals();
+    if (jobs.isEmpty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(removalMutex);
+        ++runningRemovals;
+    }
+    std::thread([jobs] {
+        for (const PendingRemoval& job : jobs)
+            putRight(job.parent, job.hash, true);
+        const std::lock_guard<std::mutex> lock(removalMutex);
+        --runningRemovals;
+        removalEnded.notify_all();
+    }).detach();
+}
+
+void waitForFolderRemovals()
+{
+    for (const PendingRemoval& job : takePendingRemovals())
+        putRight(job.parent, job.hash, true);
+    std::unique_lock<std::mutex> lock(removalMutex);
+    removalEnded.wait(lock, [] { return runningRemovals == 0; });
 }
 
 }  // namespace core

@@ -9,13 +9,22 @@
 //   .velmora-<h>.next  the replacement while it is built (after an exchange, the old folder until it
 //                      is removed)
 //   .velmora-<h>.old   the old folder, renamed aside where the file system cannot exchange two names
+//   .velmora-<h>.known what the replacement knows of the old folder (written before the swap): what it
+//                      took, and what it left out on purpose. Only those go with the old folder; anything
+//                      else found there after the swap (written meanwhile) is moved into the new one.
+// The old folder is removed after the swap, off the caller's thread (startFolderRemovals); a removal
+// that did not end is finished by putRightReplacements, from the record of what was known.
 // putRightReplacements settles what a replacement that did not end left there.
 //
 // Every POSIX call of it (hard links, renameat2, a removal that never follows a link) is in this
 // module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
 // test hooks of FileOperationHooks.h).
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QString>
+
+struct stat;
 
 namespace core {
 
@@ -34,6 +43,7 @@ enum class FolderOutcome {
     Done,
     Failed,
     MountPoint,  // the folder, or a folder in it, is a mount point: it cannot be renamed or linked
+    Unreadable,  // an entry of the folder cannot be read (the reason says why)
 };
 
 class FolderReplacement {
@@ -57,8 +67,12 @@ public:
     // link by a hard link, or, where the file system has none, by a copy (a link as a link, never
     // followed); a folder with everything below it. An entry taken before is taken again only when it
     // changed since (another file under its name, other bytes). MountPoint: it lies on another file
-    // system.
+    // system; Unreadable: it, or a folder in it, cannot be read. A folder taken keeps its mode and
+    // dates, and so does a copy.
     FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
+    // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
+    // the replacement on purpose: it goes with the old folder, unless it changes before the swap.
+    void leaveOut(const QString& from);
     // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
     // to the disk. A copy that fails leaves nothing.
     bool copyIn(const QString& source, const QString& to, QString* error = nullptr);
@@ -68,13 +82,18 @@ public:
     void removeEmptyFolder(const QString& relative);
     // The replacement holds an entry `relative` (not followed).
     bool holds(const QString& relative) const;
-    // Syncs every folder of the replacement.
+    // Gives each folder of the replacement the mode of the folder it replaces (a read-only one is made
+    // so now, once filled; a folder taken keeps its dates too), and syncs every folder.
     bool sync(QString* error = nullptr);
-    // Swaps the replacement in (one exchange of the two names where the file system has it, else the
-    // folder renamed aside and the replacement renamed to its name), syncs the folder that holds them,
-    // and removes the old folder. Done: the replacement is in place (an old folder that could not be
-    // removed goes the next time). Failed or MountPoint: the folder is as it was.
+    // Records what is known of the folder, swaps the replacement in (one exchange of the two names where
+    // the file system has it, else the folder renamed aside and the replacement renamed to its name),
+    // syncs the folder that holds them, and moves what the old folder holds that is not known (written
+    // since it was listed) into the new one (movedIn()). The rest of the old folder is left for
+    // startFolderRemovals. Done: the replacement is in place. Failed or MountPoint: the folder is as it
+    // was.
     FolderOutcome commit(QString* error = nullptr);
+    // What commit moved from the old folder into the new one, by path relative to it there.
+    const QStringList& movedIn() const { return m_movedIn; }
     // The replacement goes; the folder stays as it is.
     void discard();
 
@@ -86,12 +105,37 @@ private:
         qint64 modified = 0;
         bool operator==(const Signature&) const = default;
     };
+    // How a folder of the replacement is to look: as the folder it replaces.
+    struct Look {
+        unsigned mode = 0;
+        unsigned owner = 0;
+        unsigned group = 0;
+        bool keepTimes = false;  // a folder of the user's, taken as it is
+        qint64 accessed = 0;
+        qint64 modified = 0;
+    };
+
+    static Signature signatureOf(const struct stat& st);
+    void lookLike(const QString& relative, const QString& source, bool keepTimes);
+    bool writeKnown(QString* error);
 
     FolderPlaces m_places;
     qulonglong m_device = 0;  // the device of the folder that holds it
     bool m_open = false;
     QHash<QString, Signature> m_taken;  // by name in the replacement: the entry as it was taken
+    // What is known of the folder, by path relative to it: the files and links taken or left out
+    // (with whether one was taken under its own name), and the folders looked through.
+    QHash<QString, QPair<Signature, bool>> m_known;
+    QSet<QString> m_knownFolders;
+    QHash<QString, Look> m_looks;  // by folder of the replacement
+    QSet<QString> m_written;       // the files written or copied into the replacement anew
+    QStringList m_movedIn;
 };
+
+// Starts the removals of old folders that commits left, on a worker thread.
+void startFolderRemovals();
+// Waits until every removal of an old folder has ended (one not started yet runs here).
+void waitForFolderRemovals();
 
 // Removes the folder as a whole: renamed aside first, so that a program killed meanwhile leaves it
 // whole or gone (what is left aside goes at the next putRightReplacements). A folder that is, or holds,
@@ -102,7 +146,10 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // where the folder is missing, a replacement becomes the folder when the old one waits aside (the gap
 // between two renames; the old one then goes), and goes itself when none does (a first replacement cut
 // short); an old folder aside with no replacement goes. A folder in `parent` that is a link has its
-// replacement beside the folder it leads to: that one is settled too. Nothing else is read or removed.
+// replacement beside the folder it leads to: that one is settled too. An old folder left beside its
+// swapped-in replacement is removed as the commit would have: what it knew goes, anything else is moved
+// into the folder. What stands under these names and is not of the kind made there goes (a link itself,
+// never what it names). Nothing else is read or removed. Waits for the removals running first.
 void putRightReplacements(const QString& parent);
 
 }  // namespace core

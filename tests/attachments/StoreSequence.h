@@ -102,6 +102,13 @@ public:
 
     // ---- actions of the manager
 
+    // 保 存, and the removal of the old folder it leaves running.
+    void save()
+    {
+        manager.save();
+        core::waitForFolderRemovals();
+    }
+
     // Links a new version of the entry's document, with `extension` (letter case as given).
     void link(int material, int row, const QString& extension = QStringLiteral("pdf"))
     {
@@ -178,6 +185,8 @@ public:
             if (limit)
                 full.emplace(rlim_t(*limit));
             manager.save();
+            // (The old folder is removed after the message, off the window's thread.)
+            core::waitForFolderRemovals();
         }
         operations = core::fileOperationsSoFar();
         core::interruptFileOperationAt(0);
@@ -217,19 +226,24 @@ public:
     {
         const Tree before = treeOf(folder());
         QVector<Tree> kept;
-        core::setFileOperationObserver([&] { kept << treeOf(parentFolder()); });
+        QVector<QMap<QString, qint64>> keptTimes;
+        core::setFileOperationObserver([&] {
+            kept << treeOf(parentFolder());
+            keptTimes << folderTimes(parentFolder());
+        });
         store();
         core::setFileOperationObserver({});
         const Tree meant = treeOf(folder());
         const Tree after = treeOf(parentFolder());
+        const QMap<QString, qint64> afterTimes = folderTimes(parentFolder());
         for (qsizetype i = 0; i < kept.size() && fault.isEmpty(); ++i) {
-            layTree(kept[i], parentFolder());
+            layTree(kept[i], parentFolder(), keptTimes[i]);
             core::putRightReplacements(parentFolder());
             const QString what = killedFault(before, meant);
             if (!what.isEmpty())
                 fail(QStringLiteral("killed before file operation %1: ").arg(i + 1) + what);
         }
-        layTree(after, parentFolder());
+        layTree(after, parentFolder(), afterTimes);
     }
 
     // 保 存 killed before its n-th file operation, then the next run: the working folders are gone (the
@@ -240,10 +254,12 @@ public:
     {
         int count = 0;
         Tree kept;
+        QMap<QString, qint64> keptTimes;
         bool taken = false;
         core::setFileOperationObserver([&] {
             if (++count == n) {
                 kept = treeOf(parentFolder());
+                keptTimes = folderTimes(parentFolder());
                 taken = true;
             }
         });
@@ -252,6 +268,7 @@ public:
         const Tree before = treeOf(folder());
         const QMap<QString, QByteArray> outside = outsideTree();
         manager.save();
+        core::waitForFolderRemovals();
         core::setFileOperationObserver({});
         if (!taken) {
             // The store ended before the n-th operation: an ordinary store.
@@ -261,7 +278,7 @@ public:
             return false;
         }
         const Tree meant = treeOf(folder());
-        layTree(kept, parentFolder());
+        layTree(kept, parentFolder(), keptTimes);
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
         for (int k = 1; k <= 7; ++k)
             QDir().mkpath(state.KindWorkFolder[k]);
@@ -284,21 +301,11 @@ public:
     // Every entry below a folder by relative path: a file with its bytes, a folder, or a link with
     // what it names. Empty when there is no folder.
     using Tree = QMap<QString, QByteArray>;
-    static Tree treeOf(const QString& root) { return folderContent(root); }
+    static Tree treeOf(const QString& root) { return folderContent(root, true); }
     // The folder holds exactly `tree`.
-    static void layTree(const Tree& tree, const QString& root)
+    static void layTree(const Tree& tree, const QString& root, const QMap<QString, qint64>& times = {})
     {
-        QDir(root).removeRecursively();
-        QDir().mkpath(root);
-        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-            const QString path = root + QLatin1Char('/') + it.key();
-            if (it.value() == "folder")
-                QDir().mkpath(path);
-            else if (it.value().startsWith("link:"))
-                QFile::link(QFile::decodeName(it.value().mid(5)), path);
-            else
-                writeFile(path, it.value().mid(5));
-        }
+        layFolderContent(tree, root, times);
     }
     // What a kill left, once put right: "" when the storage folder is as it was before the store or as
     // the store meant it, and nothing else of the store's is beside it.

@@ -4,6 +4,7 @@
 // file system without hard links that is nearly full, a sub-folder that is a mount point, and the
 // user's own files and folders in the storage folder.
 #include "FileSizeLimit.h"
+#include "MountedDisk.h"
 #include "StoreSequence.h"
 #include "core/FileOperationHooks.h"
 
@@ -14,6 +15,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -58,6 +60,10 @@ private slots:
     void storedNameThatIsALink();
     void usersFolderUnderADocumentsName_data();
     void usersFolderUnderADocumentsName();
+    void newFolderCannotBeMade_data();
+    void newFolderCannotBeMade();
+    void unreadableFolderOfTheUser();
+    void writtenDuringTheStore();
 };
 
 // The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
@@ -73,7 +79,7 @@ void TestStoreReplacement::storedFromARemovedDisk()
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
     s.state.DocPath[KindNew] = u"/somewhere/探矿权新立申请登记书.txt"_s;
     s.prompter.asked.clear();
-    s.manager.save();
+    s.save();
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
     const QString text = asked(s.prompter);
@@ -139,7 +145,7 @@ void TestStoreReplacement::nearlyFullWithoutHardLinks()
     s.prompter.asked.clear();
     {
         FileSizeLimit full(40);
-        s.manager.save();
+        s.save();
     }
     core::refuseHardLinks(false);
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
@@ -185,7 +191,7 @@ void TestStoreReplacement::subFolderOnAnotherDisk()
         s.link(StoreSequence::Other, 0, u"doc"_s);
     }
     s.prompter.asked.clear();
-    s.manager.save();
+    s.save();
     const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
     ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
     QCOMPARE(after, before);
@@ -224,7 +230,7 @@ void TestStoreReplacement::usersOwnFilesStay()
     s.link(StoreSequence::Other, 0, u"doc"_s);
     core::refuseHardLinks(!hardLinks);
     s.prompter.asked.clear();
-    s.manager.save();
+    s.save();
     core::refuseHardLinks(false);
     QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
     const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
@@ -266,7 +272,7 @@ void TestStoreReplacement::linkedFilesInsideTheFolderStay()
     s.prompter.fileAnswers.enqueue(path);
     s.manager.clickEntry(0, 4);
     s.prompter.asked.clear();
-    s.manager.save();
+    s.save();
     QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
     QCOMPARE(readFile(path), bytes);
     const QString claim = s.claims()[StoreSequence::Other].value(0);
@@ -290,7 +296,7 @@ void TestStoreReplacement::storedNameThatIsALink()
     QVERIFY(QFile::remove(stored));
     QVERIFY(QFile::link(s.folder() + u"/扫描/a.pdf"_s, stored));
     s.prompter.asked.clear();
-    s.manager.save();
+    s.save();
     QVERIFY(!QFileInfo(stored).isDir());
     QCOMPARE(readFile(s.folder() + u"/扫描/a.pdf"_s), QByteArray("scan"));
     QCOMPARE(s.claims()[StoreSequence::Other].value(0), QString());
@@ -321,7 +327,7 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
     writeFile(s.folder() + u"/其他材料/"_s + name + u"/mine.txt"_s, "mine");
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
     s.prompter.asked.clear();
-    s.manager.save();
+    s.save();
     const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
     QCOMPARE(after.value(u"其他材料/"_s + name + u"/mine.txt"_s), QByteArray("file:mine"));
     if (saved) {
@@ -333,6 +339,121 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
                  qPrintable(asked(s.prompter)));
     }
     QCOMPARE(s.besideFolder(), QStringList());
+}
+
+void TestStoreReplacement::newFolderCannotBeMade_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a full disk") << false << u"磁盘空间不足"_s;
+    QTest::newRow("a read-only disk") << true << u"只读文件系统"_s;
+}
+
+// The disk of the storage folder full (no byte free) or read-only: the new folder cannot be made beside
+// the storage folder, and the store says so, with the reason; nothing changes.
+void TestStoreReplacement::newFolderCannotBeMade()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    MountedDisk disk(8 << 20);
+    QVERIFY(disk.active());
+    StoreSequence s(disk.path());
+    storeThree(s);
+    QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+    if (readOnly) {
+        QVERIFY(disk.makeReadOnly());
+    } else {
+        QFile filler(disk.path() + u"/filler"_s);
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QFile last(disk.path() + u"/filler2"_s);
+        QVERIFY(last.open(QIODevice::WriteOnly));
+        while (last.write("x", 1) == 1 && last.flush()) {
+        }
+    }
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+    s.prompter.asked.clear();
+    s.save();
+    QCOMPARE(StoreSequence::treeOf(s.folder()), before);
+    QCOMPARE(s.besideFolder(), QStringList());
+    const QString text = asked(s.prompter);
+    QVERIFY2(text.contains(u"建立新的存储目录"_s) && text.contains(u"没有保存任何内容"_s) && text.contains(reason),
+             qPrintable(text));
+}
+
+// A folder of the user's in the storage folder that the user running the program cannot read: nothing
+// is saved, and the message lists it among what cannot be read, not among what cannot be written. (As
+// root every folder can be read: the store runs as another user.)
+void TestStoreReplacement::unreadableFolderOfTheUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("the test changes to another user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString root = dir.path() + u"/run"_s;
+    QDir().mkpath(root);
+    QVERIFY(::chown(QFile::encodeName(root).constData(), 65534, 65534) == 0);
+    const QString messages = root + u"/messages.txt"_s;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        if (ok) {
+            StoreSequence s(root);
+            storeThree(s);
+            writeFile(s.folder() + u"/私人/a.txt"_s, "mine");
+            ok = s.fault.isEmpty() && ::chmod(QFile::encodeName(s.folder() + u"/私人"_s).constData(), 0) == 0;
+            s.link(StoreSequence::Other, 0);
+            s.prompter.asked.clear();
+            s.save();
+            writeFile(messages, asked(s.prompter).toUtf8());
+        }
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
+    const QString text = QString::fromUtf8(readFile(messages));
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(text));
+    QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"以下文件无法读取：\r\n私人"_s)
+                 && !text.contains(u"以下文件无法写入"_s),
+             qPrintable(text));
+}
+
+// Files the user writes into the storage folder while it is stored, after the store listed it for the
+// last time: a new one and one saved anew are in the new folder, and the message names them.
+void TestStoreReplacement::writtenDuringTheStore()
+{
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    writeFile(s.folder() + u"/说明.txt"_s, "notes");
+    s.link(StoreSequence::Other, 0);
+    // Once the store recorded what it knows of the folder (just before the swap):
+    bool written = false;
+    core::setFileOperationObserver([&] {
+        if (written || QDir(s.parentFolder()).entryList({u".velmora-*.known"_s}, QDir::Files | QDir::Hidden).isEmpty())
+            return;
+        written = true;
+        writeFile(s.folder() + u"/扫描件.pdf"_s, "scan");
+        writeFile(s.folder() + u"/说明.txt.new"_s, "notes, saved again");
+        QFile::remove(s.folder() + u"/说明.txt"_s);
+        QFile::rename(s.folder() + u"/说明.txt.new"_s, s.folder() + u"/说明.txt"_s);
+    });
+    s.prompter.asked.clear();
+    s.save();
+    core::setFileOperationObserver({});
+    QVERIFY(written);
+    QCOMPARE(readFile(s.folder() + u"/扫描件.pdf"_s), QByteArray("scan"));
+    QCOMPARE(readFile(s.folder() + u"/说明.txt"_s), QByteArray("notes, saved again"));
+    QCOMPARE(s.besideFolder(), QStringList());
+    const QString text = s.prompter.lastText();
+    QVERIFY2(text.startsWith(u"保存成功!"_s) && text.contains(u"保存期间写入存储目录的以下文件已保留在其中：\r\n"_s)
+                 && text.contains(u"扫描件.pdf"_s) && text.contains(u"说明.txt"_s),
+             qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestStoreReplacement)

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QMutex>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/mount.h>
@@ -83,6 +85,10 @@ private slots:
     void wholeRemovalOfUnreadableFolders();
     void putRightBesideALinkedFolder_data();
     void putRightBesideALinkedFolder();
+    void keptWhatWasWrittenDuringIt_data();
+    void keptWhatWasWrittenDuringIt();
+    void removalStoppedAnywhereKeepsWhatWasWritten();
+    void waitsForTheRemovalOfTheOldFolder();
     void mountPointsRefused();
     void wholeRemovalLeavesMountsAlone_data();
     void wholeRemovalLeavesMountsAlone();
@@ -110,6 +116,8 @@ void TestFolderReplacement::replacesWhole()
         lay(folder, {u"old.txt"_s, u"材料/a.pdf"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
+    next.leaveOut(u"old.txt"_s);
+    next.leaveOut(u"材料"_s);
     QVERIFY(next.makeFolder(u"材料"_s));
     QVERIFY(next.writeIn(u"材料/b.pdf"_s, "new"));
     QVERIFY(next.writeIn(u"new.txt"_s, "text"));
@@ -117,6 +125,7 @@ void TestFolderReplacement::replacesWhole()
     QCOMPARE(treeOf(folder).size(), exists ? 3 : 0);
     QVERIFY(next.sync());
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::waitForFolderRemovals();
     const QMap<QString, QByteArray> expected{{u"材料"_s, "folder"}, {u"材料/b.pdf"_s, "file:new"}, {u"new.txt"_s, "file:text"}};
     QCOMPARE(treeOf(folder), expected);
     QCOMPARE(entries(QFileInfo(folder).path()), QStringList{u"新立(某项目)"_s});
@@ -147,6 +156,7 @@ void TestFolderReplacement::takesTheUsersFilesAsTheyAre()
     QCOMPARE(numberOf(next.path() + u"/notes.txt"_s) == numberOf(folder + u"/notes.txt"_s), hardLinks);
     QVERIFY(QFileInfo(next.path() + u"/link"_s).isSymLink());
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::waitForFolderRemovals();
     QCOMPARE(treeOf(folder), before);
 }
 
@@ -183,8 +193,11 @@ void TestFolderReplacement::oldFolderRemovedWithoutFollowingLinks()
     const QMap<QString, QByteArray> outsideBefore = treeOf(outside);
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
+    next.leaveOut(u"ro"_s);
+    next.leaveOut(u"to-outside"_s);
     QVERIFY(next.writeIn(u"new.txt"_s, "new"));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::waitForFolderRemovals();
     QCOMPARE(entries(folder), QStringList{u"new.txt"_s});
     QCOMPARE(entries(dir.path()), (QStringList{u"outside"_s, u"s"_s}));
     QCOMPARE(treeOf(outside), outsideBefore);
@@ -195,10 +208,14 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("exchange");
     QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("a first replacement") << false << true << true;
-    QTest::newRow("exchanged") << true << true << true;
-    QTest::newRow("by two renames") << true << false << true;
-    QTest::newRow("by two renames, copied") << true << false << false;
+    QTest::addColumn<int>("mode");  // of the folder and its folders; 0: as made
+    QTest::newRow("a first replacement") << false << true << true << 0;
+    QTest::newRow("exchanged") << true << true << true << 0;
+    QTest::newRow("by two renames") << true << false << true << 0;
+    QTest::newRow("by two renames, copied") << true << false << false << 0;
+    QTest::newRow("exchanged, folders 700") << true << true << true << 0700;
+    QTest::newRow("by two renames, copied, folders 750") << true << false << false << 0750;
+    QTest::newRow("exchanged, folders 555") << true << true << true << 0555;
 }
 
 void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
@@ -206,9 +223,18 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
     QFETCH(bool, exists);
     QFETCH(bool, exchange);
     QFETCH(bool, hardLinks);
+    QFETCH(int, mode);
     FileSystemBack back;
     core::refuseFolderExchange(!exchange);
     core::refuseHardLinks(!hardLinks);
+    // What a folder holds, with the modes of its folders and its own.
+    const auto treeOf = [](const QString& root) {
+        QMap<QString, QByteArray> tree = testing::folderContent(root, true);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(root).constData(), &st) == 0)
+            tree.insert(u"."_s, "folder:" + QByteArray::number(st.st_mode & 07777, 8));
+        return tree;
+    };
     // Killed before each file operation: what the kill left, put right as the next start does, is the
     // old folder or the new one, with nothing beside it.
     for (int n = 1;; ++n) {
@@ -218,36 +244,47 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         const QString folder = parent + u"/新立(某项目)"_s;
         QDir().mkpath(parent);
         if (exists)
-            lay(folder, {u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s});
+            lay(folder, {u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s, u"用户/b.txt"_s});
+        for (const QString& sub : {u"材料"_s, u"用户"_s, QString()})
+            if (exists && mode != 0)
+                QVERIFY(::chmod(QFile::encodeName(folder + u'/' + sub).constData(), mode_t(mode)) == 0);
         const QMap<QString, QByteArray> before = treeOf(folder);
         QMap<QString, QByteArray> kept;
+        QMap<QString, qint64> keptTimes;
         int count = 0;
         core::setFileOperationObserver([&] {
-            if (++count == n)
+            if (++count == n) {
                 kept = treeOf(parent);
+                keptTimes = testing::folderTimes(parent);
+            }
         });
         {
             core::FolderReplacement next(folder);
             if (next.open() == core::FolderOutcome::Done && next.makeFolder(u"材料"_s)
-                && next.writeIn(u"材料/b.pdf"_s, "new") && (!exists || next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done)
-                && next.sync())
+                && next.writeIn(u"材料/b.pdf"_s, "new")
+                && (!exists
+                    || (next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done
+                        && next.take(u"用户"_s, u"用户"_s) == core::FolderOutcome::Done))
+                && next.sync()) {
+                next.leaveOut(u"gone.txt"_s);
+                next.leaveOut(u"材料/a.pdf"_s);
                 QCOMPARE(next.commit(), core::FolderOutcome::Done);
+            }
+            core::waitForFolderRemovals();
         }
         core::setFileOperationObserver({});
         const QMap<QString, QByteArray> meant = treeOf(folder);
         QVERIFY(meant.contains(u"材料/b.pdf"_s));
+        // Each folder as the one it replaced.
+        if (exists && mode != 0)
+            for (const QString& sub : {u"."_s, u"材料"_s, u"用户"_s})
+                QCOMPARE(meant.value(sub), "folder:" + QByteArray::number(mode, 8));
         QCOMPARE(entries(parent), QStringList{u"新立(某项目)"_s});
         if (count < n)
             break;
         // The kill's folder, laid out again (its files get other numbers, as on a disk mounted anew).
-        QDir(parent).removeRecursively();
-        QDir().mkpath(parent);
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-            if (it.value() == "folder")
-                QDir().mkpath(parent + u'/' + it.key());
-            else
-                writeFile(parent + u'/' + it.key(), it.value().mid(5));
-        }
+        kept.remove(u"."_s);
+        testing::layFolderContent(kept, parent, keptTimes);
         core::putRightReplacements(parent);
         const QMap<QString, QByteArray> now = treeOf(folder);
         QVERIFY2(now == before || now == meant, qPrintable(u"killed before operation %1"_s.arg(n)));
@@ -275,6 +312,14 @@ void TestFolderReplacement::putRight_data()
                                                      << QStringList{u"A:a"_s, u"N:n"_s};
     QTest::newRow("a record of another name is no record") << QStringList{u"N"_s, u"A"_s, u"R-other"_s}
                                                            << QStringList{u"A:a"_s, u"N:n"_s, u"R-other"_s};
+    // What stands under these names and is not of the kind made there goes; a link, never what it names.
+    QTest::newRow("a file in the place of the new folder goes") << QStringList{u"S"_s, u"N-file"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a link in the place of the new folder goes") << QStringList{u"S"_s, u"N-link"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a file in the place of the old folder goes") << QStringList{u"S"_s, u"A-file"_s, u"R"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a link in the place of the old folder goes") << QStringList{u"S"_s, u"A-link"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a folder in the place of the record goes") << QStringList{u"S"_s, u"R-folder"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a link in the place of the record goes") << QStringList{u"S"_s, u"R-link"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a folder in the place of what was known goes") << QStringList{u"S"_s, u"K-folder"_s} << QStringList{u"S:s"_s};
 }
 
 void TestFolderReplacement::putRight()
@@ -288,6 +333,8 @@ void TestFolderReplacement::putRight()
     // The user's own files beside it, which no putting right reads or removes.
     lay(parent, {u".velmora-notes.txt"_s, u"其他项目/a.pdf"_s});
     QFile::link(dir.path(), parent + u"/.velmora-0123456789abcdef.next"_s);
+    const QString elsewhere = dir.path() + u"/elsewhere"_s;
+    lay(elsewhere, {u"e"_s});
     for (const QString& what : laid) {
         if (what == u"S")
             lay(places.target, {u"s"_s});
@@ -299,8 +346,25 @@ void TestFolderReplacement::putRight()
             writeFile(places.record, places.name.toUtf8());
         else if (what == u"R-other")
             writeFile(places.record, "新立(另一个项目)");
+        else if (what == u"N-file")
+            writeFile(places.next, "n");
+        else if (what == u"A-file")
+            writeFile(places.old, "a");
+        else if (what == u"N-link")
+            QFile::link(elsewhere, places.next);
+        else if (what == u"A-link")
+            QFile::link(elsewhere, places.old);
+        else if (what == u"R-folder")
+            lay(places.record, {u"r"_s});
+        else if (what == u"R-link")
+            QFile::link(elsewhere + u"/e"_s, places.record);
+        else if (what == u"K-folder")
+            lay(places.next.chopped(4) + u"known"_s, {u"k"_s});
     }
     core::putRightReplacements(parent);
+    // A link goes; what it named stays.
+    QCOMPARE(entries(elsewhere), QStringList{u"e"_s});
+
     QStringList found;
     auto label = [&](const QString& path) {
         return path == places.target ? u"S"_s : path == places.next ? u"N"_s : path == places.old ? u"A"_s : u"R-other"_s;
@@ -415,6 +479,168 @@ void TestFolderReplacement::putRightBesideALinkedFolder()
     QCOMPARE(entries(places.target), QStringList{expected});
     QCOMPARE(entries(real), QStringList{u"Y"_s});
     QCOMPARE(entries(parent), QStringList{u"S"_s});
+}
+
+void TestFolderReplacement::keptWhatWasWrittenDuringIt_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("exchanged") << true << true;
+    QTest::newRow("by two renames, copied") << false << false;
+}
+
+// What the user writes into the folder after it was listed for the last time, before the swap, is in
+// the new folder: a new file under its name (a free name where the replacement wrote that name), a
+// file saved anew in place of what was taken of it, a file left out that changed; named.
+void TestFolderReplacement::keptWhatWasWrittenDuringIt()
+{
+    QFETCH(bool, exchange);
+    QFETCH(bool, hardLinks);
+    FileSystemBack back;
+    core::refuseFolderExchange(!exchange);
+    core::refuseHardLinks(!hardLinks);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(folder, {u"taken.txt"_s, u"left.txt"_s, u"written.txt"_s, u"用户/a.txt"_s, u"材料/old.pdf"_s});
+    core::FolderReplacement next(folder);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
+    QCOMPARE(next.take(u"taken.txt"_s, u"taken.txt"_s), core::FolderOutcome::Done);
+    QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
+    next.leaveOut(u"left.txt"_s);
+    next.leaveOut(u"written.txt"_s);
+    next.leaveOut(u"材料"_s);
+    QVERIFY(next.writeIn(u"written.txt"_s, "the replacement's"));
+    QVERIFY(next.sync());
+    // Meanwhile (before the first step of the swap):
+    bool written = false;
+    core::setFileOperationObserver([&] {
+        if (written)
+            return;
+        written = true;
+        writeFile(folder + u"/new.txt"_s, "new");
+        writeFile(folder + u"/用户/b.txt"_s, "b");
+        writeFile(folder + u"/taken.txt.tmp"_s, "saved again");
+        ::rename(QFile::encodeName(folder + u"/taken.txt.tmp"_s).constData(), QFile::encodeName(folder + u"/taken.txt"_s).constData());
+        writeFile(folder + u"/left.txt"_s, "changed");
+        writeFile(folder + u"/written.txt.tmp"_s, "the user's");
+        ::rename(QFile::encodeName(folder + u"/written.txt.tmp"_s).constData(), QFile::encodeName(folder + u"/written.txt"_s).constData());
+        writeFile(folder + u"/材料/c.pdf"_s, "c");
+    });
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::setFileOperationObserver({});
+    QStringList moved = next.movedIn();
+    moved.sort();
+    QCOMPARE(moved, (QStringList{u"left.txt"_s, u"new.txt"_s, u"taken.txt"_s, u"written(2).txt"_s, u"材料/c.pdf"_s, u"用户/b.txt"_s}));
+    core::waitForFolderRemovals();
+    const QMap<QString, QByteArray> expected{
+        {u"left.txt"_s, "file:changed"},
+        {u"new.txt"_s, "file:new"},
+        {u"taken.txt"_s, "file:saved again"},
+        {u"written.txt"_s, "file:the replacement's"},
+        {u"written(2).txt"_s, "file:the user's"},
+        {u"材料"_s, "folder"},
+        {u"材料/c.pdf"_s, "file:c"},
+        {u"用户"_s, "folder"},
+        {u"用户/a.txt"_s, "file:用户/a.txt"},
+        {u"用户/b.txt"_s, "file:b"},
+    };
+    QCOMPARE(treeOf(folder), expected);
+    QCOMPARE(entries(parent), QStringList{u"s"_s});
+}
+
+// Killed before each step of the old folder's removal, after a file was written during the store,
+// and put right as the next start does (the disk mounted anew: every file another number): the folder
+// is as meant with that file, and nothing is beside it.
+void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
+{
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the removal never ended");
+        QTemporaryDir dir;
+        const QString parent = dir.path() + u"/p"_s;
+        const QString folder = parent + u"/s"_s;
+        lay(folder, {u"taken.txt"_s, u"left.txt"_s, u"用户/a.txt"_s, u"材料/old.pdf"_s});
+        core::FolderReplacement next(folder);
+        QCOMPARE(next.open(), core::FolderOutcome::Done);
+        QCOMPARE(next.take(u"taken.txt"_s, u"taken.txt"_s), core::FolderOutcome::Done);
+        QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
+        next.leaveOut(u"left.txt"_s);
+        next.leaveOut(u"材料"_s);
+        QVERIFY(next.writeIn(u"list.txt"_s, "list"));
+        QVERIFY(next.sync());
+        QCOMPARE(next.commit(), core::FolderOutcome::Done);
+        // Written after the swap into the old folder by a program that still had it open.
+        const core::FolderPlaces places = core::folderPlacesFor(folder);
+        const QString old = QFileInfo::exists(places.next) ? places.next : places.old;
+        QVERIFY(QFileInfo(old).isDir());
+        writeFile(old + u"/用户/late.txt"_s, "late");
+        QMap<QString, QByteArray> kept;
+        QMap<QString, qint64> keptTimes;
+        int count = 0;
+        core::setFileOperationObserver([&] {
+            if (++count == n) {
+                kept = treeOf(parent);
+                keptTimes = testing::folderTimes(parent);
+            }
+        });
+        core::startFolderRemovals();
+        core::waitForFolderRemovals();
+        core::setFileOperationObserver({});
+        const QMap<QString, QByteArray> meant = treeOf(folder);
+        QCOMPARE(meant.value(u"用户/late.txt"_s), QByteArray("file:late"));
+        QCOMPARE(entries(parent), QStringList{u"s"_s});
+        if (count < n)
+            break;
+        testing::layFolderContent(kept, parent, keptTimes);
+        core::putRightReplacements(parent);
+        QVERIFY2(treeOf(folder) == meant, qPrintable(u"stopped before step %1"_s.arg(n)));
+        QVERIFY2(entries(parent) == QStringList{u"s"_s}, qPrintable(u"stopped before step %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+    }
+}
+
+// A replacement of a folder whose old folder is still being removed waits for the removal (the
+// removal's names beside the folder would refuse it).
+void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
+{
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << u"f%1.txt"_s.arg(i);
+    lay(folder, files);
+    {
+        core::FolderReplacement next(folder);
+        QCOMPARE(next.open(), core::FolderOutcome::Done);
+        for (const QString& name : files)
+            next.leaveOut(name);
+        QVERIFY(next.writeIn(u"one.txt"_s, "one"));
+        QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    }
+    // Each step of the removal takes a while; no step of this thread comes between two of its steps.
+    const QThread* here = QThread::currentThread();
+    QMutex mutex;
+    QList<bool> steps;  // by whom: this thread or the removal
+    core::setFileOperationObserver([&] {
+        const bool mine = QThread::currentThread() == here;
+        if (!mine)
+            QThread::msleep(10);
+        const QMutexLocker lock(&mutex);
+        steps << mine;
+    });
+    core::startFolderRemovals();
+    core::putRightReplacements(parent);
+    core::FolderReplacement next(folder);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
+    core::setFileOperationObserver({});
+    QVERIFY(steps.contains(false));
+    QVERIFY2(steps.indexOf(true) < 0 || steps.indexOf(true) > steps.lastIndexOf(false), "a step of the store came during the removal");
+    next.leaveOut(u"one.txt"_s);
+    QVERIFY(next.writeIn(u"two.txt"_s, "two"));
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::waitForFolderRemovals();
+    QCOMPARE(entries(folder), QStringList{u"two.txt"_s});
+    QCOMPARE(entries(parent), QStringList{u"s"_s});
 }
 
 void TestFolderReplacement::mountPointsRefused()
