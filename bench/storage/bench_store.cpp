@@ -1,11 +1,13 @@
 // Times a store of 16 documents of 12.5 MB (200 MB) against the same files copied with cp and each
-// copy synced with sync, on the same disk, five rounds each in turn (which goes first alternates), and
+// copy synced with sync, on the same disk, nine rounds each in turn (which goes first alternates), and
 // prints the ratio of the medians: into an empty storage folder, and over a stored submission whose
 // every document changed; and the second again on the path of a file system without hard links. The
-// goal: no more than 1.1 times as long, for the first two. Exits 1 when a goal is missed or a store did
-// not store every document.
+// user waits for the store only: the removal of the old folder that it leaves running is waited for
+// after its time is taken, and shown apart. The goal: no more than 1.1 times as long, for the first
+// two. Exits 1 when a goal is missed or a store did not store every document.
 #include "StoreSequence.h"
 #include "core/FileOperationHooks.h"
+#include "core/FolderReplacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int kDocuments = 16;
 constexpr qint64 kSize = 12'500'000;
+constexpr int kRounds = 9;
 
 bool run(const QString& program, const QStringList& arguments)
 {
@@ -36,6 +39,11 @@ double median(std::vector<double> v)
 }
 
 }  // namespace
+
+namespace core {
+// Waits until every removal of an old folder that a store left running has ended.
+void waitForFolderRemovals();
+}  // namespace core
 
 // Writes new bytes into every source, as if each document had been saved anew.
 bool changeSources(const QStringList& sources, int round)
@@ -67,11 +75,14 @@ int main(int argc, char** argv)
     run(QStringLiteral("sync"), {});
 
     // `over`: the folder holds the stored submission of the round before, whose documents all changed.
+    double removal = 0;  // the wait for the old folder's removal after the last store
     const auto timeStore = [&](std::vector<double>& times, bool over, int round) -> bool {
         if (!over)
             QDir(s.folder()).removeRecursively();
-        else if (!QFileInfo::exists(s.folder() + QStringLiteral("/VLMRN.xck")))
+        else if (!QFileInfo::exists(s.folder() + QStringLiteral("/VLMRN.xck"))) {
             s.storage.CopyAttachmentsToStorage();
+            core::waitForFolderRemovals();
+        }
         if (over && !changeSources(sources, round + 1))
             return false;
         run(QStringLiteral("sync"), {});
@@ -80,6 +91,9 @@ int main(int argc, char** argv)
         attachments::StoreReport report;
         s.storage.CopyAttachmentsToStorage(&report);
         times.push_back(t.nsecsElapsed() / 1e9);
+        t.start();
+        core::waitForFolderRemovals();
+        removal = t.nsecsElapsed() / 1e9;
         if (report.stored != kDocuments)
             std::printf("the store kept %d of %d documents\n", report.stored, kDocuments);
         return report.stored == kDocuments;
@@ -101,12 +115,13 @@ int main(int argc, char** argv)
     };
     const auto measure = [&](const char* what, bool over) -> double {
         std::vector<double> store, copy;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             const bool ok = round % 2 == 0 ? timeStore(store, over, round) && timeCopy(copy)
                                            : timeCopy(copy) && timeStore(store, over, round);
             if (!ok)
                 return -1;
-            std::printf("%s, round %d: store %.3f s, cp + sync %.3f s\n", what, round + 1, store.back(), copy.back());
+            std::printf("%s, round %d: store %.3f s (then the removal %.3f s), cp + sync %.3f s\n", what, round + 1,
+                        store.back(), removal, copy.back());
         }
         const double ratio = median(store) / median(copy);
         std::printf("%s: store / (cp + sync), medians: %.3f\n", what, ratio);
