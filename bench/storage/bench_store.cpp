@@ -40,11 +40,6 @@ double median(std::vector<double> v)
 
 }  // namespace
 
-namespace core {
-// Waits until every removal of an old folder that a store left running has ended.
-void waitForFolderRemovals();
-}  // namespace core
-
 // Writes new bytes into every source, as if each document had been saved anew.
 bool changeSources(const QStringList& sources, int round)
 {

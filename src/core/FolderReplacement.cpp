@@ -267,6 +267,10 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
         failedErrno(error);
         return fail(false);
     }
+    // The copy is on the disk: the memory that held it is given back, for the next copy to use (a
+    // store of 200 MB would otherwise take 200 MB of fresh memory, which a virtual machine may first
+    // have to get back from its host: several times as long as the copy itself).
+    ::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
     if (::close(out) != 0) {
         failedErrno(error);
         ::unlink(encoded(to).constData());
