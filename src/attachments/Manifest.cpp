@@ -2,6 +2,7 @@
 
 #include "attachments/AttachmentPaths.h"
 #include "attachments/StoreRecord.h"
+#include "attachments/StoreReport.h"
 #include "attachments/XmlTree.h"
 #include "core/LeadingNumber.h"
 #include "core/Prompter.h"
@@ -236,9 +237,11 @@ bool Manifest::load(XmlDocument& doc, const QString& path)
 
 bool Manifest::save(XmlDocument& doc, const QString& path)
 {
-    if (doc.save(path))
+    QString reason;
+    if (doc.save(path, &reason))
         return true;
-    m_prompter.message(QStringLiteral("无法保存申报材料清单文件【") + path + QStringLiteral("】,本次修改未能保存..."),
+    m_prompter.message(QStringLiteral("无法保存申报材料清单文件【") + path + QStringLiteral("】,本次修改未能保存...\r\n")
+                           + NamedReason(QStringLiteral("申报材料清单"), reason),
                        QStringLiteral("错误"), core::MsgIcon::Critical);
     return false;
 }

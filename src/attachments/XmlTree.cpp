@@ -474,8 +474,11 @@ bool XmlDocument::save(const QString& path, QString* error) const
     // file that no longer loads: such a document is not written.
     const QByteArray bytes = toBytes();
     XmlDocument check;
-    if (!check.parse(bytes, error))
+    if (!check.parse(bytes)) {
+        if (error)
+            *error = QStringLiteral("含有XML文件不能保存的字符");
         return false;
+    }
     return core::writeFileAtomically(path, bytes, error);
 }
 

@@ -83,6 +83,7 @@ public:
     QByteArray toBytes() const;
     // Writes the document atomically; false when the file could not be written, or when the document
     // would not read back (a text holding a character XML cannot carry), and then nothing is written.
+    // `error` gets the reason, in the user's words.
     bool save(const QString& path, QString* error = nullptr) const;
 
     XmlNode* root() const { return m_root.get(); }

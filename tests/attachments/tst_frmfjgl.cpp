@@ -179,39 +179,47 @@ void TestFrmFjgl::lastColumnBesideScrollBar()
 void TestFrmFjgl::headerTextsReadWhole_data()
 {
     QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("applicant");
     QTest::addColumn<QString>("folder");
     const QString project = QStringLiteral("某项目");
+    const QString applicant = QStringLiteral("某地质队");
     const QString longProject = QStringLiteral("内蒙古自治区四子王旗白乃庙地区铜多金属矿普查").repeated(3);
+    const QString longApplicant = QStringLiteral("内蒙古自治区第一地质矿产勘查开发院有限责任公司").repeated(2);
     const QString longFolder = QStringLiteral("/home/用户/勘查项目申报/内蒙古自治区四子王旗白乃庙地区铜多金属矿普查项目资料/申报附件/新立(")
                                + longProject + QStringLiteral(")");
-    QTest::newRow("short") << project << QStringLiteral("/tmp/申报附件/新立(某项目)");
-    QTest::newRow("long project name") << longProject << QStringLiteral("/tmp/申报附件/新立(某项目)");
-    QTest::newRow("long storage path") << project << longFolder;
-    QTest::newRow("both long") << longProject << longFolder;
+    const QString folder = QStringLiteral("/tmp/申报附件/新立(某项目)");
+    QTest::newRow("short") << project << applicant << folder;
+    QTest::newRow("long project name") << longProject << applicant << folder;
+    QTest::newRow("long applicant") << project << longApplicant << folder;
+    QTest::newRow("long storage path") << project << applicant << longFolder;
+    QTest::newRow("all long") << longProject << longApplicant << longFolder;
 }
 
 void TestFrmFjgl::headerTextsReadWhole()
 {
-    // The project name and the storage path lie beside the header's other texts, never under them,
-    // and show whole within their boxes: a text too long for its box shows cut short with an
-    // ellipsis, and whole in the tooltip.
+    // The project name, the applicant and the storage path lie beside the header's other texts,
+    // never under them, and show whole within their boxes: a text too long for its box shows cut
+    // short with an ellipsis, and whole in the tooltip.
     QFETCH(QString, project);
+    QFETCH(QString, applicant);
     QFETCH(QString, folder);
     ManagerFixture f;
     f.state.AnnexProject = project;
+    f.state.AnnexApplicant = applicant;
     f.state.AnnexFolder = folder;
     f.manager.load();
     FrmFjgl dialog(f.manager);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(f.manager.project, project);
+    QCOMPARE(f.manager.applicant, applicant);
     QCOMPARE(f.manager.folder, folder);
 
     auto* head = dialog.findChild<QGroupBox*>();
     QVERIFY(head);
     const QList<QLabel*> labels = head->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     QStringList faults;
-    for (const QString& whole : {project, folder}) {
+    for (const QString& whole : {project, applicant, folder}) {
         QLabel* shows = nullptr;
         for (QLabel* l : labels)
             if (l->text() == whole || l->toolTip() == whole)

@@ -1,14 +1,19 @@
-// A full disk during the attachment saves: an edit of the working manifest through the manager, and
-// a store into the storage folder. Every file keeps its previous bytes or gets its complete new ones,
-// and a file that could not be written is reported.
+// A full disk during the attachment saves: an edit of the working manifest through the manager (also
+// on a read-only disk or folder), and a store into the storage folder. Every file keeps its previous
+// bytes or gets its complete new ones, and a file that could not be written is reported, with why.
 #include "AttachmentFixture.h"
 #include "FileSizeLimit.h"
+#include "MountedDisk.h"
+#include "PermissionsApply.h"
 #include "core/AtomicFile.h"
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace testing;
 using namespace attachments;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -61,19 +66,43 @@ private slots:
 
 void TestFullDisk::manifestEdit_data()
 {
+    // A limit on the size of a file stands for a disk with that much room left; the full and the
+    // read-only disk are small disks of their own.
     QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("trouble");
     QTest::addColumn<int>("room");
-    for (const char* edit : {"清除附件", "链接文件"})
-        for (const int room : {0, 100, 4096, 9000}) {
-            QTest::addRow("%s, room for %d bytes", edit, room) << QString::fromUtf8(edit) << room;
-        }
+    QTest::addColumn<QString>("reason");
+    for (const char* edit : {"清除附件", "链接文件"}) {
+        for (const int room : {0, 100, 4096, 9000})
+            QTest::addRow("%s, room for %d bytes", edit, room)
+                << QString::fromUtf8(edit) << u"limit"_s << room << u"文件太大"_s;
+        QTest::addRow("%s, full disk", edit) << QString::fromUtf8(edit) << u"full disk"_s << 0 << u"磁盘空间不足"_s;
+        QTest::addRow("%s, read-only disk", edit)
+            << QString::fromUtf8(edit) << u"read-only disk"_s << 0 << u"只读文件系统"_s;
+        QTest::addRow("%s, folder without write permission", edit)
+            << QString::fromUtf8(edit) << u"read-only folder"_s << 0 << u"没有访问权限"_s;
+    }
 }
 
 void TestFullDisk::manifestEdit()
 {
+    // The working manifest keeps its bytes, and the message says why it could not be saved.
     QFETCH(QString, edit);
+    QFETCH(QString, trouble);
     QFETCH(int, room);
+    QFETCH(QString, reason);
     DiskFixture f;
+    std::optional<MountedDisk> disk;
+    if (trouble.endsWith(u"disk"_s)) {
+        // The program folder, with the working manifest, on the small disk.
+        disk.emplace(256 * 1024);
+        QVERIFY(disk->active());
+        const QString program = disk->path() + u"/程序"_s;
+        QVERIFY(QDir().mkpath(program + u"/xmlmb"_s));
+        const QString templ = u"xmlmb/"_s + f.state.KindKey[f.state.CurrentKind] + u".xml"_s;
+        QVERIFY(QFile::copy(f.state.programPath(templ), program + u'/' + templ));
+        f.state.programFolder = program;
+    }
     f.link(QStringLiteral("XL01"), f.document(QStringLiteral("s.pdf"), 10));
     const QByteArray before = readFile(f.working());
     QVERIFY(before.size() > room);
@@ -82,20 +111,39 @@ void TestFullDisk::manifestEdit()
     f.manager.clickEntry(0, 0);
     f.prompter.asked.clear();
     f.prompter.fileAnswers.enqueue(f.document(QStringLiteral("other.pdf"), 20));
+    if (trouble == u"full disk"_s) {
+        QFile filler(disk->path() + u"/filler"_s);
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    if (trouble == u"read-only disk"_s)
+        QVERIFY(disk->makeReadOnly());
+    const QString folder = QFileInfo(f.working()).path();
+    const QFileDevice::Permissions open = QFile::permissions(folder);
+    if (trouble == u"read-only folder"_s)
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     {
-        FileSizeLimit limit{rlim_t(room)};
-        QVERIFY(limit.active());
+        std::optional<FileSizeLimit> limit;
+        if (trouble == u"limit"_s) {
+            limit.emplace(rlim_t(room));
+            QVERIFY(limit->active());
+        }
+        PermissionsApply permissions;  // also when the test runs as root
+        QVERIFY(permissions.active());
         if (edit == QLatin1String("清除附件"))
             f.manager.clearLink();  // answered Yes
         else
             f.manager.clickEntry(0, 4);
     }
+    if (trouble == u"read-only folder"_s)
+        QVERIFY(QFile::setPermissions(folder, open));
     QCOMPARE(readFile(f.working()), before);
     QVERIFY(!f.prompter.asked.isEmpty());
-    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("无法保存申报材料清单文件【")),
-             qPrintable(f.prompter.lastText()));
-    QCOMPARE(QDir(QFileInfo(f.working()).path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QFileInfo(f.working()).fileName()});
+    QCOMPARE(f.prompter.lastText(),
+             u"无法保存申报材料清单文件【"_s + f.working() + u"】,本次修改未能保存...\r\n申报材料清单："_s + reason);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(f.working()).fileName()});
 }
 
 void TestFullDisk::store_data()

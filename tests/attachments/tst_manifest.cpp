@@ -286,15 +286,16 @@ void TestManifest::textsXmlCannotCarryAreRefused_data()
 
 void TestManifest::textsXmlCannotCarryAreRefused()
 {
-    // A link that the manifest could not carry is not written: the save is reported as failed and
-    // the manifest stays as it was and readable, its other links kept.
+    // A link that the manifest could not carry is not written: the save is reported as failed, with
+    // why, and the manifest stays as it was and readable, its other links kept.
     QFETCH(QString, url);
     AttachmentFixture f;
     f.manifest.EnsureManifest();
     QVERIFY(f.manifest.saveWjlbUrl(QStringLiteral("XL02"), QStringLiteral("1"), QStringLiteral("/home/a/map.pdf")));
     const QByteArray before = readFile(f.working());
     QVERIFY(!f.manifest.saveWjlbUrl(QStringLiteral("XL01"), QStringLiteral("1"), url));
-    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("无法保存申报材料清单文件【")));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("无法保存申报材料清单文件【") + f.working()
+                                        + QStringLiteral("】,本次修改未能保存...\r\n申报材料清单：含有XML文件不能保存的字符"));
     QCOMPARE(readFile(f.working()), before);
     MaterialInfo material;
     QVERIFY(f.manifest.readMaterial(QStringLiteral("XL02"), material));

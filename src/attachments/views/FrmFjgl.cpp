@@ -81,12 +81,13 @@ FrmFjgl::FrmFjgl(AttachmentManager& manager, QWidget* parent) : QDialog(parent),
     auto* head = new QGroupBox(QStringLiteral(" 申报材料基本信息 "), this);
     place(head, 90, 120, 10845, 1125);
     label(head, QStringLiteral("项目名称："), 150, 270, 1170);
-    // The project name ends where "总文件大小：" begins; a longer name, and a longer storage path, show
-    // cut short, whole in their tooltips.
+    // The project name ends where "总文件大小：" begins and the applicant where " 填报日期 ：" does; a
+    // longer name or applicant, and a longer storage path, show cut short, whole in their tooltips.
     m_project = new ElidedLabel(Qt::ElideRight, head);
     place(m_project, 1320, 270, 7620 - 1320, 255);
     label(head, QStringLiteral("申 请 人："), 150, 540, 1170);
-    m_applicant = label(head, manager.applicant, 1320, 540, 6405);
+    m_applicant = new ElidedLabel(Qt::ElideRight, head);
+    place(m_applicant, 1320, 540, 7620 - 1320, 255);
     label(head, QStringLiteral(" 填报日期 ："), 7620, 540, 1170);
     m_date = label(head, manager.date, 8790, 540, 1575);
     m_date->setAlignment(Qt::AlignCenter);
@@ -282,7 +283,7 @@ void FrmFjgl::refresh()
     m_filling = true;
     setWindowTitle(m_manager.caption);
     m_project->setWholeText(m_manager.project);
-    m_applicant->setText(m_manager.applicant);
+    m_applicant->setWholeText(m_manager.applicant);
     m_date->setText(m_manager.date);
     m_folder->setWholeText(m_manager.folder);
     m_total->setText(m_manager.total);

@@ -42,7 +42,7 @@ private:
 
     AttachmentManager& m_manager;
     ElidedLabel* m_project = nullptr;
-    QLabel* m_applicant = nullptr;
+    ElidedLabel* m_applicant = nullptr;
     QLabel* m_date = nullptr;
     ElidedLabel* m_folder = nullptr;
     QLabel* m_total = nullptr;
