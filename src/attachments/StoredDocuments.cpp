@@ -167,6 +167,16 @@ StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString&
 
 StoredDocuments::~StoredDocuments() = default;
 
+void StoredDocuments::readStoresMaterials()
+{
+    XmlDocument templ;
+    if (LoadManifest(templ, ManifestTemplatePath(m_state, m_kind)))
+        for (XmlNode* m : MaterialsOf(templ))
+            m_storesMaterials.insert(ChildText(*m, QStringLiteral("fjmc")));
+    for (const auto& claim : std::as_const(m_oldClaims))
+        m_storesMaterials.insert(claim.first);
+}
+
 void StoredDocuments::readOldClaims()
 {
     XmlDocument old;
@@ -315,6 +325,7 @@ void StoredDocuments::plan(XmlDocument& manifest)
 {
     m_manifest = &manifest;
     readOldClaims();
+    readStoresMaterials();
     readEntries(manifest);
     for (Material& m : m_materials)
         decide(m);
@@ -446,8 +457,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     const QString below = canonical(sub) + QLatin1Char('/');
     for (const QString& source : std::as_const(m_sources))
         sources = sources || source.startsWith(below);
-    // A sub-folder left without documents goes, unless a file some entry links to is in it.
+    // A sub-folder of the store's left without documents goes, unless a file some entry links to is in
+    // it; any other is the user's, taken as it is.
     if (!documents && !sources) {
+        if (!m_storesMaterials.contains(material))
+            return takeNamed(next, material, material, error);
         next.leaveOut(material);
         return Outcome::Done;
     }
@@ -516,7 +530,8 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
             *error = blocked.join(QStringLiteral("\r\n"));
         return Outcome::Failed;
     }
-    for (const QString& name : entriesOf(m_folder)) {
+    // (A storage folder that is a link: the folder it leads to, which the replacement takes from.)
+    for (const QString& name : entriesOf(core::folderPlacesFor(m_folder).target)) {
         if (materials.contains(name))
             continue;
         // (The earlier ones: written anew.)
@@ -548,9 +563,9 @@ StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, S
     if (taken != Outcome::Done)
         return taken;
     // A sub-folder made for a copy that then failed, and that got nothing else, is no sub-folder of
-    // the store.
+    // the store (an empty folder of the user's under its name stays).
     for (const Material& m : m_materials)
-        if (m.ownSub)
+        if (m.ownSub && (m_storesMaterials.contains(m.name) || !QFileInfo::exists(m.sub)))
             next.removeEmptyFolder(m.name);
     for (Material& m : m_materials) {
         int count = 0;

@@ -4,8 +4,9 @@
 // sub-folder under its standard name; an entry's own copy whose standard name changed (the entry
 // renumbered or renamed) is taken in under its new name; an entry whose document cannot be stored
 // keeps its own earlier copy, or is left out; the copies of entries that were deleted or unlinked are
-// not taken, nor a sub-folder left without documents, nor a file whose name differs from a stored
-// document's only in letter case. Everything else in the folder is the user's and is taken as it is.
+// not taken, nor a sub-folder of the store's left without documents, nor a file whose name differs from
+// a stored document's only in letter case. Everything else in the folder is the user's and is taken as
+// it is; a storage folder that is a link is read and replaced where it leads.
 // The manifest's links become the stored names ("Local:\\name") and each material's count the number
 // of documents it holds.
 //
@@ -69,6 +70,10 @@ private:
     struct Material;
 
     void readOldClaims();
+    // The materials whose sub-folder is the store's: those the kind's template names, and those the
+    // folder's stored manifest holds documents of. A sub-folder under any other name (a material of a
+    // manifest read from elsewhere) that gets no document is the user's, taken as it is.
+    void readStoresMaterials();
     void readEntries(XmlDocument& manifest);
     void decide(Material& m);
     Outcome place(core::FolderReplacement& next, Material& m, StoreReport& report, QString* error);
@@ -90,6 +95,7 @@ private:
     bool m_linkFolderIsThis = false;
     bool m_linkedElsewhere = false;
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name in the previous stored manifest
+    QSet<QString> m_storesMaterials;               // see readStoresMaterials
     QSet<QString> m_sources;                       // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;

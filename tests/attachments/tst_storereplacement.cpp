@@ -31,6 +31,30 @@ QString asked(const ScriptedPrompter& prompter)
     return texts.join(u"\n---\n"_s);
 }
 
+// Adds to a stored manifest a material 我的资料 with one entry, linked to `url` ("" for none).
+bool addMaterial(const QString& manifestPath, const QString& url)
+{
+    attachments::XmlDocument doc;
+    if (!doc.load(manifestPath))
+        return false;
+    attachments::XmlNode* attachments = doc.root()->firstDescendant(u"attachments"_s);
+    if (!attachments)
+        return false;
+    attachments::XmlNode* material = attachments->appendElement(u"attachment"_s);
+    material->setAttribute(u"fjid"_s, u"ZZ01"_s);
+    material->appendElement(u"fjxh"_s)->setText(u"99"_s);
+    material->appendElement(u"fjmc"_s)->setText(u"我的资料"_s);
+    material->appendElement(u"dzjs"_s)->setText(url.isEmpty() ? u"0"_s : u"1"_s);
+    material->appendElement(u"fjms"_s);
+    attachments::XmlNode* file = material->appendElement(u"fileList"_s)->appendElement(u"file"_s);
+    file->appendElement(u"fileXh"_s)->setText(u"1"_s);
+    file->appendElement(u"fileName"_s)->setText(u"资料一"_s);
+    file->appendElement(u"fileTitle"_s)->setText(u"资料一"_s);
+    file->appendElement(u"fileUrl"_s)->setText(url);
+    file->appendElement(u"filems"_s);
+    return doc.save(manifestPath);
+}
+
 // A stored submission of three documents: 申请登记书 and two of 其他材料.
 void storeThree(StoreSequence& s)
 {
@@ -64,6 +88,10 @@ private slots:
     void newFolderCannotBeMade();
     void unreadableFolderOfTheUser();
     void writtenDuringTheStore();
+    void linkedStorageFolder_data();
+    void linkedStorageFolder();
+    void usersFolderNamedByAnOpenedManifest_data();
+    void usersFolderNamedByAnOpenedManifest();
 };
 
 // The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
@@ -454,6 +482,101 @@ void TestStoreReplacement::writtenDuringTheStore()
     QVERIFY2(text.startsWith(u"保存成功!"_s) && text.contains(u"保存期间写入存储目录的以下文件已保留在其中：\r\n"_s)
                  && text.contains(u"扫描件.pdf"_s) && text.contains(u"说明.txt"_s),
              qPrintable(text));
+void TestStoreReplacement::linkedStorageFolder_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("no edit") << false;
+    QTest::newRow("a document replaced") << true;
+}
+
+// The storage folder a link to a folder elsewhere: the stored submission opened and stored again
+// leaves the link, and in the folder it leads to the user's files and folders at its top level and in
+// a material's folder stay; nothing is left beside either.
+void TestStoreReplacement::linkedStorageFolder()
+{
+    QFETCH(bool, edited);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    const QString elsewhere = dir.path() + u"/elsewhere"_s;
+    const QString real = elsewhere + u"/存储"_s;
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().rename(s.folder(), real));
+    QVERIFY(QFile::link(real, s.folder()));
+    writeFile(real + u"/用户.txt"_s, "mine");
+    writeFile(real + u"/我的目录/d.txt"_s, "d");
+    writeFile(real + u"/其他材料/草稿.docx"_s, "draft");
+    const StoreSequence::Tree before = StoreSequence::treeOf(real);
+    QVERIFY(s.reopen(false));
+    if (edited)
+        s.link(StoreSequence::Other, 0, u"doc"_s);
+    s.prompter.asked.clear();
+    s.save();
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QCOMPARE(QFileInfo(s.folder()).symLinkTarget(), real);
+    const StoreSequence::Tree after = StoreSequence::treeOf(real);
+    if (!edited) {
+        QCOMPARE(after.keys(), before.keys());
+        QCOMPARE(after, before);
+    } else {
+        QCOMPARE(after.value(u"用户.txt"_s), QByteArray("file:mine"));
+        QCOMPARE(after.value(u"我的目录/d.txt"_s), QByteArray("file:d"));
+        QCOMPARE(after.value(u"其他材料/草稿.docx"_s), QByteArray("file:draft"));
+        const QString replaced = s.claims()[StoreSequence::Other].value(0);
+        QVERIFY2(replaced.endsWith(u".doc"_s), qPrintable(replaced));
+        QCOMPARE(after.value(u"其他材料/"_s + replaced), "file:" + s.entry(StoreSequence::Other, 0).bytes);
+    }
+    QCOMPARE(s.besideFolder(), QStringList());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{u"存储"_s});
+}
+
+void TestStoreReplacement::usersFolderNamedByAnOpenedManifest_data()
+{
+    QTest::addColumn<bool>("storedThere");
+    QTest::newRow("the opened manifest alone names it") << false;
+    QTest::newRow("this folder's stored manifest names it, its document unlinked") << true;
+}
+
+// A stored submission opened from a copy elsewhere whose manifest names a material 我的资料 that this
+// folder's stored manifest and the kind's template do not: the user's folder of that name in the
+// storage folder is the user's, and stays with its files, store after store. Once a store of this
+// folder kept a document there, the folder is the store's: left without documents, it goes.
+void TestStoreReplacement::usersFolderNamedByAnOpenedManifest()
+{
+    QFETCH(bool, storedThere);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    storeThree(s);
+    const QString mine = s.folder() + u"/我的资料"_s;
+    QVERIFY(s.reopen(true));
+    QString url;
+    if (storedThere) {
+        url = u"Local:\\\\资料一.pdf"_s;
+        writeFile(s.copyFolder() + u"/我的资料/资料一.pdf"_s, "the copy's document");
+    }
+    QVERIFY(addMaterial(s.copyFolder() + u"/VLMRN.xck"_s, url));
+    QVERIFY(s.reopen(true, true));
+    if (!storedThere)
+        writeFile(mine + u"/d.txt"_s, "the user's");
+    s.save();
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    if (storedThere) {
+        QCOMPARE(readFile(mine + u"/资料一.pdf"_s), QByteArray("the copy's document"));
+        QCOMPARE(s.manager.materials.value(16).cells[1], u"我的资料"_s);
+        s.manager.selectMaterial(16);
+        s.manager.entryRow = 0;
+        s.manager.clearLink();
+    }
+    s.prompter.asked.clear();
+    s.save();
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    if (storedThere) {
+        QVERIFY(!QFileInfo::exists(mine));
+    } else {
+        QCOMPARE(StoreSequence::treeOf(mine), (StoreSequence::Tree{{u"d.txt"_s, "file:the user's"}}));
+    }
+    QCOMPARE(s.besideFolder(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestStoreReplacement)
