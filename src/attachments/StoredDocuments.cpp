@@ -97,6 +97,17 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Makes the folder `relative` in the replacement; the reason of a failure names it.
+bool makeFolderNamed(core::FolderReplacement& next, const QString& relative, QString* error)
+{
+    QString reason;
+    if (next.makeFolder(relative, &reason))
+        return true;
+    if (error)
+        *error = NamedReason(relative, reason);
+    return false;
+}
+
 StoredDocuments::Outcome outcomeOf(core::FolderOutcome outcome)
 {
     switch (outcome) {
@@ -351,7 +362,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             held.insert(folded(name));
     QSet<QString> outcomes;
     QVector<Entry*> fallback;  // entries whose document could not be given its planned name
-    auto folderMade = [&]() { return next.makeFolder(m.name, error); };
+    auto folderMade = [&]() { return makeFolderNamed(next, m.name, error); };
     // Each entry's document under the name the plan gives it.
     for (Entry& e : m.entries) {
         if (e.final.isEmpty() || !e.placed())
@@ -485,7 +496,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
             next.leaveOut(material + QLatin1Char('/') + name);
             continue;
         }
-        if (!next.makeFolder(material, error))
+        if (!makeFolderNamed(next, material, error))
             return Outcome::Failed;
         const QString relative = material + QLatin1Char('/') + name;
         if (const Outcome taken = takeNamed(next, relative, relative, error); taken != Outcome::Done)

@@ -625,21 +625,18 @@ bool isReplacement(const QString& folder, const Known& known)
     return true;
 }
 
-// Settles the replacement `hash` in `parent` (see putRightReplacements). `ours`: a folder there has
-// that hash, so its names are the replacement's.
-void putRight(const QString& parent, const QString& hash, bool ours)
+// Settles the replacement `hash` in `parent` (see putRightReplacements).
+void putRight(const QString& parent, const QString& hash)
 {
     const QString base = parent + QStringLiteral("/.velmora-") + hash;
     const QString next = base + QStringLiteral(".next");
     const QString old = base + QStringLiteral(".old");
     const QString record = base + QStringLiteral(".name");
     const QString knownRecord = base + QStringLiteral(".known");
-    if (ours) {
-        dropUnlike(next, true);
-        dropUnlike(old, true);
-        dropUnlike(record, false);
-        dropUnlike(knownRecord, false);
-    }
+    dropUnlike(next, true);
+    dropUnlike(old, true);
+    dropUnlike(record, false);
+    dropUnlike(knownRecord, false);
     const QString name = recordedName(record, hash);
     const QString target = parent + QLatin1Char('/') + name;
     bool hasNext = isRealFolder(next);
@@ -654,19 +651,20 @@ void putRight(const QString& parent, const QString& hash, bool ours)
         hasNext = false;
         hasTarget = true;
     }
-    // The replacement is in place when the folder is the one it recorded as its own: what lies aside
-    // is the old folder, to be removed as the commit would have.
     Known known;
     struct stat placed {};
     const bool recorded = hasTarget && readKnown(knownRecord, &known) && lstatOf(target, &placed);
+    // The old folder aside once the replacement is in place: removed as the commit would have, by what
+    // was known of it. A replacement beside the folder is one that was not swapped in, but right after
+    // an exchange of the two names, before the old folder was renamed aside: the folder is then the one
+    // the replacement recorded as its own (by the files written into it anew; by its number where it has
+    // none, as a disk mounted anew may give its number to another folder).
     const bool sameNumbers = recorded && qulonglong(placed.st_dev) == known.device && qulonglong(placed.st_ino) == known.number;
-    // (By its number only where it has no file of its own: a disk mounted anew may give its number to
-    // another folder.)
-    const bool swapped = recorded && (known.marks.isEmpty() ? sameNumbers : isReplacement(target, known));
+    const bool nextIsOld = recorded && (known.marks.isEmpty() ? sameNumbers : isReplacement(target, known));
     for (const QString& aside : {next, old}) {
         if (aside == next ? !hasNext : !hasOld)
             continue;
-        if (swapped) {
+        if (aside == next ? nextIsOld : recorded) {
             struct stat st {};
             // (Its files are judged by size and last change: their numbers may have changed with the disk.)
             if (!lstatOf(aside, &st) || !settleOld(aside, target, known, true, false, nullptr, st.st_dev)
@@ -691,6 +689,11 @@ std::mutex removalMutex;
 std::condition_variable removalEnded;
 QList<PendingRemoval> pendingRemovals;
 int runningRemovals = 0;
+
+// A program that ends while a removal runs waits for it (the removal uses what is destroyed then).
+struct RemovalsAtExit {
+    ~RemovalsAtExit() { waitForFolderRemovals(); }
+} removalsAtExit;
 
 void queueRemoval(const QString& parent, const QString& hash)
 {
@@ -817,8 +820,13 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
     const QString source = m_places.target + QLatin1Char('/') + from;
     const QString target = m_places.next + QLatin1Char('/') + to;
     struct stat st {};
-    if (!lstatOf(source, &st))
-        return errno == ENOENT ? FolderOutcome::Done : (failedErrno(error), FolderOutcome::Failed);
+    if (!lstatOf(source, &st)) {
+        if (errno == ENOENT)
+            return FolderOutcome::Done;
+        const bool unreadable = errno == EACCES;
+        failedErrno(error);
+        return unreadable ? FolderOutcome::Unreadable : FolderOutcome::Failed;
+    }
     if (st.st_dev != m_device)
         return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
     if (S_ISDIR(st.st_mode)) {
@@ -891,7 +899,10 @@ void FolderReplacement::leaveOut(const QString& from)
     if (!lstatOf(source, &st))
         return;
     if (!S_ISDIR(st.st_mode)) {
-        m_known.insert(from, {signatureOf(st), false});
+        // (What was taken under its own name stays so: a file saved anew meanwhile takes its place.)
+        const auto taken = m_known.constFind(from);
+        if (taken == m_known.cend() || !taken->second)
+            m_known.insert(from, {signatureOf(st), false});
         return;
     }
     // (A folder on another disk is never the store's to remove.)
@@ -1027,7 +1038,10 @@ FolderOutcome FolderReplacement::commit(QString* error)
                 return failedErrno(error), FolderOutcome::Failed;
         }
         if (exchanged) {
-            oldFolder = m_places.next;
+            // The old folder goes aside under its own name at once: there it is the old folder for
+            // sure, whatever its files and number.
+            QString ignored;
+            oldFolder = renameEntry(m_places.next, m_places.old, &number, &ignored) ? m_places.old : m_places.next;
         } else {
             if (!renameEntry(m_places.target, m_places.old, &number, error))
                 return isMountBoundary(number) ? FolderOutcome::MountPoint : FolderOutcome::Failed;
@@ -1117,7 +1131,6 @@ void putRightReplacements(const QString& folder)
     if (parent.isEmpty() || !isRealFolder(parent))
         return;
     QSet<QString> hashes;
-    QSet<QString> folders;  // the hashes of the names there
     QStringList links;
     for (const QString& name : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = placeName().match(name);
@@ -1125,32 +1138,32 @@ void putRightReplacements(const QString& folder)
             hashes.insert(match.captured(1));
             continue;
         }
-        folders.insert(hashOf(name));
         if (QFileInfo(parent + QLatin1Char('/') + name).isSymLink())
             links << name;
     }
     for (const QString& hash : std::as_const(hashes))
-        putRight(parent, hash, folders.contains(hash) || !recordedName(parent + QStringLiteral("/.velmora-") + hash + QStringLiteral(".name"), hash).isEmpty());
+        putRight(parent, hash);
     // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor).
     for (const QString& name : std::as_const(links)) {
         const FolderPlaces places = folderPlacesFor(parent + QLatin1Char('/') + name);
         if (places.parent != parent && isRealFolder(places.parent))
-            putRight(places.parent, hashOf(places.name), true);
+            putRight(places.parent, hashOf(places.name));
     }
 }
 
 void startFolderRemovals()
 {
-    const QList<PendingRemoval> jobs = takePendingRemovals();
-    if (jobs.isEmpty())
-        return;
+    QList<PendingRemoval> jobs;
     {
         const std::lock_guard<std::mutex> lock(removalMutex);
+        jobs.swap(pendingRemovals);
+        if (jobs.isEmpty())
+            return;
         ++runningRemovals;
     }
     std::thread([jobs] {
         for (const PendingRemoval& job : jobs)
-            putRight(job.parent, job.hash, true);
+            putRight(job.parent, job.hash);
         const std::lock_guard<std::mutex> lock(removalMutex);
         --runningRemovals;
         removalEnded.notify_all();
@@ -1160,7 +1173,7 @@ void startFolderRemovals()
 void waitForFolderRemovals()
 {
     for (const PendingRemoval& job : takePendingRemovals())
-        putRight(job.parent, job.hash, true);
+        putRight(job.parent, job.hash);
     std::unique_lock<std::mutex> lock(removalMutex);
     removalEnded.wait(lock, [] { return runningRemovals == 0; });
 }

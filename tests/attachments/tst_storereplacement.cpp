@@ -459,6 +459,9 @@ void TestStoreReplacement::writtenDuringTheStore()
     StoreSequence s(dir.path());
     storeThree(s);
     writeFile(s.folder() + u"/说明.txt"_s, "notes");
+    QVERIFY(s.reopen(false));
+    const QString kept = s.folder() + u"/申请登记书/"_s + s.claims()[StoreSequence::Fixed].value(0);
+    QVERIFY(QFileInfo(kept).isFile());
     s.link(StoreSequence::Other, 0);
     // Once the store recorded what it knows of the folder (just before the swap):
     bool written = false;
@@ -470,6 +473,9 @@ void TestStoreReplacement::writtenDuringTheStore()
         writeFile(s.folder() + u"/说明.txt.new"_s, "notes, saved again");
         QFile::remove(s.folder() + u"/说明.txt"_s);
         QFile::rename(s.folder() + u"/说明.txt.new"_s, s.folder() + u"/说明.txt"_s);
+        // A stored document the store keeps, saved anew by the user's editor.
+        writeFile(kept + u".new"_s, "entry 1 version 99\nedited");
+        ::rename(QFile::encodeName(kept + u".new"_s).constData(), QFile::encodeName(kept).constData());
     });
     s.prompter.asked.clear();
     s.save();
@@ -477,11 +483,14 @@ void TestStoreReplacement::writtenDuringTheStore()
     QVERIFY(written);
     QCOMPARE(readFile(s.folder() + u"/扫描件.pdf"_s), QByteArray("scan"));
     QCOMPARE(readFile(s.folder() + u"/说明.txt"_s), QByteArray("notes, saved again"));
+    QCOMPARE(readFile(kept), QByteArray("entry 1 version 99\nedited"));
     QCOMPARE(s.besideFolder(), QStringList());
     const QString text = s.prompter.lastText();
     QVERIFY2(text.startsWith(u"保存成功!"_s) && text.contains(u"保存期间写入存储目录的以下文件已保留在其中：\r\n"_s)
                  && text.contains(u"扫描件.pdf"_s) && text.contains(u"说明.txt"_s),
              qPrintable(text));
+}
+
 void TestStoreReplacement::linkedStorageFolder_data()
 {
     QTest::addColumn<bool>("edited");

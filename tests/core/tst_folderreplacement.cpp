@@ -314,6 +314,8 @@ void TestFolderReplacement::putRight_data()
                                                            << QStringList{u"A:a"_s, u"N:n"_s, u"R-other"_s};
     // What stands under these names and is not of the kind made there goes; a link, never what it names.
     QTest::newRow("a file in the place of the new folder goes") << QStringList{u"S"_s, u"N-file"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a file in the place of the new folder of a folder not made yet goes") << QStringList{u"N-file"_s}
+                                                                                      << QStringList{};
     QTest::newRow("a link in the place of the new folder goes") << QStringList{u"S"_s, u"N-link"_s} << QStringList{u"S:s"_s};
     QTest::newRow("a file in the place of the old folder goes") << QStringList{u"S"_s, u"A-file"_s, u"R"_s} << QStringList{u"S:s"_s};
     QTest::newRow("a link in the place of the old folder goes") << QStringList{u"S"_s, u"A-link"_s} << QStringList{u"S:s"_s};
@@ -376,7 +378,8 @@ void TestFolderReplacement::putRight()
             found << label(path);
     found.sort();
     QCOMPARE(found, after);
-    QVERIFY(QFileInfo(parent + u"/.velmora-0123456789abcdef.next"_s).isSymLink());
+    // Every such name there is the program's: a link under one goes, not what it names.
+    QVERIFY(!QFileInfo::exists(parent + u"/.velmora-0123456789abcdef.next"_s) && QFileInfo(dir.path()).isDir());
     QCOMPARE(readFile(parent + u"/.velmora-notes.txt"_s), QByteArray(".velmora-notes.txt"));
     QCOMPARE(readFile(parent + u"/其他项目/a.pdf"_s), QByteArray("其他项目/a.pdf"));
     QVERIFY(QFileInfo::exists(dir.path() + u"/申报附件"_s));

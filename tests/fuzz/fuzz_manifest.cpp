@@ -25,6 +25,7 @@
 #include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
+#include "core/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
 
@@ -375,6 +376,8 @@ void run(Session& s, Script& script)
                 break;
             const QByteArray before = fileIdentity(s.stored());
             op == Store ? void(s.storage.CopyAttachmentsToStorage()) : m.save();
+            // (The old storage folder's removal, which a store leaves to run after it.)
+            core::waitForFolderRemovals();
             s.requireStoredSound(before);
             break;
         }
