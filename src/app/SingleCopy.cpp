@@ -46,26 +46,51 @@ LockFileState lockFileState(const QString& path)
     return state;
 }
 
-// Whether a lock file's holder runs on another machine: QLockFile writes the holder's process id,
-// its program name, its host name and then the machine's unique id, one a line.
-bool namesOtherMachine(const QString& machine, const QByteArray& content)
-{
-    if (!machine.isEmpty() && machine != QSysInfo::machineHostName())
-        return true;
-    const QByteArray id = content.split('\n').value(3);
-    return !id.isEmpty() && id != QSysInfo::machineUniqueId();
-}
+// What a lock file says of the machine its holder runs on. QLockFile writes the holder's process id,
+// its program name, its host name, the machine's unique id and its boot id, each followed by a line
+// end; a power cut or a full disk while it is written leaves any beginning of that. A host name or
+// machine id cut short (no line end after it) is this machine's when it is a beginning of this
+// machine's; QLockFile reads it without its last character (taken for the line end) and would judge
+// by what the cut left of it.
+struct LockMachine {
+    bool other = false;  // another host or another machine id
+    bool whole = false;  // the machine id's line end is there: QLockFile reads the lock as written
+    QString host;        // the host name as the file has it, cut or whole
+};
 
-// Whether a lock file is this machine's, cut short after its host name (a power cut or a full disk
-// while it was written): its host name is this machine's, and the machine id after it has no line
-// end, cut inside or missing. QLockFile reads what is left as another machine's (it takes the last
-// character of a line for its line end).
-bool cutShortOnThisMachine(const QByteArray& content)
+LockMachine lockMachine(const QByteArray& content)
 {
     const QList<QByteArray> lines = content.split('\n');
-    // (A machine of the same host name with another id, as a cloned one, is another machine.)
-    return lines.size() >= 3 && lines.size() <= 4 && lines[2] == QSysInfo::machineHostName().toUtf8()
-           && (lines.size() == 3 || QSysInfo::machineUniqueId().startsWith(lines[3]));
+    const auto differs = [&lines](int line, const QByteArray& thisMachines) {
+        if (line >= lines.size())
+            return false;  // cut before this line
+        return line + 1 < lines.size() ? lines[line] != thisMachines : !thisMachines.startsWith(lines[line]);
+    };
+    LockMachine machine;
+    machine.other = differs(2, QSysInfo::machineHostName().toUtf8()) || differs(3, QSysInfo::machineUniqueId());
+    machine.whole = lines.size() > 4;
+    machine.host = QString::fromUtf8(lines.value(2));
+    return machine;
+}
+
+// What a start makes of a lock file that it cannot take at once.
+enum class LockSays {
+    NoHolder,      // nothing QLockFile can read (empty, as a copy that has just made it, or garbled), or
+                   // this machine's cut short: removed when no live holder keeps it
+    HeldHere,      // this machine's, whole: QLockFile has judged its holder
+    OtherMachine,  // another host or another machine id: whether its copy runs cannot be seen here
+};
+
+LockSays judge(const QLockFile& lock, const QByteArray& content)
+{
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock.getLockInfo(&pid, &host, &program))
+        return LockSays::NoHolder;
+    const LockMachine machine = lockMachine(content);
+    if (machine.other)
+        return LockSays::OtherMachine;
+    return machine.whole ? LockSays::HeldHere : LockSays::NoHolder;
 }
 
 }  // namespace
@@ -102,21 +127,26 @@ SingleCopy::Claim SingleCopy::claim()
     // Each round ends with the lock taken, its holder named, or a lock file that changed meanwhile
     // (a copy that was starting has written its line, or has ended): that one is looked at again.
     for (int round = 0; round < 4; ++round) {
-        if (m_lock.tryLock(0))
-            return Claim::Held;
-        if (m_lock.error() != QLockFile::LockFailedError)
-            return Claim::NoLock;
-        qint64 pid = 0;
-        QString machine, program;
-        if (m_lock.getLockInfo(&pid, &machine, &program)) {
-            const LockFileState seen = lockFileState(m_lockPath);
-            if (!namesOtherMachine(machine, seen.content))
-                return Claim::HeldElsewhere;  // Qt has seen that its holder runs here
-            if (!cutShortOnThisMachine(seen.content)) {
-                m_otherMachine = machine;
-                m_seenLock = seen.content;
-                return Claim::HeldOnOtherMachine;
-            }
+        // Another machine's lock is judged before QLockFile may take it for a stale one of this
+        // machine's: it reads a cut line one character short, and takes another host name with this
+        // machine's id for this machine.
+        LockFileState seen = lockFileState(m_lockPath);
+        if (!seen.exists || judge(m_lock, seen.content) != LockSays::OtherMachine) {
+            if (m_lock.tryLock(0))
+                return Claim::Held;
+            if (m_lock.error() != QLockFile::LockFailedError)
+                return Claim::NoLock;
+            seen = lockFileState(m_lockPath);
+        }
+        switch (judge(m_lock, seen.content)) {
+        case LockSays::OtherMachine:
+            m_otherMachine = lockMachine(seen.content).host;
+            m_seenLock = seen.content;
+            return Claim::HeldOnOtherMachine;
+        case LockSays::HeldHere:
+            return Claim::HeldElsewhere;  // Qt has seen that its holder runs here
+        case LockSays::NoHolder:
+            break;
         }
         if (removeIfUnchanged() == Removal::Kept)
             return Claim::HeldElsewhere;
@@ -124,11 +154,12 @@ SingleCopy::Claim SingleCopy::claim()
     return Claim::HeldElsewhere;
 }
 
-// A lock file that names no holder: a power cut or a full disk left it empty, or a copy is just
-// starting (QLockFile makes the file, locks it and only then writes its line). Or one of this
-// machine's, cut short after its host name, whose copy may still run here. Only a file that stays
-// the same for settleTime() is removed, and only through QLockFile, which first takes the lock that
-// a live holder keeps for its whole run.
+// A lock file that names no holder: a power cut or a full disk left it empty or garbled, or a copy is
+// just starting. Or one of this machine's, cut short, whose copy may still run here. It is removed only
+// through QLockFile, which first takes the lock that a live holder keeps for its whole run. QLockFile
+// makes the file, locks it and only then writes its line, in one write: an empty file may be a copy's
+// that has not locked it yet, so it is removed only once it has stayed the same for settleTime(); a
+// file with anything in it is held by its writer while that runs.
 SingleCopy::Removal SingleCopy::removeIfUnchanged()
 {
     // The name QLockFile's own removal of a dead copy's lock uses: one start removes at a time.
@@ -137,15 +168,15 @@ SingleCopy::Removal SingleCopy::removeIfUnchanged()
         return Removal::Kept;
     // The file may have been replaced while this start waited for the guard.
     const LockFileState first = lockFileState(m_lockPath);
-    qint64 pid = 0;
-    QString machine, program;
-    if (!first.exists || (m_lock.getLockInfo(&pid, &machine, &program) && !cutShortOnThisMachine(first.content)))
+    if (!first.exists || judge(m_lock, first.content) != LockSays::NoHolder)
         return Removal::Changed;
-    const QDeadlineTimer settled(settleTime());
-    while (!settled.hasExpired()) {
-        QThread::msleep(50);
-        if (lockFileState(m_lockPath) != first)
-            return Removal::Changed;
+    if (first.content.isEmpty()) {
+        const QDeadlineTimer settled(settleTime());
+        while (!settled.hasExpired()) {
+            QThread::msleep(50);
+            if (lockFileState(m_lockPath) != first)
+                return Removal::Changed;
+        }
     }
     return m_lock.removeStaleLockFile() ? Removal::Removed : Removal::Kept;
 }

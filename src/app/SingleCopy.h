@@ -4,8 +4,9 @@
 // started from the same folder would delete the first one's working manifests and overwrite its
 // error list. A lock file in the program folder marks the running copy; a lock left behind by a copy
 // that did not end normally (a crash, a kill) is taken over by the next start, and so is one left
-// empty, or cut short after this machine's host name, by a power cut or a full disk. A lock naming
-// another machine (a program folder carried on a removable disk) is taken over when the user says so.
+// empty, or this machine's cut short anywhere, by a power cut or a full disk. A lock naming another
+// host or another machine id (a program folder carried on a removable disk) is taken over when the
+// user says so.
 #include "core/Prompter.h"
 
 #include <QLockFile>
@@ -35,14 +36,15 @@ public:
     // HeldOnOtherMachine: the lock names another machine (otherMachine() says which); whether its copy
     // still runs cannot be seen from here. NoLock: no lock file can be made there (a read-only
     // folder); the program runs as before, unguarded.
-    // A lock file that names no holder (empty or garbled), or this machine's cut short after its host
-    // name, is taken over once it has stayed the same for settleTime() and no live holder keeps it:
-    // a copy that is just starting shows an empty file for a moment.
+    // A lock file that names no holder (empty or garbled), or this machine's cut short (its host name
+    // and machine id this machine's or a beginning of them with nothing after), is taken over when no
+    // live holder keeps it; an empty one only once it has stayed so for settleTime(): a copy that is
+    // just starting shows an empty file for a moment.
     Claim claim();
     // Removes a lock that its holder no longer keeps and takes it: Held, or HeldElsewhere when a live
     // holder still keeps it (or another start took it first).
     Claim takeOver();
-    // The machine named by the lock file, as its holder wrote it.
+    // The host named by the lock file, as the file has it (cut short where the file is).
     QString otherMachine() const { return m_otherMachine; }
     // Whether a copy running on this machine from this folder answers.
     bool runningCopyAnswers() const;
@@ -55,7 +57,7 @@ public:
 
     // The lock file's name inside the program folder.
     static QString lockFileName();
-    // How long a lock file that names no holder must stay unchanged before it is taken over.
+    // How long an empty lock file must stay unchanged before it is taken over.
     static int settleTime() { return 1500; }
     // The local server's name: one per program folder.
     static QString serverName(const QString& programFolder);

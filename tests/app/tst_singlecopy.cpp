@@ -47,6 +47,39 @@ QByteArray liveLockOfThisProcess()
 // machine's unique id.
 const QByteArray otherMachineLock = "4242\nVelmora\nsurvey-laptop\n0f1e2d3c4b5a69788796a5b4c3d2e1f0\n";
 
+// Starts the real program from a folder of its own and returns the lock it wrote there, whole, or
+// nothing when it is not laid out as the single-copy logic reads it: the process id, the program, this
+// machine's host name, its unique id and the boot id, each ended by a line end.
+QByteArray lockWrittenBy(ProgramCopy& copy)
+{
+    if (!copy.lay() || !copy.start())
+        return {};
+    const QByteArray lock = testing::readFile(copy.folder.file(SingleCopy::lockFileName()));
+    const QList<QByteArray> lines = lock.split('\n');
+    if (lines.size() != 6 || lines[0] != QByteArray::number(copy.process.processId())
+        || lines[2] != QSysInfo::machineHostName().toUtf8() || lines[3] != QSysInfo::machineUniqueId()
+        || lines[4].isEmpty() || !lines[5].isEmpty()) {
+        qWarning("the program wrote the lock \"%s\"", lock.toPercentEncoding(" ").constData());
+        return {};
+    }
+    return lock;
+}
+
+// Where a cut after `length` bytes of the lock `whole` falls, for a row's name.
+QByteArray whereCut(const QByteArray& whole, int length)
+{
+    static const QList<QByteArray> lines = {"process id", "program", "host name", "machine id", "boot id"};
+    const int line = int(whole.left(length).count('\n'));
+    if (whole.at(length - 1) == '\n')
+        return "after the " + lines.value(line - 1) + "'s line end";
+    if (length == whole.size() || whole.at(length) == '\n')
+        return "after the " + lines.value(line) + ", before its line end";
+    return "inside the " + lines.value(line);
+}
+
+// The main window's title.
+const QString mainTitle = u"探矿权登记【Varnholt】-V5.6.3"_s;
+
 // A message box the program showed, as the user saw it.
 struct SeenBox {
     QString caption;
@@ -248,60 +281,54 @@ private slots:
         QCOMPARE(prompter.asked.size(), 1);
     }
 
-    // A lock file this machine wrote, cut short by a power cut after its host name: it is this
-    // machine's, whatever the cut left of the lines after the host name. With its copy gone the start
-    // takes it over, as it does any lock of a copy that ended; with its copy running the start says
-    // so. Either way it never asks about another computer.
-    void cutLockOfThisMachine_data()
+    // A lock file the program wrote on this machine, cut after any of its bytes by a power cut or a
+    // full disk, its copy ended: it is this machine's, whatever the cut left of it, and the start takes
+    // it over without a question, as it does the whole lock of a copy that ended.
+    void cutLockOfAnEndedCopy_data()
     {
-        QTest::addColumn<int>("line");  // the line the cut is in, from 0
-        QTest::addColumn<int>("kept");  // the bytes of that line before the cut; -1: all but its line end
-        QTest::addColumn<bool>("copyRuns");
-        for (const bool copyRuns : {false, true}) {
-            const char* copy = copyRuns ? "its copy runs" : "its copy was killed";
-            QTest::addRow("cut inside the machine id, %s", copy) << 3 << 5 << copyRuns;
-            QTest::addRow("cut before the host name's line end, %s", copy) << 2 << -1 << copyRuns;
-            QTest::addRow("cut after the host name, %s", copy) << 3 << 0 << copyRuns;
-            QTest::addRow("cut inside the boot id, %s", copy) << 4 << 5 << copyRuns;
-        }
+        QTest::addColumn<QByteArray>("cut");
+        QVERIFY(endedCopysLock());
+        for (int length = 1; length <= m_endedLock.size(); ++length)
+            QTest::addRow("%d bytes, %s", length, whereCut(m_endedLock, length).constData())
+                << m_endedLock.left(length);
     }
-    void cutLockOfThisMachine()
+    void cutLockOfAnEndedCopy()
     {
-        QFETCH(int, line);
-        QFETCH(int, kept);
-        QFETCH(bool, copyRuns);
-        ProgramCopy first;
-        QVERIFY(first.lay());
-        QVERIFY(first.start());
-        if (!copyRuns) {
-            first.process.kill();
-            QVERIFY(first.process.waitForFinished());
-        }
-        const QString lockFile = first.folder.file(SingleCopy::lockFileName());
-        const QByteArray whole = testing::readFile(lockFile);
-        const QList<QByteArray> lines = whole.split('\n');
-        QVERIFY2(lines.size() > line + 1 && lines[2] == QSysInfo::machineHostName().toUtf8(), whole.constData());
-        QByteArray cut;
-        for (int i = 0; i < line; ++i)
-            cut += lines[i] + '\n';
-        cut += kept < 0 ? lines[line] : lines[line].left(kept);
-        // In place, as the cut file stands: a running copy keeps its hold on it.
+        QFETCH(QByteArray, cut);
+        testing::TempProgramFolder folder;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
         QVERIFY(testing::writeFile(lockFile, cut));
-
         testing::ScriptedPrompter prompter;
-        std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(first.folder.path(), prompter);
-        if (copyRuns) {
-            QVERIFY(!claim);
-            QCOMPARE(prompter.asked.size(), 1);
-            QCOMPARE(prompter.lastText(), u"系统已经在运行..."_s);
-            QCOMPARE(testing::readFile(lockFile), cut);
-            QCOMPARE(first.process.state(), QProcess::Running);
-        } else {
-            QVERIFY(claim);
-            QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
-            QCOMPARE(testing::readFile(lockFile).split('\n').value(0),
-                     QByteArray::number(QCoreApplication::applicationPid()));
-        }
+        const std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+        QVERIFY(claim);
+        QCOMPARE(testing::readFile(lockFile).split('\n').value(0),
+                 QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
+    // The same cuts of the lock of a copy that runs, its file cut in place (the copy keeps its hold on
+    // it): the start says "系统已经在运行..." and ends, leaving the lock and the copy as they were.
+    void cutLockOfARunningCopy_data()
+    {
+        QTest::addColumn<QByteArray>("cut");
+        QVERIFY(runningCopysLock());
+        for (int length = 1; length <= m_runningLock.size(); ++length)
+            QTest::addRow("%d bytes, %s", length, whereCut(m_runningLock, length).constData())
+                << m_runningLock.left(length);
+    }
+    void cutLockOfARunningCopy()
+    {
+        QFETCH(QByteArray, cut);
+        QCOMPARE(m_running.process.state(), QProcess::Running);
+        const QString lockFile = m_running.folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, cut));
+        testing::ScriptedPrompter prompter;
+        QVERIFY(!ClaimProgramFolder(m_running.folder.path(), prompter));
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.lastText(), u"系统已经在运行..."_s);
+        QCOMPARE(testing::readFile(lockFile), cut);
+        QVERIFY(!QFileInfo::exists(lockFile + u".rmlock"_s));
+        QCOMPARE(m_running.process.state(), QProcess::Running);
     }
 
     // Two copies started at once on a lock left empty: exactly one of them runs, the other stays in
@@ -333,29 +360,52 @@ private slots:
         other.waitForFinished();
     }
 
+    // A lock the program wrote, its host name or its machine id another machine's, whole or cut where
+    // what is left is no beginning of this machine's: the start asks, naming that machine as the file
+    // has it, and 否 changes nothing.
+    void lockNamingAnotherMachine_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<QString>("named");
+        QVERIFY(endedCopysLock());
+        const QList<QByteArray> lines = m_endedLock.split('\n');  // process id, program, host, id, boot id, ""
+        const QByteArray head = lines[0] + '\n' + lines[1] + '\n';
+        const QByteArray host = lines[2];
+        const QByteArray id = lines[3];
+        const QByteArray tail = '\n' + lines[4] + '\n';
+        const QByteArray otherId = QByteArray(1, id.startsWith('f') ? 'e' : 'f') + id.mid(1);
+        const auto row = [](const char* name, const QByteArray& lock, const QByteArray& named) {
+            QTest::newRow(name) << lock << QString::fromUtf8(named);
+        };
+        row("another host name, this machine's id", head + "survey-laptop\n" + id + tail, "survey-laptop");
+        row("another host, cut inside its name", head + "survey-la", "survey-la");
+        row("a longer host name than this one", head + host + "2\n" + id + tail, host + '2');
+        row("a longer host name than this one, cut after it", head + host + '2', host + '2');
+        if (host.size() > 1)
+            row("a beginning of this host name, whole", head + host.chopped(1) + '\n' + id + tail, host.chopped(1));
+        // (A machine of the same host name with another id, as a cloned one, is another machine.)
+        row("another machine id, cut inside it", head + host + '\n' + otherId.left(5), host);
+        row("a longer machine id than this one, cut after it", head + host + '\n' + id + '0', host);
+    }
+    void lockNamingAnotherMachine()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(QString, named);
+        testing::TempProgramFolder folder;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, lock));
+        const QMap<QString, QString> before = folderState(folder.path());
+        testing::ScriptedPrompter prompter;
+        prompter.answers.enqueue(core::MsgAnswer::No);
+        QVERIFY(!ClaimProgramFolder(folder.path(), prompter));
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.lastText(), otherMachineQuestion(lockFile, named));
+        QCOMPARE(folderState(folder.path()), before);
+    }
+
     // A lock naming another machine, with no copy running here: the start asks whether to run anyway.
     // Yes takes the lock over unless its holder still keeps it; No, Esc and the close box end the
     // start, saying nothing more and leaving every file of the folder as it was.
-    // A lock cut inside its machine id whose host name is this machine's but whose id is another's (a
-    // machine of the same host name, as a cloned one): the start asks about that other computer.
-    void cutLockOfAnotherMachineOfThisName()
-    {
-        testing::TempProgramFolder folder;
-        const QString lockFile = folder.file(SingleCopy::lockFileName());
-        const QByteArray host = QSysInfo::machineHostName().toUtf8();
-        QByteArray otherId = QSysInfo::machineUniqueId();
-        otherId = otherId.isEmpty() ? QByteArray("x") : QByteArray(1, otherId.at(0) == 'z' ? 'y' : 'z') + otherId.mid(1);
-        const QByteArray cut = "4242\nVelmora\n" + host + '\n' + otherId.left(5);
-        QVERIFY(testing::writeFile(lockFile, cut));
-        testing::ScriptedPrompter prompter;
-        prompter.answers.enqueue(core::MsgAnswer::No);
-        std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
-        QVERIFY(!claim);
-        QCOMPARE(prompter.asked.size(), 1);
-        QVERIFY2(prompter.lastText().contains(u"另一台计算机【"_s + QString::fromUtf8(host) + u'】'), qPrintable(prompter.lastText()));
-        QCOMPARE(testing::readFile(lockFile), cut);
-    }
-
     void lockOfAnotherMachine_data()
     {
         QTest::addColumn<QStringList>("presses");
@@ -482,6 +532,65 @@ private slots:
         QCOMPARE(folderState(copy.folder.path()), before);
     }
 
+    // The real program on an X display, its lock cut right after the machine id (no line end, nothing
+    // after it). With the copy that wrote it running, a second start shows "系统已经在运行..." (a box
+    // narrower than the question's) and ends with status 0 once it is answered, the copy and its lock as
+    // they were. Once that copy has been killed, the next start takes the lock over and opens the main
+    // window, asking nothing.
+    void cutLockOnScreen()
+    {
+        if (const QStringList missing = testing::XDisplay::missingTools(); !missing.isEmpty()) {
+            const QString why = u"needs "_s + missing.join(u", "_s) + u" (scripts/setup.sh installs them)"_s;
+            if (qgetenv("CI") == "true")
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        testing::XDisplay display;
+        QVERIFY(display.start());
+        ProgramCopy first;
+        const QByteArray whole = lockWrittenBy(first);
+        QVERIFY(!whole.isEmpty());
+        const QString lockFile = first.folder.file(SingleCopy::lockFileName());
+        qsizetype idEnd = -1;
+        for (int line = 0; line < 4; ++line)
+            idEnd = whole.indexOf('\n', idEnd + 1);
+        const QByteArray cut = whole.left(idEnd);
+        QVERIFY(testing::writeFile(lockFile, cut));  // in place: the copy keeps its hold on it
+
+        QProcess second;
+        const auto running = [](QProcess& copy) {
+            return [&copy] {
+                copy.waitForFinished(0);
+                return copy.state() == QProcess::Running;
+            };
+        };
+        QVERIFY(first.launch(second, &display));
+        // Generous for a loaded machine or a sanitizer build; a window that comes ends the wait at once.
+        const testing::XDisplay::Window box = display.waitForWindow(
+            second.processId(), u"提示"_s, QDeadlineTimer(std::chrono::minutes(2)), running(second));
+        QVERIFY2(box.id, qPrintable(u"no box titled 提示 came up; it shows "_s
+                                    + display.windowTitles(second.processId()).join(u", "_s)));
+        QVERIFY2(box.size.width() < 3 * box.size.height(),
+                 qPrintable(u"the question, not the message: a box of %1x%2"_s.arg(box.size.width())
+                                .arg(box.size.height())));
+        QVERIFY(display.pressKeys(box.id, {u"Return"_s}));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(testing::readFile(lockFile), cut);
+        QCOMPARE(first.process.state(), QProcess::Running);
+
+        first.process.kill();
+        QVERIFY(first.process.waitForFinished());
+        QVERIFY(first.launch(first.process, &display));
+        const testing::XDisplay::Window main = display.waitForWindow(
+            first.process.processId(), mainTitle, QDeadlineTimer(std::chrono::minutes(2)), running(first.process));
+        QVERIFY2(main.id, qPrintable(u"no main window came up; it shows "_s
+                                     + display.windowTitles(first.process.processId()).join(u", "_s)));
+        QVERIFY(first.holds(first.process));
+        QCOMPARE(testing::showsUnexpected(display, first.process.processId(), {mainTitle}), QStringList());
+    }
+
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.
     void noLockPossibleStillRuns()
     {
@@ -492,6 +601,30 @@ private slots:
         QVERIFY(prompter.asked.isEmpty());
         QVERIFY(!QFileInfo::exists(missing));
     }
+
+private:
+    // The lock the real program wrote when it started from a folder of its own, whole: of a copy killed
+    // since, and of one that runs for the rest of the test (m_running). False when none came.
+    bool endedCopysLock()
+    {
+        if (m_endedLock.isEmpty()) {
+            ProgramCopy copy;
+            m_endedLock = lockWrittenBy(copy);
+            copy.process.kill();
+            copy.process.waitForFinished();
+        }
+        return !m_endedLock.isEmpty();
+    }
+    bool runningCopysLock()
+    {
+        if (m_runningLock.isEmpty())
+            m_runningLock = lockWrittenBy(m_running);
+        return !m_runningLock.isEmpty();
+    }
+
+    QByteArray m_endedLock;
+    ProgramCopy m_running;
+    QByteArray m_runningLock;
 };
 
 QTEST_MAIN(TestSingleCopy)
