@@ -38,3 +38,16 @@ function(velmora_precompiled_headers)
     endforeach()
   endif()
 endfunction()
+
+# velmora_precompiled_headers_spare_mocs(<targets...>): for targets whose sources include their own moc
+# output (a test's "tst_x.moc"), the mocs_compilation.cpp that AUTOMOC adds holds nothing; loading the
+# precompiled header takes GCC longer than the rest of such a compile, so that file goes without it.
+function(velmora_precompiled_headers_spare_mocs)
+  if(VELMORA_PRECOMPILED_HEADERS)
+    foreach(target ${ARGN})
+      get_target_property(folder ${target} BINARY_DIR)
+      set_source_files_properties("${folder}/${target}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
+  endif()
+endfunction()

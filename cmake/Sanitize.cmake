@@ -26,9 +26,10 @@ macro(velmora_sanitize_flags)
     set(VELMORA_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_options(${VELMORA_SANITIZE_FLAGS} -fsanitize=fuzzer-no-link)
     add_link_options(${VELMORA_SANITIZE_FLAGS})
-    # Quicker to build than -O2 and still fast enough to fuzz; keeps the debug information for reports.
-    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
-    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
+    # Quicker to build than -O2 and still fast enough to fuzz. The reports need only functions, files
+    # and lines: line tables are a fraction of full debug information, to compile and above all to link.
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
   endif()
 endmacro()
 

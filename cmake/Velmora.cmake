@@ -50,6 +50,7 @@ function(velmora_tests)
     add_executable(${target} "${src}")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} velmora_test_support Qt6::Test)
     velmora_precompiled_headers(${target})
+    velmora_precompiled_headers_spare_mocs(${target})
     target_compile_definitions(${target} PRIVATE
       VELMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
       VELMORA_PROGRAM_FOLDER="${VELMORA_PROGRAM_FOLDER}"
