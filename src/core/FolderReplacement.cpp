@@ -279,16 +279,6 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
     return true;
 }
 
-// Writes the record of the folder's name, synced with its folder before anything else of the
-// replacement exists. A record cut short by a kill names no folder (its hash does not match) and goes
-// at the next putting right, as nothing else can have followed it.
-bool writeSmall(const QString& path, const QByteArray& bytes, const QString& parent, QString* error);
-
-bool writeRecord(const QString& record, const QString& name, const QString& parent, QString* error)
-{
-    return writeSmall(record, name.toUtf8(), parent, error);
-}
-
 // The open folder `fd`, or a folder below it, is a mount point (another device, or the root of a
 // mount of the same one); links are not followed.
 bool holdsMountPoint(int fd, dev_t device)
@@ -348,14 +338,6 @@ QString recordedName(const QString& record, const QString& hash)
 
 // ---- what a replacement knows of the folder it replaces
 
-struct KnownFile {
-    qulonglong device = 0;
-    qulonglong number = 0;
-    qint64 size = 0;
-    qint64 modified = 0;
-    bool ownName = false;  // taken into the replacement under its own name
-};
-
 struct Known {
     qulonglong device = 0;  // the replacement's own folder: once it has the folder's name, the swap is made
     qulonglong number = 0;
@@ -380,15 +362,11 @@ bool sameFile(const KnownFile& a, const KnownFile& b, bool byNumbers)
     return (!byNumbers || (a.device == b.device && a.number == b.number)) && a.size == b.size && a.modified == b.modified;
 }
 
-// The record of what a replacement knows, from its files (by path: signature and whether taken under
-// its own name) and folders.
-template <typename Files>
-Known knownOf(const Files& files, const QSet<QString>& folders)
+// The record of what a replacement knows, from its files and links (by path) and folders.
+Known knownOf(const QHash<QString, KnownFile>& files, const QSet<QString>& folders)
 {
     Known known;
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        known.files.insert(it.key(), KnownFile{it->first.device, it->first.number, it->first.size, it->first.modified,
-                                               it->second});
+    known.files = files;
     known.folders = folders;
     return known;
 }
@@ -625,14 +603,27 @@ bool isReplacement(const QString& folder, const Known& known)
     return true;
 }
 
+// The places of the replacement `hash` in `parent` (all but the folder's own name and path).
+FolderPlaces placesBeside(const QString& parent, const QString& hash)
+{
+    FolderPlaces p;
+    p.parent = parent;
+    const QString base = parent + QStringLiteral("/.velmora-") + hash;
+    p.next = base + QStringLiteral(".next");
+    p.old = base + QStringLiteral(".old");
+    p.record = base + QStringLiteral(".name");
+    p.known = base + QStringLiteral(".known");
+    return p;
+}
+
 // Settles the replacement `hash` in `parent` (see putRightReplacements).
 void putRight(const QString& parent, const QString& hash)
 {
-    const QString base = parent + QStringLiteral("/.velmora-") + hash;
-    const QString next = base + QStringLiteral(".next");
-    const QString old = base + QStringLiteral(".old");
-    const QString record = base + QStringLiteral(".name");
-    const QString knownRecord = base + QStringLiteral(".known");
+    const FolderPlaces places = placesBeside(parent, hash);
+    const QString& next = places.next;
+    const QString& old = places.old;
+    const QString& record = places.record;
+    const QString& knownRecord = places.known;
     dropUnlike(next, true);
     dropUnlike(old, true);
     dropUnlike(record, false);
@@ -713,20 +704,15 @@ QList<PendingRemoval> takePendingRemovals()
 
 FolderPlaces folderPlacesFor(const QString& folder)
 {
-    FolderPlaces p;
     QFileInfo info(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     // A folder that is a link, or lies below one, is replaced where it really is (also while the link
     // leads nowhere: a replacement cut short between its two renames).
     for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
         info.setFile(QDir::cleanPath(info.symLinkTarget()));
     const QString parentReal = QFileInfo(info.absolutePath()).canonicalFilePath();
-    p.parent = parentReal.isEmpty() ? info.absolutePath() : parentReal;
+    FolderPlaces p = placesBeside(parentReal.isEmpty() ? info.absolutePath() : parentReal, hashOf(info.fileName()));
     p.name = info.fileName();
     p.target = p.parent + QLatin1Char('/') + p.name;
-    const QString base = p.parent + QStringLiteral("/.velmora-") + hashOf(p.name);
-    p.next = base + QStringLiteral(".next");
-    p.old = base + QStringLiteral(".old");
-    p.record = base + QStringLiteral(".name");
     return p;
 }
 
@@ -754,7 +740,10 @@ FolderOutcome FolderReplacement::open(QString* error)
     if (entryExists(m_places.next) || entryExists(m_places.old))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     m_open = true;  // from here on, a replacement that is not committed goes with its record
-    if (!writeRecord(m_places.record, m_places.name, m_places.parent, error))
+    // The record of the folder's name is on the disk before anything else of the replacement exists. A
+    // record cut short by a kill names no folder (its hash does not match) and goes at the next putting
+    // right, as nothing else can have followed it.
+    if (!writeSmall(m_places.record, m_places.name.toUtf8(), m_places.parent, error))
         return FolderOutcome::Failed;
     if (stopsHere(error))
         return FolderOutcome::Failed;
@@ -784,12 +773,6 @@ bool FolderReplacement::makeFolder(const QString& relative, QString* error)
         }
     }
     return true;
-}
-
-FolderReplacement::Signature FolderReplacement::signatureOf(const struct stat& st)
-{
-    return Signature{qulonglong(st.st_dev), qulonglong(st.st_ino), qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 void FolderReplacement::lookLike(const QString& relative, const QString& source, bool keepTimes)
@@ -850,10 +833,10 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
         }
         return FolderOutcome::Done;
     }
-    const Signature signature = signatureOf(st);
-    m_known.insert(from, {signature, from == to});
+    const KnownFile signature = knownFileOf(st, from == to);
+    m_known.insert(from, signature);
     const auto found = m_taken.constFind(to);
-    if (found != m_taken.cend() && *found == signature && entryExists(target))
+    if (found != m_taken.cend() && sameFile(*found, signature, true) && entryExists(target))
         return FolderOutcome::Done;
     if (entryExists(target) && !removeTree(target, error))
         return FolderOutcome::Failed;
@@ -901,8 +884,8 @@ void FolderReplacement::leaveOut(const QString& from)
     if (!S_ISDIR(st.st_mode)) {
         // (What was taken under its own name stays so: a file saved anew meanwhile takes its place.)
         const auto taken = m_known.constFind(from);
-        if (taken == m_known.cend() || !taken->second)
-            m_known.insert(from, {signatureOf(st), false});
+        if (taken == m_known.cend() || !taken->ownName)
+            m_known.insert(from, knownFileOf(st, false));
         return;
     }
     // (A folder on another disk is never the store's to remove.)
@@ -1008,8 +991,7 @@ bool FolderReplacement::writeKnown(QString* error)
         if (lstatOf(m_places.next + QLatin1Char('/') + name, &st) && S_ISREG(st.st_mode))
             known.marks.insert(name, knownFileOf(st, false));
     }
-    const QString path = m_places.next.chopped(int(sizeof("next") - 1)) + QStringLiteral("known");
-    return writeSmall(path, knownBytes(known), m_places.parent, error);
+    return writeSmall(m_places.known, knownBytes(known), m_places.parent, error);
 }
 
 FolderOutcome FolderReplacement::commit(QString* error)
@@ -1082,7 +1064,7 @@ void FolderReplacement::discard()
         return;
     m_open = false;
     if (removeTree(m_places.next)) {
-        removeFile(m_places.next.chopped(int(sizeof("next") - 1)) + QStringLiteral("known"));
+        removeFile(m_places.known);
         removeFile(m_places.record);
     }
 }
@@ -1104,7 +1086,7 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
         return failedErrno(error), FolderOutcome::Failed;
     if (target.st_dev != parent.st_dev || folderHoldsMountPoint(places.target, parent.st_dev))
         return failed(error, reasonOf(EBUSY)), FolderOutcome::MountPoint;
-    if (!writeRecord(places.record, places.name, places.parent, error)) {
+    if (!writeSmall(places.record, places.name.toUtf8(), places.parent, error)) {
         if (!error || *error != QLatin1String("interrupted"))
             removeFile(places.record);
         return FolderOutcome::Failed;

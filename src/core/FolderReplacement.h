@@ -20,7 +20,6 @@
 // module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
 // test hooks of FileOperationHooks.h).
 #include <QHash>
-#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -35,9 +34,19 @@ struct FolderPlaces {
     QString next;
     QString old;
     QString record;
+    QString known;
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
+
+// A file or link as a replacement found it: where it lies, its size and last change.
+struct KnownFile {
+    qulonglong device = 0;
+    qulonglong number = 0;
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool ownName = false;  // taken into the replacement under its own name
+};
 
 enum class FolderOutcome {
     Done,
@@ -98,13 +107,6 @@ public:
     void discard();
 
 private:
-    struct Signature {
-        qulonglong device = 0;
-        qulonglong number = 0;
-        qint64 size = 0;
-        qint64 modified = 0;
-        bool operator==(const Signature&) const = default;
-    };
     // How a folder of the replacement is to look: as the folder it replaces.
     struct Look {
         unsigned mode = 0;
@@ -115,17 +117,16 @@ private:
         qint64 modified = 0;
     };
 
-    static Signature signatureOf(const struct stat& st);
     void lookLike(const QString& relative, const QString& source, bool keepTimes);
     bool writeKnown(QString* error);
 
     FolderPlaces m_places;
     qulonglong m_device = 0;  // the device of the folder that holds it
     bool m_open = false;
-    QHash<QString, Signature> m_taken;  // by name in the replacement: the entry as it was taken
+    QHash<QString, KnownFile> m_taken;  // by name in the replacement: the entry as it was taken
     // What is known of the folder, by path relative to it: the files and links taken or left out
     // (with whether one was taken under its own name), and the folders looked through.
-    QHash<QString, QPair<Signature, bool>> m_known;
+    QHash<QString, KnownFile> m_known;
     QSet<QString> m_knownFolders;
     QHash<QString, Look> m_looks;  // by folder of the replacement
     QSet<QString> m_written;       // the files written or copied into the replacement anew

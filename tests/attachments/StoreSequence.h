@@ -228,14 +228,14 @@ public:
         QVector<Tree> kept;
         QVector<QMap<QString, qint64>> keptTimes;
         core::setFileOperationObserver([&] {
-            kept << treeOf(parentFolder());
-            keptTimes << folderTimes(parentFolder());
+            keptTimes.append(QMap<QString, qint64>());
+            kept << treeOf(parentFolder(), &keptTimes.last());
         });
         store();
         core::setFileOperationObserver({});
         const Tree meant = treeOf(folder());
-        const Tree after = treeOf(parentFolder());
-        const QMap<QString, qint64> afterTimes = folderTimes(parentFolder());
+        QMap<QString, qint64> afterTimes;
+        const Tree after = treeOf(parentFolder(), &afterTimes);
         for (qsizetype i = 0; i < kept.size() && fault.isEmpty(); ++i) {
             layTree(kept[i], parentFolder(), keptTimes[i]);
             core::putRightReplacements(parentFolder());
@@ -258,8 +258,7 @@ public:
         bool taken = false;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                kept = treeOf(parentFolder());
-                keptTimes = folderTimes(parentFolder());
+                kept = treeOf(parentFolder(), &keptTimes);
                 taken = true;
             }
         });
@@ -301,7 +300,8 @@ public:
     // Every entry below a folder by relative path: a file with its bytes, a folder, or a link with
     // what it names. Empty when there is no folder.
     using Tree = QMap<QString, QByteArray>;
-    static Tree treeOf(const QString& root) { return folderContent(root, true); }
+    // With `times`, the last change of every entry goes there.
+    static Tree treeOf(const QString& root, QMap<QString, qint64>* times = nullptr) { return folderContent(root, true, times); }
     // The folder holds exactly `tree`.
     static void layTree(const Tree& tree, const QString& root, const QMap<QString, qint64>& times = {})
     {

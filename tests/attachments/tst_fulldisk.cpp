@@ -111,13 +111,8 @@ void TestFullDisk::manifestEdit()
     f.manager.clickEntry(0, 0);
     f.prompter.asked.clear();
     f.prompter.fileAnswers.enqueue(f.document(QStringLiteral("other.pdf"), 20));
-    if (trouble == u"full disk"_s) {
-        QFile filler(disk->path() + u"/filler"_s);
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
+    if (trouble == u"full disk"_s)
+        QVERIFY(disk->fill());
     if (trouble == u"read-only disk"_s)
         QVERIFY(disk->makeReadOnly());
     const QString folder = QFileInfo(f.working()).path();

@@ -390,20 +390,7 @@ void TestStoreReplacement::newFolderCannotBeMade()
     StoreSequence s(disk.path());
     storeThree(s);
     QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
-    if (readOnly) {
-        QVERIFY(disk.makeReadOnly());
-    } else {
-        QFile filler(disk.path() + u"/filler"_s);
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
-        QFile last(disk.path() + u"/filler2"_s);
-        QVERIFY(last.open(QIODevice::WriteOnly));
-        while (last.write("x", 1) == 1 && last.flush()) {
-        }
-    }
+    QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
     s.prompter.asked.clear();
     s.save();

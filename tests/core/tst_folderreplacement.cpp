@@ -28,7 +28,10 @@ using testing::writeFile;
 
 namespace {
 
-QMap<QString, QByteArray> treeOf(const QString& root) { return testing::folderContent(root); }
+QMap<QString, QByteArray> treeOf(const QString& root, QMap<QString, qint64>* times = nullptr)
+{
+    return testing::folderContent(root, false, times);
+}
 
 QStringList entries(const QString& folder)
 {
@@ -228,8 +231,8 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
     core::refuseFolderExchange(!exchange);
     core::refuseHardLinks(!hardLinks);
     // What a folder holds, with the modes of its folders and its own.
-    const auto treeOf = [](const QString& root) {
-        QMap<QString, QByteArray> tree = testing::folderContent(root, true);
+    const auto treeOf = [](const QString& root, QMap<QString, qint64>* times = nullptr) {
+        QMap<QString, QByteArray> tree = testing::folderContent(root, true, times);
         struct stat st {};
         if (::lstat(QFile::encodeName(root).constData(), &st) == 0)
             tree.insert(u"."_s, "folder:" + QByteArray::number(st.st_mode & 07777, 8));
@@ -254,8 +257,7 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         int count = 0;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                kept = treeOf(parent);
-                keptTimes = testing::folderTimes(parent);
+                kept = treeOf(parent, &keptTimes);
             }
         });
         {
@@ -582,8 +584,7 @@ void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
         int count = 0;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                kept = treeOf(parent);
-                keptTimes = testing::folderTimes(parent);
+                kept = treeOf(parent, &keptTimes);
             }
         });
         core::startFolderRemovals();

@@ -32,7 +32,7 @@ QMap<QString, QString> folderState(const QString& root)
     return state;
 }
 
-QMap<QString, QByteArray> folderContent(const QString& root, bool modes)
+QMap<QString, QByteArray> folderContent(const QString& root, bool modes, QMap<QString, qint64>* times)
 {
     QMap<QString, QByteArray> tree;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -40,32 +40,20 @@ QMap<QString, QByteArray> folderContent(const QString& root, bool modes)
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
         const QString rel = QDir(root).relativeFilePath(info.filePath());
+        struct stat st {};
+        const bool stated = (modes || times) && ::lstat(QFile::encodeName(info.filePath()).constData(), &st) == 0;
+        if (stated && times)
+            times->insert(rel, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
         if (info.isSymLink()) {
             tree.insert(rel, "link:" + QFile::encodeName(info.symLinkTarget()));
         } else if (info.isDir()) {
-            struct stat st {};
-            const bool known = modes && ::lstat(QFile::encodeName(info.filePath()).constData(), &st) == 0;
-            tree.insert(rel, known ? "folder:" + QByteArray::number(st.st_mode & 07777, 8) : QByteArray("folder"));
+            tree.insert(rel, modes && stated ? "folder:" + QByteArray::number(st.st_mode & 07777, 8) : QByteArray("folder"));
         } else {
             QFile file(info.filePath());
             tree.insert(rel, "file:" + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>")));
         }
     }
     return tree;
-}
-
-QMap<QString, qint64> folderTimes(const QString& root)
-{
-    QMap<QString, qint64> times;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
-            times.insert(QDir(root).relativeFilePath(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-    }
-    return times;
 }
 
 void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root, const QMap<QString, qint64>& times)

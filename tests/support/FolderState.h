@@ -11,11 +11,9 @@ QMap<QString, QString> folderState(const QString& root);
 
 // What a folder holds, byte for byte: every entry below `root` (hidden ones too) by path relative to
 // it, as "file:" and its bytes, "folder" (with `modes`, "folder:" and its mode in octal), or "link:" and
-// what it names. Empty when there is no folder.
-QMap<QString, QByteArray> folderContent(const QString& root, bool modes = false);
-// The last change of every entry below `root` (links not followed), in nanoseconds, by path relative
-// to it.
-QMap<QString, qint64> folderTimes(const QString& root);
+// what it names. Empty when there is no folder. With `times`, the last change of every entry (links
+// not followed) goes there too, in nanoseconds, by the same path.
+QMap<QString, QByteArray> folderContent(const QString& root, bool modes = false, QMap<QString, qint64>* times = nullptr);
 // Lays out `tree` (as folderContent gives it) below `root`, which is emptied first, as a disk mounted
 // anew would show it: every file gets another number; folders get their modes once everything is in
 // them, and each entry its last change from `times` where it has one.

@@ -33,6 +33,26 @@ public:
     bool active() const { return m_active; }
     // The folder the disk is mounted on: its top folder.
     QString path() const { return m_folder.path(); }
+    // Fills the disk to its last byte (files "filler" and "filler2" at its top): from now on every
+    // write that needs room fails as on a full disk.
+    bool fill()
+    {
+        if (!m_active)
+            return false;
+        QFile filler(m_folder.path() + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QFile last(m_folder.path() + QStringLiteral("/filler2"));
+        if (last.open(QIODevice::WriteOnly)) {
+            while (last.write("x", 1) == 1 && last.flush()) {
+            }
+        }
+        return true;
+    }
     // From now on nothing on the disk can be changed.
     bool makeReadOnly()
     {
