@@ -77,6 +77,14 @@ QByteArray whereCut(const QByteArray& whole, int length)
     return "inside the " + lines.value(line);
 }
 
+// A row of the column "cut" for each cut of the lock `whole`: its first byte, its first two, ... all.
+void addCuts(const QByteArray& whole)
+{
+    QTest::addColumn<QByteArray>("cut");
+    for (int length = 1; length <= whole.size(); ++length)
+        QTest::addRow("%d bytes, %s", length, whereCut(whole, length).constData()) << whole.left(length);
+}
+
 // The main window's title.
 const QString mainTitle = u"探矿权登记【Varnholt】-V5.6.3"_s;
 
@@ -286,11 +294,8 @@ private slots:
     // it over without a question, as it does the whole lock of a copy that ended.
     void cutLockOfAnEndedCopy_data()
     {
-        QTest::addColumn<QByteArray>("cut");
         QVERIFY(endedCopysLock());
-        for (int length = 1; length <= m_endedLock.size(); ++length)
-            QTest::addRow("%d bytes, %s", length, whereCut(m_endedLock, length).constData())
-                << m_endedLock.left(length);
+        addCuts(m_endedLock);
     }
     void cutLockOfAnEndedCopy()
     {
@@ -310,11 +315,8 @@ private slots:
     // it): the start says "系统已经在运行..." and ends, leaving the lock and the copy as they were.
     void cutLockOfARunningCopy_data()
     {
-        QTest::addColumn<QByteArray>("cut");
         QVERIFY(runningCopysLock());
-        for (int length = 1; length <= m_runningLock.size(); ++length)
-            QTest::addRow("%d bytes, %s", length, whereCut(m_runningLock, length).constData())
-                << m_runningLock.left(length);
+        addCuts(m_runningLock);
     }
     void cutLockOfARunningCopy()
     {
