@@ -188,12 +188,7 @@ private:
 
 void TestEndToEndKilledStore::initTestCase()
 {
-    if (const QStringList missing = XDisplay::missingTools(); !missing.isEmpty()) {
-        const QString why = u"needs "_s + missing.join(u", "_s) + u" (scripts/setup.sh installs them)"_s;
-        if (qgetenv("CI") == "true")
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
+    VELMORA_REQUIRE_X_DISPLAY();
     QVERIFY(m_disk.isValid());
     // The program's own look, so that its toolbar is laid out here as on the display.
     ApplyApplicationLook();

@@ -490,12 +490,7 @@ private slots:
     {
         QFETCH(QStringList, keys);
         QFETCH(bool, runs);
-        if (const QStringList missing = testing::XDisplay::missingTools(); !missing.isEmpty()) {
-            const QString why = u"needs "_s + missing.join(u", "_s) + u" (scripts/setup.sh installs them)"_s;
-            if (qgetenv("CI") == "true")
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        VELMORA_REQUIRE_X_DISPLAY();
         testing::XDisplay display;
         QVERIFY(display.start());
         ProgramCopy copy;
@@ -541,12 +536,7 @@ private slots:
     // window, asking nothing.
     void cutLockOnScreen()
     {
-        if (const QStringList missing = testing::XDisplay::missingTools(); !missing.isEmpty()) {
-            const QString why = u"needs "_s + missing.join(u", "_s) + u" (scripts/setup.sh installs them)"_s;
-            if (qgetenv("CI") == "true")
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        VELMORA_REQUIRE_X_DISPLAY();
         testing::XDisplay display;
         QVERIFY(display.start());
         ProgramCopy first;

@@ -13,6 +13,19 @@
 #include <functional>
 #include <optional>
 
+// In a test function: the test is skipped where Xvfb or xdotool cannot be found, and fails under CI
+// (CI=true), where scripts/setup.sh has installed them.
+#define VELMORA_REQUIRE_X_DISPLAY()                                                                  \
+    do {                                                                                             \
+        if (const QStringList missing_ = ::testing::XDisplay::missingTools(); !missing_.isEmpty()) { \
+            const QString why_ = QStringLiteral("needs ") + missing_.join(QStringLiteral(", "))       \
+                                 + QStringLiteral(" (scripts/setup.sh installs them)");               \
+            if (qgetenv("CI") == "true")                                                             \
+                QFAIL(qPrintable(why_));                                                             \
+            QSKIP(qPrintable(why_));                                                                 \
+        }                                                                                            \
+    } while (false)
+
 namespace testing {
 
 class XDisplay : public WindowLister {
