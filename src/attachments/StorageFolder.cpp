@@ -323,10 +323,16 @@ void StorageFolder::SaveAttachments()
     } removal;
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
-    if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten)
+    // What putting the folder right before the store could not settle was set aside: told with the
+    // outcome, or on its own after a store that told its own.
+    const QString aside = core::takeSetAsideMessage();
+    if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
+        if (!aside.isEmpty())
+            m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
+    }
     // What was written into the folder during the store is named with the outcome.
-    const QString meanwhile = WrittenMeanwhileNote(report);
+    const QString meanwhile = WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

@@ -2,6 +2,9 @@
 
 #include "core/DiskSync.h"
 #include "core/FileOperationHooks.h"
+#include "core/FolderSteps.h"
+#include "core/OldFolderSettling.h"
+#include "core/ReplacementRecord.h"
 #include "core/SystemReason.h"
 
 #include <QCryptographicHash>
@@ -27,28 +30,13 @@ namespace core {
 
 namespace {
 
-constexpr size_t kPiece = 1 << 20;
+using namespace steps;
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+constexpr size_t kPiece = 1 << 20;
 
 QString reasonOf(int number) { return systemReason(number); }
 
-bool failed(QString* error, const QString& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-bool failedErrno(QString* error) { return failed(error, reasonOf(errno)); }
-
-// The test hook: true when the program is to stop here, the disk left as it is.
-bool stopsHere(QString* error) { return hooks::interruptedHere(error); }
-
-QString hashOf(const QString& name)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-}
+QString hashOf(const QString& name) { return replacementHashOf(name); }
 
 bool lstatOf(const QString& path, struct stat* st) { return ::lstat(encoded(path).constData(), st) == 0; }
 
@@ -66,96 +54,14 @@ bool entryExists(const QString& path)
 
 bool isMountBoundary(int errorNumber) { return errorNumber == EXDEV || errorNumber == EBUSY; }
 
-// The names in the open folder `fd` (not "." and ".."); false, with errno set, when it cannot be read.
-bool namesIn(int fd, QList<QByteArray>* names)
-{
-    const int listing = ::dup(fd);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        const int number = errno;
-        if (listing >= 0)
-            ::close(listing);
-        errno = number;
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            *names << name;
-    }
-    ::closedir(dir);
-    return true;
-}
-
-// The folder `name` in the open folder `fd` is the root of a mount (of the same device too: a bind
-// mount).
-bool isMountRoot(int fd, const QByteArray& name)
-{
-    struct statx st {};
-    return ::statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW, 0, &st) == 0
-           && st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && st.stx_attributes & STATX_ATTR_MOUNT_ROOT;
-}
-
-// Removes everything below the open folder `fd`, depth first, never following a link and never
-// leaving the device `device`; read-only folders are made writable first.
-bool removeContents(int fd, dev_t device, QString* error)
-{
-    struct stat self {};
-    if (::fstat(fd, &self) != 0)
-        return failedErrno(error);
-    if ((self.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(fd, self.st_mode | S_IRWXU);
-    QList<QByteArray> names;
-    if (!namesIn(fd, &names))
-        return failedErrno(error);
-    for (const QByteArray& name : std::as_const(names)) {
-        struct stat st {};
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return failedErrno(error);
-        if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device || isMountRoot(fd, name))
-                return failed(error, reasonOf(EXDEV));
-            // (A folder that cannot be read is made readable before it is opened.)
-            if ((st.st_mode & S_IRWXU) != S_IRWXU)
-                ::fchmodat(fd, name.constData(), (st.st_mode & 07777) | S_IRWXU, 0);
-            const int child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0)
-                return failedErrno(error);
-            const bool emptied = removeContents(child, device, error);
-            ::close(child);
-            if (!emptied || stopsHere(error))
-                return false;
-            if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
-                return failedErrno(error);
-        } else {
-            if (stopsHere(error))
-                return false;
-            if (::unlinkat(fd, name.constData(), 0) != 0)
-                return failedErrno(error);
-        }
-    }
-    return true;
-}
-
-// Removes the folder at `path` with everything below it (a link there is removed, not followed).
+// Removes the entry at `path` with everything below it (a link there is removed, not followed).
 bool removeTree(const QString& path, QString* error = nullptr)
 {
-    struct stat st {};
-    if (!lstatOf(path, &st))
+    const QFileInfo info(path);
+    const Fd parent(openFolder(info.path()));
+    if (!parent.valid())
         return errno == ENOENT || failedErrno(error);
-    if (!S_ISDIR(st.st_mode)) {
-        if (stopsHere(error))
-            return false;
-        return ::unlink(encoded(path).constData()) == 0 || failedErrno(error);
-    }
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return failedErrno(error);
-    const bool emptied = removeContents(fd, st.st_dev, error);
-    ::close(fd);
-    if (!emptied || stopsHere(error))
-        return false;
-    return ::rmdir(encoded(path).constData()) == 0 || failedErrno(error);
+    return removeTreeAt(parent.get(), encoded(info.fileName()), error);
 }
 
 bool removeFile(const QString& path, QString* error = nullptr)
@@ -320,125 +226,16 @@ const QRegularExpression& placeName()
     return re;
 }
 
-// The name a record holds, when it is the name of the folder it is the record of; "" otherwise.
-QString recordedName(const QString& record, const QString& hash)
-{
-    struct stat st {};
-    if (!lstatOf(record, &st) || !S_ISREG(st.st_mode) || st.st_size > 4096)
-        return QString();
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QString name = QString::fromUtf8(file.readAll());
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QChar(0)) || hashOf(name) != hash)
-        return QString();
-    return name;
-}
-
-// ---- what a replacement knows of the folder it replaces
-
-struct Known {
-    qulonglong device = 0;  // the replacement's own folder: once it has the folder's name, the swap is made
-    qulonglong number = 0;
-    // The files written into it anew, by path (size and last change only): where the disk was mounted
-    // anew and its files got other numbers (which may then be those of others), these tell the
-    // replacement from the old folder.
-    QHash<QString, KnownFile> marks;
-    QHash<QString, KnownFile> files;  // by path relative to the folder
-    QSet<QString> folders;
-};
-
-KnownFile knownFileOf(const struct stat& st, bool ownName)
-{
-    return KnownFile{qulonglong(st.st_dev), qulonglong(st.st_ino), qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, ownName};
-}
-
-// The same file: by its number too while the disk was not mounted anew (a file put in the place of
-// another with the same size and time is another); else by its size and last change alone.
-bool sameFile(const KnownFile& a, const KnownFile& b, bool byNumbers)
-{
-    return (!byNumbers || (a.device == b.device && a.number == b.number)) && a.size == b.size && a.modified == b.modified;
-}
-
-// The record of what a replacement knows, from its files and links (by path) and folders.
-Known knownOf(const QHash<QString, KnownFile>& files, const QSet<QString>& folders)
-{
-    Known known;
-    known.files = files;
-    known.folders = folders;
-    return known;
-}
-
-QByteArray pathText(const QString& relative) { return encoded(relative).toPercentEncoding(); }
-QString pathOfText(const QByteArray& text) { return QFile::decodeName(QByteArray::fromPercentEncoding(text)); }
-
-// The record, line by line; it ends with "end", so that a record cut short is no record.
-QByteArray knownBytes(const Known& known)
-{
-    QByteArray out = "velmora-known 1\nroot " + QByteArray::number(known.device) + ' ' + QByteArray::number(known.number) + '\n';
-    for (auto it = known.files.cbegin(); it != known.files.cend(); ++it)
-        out += "file " + QByteArray::number(it->device) + ' ' + QByteArray::number(it->number) + ' '
-               + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' ' + (it->ownName ? '1' : '0')
-               + ' ' + pathText(it.key()) + '\n';
-    for (const QString& folder : known.folders)
-        out += "folder " + pathText(folder) + '\n';
-    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it)
-        out += "mark " + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' ' + pathText(it.key()) + '\n';
-    return out + "end\n";
-}
-
-bool readKnown(const QString& path, Known* known)
-{
-    struct stat st {};
-    if (!lstatOf(path, &st) || !S_ISREG(st.st_mode))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 4 || lines[0] != "velmora-known 1" || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
-        return false;
-    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
-        const QList<QByteArray> f = lines[i].split(' ');
-        bool ok = true;
-        if (f[0] == "root" && f.size() == 3) {
-            known->device = f[1].toULongLong(&ok);
-            known->number = ok ? f[2].toULongLong(&ok) : 0;
-        } else if (f[0] == "file" && f.size() == 7) {
-            KnownFile k;
-            k.device = f[1].toULongLong(&ok);
-            k.number = ok ? f[2].toULongLong(&ok) : 0;
-            k.size = ok ? f[3].toLongLong(&ok) : 0;
-            k.modified = ok ? f[4].toLongLong(&ok) : 0;
-            k.ownName = f[5] == "1";
-            known->files.insert(pathOfText(f[6]), k);
-        } else if (f[0] == "folder" && f.size() == 2) {
-            known->folders.insert(pathOfText(f[1]));
-        } else if (f[0] == "mark" && f.size() == 4) {
-            KnownFile k;
-            k.size = f[1].toLongLong(&ok);
-            k.modified = ok ? f[2].toLongLong(&ok) : 0;
-            known->marks.insert(pathOfText(f[3]), k);
-        } else {
-            ok = false;
-        }
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 // Writes a small file of the replacement's own beside the folder, synced with its folder.
 bool writeSmall(const QString& path, const QByteArray& bytes, const QString& parent, QString* error)
 {
     if (stopsHere(error))
         return false;
-    const int out = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // (Readable by its owner only: a record names every file of the folder.)
+    const int out = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return failedErrno(error);
-    bool ok = writeAll(out, bytes.constData(), size_t(bytes.size()), error) && !stopsHere(error)
+    bool ok = ::fchmod(out, 0600) == 0 && writeAll(out, bytes.constData(), size_t(bytes.size()), error) && !stopsHere(error)
               && (::fsync(out) == 0 || failedErrno(error));
     if (::close(out) != 0 && ok)
         ok = failedErrno(error);
@@ -447,160 +244,39 @@ bool writeSmall(const QString& path, const QByteArray& bytes, const QString& par
     return ok && syncParent(parent, error);
 }
 
-// A name in `folder` that nothing there has yet: "name(2).ext", "name(3).ext", ...
-QString freeNameIn(const QString& folder, const QString& name)
+// Records every file, link and folder below the open folder `fd` (on `device`) as known.
+void knowWhole(int fd, const QString& relative, dev_t device, KnownRecord* known)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + extension;
-        if (!entryExists(folder + QLatin1Char('/') + candidate))
-            return candidate;
-    }
-}
-
-// Runs `step` in `folder` with the folder writable for its owner, as it was afterwards.
-template <typename Step>
-bool inWritableFolder(const QString& folder, Step step)
-{
-    struct stat st {};
-    const bool locked = lstatOf(folder, &st) && S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU;
-    if (locked)
-        ::chmod(encoded(folder).constData(), (st.st_mode & 07777) | S_IRWXU);
-    const bool done = step();
-    if (locked)
-        ::chmod(encoded(folder).constData(), st.st_mode & 07777);
-    return done;
-}
-
-// Moves the entry `relative` of the old folder, which the replacement did not know, into the folder
-// in place: under its own name, in place of what was taken of it under that name, or else under a free
-// name. The folders above it are made as in the old folder where the folder in place has none.
-bool moveIn(const QString& old, const QString& into, const QString& relative, bool replaces, QStringList* moved)
-{
-    QString folder = into;
-    QString placed;
-    const QStringList levels = relative.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i + 1 < levels.size(); ++i) {
-        const QString next = folder + QLatin1Char('/') + levels[i];
-        struct stat there {};
-        if (!lstatOf(next, &there)) {
-            struct stat like {};
-            lstatOf(old + QLatin1Char('/') + levels.mid(0, i + 1).join(QLatin1Char('/')), &like);
-            if (stopsHere(nullptr))
-                return false;
-            if (!inWritableFolder(folder, [&] { return ::mkdir(encoded(next).constData(), 0700) == 0; }))
-                return false;
-            ::chmod(encoded(next).constData(), like.st_mode & 07777);
-        } else if (!S_ISDIR(there.st_mode)) {
-            // (The folder in place has something else under that name: the entry goes to its top.)
-            folder = into;
-            placed.clear();
-            break;
-        }
-        folder = next;
-        placed += levels[i] + QLatin1Char('/');
-    }
-    QString name = levels.last();
-    const QString there = folder + QLatin1Char('/') + name;
-    struct stat st {};
-    if (lstatOf(there, &st) && !(replaces && !S_ISDIR(st.st_mode) && placed + name == relative))
-        name = freeNameIn(folder, name);
-    if (stopsHere(nullptr))
-        return false;
-    const QByteArray from = encoded(old + QLatin1Char('/') + relative);
-    const QByteArray to = encoded(folder + QLatin1Char('/') + name);
-    if (!inWritableFolder(folder, [&] { return ::rename(from.constData(), to.constData()) == 0; }))
-        return false;
-    if (moved)
-        *moved << placed + name;
-    return true;
-}
-
-// Goes through the folder `relative` of the old folder: what the replacement did not know is moved into
-// the folder in place; with `remove`, what it knew goes, and so does each folder once emptied. Never
-// leaves the old folder's device and never follows a link. False when a step failed.
-bool settleOld(const QString& old, const QString& into, const Known& known, bool remove, bool byNumbers,
-               QStringList* moved, dev_t device, const QString& relative = QString())
-{
-    const QString here = relative.isEmpty() ? old : old + QLatin1Char('/') + relative;
-    struct stat self {};
-    if (!lstatOf(here, &self) || !S_ISDIR(self.st_mode))
-        return false;
-    // (It goes: a folder of it that cannot be read or written is made so.)
-    if ((self.st_mode & S_IRWXU) != S_IRWXU)
-        ::chmod(encoded(here).constData(), (self.st_mode & 07777) | S_IRWXU);
-    const int fd = ::open(encoded(here).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     QList<QByteArray> names;
-    const bool listed = namesIn(fd, &names);
-    ::close(fd);
-    if (!listed)
-        return false;
+    if (!namesIn(fd, &names))
+        return;
     for (const QByteArray& name : std::as_const(names)) {
         const QString path = relative.isEmpty() ? QFile::decodeName(name) : relative + QLatin1Char('/') + QFile::decodeName(name);
-        const QString full = old + QLatin1Char('/') + path;
         struct stat st {};
-        if (!lstatOf(full, &st))
-            return false;
-        if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device)
-                return false;
-            if (!known.folders.contains(path)) {
-                if (!moveIn(old, into, path, false, moved))
-                    return false;
-                continue;
-            }
-            if (!settleOld(old, into, known, remove, byNumbers, moved, device, path))
-                return false;
-            if (remove && (stopsHere(nullptr) || ::rmdir(encoded(full).constData()) != 0))
-                return false;
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode)) {
+            known->files.insert(path, knownFileOf(st, false));
             continue;
         }
-        const auto found = known.files.constFind(path);
-        const bool knownAsIs = found != known.files.cend() && sameFile(*found, knownFileOf(st, false), byNumbers);
-        struct stat placed {};
-        const bool samePlaced = lstatOf(into + QLatin1Char('/') + path, &placed) && placed.st_dev == st.st_dev
-                                && placed.st_ino == st.st_ino;
-        if (knownAsIs || samePlaced) {
-            if (remove && (stopsHere(nullptr) || ::unlink(encoded(full).constData()) != 0))
-                return false;
+        if (st.st_dev != device)
             continue;
-        }
-        if (!moveIn(old, into, path, found != known.files.cend() && found->ownName, moved))
-            return false;
+        known->folders.insert(path);
+        const Fd child(openFolderToEmpty(fd, name));
+        if (child.valid())
+            knowWhole(child.get(), path, device, known);
     }
-    return true;
 }
 
-// What stands under a name of the replacement's and is not of the kind made there goes: a file or a
-// link where a folder is made, anything but a file where a record is written (a link itself, never
-// what it names).
-void dropUnlike(const QString& path, bool folder)
+// The mode a folder made by this program gets: what the user's file mode creation mask lets through.
+mode_t madeFolderMode()
 {
-    struct stat st {};
-    if (!lstatOf(path, &st) || (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
-        return;
-    if (S_ISDIR(st.st_mode))
-        removeTree(path);
-    else
-        removeFile(path);
-}
-
-// The folder is the replacement by the files written into it anew (their numbers aside).
-bool isReplacement(const QString& folder, const Known& known)
-{
-    if (known.marks.isEmpty())
-        return false;
-    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
-        struct stat st {};
-        if (!lstatOf(folder + QLatin1Char('/') + it.key(), &st) || !S_ISREG(st.st_mode)
-            || !sameFile(*it, knownFileOf(st, false), false))
-            return false;
-    }
-    return true;
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return mode_t(0777 & ~mask);
+    }();
+    return mode;
 }
 
 // The places of the replacement `hash` in `parent` (all but the folder's own name and path).
@@ -616,57 +292,164 @@ FolderPlaces placesBeside(const QString& parent, const QString& hash)
     return p;
 }
 
-// Settles the replacement `hash` in `parent` (see putRightReplacements).
-void putRight(const QString& parent, const QString& hash)
+// ---- what the putting right cannot place: set aside under a visible name, and told
+
+std::mutex setAsideMutex;
+QStringList setAsideNotes;
+
+void tellSetAside(const QString& path)
 {
-    const FolderPlaces places = placesBeside(parent, hash);
-    const QString& next = places.next;
-    const QString& old = places.old;
-    const QString& record = places.record;
-    const QString& knownRecord = places.known;
-    dropUnlike(next, true);
-    dropUnlike(old, true);
-    dropUnlike(record, false);
-    dropUnlike(knownRecord, false);
-    const QString name = recordedName(record, hash);
-    const QString target = parent + QLatin1Char('/') + name;
-    bool hasNext = isRealFolder(next);
-    const bool hasOld = isRealFolder(old);
-    bool hasTarget = !name.isEmpty() && entryExists(target);
-    if (hasNext && !hasTarget && hasOld) {
-        // Killed between the two renames: the replacement was complete.
-        int number = 0;
-        if (name.isEmpty() || !renameEntry(next, target, &number, nullptr))
+    const std::lock_guard<std::mutex> lock(setAsideMutex);
+    setAsideNotes << path;
+}
+
+// Renames the entry `name` of the open folder `parentFd` (at `parent`) to a free visible name made from
+// `base` ("新立(某项目).未整理1", ...) in one rename that follows no link; it is told.
+void setAside(int parentFd, const QString& parent, const QByteArray& name, const QString& base)
+{
+    for (int n = 1; n < 10000; ++n) {
+        const QString visible = base + QStringLiteral(".未整理") + QString::number(n);
+        if (stopsHere(nullptr))
             return;
-        syncParent(parent, nullptr);
-        hasNext = false;
-        hasTarget = true;
-    }
-    Known known;
-    struct stat placed {};
-    const bool recorded = hasTarget && readKnown(knownRecord, &known) && lstatOf(target, &placed);
-    // The old folder aside once the replacement is in place: removed as the commit would have, by what
-    // was known of it. A replacement beside the folder is one that was not swapped in, but right after
-    // an exchange of the two names, before the old folder was renamed aside: the folder is then the one
-    // the replacement recorded as its own (by the files written into it anew; by its number where it has
-    // none, as a disk mounted anew may give its number to another folder).
-    const bool sameNumbers = recorded && qulonglong(placed.st_dev) == known.device && qulonglong(placed.st_ino) == known.number;
-    const bool nextIsOld = recorded && (known.marks.isEmpty() ? sameNumbers : isReplacement(target, known));
-    for (const QString& aside : {next, old}) {
-        if (aside == next ? !hasNext : !hasOld)
-            continue;
-        if (aside == next ? nextIsOld : recorded) {
-            struct stat st {};
-            // (Its files are judged by size and last change: their numbers may have changed with the disk.)
-            if (!lstatOf(aside, &st) || !settleOld(aside, target, known, true, false, nullptr, st.st_dev)
-                || stopsHere(nullptr) || ::rmdir(encoded(aside).constData()) != 0)
-                return;
-        } else if (!removeTree(aside)) {
+        if (::renameat2(parentFd, name.constData(), parentFd, encoded(visible).constData(), RENAME_NOREPLACE) == 0) {
+            syncFolderToDisk(parent, nullptr);
+            tellSetAside(parent + QLatin1Char('/') + visible);
             return;
         }
+        if (errno != EEXIST)
+            return;
     }
-    removeFile(knownRecord);
-    removeFile(record);
+}
+
+// What stands under a name of the replacement's and is not of the kind made there: a link goes (the
+// link itself, never what it names); anything else is set aside.
+void dropUnlike(int parentFd, const QString& parent, const QByteArray& name, bool folder, const QString& base)
+{
+    struct stat st {};
+    if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+        return;
+    if (S_ISLNK(st.st_mode)) {
+        if (!stopsHere(nullptr))
+            ::unlinkat(parentFd, name.constData(), 0);
+        return;
+    }
+    setAside(parentFd, parent, name, base);
+}
+
+bool isRealFolderAt(int parentFd, const QByteArray& name, struct stat* st = nullptr)
+{
+    struct stat own {};
+    struct stat& s = st ? *st : own;
+    return ::fstatat(parentFd, name.constData(), &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(s.st_mode);
+}
+
+// Settles the old folder `name` of the open folder `parentFd` into the open folder in place: what
+// cannot be placed stays in it, and it is set aside.
+void settleAside(int parentFd, const QString& parent, const QByteArray& name, int targetFd, const KnownRecord& known,
+                 bool byNumbers, const QString& base, const QString& target)
+{
+    struct stat st {};
+    const Fd old(openFolderAt(parentFd, name));
+    if (!old.valid() || ::fstat(old.get(), &st) != 0)
+        return;
+    QStringList told;
+    Settling settling;
+    settling.oldFolder = old.get();
+    settling.intoFolder = targetFd;
+    settling.known = &known;
+    settling.remove = true;
+    settling.byNumbers = byNumbers;
+    settling.device = st.st_dev;
+    settling.told = &told;
+    bool stopped = false;
+    settling.stopped = &stopped;
+    const bool settled = settleOldFolder(settling);
+    for (const QString& path : std::as_const(told))
+        tellSetAside(target + QLatin1Char('/') + path);
+    if (stopped || (settled && stopsHere(nullptr)))
+        return;
+    if (settled && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0)
+        return;
+    setAside(parentFd, parent, name, base);
+}
+
+// Settles the replacement `hash` in `parent` (see putRightReplacements). `byNumbers`: the disk was not
+// mounted anew since the swap (a removal this run queued), so file numbers can be believed.
+void putRight(const QString& parent, const QString& hash, bool byNumbers = false)
+{
+    const Fd parentFd(openFolder(parent));
+    if (!parentFd.valid())
+        return;
+    const int at = parentFd.get();
+    const QByteArray base = encoded(QStringLiteral(".velmora-") + hash);
+    const QByteArray next = base + ".next";
+    const QByteArray old = base + ".old";
+    const QByteArray record = base + ".name";
+    const QByteArray knownRecord = base + ".known";
+    const QString name = readNameRecord(at, record, hash);
+    const QString visible = name.isEmpty() ? QStringLiteral("存储目录") : name;
+    dropUnlike(at, parent, next, true, visible);
+    dropUnlike(at, parent, old, true, visible);
+    dropUnlike(at, parent, record, false, visible);
+    dropUnlike(at, parent, knownRecord, false, visible);
+    bool hasNext = isRealFolderAt(at, next);
+    bool hasOld = isRealFolderAt(at, old);
+    struct stat st {};
+    const bool knownThere = ::fstatat(at, knownRecord.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    KnownRecord known;
+    const bool recorded = !name.isEmpty() && readKnownRecord(at, knownRecord, &known);
+    const QByteArray targetName = encoded(name);
+    struct stat target {};
+    const bool targetThere = !name.isEmpty() && ::fstatat(at, targetName.constData(), &target, AT_SYMLINK_NOFOLLOW) == 0;
+    if (hasNext && hasOld && !targetThere && recorded) {
+        // Killed between the two renames: the replacement was complete.
+        if (stopsHere(nullptr) || ::renameat(at, next.constData(), at, targetName.constData()) != 0)
+            return;
+        syncFolderToDisk(parent, nullptr);
+        hasNext = false;
+    }
+    const bool targetIsFolder = isRealFolderAt(at, targetName, &target);
+    if (targetIsFolder && (hasNext || hasOld)) {
+        const Fd targetFd(openFolderAt(at, targetName));
+        if (!targetFd.valid())
+            return;
+        const QString targetPath = parent + QLatin1Char('/') + name;
+        // A replacement beside the folder is one that was not swapped in, but right after an exchange of
+        // the two names, before the old folder was renamed aside: the folder is then the one the
+        // replacement recorded as its own.
+        if (hasNext) {
+            if (recorded && isRecordedReplacement(targetFd.get(), target, known))
+                settleAside(at, parent, next, targetFd.get(), known, byNumbers, visible, targetPath);
+            else if (!knownThere || recorded)
+                removeTreeAt(at, next);
+            else
+                setAside(at, parent, next, visible);
+        }
+        if (hasOld) {
+            if (recorded)
+                settleAside(at, parent, old, targetFd.get(), known, byNumbers, visible, targetPath);
+            else
+                setAside(at, parent, old, visible);
+        }
+    } else if (hasNext || hasOld) {
+        // No folder to settle into: a first replacement cut short before it got the name goes (it holds
+        // nothing of the user's); a removal of the whole folder cut short ends, taking what it knew;
+        // anything else is set aside.
+        if (hasNext && !hasOld && !targetThere && !knownThere && !name.isEmpty())
+            removeTreeAt(at, next);
+        else if (hasOld && !hasNext && !targetThere && recorded)
+            settleAside(at, parent, old, -1, known, byNumbers, visible, QString());
+        else
+            for (const QByteArray& aside : {next, old})
+                if (isRealFolderAt(at, aside))
+                    setAside(at, parent, aside, visible);
+    }
+    if (isRealFolderAt(at, next) || isRealFolderAt(at, old))
+        return;
+    for (const QByteArray& file : {knownRecord, record})
+        if (::fstatat(at, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !stopsHere(nullptr))
+            ::unlinkat(at, file.constData(), 0);
 }
 
 // ---- removals of old folders left running after a swap
@@ -747,7 +530,9 @@ FolderOutcome FolderReplacement::open(QString* error)
         return FolderOutcome::Failed;
     if (stopsHere(error))
         return FolderOutcome::Failed;
-    if (::mkdir(encoded(m_places.next).constData(), 0777) != 0)
+    // (Private until it is filled: each folder gets its own mode in sync().)
+    madeFolderMode();
+    if (::mkdir(encoded(m_places.next).constData(), 0700) != 0)
         return failedErrno(error), FolderOutcome::Failed;
     lookLike(QString(), m_places.target, false);
     m_knownFolders.insert(QString());
@@ -763,7 +548,7 @@ bool FolderReplacement::makeFolder(const QString& relative, QString* error)
             continue;
         if (stopsHere(error))
             return false;
-        if (::mkdir(encoded(path).constData(), 0777) != 0)
+        if (::mkdir(encoded(path).constData(), 0700) != 0)
             return failedErrno(error);
         // A folder of the folder under the same name: the new one looks like it.
         const QString inFolder = path.mid(m_places.next.size() + 1);
@@ -795,7 +580,16 @@ void FolderReplacement::removeEmptyFolder(const QString& relative)
 
 bool FolderReplacement::holds(const QString& relative) const
 {
+    for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
+        if (it->to == relative)
+            return true;
     return entryExists(m_places.next + QLatin1Char('/') + relative);
+}
+
+void FolderReplacement::carry(const QString& from, const QString& to, const KnownFile& signature)
+{
+    m_known.remove(from);
+    m_carried.insert(from, Carried{to, signature});
 }
 
 FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QString* error)
@@ -833,7 +627,11 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
         }
         return FolderOutcome::Done;
     }
-    const KnownFile signature = knownFileOf(st, from == to);
+    KnownFile signature = knownFileOf(st, from == to);
+    const auto carried = m_carried.constFind(from);
+    if (carried != m_carried.cend() && carried->to == to && sameFile(carried->signature, signature, true))
+        return FolderOutcome::Done;
+    m_carried.remove(from);
     m_known.insert(from, signature);
     const auto found = m_taken.constFind(to);
     if (found != m_taken.cend() && sameFile(*found, signature, true) && entryExists(target))
@@ -863,13 +661,26 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
             if (in < 0)
                 return failedErrno(error), FolderOutcome::Unreadable;
             bool readFailed = false;
-            const bool copied = copyInto(in, target, st.st_mode & 07777, error, &st, &readFailed);
+            QString reason;
+            const bool copied = copyInto(in, target, st.st_mode & 07777, &reason, &st, &readFailed);
             ::close(in);
-            if (!copied)
-                return readFailed ? FolderOutcome::Unreadable : FolderOutcome::Failed;
+            if (!copied && (readFailed || reason == QLatin1String("interrupted")))
+                return failed(error, reason), readFailed ? FolderOutcome::Unreadable : FolderOutcome::Failed;
+            // A copy that cannot be written (a full disk) leaves the file where it is until the swap:
+            // then it is moved into the new folder.
+            if (!copied) {
+                carry(from, to, signature);
+                return FolderOutcome::Done;
+            }
+            signature.copied = true;
+            m_known.insert(from, signature);
         } else {
             return failed(error, reasonOf(EPERM)), FolderOutcome::Failed;
         }
+    }
+    if (taken) {
+        signature.linked = true;
+        m_known.insert(from, signature);
     }
     m_taken.insert(to, signature);
     return FolderOutcome::Done;
@@ -882,6 +693,9 @@ void FolderReplacement::leaveOut(const QString& from)
     if (!lstatOf(source, &st))
         return;
     if (!S_ISDIR(st.st_mode)) {
+        // (What is carried into the new folder stays so.)
+        if (m_carried.contains(from))
+            return;
         // (What was taken under its own name stays so: a file saved anew meanwhile takes its place.)
         const auto taken = m_known.constFind(from);
         if (taken == m_known.cend() || !taken->ownName)
@@ -951,11 +765,17 @@ bool FolderReplacement::sync(QString* error)
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
         const QString relative = folders[i].mid(m_places.next.size() + 1);
         const auto look = m_looks.constFind(relative);
-        if (look == m_looks.cend())
-            continue;
         const int fd = ::open(encoded(folders[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return failedErrno(error);
+        if (look == m_looks.cend()) {
+            // A new folder of the store's: as any folder this user makes.
+            const bool made = ::fchmod(fd, madeFolderMode()) == 0 || failedErrno(error);
+            ::close(fd);
+            if (!made)
+                return false;
+            continue;
+        }
         struct stat like {};
         like.st_uid = uid_t(look->owner);
         like.st_gid = gid_t(look->group);
@@ -982,7 +802,12 @@ bool FolderReplacement::writeKnown(QString* error)
     struct stat own {};
     if (!lstatOf(m_places.next, &own))
         return failedErrno(error);
-    Known known = knownOf(m_known, m_knownFolders);
+    KnownRecord& known = m_record;
+    known = KnownRecord();
+    known.files = m_known;
+    known.folders = m_knownFolders;
+    for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
+        known.carried.insert(it.key(), it->to);
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
     // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
@@ -991,7 +816,7 @@ bool FolderReplacement::writeKnown(QString* error)
         if (lstatOf(m_places.next + QLatin1Char('/') + name, &st) && S_ISREG(st.st_mode))
             known.marks.insert(name, knownFileOf(st, false));
     }
-    return writeSmall(m_places.known, knownBytes(known), m_places.parent, error);
+    return writeSmall(m_places.known, knownRecordBytes(known), m_places.parent, error);
 }
 
 FolderOutcome FolderReplacement::commit(QString* error)
@@ -1050,10 +875,21 @@ FolderOutcome FolderReplacement::commit(QString* error)
         removeFile(m_places.record, &ignored);
         return FolderOutcome::Done;
     }
-    // What was written into the folder since it was listed is not lost with the old one.
+    // What was written into the folder since it was listed is not lost with the old one, and what is
+    // carried goes into the new one now.
+    const Fd old(openFolder(oldFolder));
+    const Fd into(openFolder(m_places.target));
     struct stat st {};
-    if (lstatOf(oldFolder, &st))
-        settleOld(oldFolder, m_places.target, knownOf(m_known, m_knownFolders), false, true, &m_movedIn, st.st_dev);
+    if (old.valid() && into.valid() && ::fstat(old.get(), &st) == 0) {
+        Settling settling;
+        settling.oldFolder = old.get();
+        settling.intoFolder = into.get();
+        settling.known = &m_record;
+        settling.byNumbers = true;
+        settling.device = st.st_dev;
+        settling.told = &m_movedIn;
+        settleOldFolder(settling);
+    }
     queueRemoval(m_places.parent, hashOf(m_places.name));
     return FolderOutcome::Done;
 }
@@ -1091,16 +927,31 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
             removeFile(places.record);
         return FolderOutcome::Failed;
     }
+    // What goes is what it holds now, recorded as a store records what it knew: whatever comes into it
+    // meanwhile is not removed on a guess.
+    KnownRecord known;
+    known.folders.insert(QString());
+    {
+        const Fd folderFd(openFolder(places.target));
+        if (folderFd.valid())
+            knowWhole(folderFd.get(), QString(), target.st_dev, &known);
+    }
+    if (!writeSmall(places.known, knownRecordBytes(known), places.parent, error)) {
+        if (!error || *error != QLatin1String("interrupted"))
+            removeFile(places.record);
+        return FolderOutcome::Failed;
+    }
     int number = 0;
     if (!renameEntry(places.target, places.old, &number, error)) {
-        if (number != 0)
+        if (number != 0) {
+            removeFile(places.known);
             removeFile(places.record);
+        }
         return isMountBoundary(number) ? FolderOutcome::MountPoint : FolderOutcome::Failed;
     }
     QString ignored;
     syncParent(places.parent, &ignored);
-    if (removeTree(places.old, &ignored))
-        removeFile(places.record, &ignored);
+    putRight(places.parent, hashOf(places.name), true);
     return FolderOutcome::Done;
 }
 
@@ -1133,6 +984,27 @@ void putRightReplacements(const QString& folder)
     }
 }
 
+QStringList takeSetAsideNotes()
+{
+    const std::lock_guard<std::mutex> lock(setAsideMutex);
+    QStringList notes;
+    notes.swap(setAsideNotes);
+    return notes;
+}
+
+QString takeSetAsideMessage()
+{
+    const QStringList notes = takeSetAsideNotes();
+    if (notes.isEmpty())
+        return QString();
+    constexpr qsizetype kShown = 20;
+    QString text = QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n")
+                   + notes.mid(0, kShown).join(QStringLiteral("\r\n"));
+    if (notes.size() > kShown)
+        text += QStringLiteral("\r\n……等共%1个").arg(notes.size());
+    return text;
+}
+
 void startFolderRemovals()
 {
     QList<PendingRemoval> jobs;
@@ -1145,7 +1017,7 @@ void startFolderRemovals()
     }
     std::thread([jobs] {
         for (const PendingRemoval& job : jobs)
-            putRight(job.parent, job.hash);
+            putRight(job.parent, job.hash, true);
         const std::lock_guard<std::mutex> lock(removalMutex);
         --runningRemovals;
         removalEnded.notify_all();
@@ -1155,7 +1027,7 @@ void startFolderRemovals()
 void waitForFolderRemovals()
 {
     for (const PendingRemoval& job : takePendingRemovals())
-        putRight(job.parent, job.hash);
+        putRight(job.parent, job.hash, true);
     std::unique_lock<std::mutex> lock(removalMutex);
     removalEnded.wait(lock, [] { return runningRemovals == 0; });
 }

@@ -19,9 +19,12 @@
 // Every POSIX call of it (hard links, renameat2, a removal that never follows a link) is in this
 // module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
 // test hooks of FileOperationHooks.h).
+#include "core/ReplacementRecord.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 struct stat;
 
@@ -39,14 +42,6 @@ struct FolderPlaces {
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
 
-// A file or link as a replacement found it: where it lies, its size and last change.
-struct KnownFile {
-    qulonglong device = 0;
-    qulonglong number = 0;
-    qint64 size = 0;
-    qint64 modified = 0;
-    bool ownName = false;  // taken into the replacement under its own name
-};
 
 enum class FolderOutcome {
     Done,
@@ -79,6 +74,8 @@ public:
     // system; Unreadable: it, or a folder in it, cannot be read. A folder taken keeps its mode and
     // dates, and so does a copy.
     FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
+    // (A file that cannot be copied where there are no hard links, for want of room, is carried: left
+    // where it is and moved into the new folder right after the swap.)
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap.
     void leaveOut(const QString& from);
@@ -89,7 +86,7 @@ public:
     bool writeIn(const QString& to, const QByteArray& bytes, QString* error = nullptr);
     // Removes the folder `relative` of the replacement when it holds nothing.
     void removeEmptyFolder(const QString& relative);
-    // The replacement holds an entry `relative` (not followed).
+    // The replacement holds an entry `relative` (not followed), or will hold it once carried in.
     bool holds(const QString& relative) const;
     // Gives each folder of the replacement the mode of the folder it replaces (a read-only one is made
     // so now, once filled; a folder taken keeps its dates too), and syncs every folder.
@@ -117,7 +114,14 @@ private:
         qint64 modified = 0;
     };
 
+    // A file of the folder carried into the new folder: moved there (as `to`) right after the swap.
+    struct Carried {
+        QString to;
+        KnownFile signature;
+    };
+
     void lookLike(const QString& relative, const QString& source, bool keepTimes);
+    void carry(const QString& from, const QString& to, const KnownFile& signature);
     bool writeKnown(QString* error);
 
     FolderPlaces m_places;
@@ -130,6 +134,8 @@ private:
     QSet<QString> m_knownFolders;
     QHash<QString, Look> m_looks;  // by folder of the replacement
     QSet<QString> m_written;       // the files written or copied into the replacement anew
+    QHash<QString, Carried> m_carried;  // by path in the folder
+    KnownRecord m_record;          // what was recorded before the swap
     QStringList m_movedIn;
 };
 
@@ -143,14 +149,23 @@ void waitForFolderRemovals();
 // a mount point is left as it is (MountPoint).
 FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr);
 
-// Settles, in `parent`, what replacements that did not end left: a replacement beside its folder goes;
-// where the folder is missing, a replacement becomes the folder when the old one waits aside (the gap
-// between two renames; the old one then goes), and goes itself when none does (a first replacement cut
-// short); an old folder aside with no replacement goes. A folder in `parent` that is a link has its
-// replacement beside the folder it leads to: that one is settled too. An old folder left beside its
-// swapped-in replacement is removed as the commit would have: what it knew goes, anything else is moved
-// into the folder. What stands under these names and is not of the kind made there goes (a link itself,
-// never what it names). Nothing else is read or removed. Waits for the removals running first.
+// Settles, in `parent`, what replacements that did not end left, believing their records only as far
+// as they check out (ReplacementRecord.h): a replacement beside its folder that was not swapped in goes;
+// where the folder is missing, a replacement becomes the folder when the old one waits aside with its
+// record (the gap between two renames), and goes itself when there is neither an old folder nor a
+// record (a first replacement cut short). An old folder left beside its swapped-in replacement is
+// settled as the commit would have (OldFolderSettling.h). Whatever cannot be so settled (a record that
+// does not check out, a folder in place that is a link, an entry that cannot be moved) is never removed:
+// it is set aside whole under a visible name (takeSetAsideNotes). A link under these names goes (the
+// link itself, never what it names). Nothing else is read or removed. Waits for the removals running
+// first.
 void putRightReplacements(const QString& parent);
+
+// What a putting right or a removal could not settle and set aside under a visible name beside the
+// folder ("<name>.未整理1"), and what it moved into the folder under a free name, by full path, since the
+// last call: to be told to the user.
+QStringList takeSetAsideNotes();
+// The message that tells them ("" when there are none): the first 20 paths, then how many in all.
+QString takeSetAsideMessage();
 
 }  // namespace core

@@ -5,7 +5,10 @@
 #include "FileSizeLimit.h"
 #include "MountedDisk.h"
 #include "PermissionsApply.h"
+#include "attachments/AttachmentPaths.h"
+#include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
+#include "core/FileOperationHooks.h"
 
 #include <QtTest>
 
@@ -62,6 +65,8 @@ private slots:
     void store();
     void copyFailureSaysWhy_data();
     void copyFailureSaysWhy();
+    void stickFillsDuringTheCopies_data();
+    void stickFillsDuringTheCopies();
 };
 
 void TestFullDisk::manifestEdit_data()
@@ -226,6 +231,60 @@ void TestFullDisk::copyFailureSaysWhy()
     const QString line = text.mid(at + heading.size() + 2).section(QStringLiteral("\r\n"), 0, 0);
     const qsizetype colon = line.lastIndexOf(QStringLiteral("："));
     QVERIFY2(colon > 0 && colon + 1 < line.size(), qPrintable(line));
+}
+
+void TestFullDisk::stickFillsDuringTheCopies_data()
+{
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("hard links") << true;
+    QTest::newRow("no hard links (a FAT or exFAT stick)") << false;
+}
+
+// The storage folder on a stick that fills while every document is replaced: each document whose new
+// copy finds no room keeps its earlier stored copy and its claim, and the message says so.
+void TestFullDisk::stickFillsDuringTheCopies()
+{
+    QFETCH(bool, hardLinks);
+    DiskFixture f;
+    MountedDisk stick(512 << 10);
+    QVERIFY(stick.active());
+    f.state.AnnexFolder = stick.path() + QStringLiteral("/新立(某项目)");
+    const QStringList keys{QStringLiteral("XL01"), QStringLiteral("XL03"), QStringLiteral("XL07")};
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        f.link(keys[i], f.document(QStringLiteral("old%1.pdf").arg(i), 100 << 10, char('a' + i)));
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const QMap<QString, QByteArray> before = treeHashes(f.state.AnnexFolder);
+
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        f.link(keys[i], f.document(QStringLiteral("new%1.pdf").arg(i), 150 << 10, char('A' + i)));
+    f.prompter.asked.clear();
+    core::refuseHardLinks(!hardLinks);
+    f.storage.SaveAttachments();
+    core::refuseHardLinks(false);
+    const QString text = f.prompter.lastText();
+    QVERIFY2(text.contains(QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件：")), qPrintable(text));
+    // Every document is in the folder: the new copy where it fitted, else the earlier one, as claimed.
+    XmlDocument stored;
+    QVERIFY(LoadManifest(stored, f.state.AnnexFolder + QStringLiteral("/VLMRN.xck")));
+    int claimed = 0;
+    int kept = 0;
+    for (XmlNode* m : MaterialsOf(stored))
+        for (XmlNode* e : EntriesOf(*m)) {
+            const QString url = ChildText(*e, QStringLiteral("fileUrl"));
+            if (!IsStoredLink(url))
+                continue;
+            ++claimed;
+            const QString relative = ChildText(*m, QStringLiteral("fjmc")) + QLatin1Char('/') + StoredNameOf(url);
+            const QByteArray bytes = readFile(f.state.AnnexFolder + QLatin1Char('/') + relative);
+            QVERIFY2(bytes.size() == (100 << 10) || bytes.size() == (150 << 10), qPrintable(relative));
+            if (bytes.size() == (100 << 10)) {
+                ++kept;
+                QVERIFY2(treeHashes(f.state.AnnexFolder).value(relative) == before.value(relative), qPrintable(relative));
+            }
+        }
+    QCOMPARE(claimed, int(keys.size()));
+    QVERIFY(kept > 0);
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

@@ -160,8 +160,9 @@ void TestStoreReplacement::openingWritesNothing()
     QCOMPARE(StoreSequence::treeOf(stick), before);
 }
 
-// Without hard links the documents an entry keeps are copied into the new folder: on a disk with no
-// room for them, nothing is stored and the folder keeps every document.
+// Without hard links the documents an entry keeps are copied into the new folder, or, where no copy
+// fits, moved into it once it is swapped in: on a disk with no room even for the material list, nothing
+// is stored and the folder keeps every document.
 void TestStoreReplacement::nearlyFullWithoutHardLinks()
 {
     QTemporaryDir dir;
@@ -179,7 +180,7 @@ void TestStoreReplacement::nearlyFullWithoutHardLinks()
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
     const QString text = asked(s.prompter);
-    QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"申请登记书/"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"材料清单.txt"_s), qPrintable(text));
 
     // With room again, the same store goes through.
     core::refuseHardLinks(true);

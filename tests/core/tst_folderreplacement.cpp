@@ -59,6 +59,68 @@ void lay(const QString& root, const QStringList& files)
     }
 }
 
+// A record of what a replacement knew, with `lines` ("file ...", "folder ...", "mark ...") and the marks
+// every replacement writes (of files that are not there).
+QByteArray knownRecord(const QStringList& lines)
+{
+    QByteArray out = "velmora-known 2\nroot 0 0\n";
+    for (const QString& line : lines)
+        out += line.toUtf8() + '\n';
+    return out + "end\n";
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// The entries beside `folder` in `parent` (the program's own) that let more users in than `folder` does:
+// a folder of one more open than the folder of `folder` it replaces (its top: `folder` itself; one
+// that replaces none: none), a record readable by others.
+QStringList moreOpenBeside(const QString& parent, const QString& folder)
+{
+    QStringList opened;
+    const mode_t top = modeOf(folder) & 077;  // (to other users)
+    for (const QString& name : entries(parent)) {
+        const QString path = parent + u'/' + name;
+        if (!name.startsWith(u".velmora-"_s))
+            continue;
+        const mode_t mode = modeOf(path);
+        if (!S_ISDIR(mode)) {
+            if (mode & 077)
+                opened << name;
+            continue;
+        }
+        if (QFileInfo::exists(folder) && (mode & 077 & ~top))
+            opened << name;
+        QDirIterator it(path, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString sub = it.next();
+            const QString like = folder + sub.mid(path.size());
+            if (QFileInfo(like).isDir() && (modeOf(sub) & 077 & ~(modeOf(like) & 077)))
+                opened << sub.mid(parent.size() + 1);
+        }
+    }
+    return opened;
+}
+
+// The files every store writes anew, which its record names.
+bool writesStoresOwn(core::FolderReplacement& next)
+{
+    return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list");
+}
+
+// The record's line of the file `relative` of `folder` as it is now, not taken under its own name.
+QString fileLine(const QString& folder, const QString& relative)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(folder + u'/' + relative).constData(), &st);
+    return u"file %1 %2 %3 %4 0 %5"_s.arg(st.st_dev).arg(st.st_ino).arg(st.st_size)
+        .arg(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+        .arg(QString::fromLatin1(QFile::encodeName(relative).toPercentEncoding()));
+}
+
 struct FileSystemBack {
     ~FileSystemBack()
     {
@@ -124,12 +186,14 @@ void TestFolderReplacement::replacesWhole()
     QVERIFY(next.makeFolder(u"材料"_s));
     QVERIFY(next.writeIn(u"材料/b.pdf"_s, "new"));
     QVERIFY(next.writeIn(u"new.txt"_s, "text"));
+    QVERIFY(writesStoresOwn(next));
     // Nothing of the folder changes before the swap.
     QCOMPARE(treeOf(folder).size(), exists ? 3 : 0);
     QVERIFY(next.sync());
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
-    const QMap<QString, QByteArray> expected{{u"材料"_s, "folder"}, {u"材料/b.pdf"_s, "file:new"}, {u"new.txt"_s, "file:text"}};
+    const QMap<QString, QByteArray> expected{{u"材料"_s, "folder"}, {u"材料/b.pdf"_s, "file:new"}, {u"new.txt"_s, "file:text"},
+                                             {u"VLMRN.xck"_s, "file:manifest"}, {u"材料清单.txt"_s, "file:list"}};
     QCOMPARE(treeOf(folder), expected);
     QCOMPARE(entries(QFileInfo(folder).path()), QStringList{u"新立(某项目)"_s});
 }
@@ -199,9 +263,10 @@ void TestFolderReplacement::oldFolderRemovedWithoutFollowingLinks()
     next.leaveOut(u"ro"_s);
     next.leaveOut(u"to-outside"_s);
     QVERIFY(next.writeIn(u"new.txt"_s, "new"));
+    QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder), QStringList{u"new.txt"_s});
+    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"new.txt"_s, u"材料清单.txt"_s}));
     QCOMPARE(entries(dir.path()), (QStringList{u"outside"_s, u"s"_s}));
     QCOMPARE(treeOf(outside), outsideBefore);
 }
@@ -255,15 +320,18 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         QMap<QString, QByteArray> kept;
         QMap<QString, qint64> keptTimes;
         int count = 0;
+        QStringList opened;  // what was more open beside the folder than what it replaces, at a stop
         core::setFileOperationObserver([&] {
             if (++count == n) {
                 kept = treeOf(parent, &keptTimes);
+                opened = moreOpenBeside(parent, folder);
             }
         });
         {
             core::FolderReplacement next(folder);
             if (next.open() == core::FolderOutcome::Done && next.makeFolder(u"材料"_s)
-                && next.writeIn(u"材料/b.pdf"_s, "new")
+                && next.writeIn(u"材料/b.pdf"_s, "new") && next.writeIn(u"VLMRN.xck"_s, "manifest")
+                && next.writeIn(u"材料清单.txt"_s, "list")
                 && (!exists
                     || (next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done
                         && next.take(u"用户"_s, u"用户"_s) == core::FolderOutcome::Done))
@@ -275,6 +343,7 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
             core::waitForFolderRemovals();
         }
         core::setFileOperationObserver({});
+        QVERIFY2(opened.isEmpty(), qPrintable(u"stopped before operation %1: %2"_s.arg(n).arg(opened.join(u", "_s))));
         const QMap<QString, QByteArray> meant = treeOf(folder);
         QVERIFY(meant.contains(u"材料/b.pdf"_s));
         // Each folder as the one it replaced.
@@ -301,29 +370,49 @@ void TestFolderReplacement::putRight_data()
     // with the folder itself; what is there once put right, by name, with "s" the folder's content.
     QTest::addColumn<QStringList>("laid");
     QTest::addColumn<QStringList>("after");
+    // "V:" is what was set aside under a visible name ("<name>.未整理1", or "存储目录.未整理1" where the
+    // record names no folder), with what it holds.
     QTest::newRow("a new folder beside the folder goes") << QStringList{u"S"_s, u"N"_s, u"R"_s} << QStringList{u"S:s"_s};
-    QTest::newRow("the old folder beside the folder goes") << QStringList{u"S"_s, u"A"_s, u"R"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a new folder beside the folder, its record written, goes")
+        << QStringList{u"S"_s, u"N"_s, u"R"_s, u"K"_s} << QStringList{u"S:s"_s};
+    // (What the record does not know of the old folder is the user's: moved into the folder.)
+    QTest::newRow("the old folder beside the folder is settled by its record")
+        << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K"_s} << QStringList{u"S:a,s"_s};
+    QTest::newRow("the old folder beside the folder without a record is set aside")
+        << QStringList{u"S"_s, u"A"_s, u"R"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
+    QTest::newRow("the old folder beside the folder with a record cut short is set aside")
+        << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-cut"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
+    QTest::newRow("a new folder with a record cut short is set aside")
+        << QStringList{u"S"_s, u"N"_s, u"R"_s, u"K-cut"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:n"_s};
     QTest::newRow("a first replacement cut short goes") << QStringList{u"N"_s, u"R"_s} << QStringList{};
-    QTest::newRow("between two renames: the new folder takes the name") << QStringList{u"N"_s, u"A"_s, u"R"_s}
-                                                                      << QStringList{u"S:n"_s};
-    QTest::newRow("an old folder alone goes") << QStringList{u"A"_s, u"R"_s} << QStringList{};
+    QTest::newRow("between two renames: the new folder takes the name")
+        << QStringList{u"N"_s, u"A"_s, u"R"_s, u"K"_s} << QStringList{u"S:a,n"_s};
+    QTest::newRow("between two renames without a record: both set aside")
+        << QStringList{u"N"_s, u"A"_s, u"R"_s} << QStringList{u"V:新立(某项目).未整理1:n"_s, u"V:新立(某项目).未整理2:a"_s};
+    QTest::newRow("an old folder alone is set aside") << QStringList{u"A"_s, u"R"_s} << QStringList{u"V:新立(某项目).未整理1:a"_s};
     QTest::newRow("a record alone goes") << QStringList{u"S"_s, u"R"_s} << QStringList{u"S:s"_s};
-    // Without the record of its name, a new folder with an old one aside cannot be given a name: both
-    // stay for a start that can.
-    QTest::newRow("no record: nothing can be named") << QStringList{u"N"_s, u"A"_s}
-                                                     << QStringList{u"A:a"_s, u"N:n"_s};
-    QTest::newRow("a record of another name is no record") << QStringList{u"N"_s, u"A"_s, u"R-other"_s}
-                                                           << QStringList{u"A:a"_s, u"N:n"_s, u"R-other"_s};
-    // What stands under these names and is not of the kind made there goes; a link, never what it names.
-    QTest::newRow("a file in the place of the new folder goes") << QStringList{u"S"_s, u"N-file"_s} << QStringList{u"S:s"_s};
-    QTest::newRow("a file in the place of the new folder of a folder not made yet goes") << QStringList{u"N-file"_s}
-                                                                                      << QStringList{};
+    QTest::newRow("no record: nothing can be named, both set aside")
+        << QStringList{u"N"_s, u"A"_s} << QStringList{u"V:存储目录.未整理1:n"_s, u"V:存储目录.未整理2:a"_s};
+    QTest::newRow("a record of another name is no record")
+        << QStringList{u"N"_s, u"A"_s, u"R-other"_s} << QStringList{u"V:存储目录.未整理1:n"_s, u"V:存储目录.未整理2:a"_s};
+    QTest::newRow("the storage folder a link: its old folder set aside, nothing written through it")
+        << QStringList{u"S-link"_s, u"A-outside"_s, u"R"_s, u"K-outside"_s}
+        << QStringList{u"S-link"_s, u"V:新立(某项目).未整理1:.bashrc,.config"_s};
+    // What stands under these names and is not of the kind made there: a link goes, never what it
+    // names; anything else is set aside.
+    QTest::newRow("a file in the place of the new folder is set aside")
+        << QStringList{u"S"_s, u"N-file"_s} << QStringList{u"S:s"_s, u"V:存储目录.未整理1"_s};
+    QTest::newRow("a file in the place of the new folder of a folder not made yet is set aside")
+        << QStringList{u"N-file"_s} << QStringList{u"V:存储目录.未整理1"_s};
     QTest::newRow("a link in the place of the new folder goes") << QStringList{u"S"_s, u"N-link"_s} << QStringList{u"S:s"_s};
-    QTest::newRow("a file in the place of the old folder goes") << QStringList{u"S"_s, u"A-file"_s, u"R"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a file in the place of the old folder is set aside")
+        << QStringList{u"S"_s, u"A-file"_s, u"R"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1"_s};
     QTest::newRow("a link in the place of the old folder goes") << QStringList{u"S"_s, u"A-link"_s} << QStringList{u"S:s"_s};
-    QTest::newRow("a folder in the place of the record goes") << QStringList{u"S"_s, u"R-folder"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a folder in the place of the record is set aside")
+        << QStringList{u"S"_s, u"R-folder"_s} << QStringList{u"S:s"_s, u"V:存储目录.未整理1:r"_s};
     QTest::newRow("a link in the place of the record goes") << QStringList{u"S"_s, u"R-link"_s} << QStringList{u"S:s"_s};
-    QTest::newRow("a folder in the place of what was known goes") << QStringList{u"S"_s, u"K-folder"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("a folder in the place of what was known is set aside")
+        << QStringList{u"S"_s, u"K-folder"_s} << QStringList{u"S:s"_s, u"V:存储目录.未整理1:k"_s};
 }
 
 void TestFolderReplacement::putRight()
@@ -339,6 +428,8 @@ void TestFolderReplacement::putRight()
     QFile::link(dir.path(), parent + u"/.velmora-0123456789abcdef.next"_s);
     const QString elsewhere = dir.path() + u"/elsewhere"_s;
     lay(elsewhere, {u"e"_s});
+    const QString home = dir.path() + u"/home"_s;
+    QDir().mkpath(home);
     for (const QString& what : laid) {
         if (what == u"S")
             lay(places.target, {u"s"_s});
@@ -363,23 +454,52 @@ void TestFolderReplacement::putRight()
         else if (what == u"R-link")
             QFile::link(elsewhere + u"/e"_s, places.record);
         else if (what == u"K-folder")
-            lay(places.next.chopped(4) + u"known"_s, {u"k"_s});
+            lay(places.known, {u"k"_s});
+        else if (what == u"K")
+            writeFile(places.known, knownRecord({}));
+        else if (what == u"K-cut")
+            writeFile(places.known, knownRecord({}).chopped(2));
+        else if (what == u"S-link") {
+            lay(home, {u".bashrc"_s});
+            QFile::link(home, places.target);
+        } else if (what == u"A-outside")
+            lay(places.old, {u".bashrc"_s, u".config/autostart/x.desktop"_s});
+        else if (what == u"K-outside")
+            writeFile(places.known, knownRecord({u"file 0 0 0 0 1 .bashrc"_s, u"folder .config"_s,
+                                                 u"folder .config/autostart"_s}));
     }
+    const QMap<QString, QByteArray> homeBefore = treeOf(home);
     core::putRightReplacements(parent);
     // A link goes; what it named stays.
     QCOMPARE(entries(elsewhere), QStringList{u"e"_s});
+
+    // Nothing was written through the link.
+    QCOMPARE(treeOf(home), homeBefore);
 
     QStringList found;
     auto label = [&](const QString& path) {
         return path == places.target ? u"S"_s : path == places.next ? u"N"_s : path == places.old ? u"A"_s : u"R-other"_s;
     };
-    for (const QString& path : {places.target, places.next, places.old, places.record})
-        if (QFileInfo(path).isDir())
+    for (const QString& path : {places.target, places.next, places.old, places.record, places.known})
+        if (QFileInfo(path).isSymLink())
+            found << label(path) + u"-link"_s;
+        else if (QFileInfo(path).isDir())
             found << label(path) + u':' + entries(path).join(u',');
         else if (QFileInfo::exists(path))
             found << label(path);
+    QStringList told;
+    for (const QString& name : entries(parent))
+        if (name.contains(u".未整理"_s)) {
+            const QString path = parent + u'/' + name;
+            found << u"V:"_s + name + (QFileInfo(path).isDir() ? u':' + entries(path).join(u',') : QString());
+            told << path;
+        }
     found.sort();
     QCOMPARE(found, after);
+    // What was set aside is told.
+    const QStringList notes = core::takeSetAsideNotes();
+    for (const QString& path : std::as_const(told))
+        QVERIFY2(notes.contains(path), qPrintable(path));
     // Every such name there is the program's: a link under one goes, not what it names.
     QVERIFY(!QFileInfo::exists(parent + u"/.velmora-0123456789abcdef.next"_s) && QFileInfo(dir.path()).isDir());
     QCOMPARE(readFile(parent + u"/.velmora-notes.txt"_s), QByteArray(".velmora-notes.txt"));
@@ -478,8 +598,11 @@ void TestFolderReplacement::putRightBesideALinkedFolder()
         lay(places.target, {u"current.txt"_s});
     if (nextThere)
         lay(places.next, {u"new.txt"_s});
-    if (oldAside)
+    if (oldAside) {
+        // (The old folder aside comes with the record of what was known of it.)
         lay(places.old, {u"old.txt"_s});
+        writeFile(places.known, knownRecord({fileLine(places.old, u"old.txt"_s)}));
+    }
     core::putRightReplacements(parent);
     QCOMPARE(entries(places.target), QStringList{expected});
     QCOMPARE(entries(real), QStringList{u"Y"_s});
@@ -516,6 +639,7 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
     next.leaveOut(u"written.txt"_s);
     next.leaveOut(u"材料"_s);
     QVERIFY(next.writeIn(u"written.txt"_s, "the replacement's"));
+    QVERIFY(writesStoresOwn(next));
     QVERIFY(next.sync());
     // Meanwhile (before the first step of the swap):
     bool written = false;
@@ -549,6 +673,8 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
         {u"用户"_s, "folder"},
         {u"用户/a.txt"_s, "file:用户/a.txt"},
         {u"用户/b.txt"_s, "file:b"},
+        {u"VLMRN.xck"_s, "file:manifest"},
+        {u"材料清单.txt"_s, "file:list"},
     };
     QCOMPARE(treeOf(folder), expected);
     QCOMPARE(entries(parent), QStringList{u"s"_s});
@@ -571,7 +697,7 @@ void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
         QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
         next.leaveOut(u"left.txt"_s);
         next.leaveOut(u"材料"_s);
-        QVERIFY(next.writeIn(u"list.txt"_s, "list"));
+        QVERIFY(next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list"));
         QVERIFY(next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
         // Written after the swap into the old folder by a program that still had it open.
@@ -619,6 +745,7 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
         for (const QString& name : files)
             next.leaveOut(name);
         QVERIFY(next.writeIn(u"one.txt"_s, "one"));
+        QVERIFY(writesStoresOwn(next));
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
     // Each step of the removal takes a while; no step of this thread comes between two of its steps.
@@ -639,11 +766,13 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
     core::setFileOperationObserver({});
     QVERIFY(steps.contains(false));
     QVERIFY2(steps.indexOf(true) < 0 || steps.indexOf(true) > steps.lastIndexOf(false), "a step of the store came during the removal");
-    next.leaveOut(u"one.txt"_s);
+    for (const QString& name : {u"one.txt"_s, u"VLMRN.xck"_s, u"材料清单.txt"_s})
+        next.leaveOut(name);
     QVERIFY(next.writeIn(u"two.txt"_s, "two"));
+    QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder), QStringList{u"two.txt"_s});
+    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"two.txt"_s, u"材料清单.txt"_s}));
     QCOMPARE(entries(parent), QStringList{u"s"_s});
 }
 

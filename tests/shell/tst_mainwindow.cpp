@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 using namespace testing;
@@ -84,6 +86,7 @@ private slots:
     void openerReactivatesAnOpenForm();
     void workingFoldersMadeAtLoad();
     void storeCutShortPutRightAtLoad();
+    void leftoverSetAsideAtLoadIsTold();
     void iconAndPictureFollowTheFirstPaint();
     void closeStopsAtARefusingForm();
     void annexContext_data();
@@ -344,12 +347,41 @@ void TestMainWindow::storeCutShortPutRightAtLoad()
         QVERIFY(writeFile(places.next + QStringLiteral("/VLMRN.xck"), "new"));
         QVERIFY(writeFile(places.old + QStringLiteral("/VLMRN.xck"), "old"));
         QVERIFY(writeFile(places.record, places.name.toUtf8()));
+        // With the record of what it knew of the old folder, written before the first rename.
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(places.old + QStringLiteral("/VLMRN.xck")).constData(), &st) == 0);
+        QVERIFY(writeFile(places.known, "velmora-known 2\nroot 0 0\nfile " + QByteArray::number(st.st_dev) + ' '
+                                            + QByteArray::number(st.st_ino) + ' ' + QByteArray::number(st.st_size) + ' '
+                                            + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+                                            + " 0 VLMRN.xck\nfolder \nend\n"));
         QVERIFY(writeFile(folder.file(QStringLiteral("申报附件/变更(其他项目)/VLMRN.xck")), "other"));
     });
     QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("new"));
     const QStringList beside = QDir(QFileInfo(storage).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(beside, (QStringList{QStringLiteral("变更(其他项目)"), QStringLiteral("新立(某项目)")}));
     QCOMPARE(readFile(f.folder.file(QStringLiteral("申报附件/变更(其他项目)/VLMRN.xck"))), QByteArray("other"));
+}
+
+void TestMainWindow::leftoverSetAsideAtLoadIsTold()
+{
+    // An old storage folder aside with no record of what its store knew: it is not the program's to
+    // remove. It is set aside under a visible name, whole, and the user is told where.
+    QString storage;
+    Fixture f([&storage](const TempProgramFolder& folder) {
+        storage = folder.file(QStringLiteral("申报附件/新立(某项目)"));
+        const core::FolderPlaces places = core::folderPlacesFor(storage);
+        QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "current"));
+        QVERIFY(writeFile(places.old + QStringLiteral("/我的资料.txt"), "mine"));
+        QVERIFY(writeFile(places.record, places.name.toUtf8()));
+    });
+    const QString aside = storage + QStringLiteral(".未整理1");
+    QCOMPARE(readFile(aside + QStringLiteral("/我的资料.txt")), QByteArray("mine"));
+    QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("current"));
+    const QStringList beside = QDir(QFileInfo(storage).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(beside, (QStringList{QStringLiteral("新立(某项目)"), QStringLiteral("新立(某项目).未整理1")}));
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留"))
+                 && f.prompter.lastText().contains(aside),
+             qPrintable(f.prompter.lastText()));
 }
 
 void TestMainWindow::closeStopsAtARefusingForm()

@@ -96,6 +96,9 @@ void TabMain::Form_Load()
     // A store such a run did not end left its new storage folder, or the old one, beside the folder:
     // the folder becomes the old one or the new one whole.
     core::putRightReplacements(m_state.programPath(QStringLiteral("申报附件")));
+    // What could not be put right was set aside under a visible name: the user is told where.
+    if (const QString aside = core::takeSetAsideMessage(); !aside.isEmpty())
+        m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
     for (int kind = 1; kind <= KindCount; ++kind) {
         m_state.KindKey[kind] = kindKeys[kind];
         const QString folder = m_state.programPath(QStringLiteral("tempZip/") + kindKeys[kind] + QLatin1Char('/'));

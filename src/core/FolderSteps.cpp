@@ -1,0 +1,190 @@
+#include "core/FolderSteps.h"
+
+#include "core/FileOperationHooks.h"
+#include "core/SystemReason.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core::steps {
+
+Fd::~Fd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+bool failed(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool failedErrno(QString* error) { return failed(error, systemReason(errno)); }
+
+bool stopsHere(QString* error) { return hooks::interruptedHere(error); }
+
+bool namesIn(int fd, QList<QByteArray>* names)
+{
+    const int listing = ::dup(fd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        const int number = errno;
+        if (listing >= 0)
+            ::close(listing);
+        errno = number;
+        return false;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            *names << name;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool isMountRoot(int fd, const QByteArray& name)
+{
+    struct statx st {};
+    return ::statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW, 0, &st) == 0
+           && st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && st.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+}
+
+int openFolder(const QString& path)
+{
+    return ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int openFolderAt(int fd, const QByteArray& name)
+{
+    return ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int openFolderToEmpty(int fd, const QByteArray& name)
+{
+    const int folder = openFolderAt(fd, name);
+    struct stat st {};
+    if (folder >= 0 || errno != EACCES || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISDIR(st.st_mode)
+        || ::fchmodat(fd, name.constData(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0)
+        return folder;
+    return openFolderAt(fd, name);
+}
+
+int openBeneath(int base, const QString& relative)
+{
+    int fd = ::fcntl(base, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 || relative.isEmpty())
+        return fd;
+    for (const QString& level : relative.split(QLatin1Char('/'))) {
+        const QByteArray name = encoded(level);
+        const int next = level.isEmpty() || name == "." || name == ".." ? -1 : openFolderAt(fd, name);
+        ::close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+    }
+    return fd;
+}
+
+QByteArray freeNameAt(int fd, const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QByteArray candidate = encoded(stem + QStringLiteral("(%1)").arg(n) + extension);
+        struct stat st {};
+        if (::fstatat(fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return candidate;
+    }
+}
+
+bool removeContents(int fd, dev_t device, QString* error)
+{
+    struct stat self {};
+    if (::fstat(fd, &self) != 0)
+        return failedErrno(error);
+    if ((self.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, self.st_mode | S_IRWXU);
+    QList<QByteArray> names;
+    if (!namesIn(fd, &names))
+        return failedErrno(error);
+    for (const QByteArray& name : std::as_const(names)) {
+        struct stat st {};
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return failedErrno(error);
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != device || isMountRoot(fd, name))
+                return failed(error, systemReason(EXDEV));
+            const Fd child(openFolderToEmpty(fd, name));
+            if (!child.valid())
+                return failedErrno(error);
+            if (!removeContents(child.get(), device, error) || stopsHere(error))
+                return false;
+            if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
+                return failedErrno(error);
+        } else {
+            if (stopsHere(error))
+                return false;
+            if (::unlinkat(fd, name.constData(), 0) != 0)
+                return failedErrno(error);
+        }
+    }
+    return true;
+}
+
+bool removeTreeAt(int fd, const QByteArray& name, QString* error)
+{
+    struct stat st {};
+    if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || failedErrno(error);
+    if (!S_ISDIR(st.st_mode)) {
+        if (stopsHere(error))
+            return false;
+        return ::unlinkat(fd, name.constData(), 0) == 0 || failedErrno(error);
+    }
+    const Fd folder(openFolderAt(fd, name));
+    if (!folder.valid())
+        return failedErrno(error);
+    if (!removeContents(folder.get(), st.st_dev, error) || stopsHere(error))
+        return false;
+    return ::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0 || failedErrno(error);
+}
+
+bool inWritableFolder(int fd, const std::function<bool()>& step)
+{
+    struct stat st {};
+    const bool locked = ::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU;
+    if (locked)
+        ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+    const bool done = step();
+    if (locked)
+        ::fchmod(fd, st.st_mode & 07777);
+    return done;
+}
+
+}  // namespace core::steps

@@ -1,0 +1,316 @@
+#include "core/OldFolderSettling.h"
+
+#include "core/FolderSteps.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core {
+
+using namespace steps;
+
+namespace {
+
+QString joined(const QString& relative, const QString& name)
+{
+    return relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+}
+
+// Two open files hold the same bytes.
+bool sameBytes(int a, int b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    constexpr size_t kBlock = 1 << 16;
+    std::unique_ptr<char[]> x(new char[kBlock]);
+    std::unique_ptr<char[]> y(new char[kBlock]);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(a, x.get(), kBlock, at);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t got = 0; got < n;) {
+            const ssize_t m = ::pread(b, y.get() + got, size_t(n - got), at + got);
+            if (m <= 0)
+                return false;
+            got += m;
+        }
+        if (std::memcmp(x.get(), y.get(), size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+}
+
+bool sameBytesAt(int folderA, const QByteArray& a, int folderB, const QByteArray& b)
+{
+    const Fd fa(::openat(folderA, a.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const Fd fb(::openat(folderB, b.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    return fa.valid() && fb.valid() && sameBytes(fa.get(), fb.get());
+}
+
+class Settler {
+public:
+    explicit Settler(const Settling& s) : m_s(s)
+    {
+        // What was known, by the folder it lies in.
+        for (auto it = s.known->files.cbegin(); it != s.known->files.cend(); ++it)
+            m_children[parentOf(it.key())].insert(nameOf(it.key()));
+        for (const QString& folder : s.known->folders)
+            if (!folder.isEmpty())
+                m_children[parentOf(folder)].insert(nameOf(folder));
+    }
+
+    bool folder(const QString& relative, int oldFd);
+
+private:
+    static QString parentOf(const QString& path)
+    {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash < 0 ? QString() : path.left(slash);
+    }
+    static QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+    // The very copy the replacement took of `k`, unchanged since.
+    bool isVeryCopy(const struct stat& placed, const KnownFile& k) const
+    {
+        if (S_ISDIR(placed.st_mode) || placed.st_size != k.size
+            || qint64(placed.st_mtim.tv_sec) * 1000000000 + placed.st_mtim.tv_nsec != k.modified)
+            return false;
+        if (!m_s.byNumbers)
+            return true;
+        // (A copy is another file than the one it was taken from: that one is the file itself, moved in.)
+        const bool original = qulonglong(placed.st_dev) == k.device && qulonglong(placed.st_ino) == k.number;
+        return k.copied ? !original : original;
+    }
+    // The folder `relative` of the folder in place, open; made as the old folder's when `make` and
+    // missing. -1 when it is not there, or a level of it is no real folder.
+    int intoFolder(const QString& relative, bool make);
+    // Moves `name` of the open old folder `oldFd` into the folder in place as `to`: over what stands
+    // there when `over`, else under a free name where something does.
+    bool place(int oldFd, const QByteArray& name, const QString& to, bool over, bool tell);
+    bool goes(int oldFd, const QByteArray& name);
+    // What was taken under its own name and is no longer in the old folder (deleted or renamed while it
+    // was replaced) goes from the folder in place too, where it is the very copy taken.
+    void dropVanished(const QString& relative, int intoFd, const QSet<QString>& present);
+
+    // The test hook: the program stops here (and is taken to have stopped, whatever follows).
+    bool stop() const
+    {
+        if (!stopsHere(nullptr))
+            return false;
+        if (m_s.stopped)
+            *m_s.stopped = true;
+        return true;
+    }
+
+    const Settling& m_s;
+    QHash<QString, QSet<QString>> m_children;
+};
+
+int Settler::intoFolder(const QString& relative, bool make)
+{
+    int fd = ::fcntl(m_s.intoFolder, F_DUPFD_CLOEXEC, 0);
+    if (relative.isEmpty())
+        return fd;
+    QString path;
+    for (const QString& level : relative.split(QLatin1Char('/'))) {
+        path = joined(path, level);
+        const QByteArray name = encoded(level);
+        int next = openFolderAt(fd, name);
+        if (next < 0 && errno == ENOENT && make) {
+            struct stat like {};
+            const Fd old(openBeneath(m_s.oldFolder, path));
+            if (!old.valid() || ::fstat(old.get(), &like) != 0)
+                like.st_mode = 0700;
+            if (!stop()
+                && inWritableFolder(fd, [&] { return ::mkdirat(fd, name.constData(), 0700) == 0; })) {
+                next = openFolderAt(fd, name);
+                if (next >= 0)
+                    ::fchmod(next, like.st_mode & 07777);
+            }
+        }
+        ::close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+    }
+    return fd;
+}
+
+bool Settler::place(int oldFd, const QByteArray& name, const QString& to, bool over, bool tell)
+{
+    QString folder = parentOf(to);
+    Fd into(intoFolder(folder, true));
+    if (!into.valid()) {
+        // (The folder in place has something else on the way: the entry goes to its top.)
+        folder.clear();
+        into = Fd(intoFolder(QString(), false));
+        over = false;
+        tell = true;
+    }
+    if (!into.valid())
+        return false;
+    QByteArray placed = encoded(nameOf(to));
+    struct stat there {};
+    if (::fstatat(into.get(), placed.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && (!over || S_ISDIR(there.st_mode))) {
+        placed = freeNameAt(into.get(), nameOf(to));
+        tell = true;
+    }
+    if (stop())
+        return false;
+    const int target = into.get();
+    const bool moved = inWritableFolder(
+        target, [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; });
+    if (moved && tell && m_s.told)
+        *m_s.told << joined(folder, QFile::decodeName(placed));
+    return moved;
+}
+
+bool Settler::goes(int oldFd, const QByteArray& name)
+{
+    if (!m_s.remove)
+        return true;
+    return !stop() && ::unlinkat(oldFd, name.constData(), 0) == 0;
+}
+
+void Settler::dropVanished(const QString& relative, int intoFd, const QSet<QString>& present)
+{
+    if (intoFd < 0)
+        return;
+    for (const QString& name : m_children.value(relative)) {
+        if (present.contains(name))
+            continue;
+        const QString path = joined(relative, name);
+        const QByteArray at = encoded(name);
+        if (m_s.known->folders.contains(path)) {
+            const Fd sub(openFolderAt(intoFd, at));
+            if (!sub.valid())
+                continue;
+            dropVanished(path, sub.get(), {});
+            if (!stop())
+                inWritableFolder(intoFd, [&] { return ::unlinkat(intoFd, at.constData(), AT_REMOVEDIR) == 0; });
+            continue;
+        }
+        const KnownFile k = m_s.known->files.value(path);
+        struct stat placed {};
+        if (k.ownName && ::fstatat(intoFd, at.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && isVeryCopy(placed, k)
+            && !stop())
+            inWritableFolder(intoFd, [&] { return ::unlinkat(intoFd, at.constData(), 0) == 0; });
+    }
+}
+
+bool Settler::folder(const QString& relative, int oldFd)
+{
+    struct stat self {};
+    if (::fstat(oldFd, &self) != 0)
+        return false;
+    // (It goes: a folder of it that cannot be read or written is made so.)
+    if ((self.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(oldFd, (self.st_mode & 07777) | S_IRWXU);
+    QList<QByteArray> names;
+    if (!namesIn(oldFd, &names))
+        return false;
+    const Fd into(intoFolder(relative, false));
+    bool ok = true;
+    QSet<QString> present;
+    for (const QByteArray& name : std::as_const(names)) {
+        const QString path = joined(relative, QFile::decodeName(name));
+        present.insert(QFile::decodeName(name));
+        struct stat st {};
+        if (::fstatat(oldFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != m_s.device || isMountRoot(oldFd, name)) {
+                ok = false;
+                continue;
+            }
+            if (!m_s.known->folders.contains(path)) {
+                ok = place(oldFd, name, path, false, true) && ok;
+                continue;
+            }
+            const Fd child(m_s.remove ? openFolderToEmpty(oldFd, name) : openFolderAt(oldFd, name));
+            const bool emptied = child.valid() && folder(path, child.get());
+            ok = emptied && ok;
+            if (emptied && m_s.remove)
+                ok = !stop() && ::unlinkat(oldFd, name.constData(), AT_REMOVEDIR) == 0 && ok;
+            continue;
+        }
+        // Carried on purpose: into its place in the new folder, told only where that is taken.
+        if (const auto carried = m_s.known->carried.constFind(path); carried != m_s.known->carried.cend()) {
+            ok = place(oldFd, name, *carried, false, false) && ok;
+            continue;
+        }
+        const auto found = m_s.known->files.constFind(path);
+        const bool isKnown = found != m_s.known->files.cend();
+        struct stat placed {};
+        const bool hasPlaced = into.valid() && ::fstatat(into.get(), name.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0;
+        // One file in both: its bytes are in the folder in place.
+        const bool samePlaced = hasPlaced && placed.st_dev == st.st_dev && placed.st_ino == st.st_ino;
+        // Taken by a hard link: its bytes were in the new folder at the swap, whatever the user did there
+        // since.
+        const bool linkedWhenTaken = isKnown && found->linked && m_s.byNumbers && found->device == qulonglong(st.st_dev)
+                                     && found->number == qulonglong(st.st_ino);
+        if (samePlaced || linkedWhenTaken) {
+            ok = goes(oldFd, name) && ok;
+            continue;
+        }
+        if (isKnown && sameFile(*found, knownFileOf(st, false), m_s.byNumbers)) {
+            // A file copied where times are coarse may have been written again within the same second,
+            // keeping its size: its bytes tell.
+            if (found->copied && found->ownName && hasPlaced && S_ISREG(st.st_mode) && S_ISREG(placed.st_mode)
+                && isVeryCopy(placed, *found) && !sameBytesAt(oldFd, name, into.get(), name)) {
+                ok = place(oldFd, name, path, true, true) && ok;
+                continue;
+            }
+            ok = goes(oldFd, name) && ok;
+            continue;
+        }
+        // Not as the replacement knew it: the user's. Over the very copy that was taken of it, else
+        // where nothing stands, else under a free name.
+        const bool over = isKnown && found->ownName && hasPlaced && isVeryCopy(placed, *found);
+        ok = place(oldFd, name, path, over, true) && ok;
+    }
+    // (Only right after the swap: a removal takes what was known from the old folder itself.)
+    if (!m_s.remove)
+        dropVanished(relative, into.get(), present);
+    return ok;
+}
+
+}  // namespace
+
+bool settleOldFolder(const Settling& settling)
+{
+    Settler settler(settling);
+    return settler.folder(QString(), settling.oldFolder);
+}
+
+bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known)
+{
+    if (known.marks.isEmpty())
+        return qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number;
+    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
+        const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
+        const Fd in(openBeneath(folder, slash < 0 ? QString() : it.key().left(slash)));
+        struct stat st {};
+        if (!in.valid() || ::fstatat(in.get(), encoded(it.key().mid(slash + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode) || !sameFile(*it, knownFileOf(st, false), false))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+// Settling the old folder once its replacement is in place: what the replacement knew of it (taken, or
+// left out on purpose) goes; anything else (written into it after it was listed, or carried on purpose)
+// is moved into the folder in place. The user's latest bytes win: a file is moved over what stands under
+// its name only where that is the very copy the replacement took, unchanged since; else it goes under a
+// free name, and is told. A file the user deleted or renamed in the folder while it was replaced stays
+// deleted or renamed. Every step is taken through open folders, never following a link, never leaving
+// the old folder's device.
+#include "core/ReplacementRecord.h"
+
+#include <QStringList>
+
+#include <sys/types.h>
+
+namespace core {
+
+struct Settling {
+    int oldFolder = -1;   // the old folder, open
+    int intoFolder = -1;  // the folder in place, open
+    const KnownRecord* known = nullptr;
+    bool remove = false;     // what was known goes (else it stays for the removal: right after the swap)
+    bool byNumbers = false;  // file numbers can be believed (the disk was not mounted anew since)
+    dev_t device = 0;        // the old folder's
+    QStringList* told = nullptr;  // what was moved in and is to be told, by path in the folder in place
+    bool* stopped = nullptr;      // set when a test hook stopped a step
+};
+
+// True when everything was settled (with `remove`, the old folder is then empty).
+bool settleOldFolder(const Settling& settling);
+
+// The open folder `folder` is the replacement the record was written for: by the files written into it
+// anew where the record names any, else by its own number (`self`).
+bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known);
+
+}  // namespace core

@@ -1,0 +1,62 @@
+#pragma once
+// The records a folder's replacement keeps beside the folder (see FolderReplacement.h): the record of
+// the folder's name (`.velmora-<h>.name`) and the record of what the replacement knows of the folder it
+// replaces (`.velmora-<h>.known`). Both are read here only, and believed only as far as they check out:
+// a record that is a link, too large, cut short, or naming any path that does not lie plainly beneath
+// its folder counts as not there.
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+struct stat;
+
+namespace core {
+
+// A file or link as a replacement found it: where it lies, its size and last change.
+struct KnownFile {
+    qulonglong device = 0;
+    qulonglong number = 0;
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool ownName = false;  // taken into the replacement under its own name
+    bool copied = false;   // taken by a copy (no hard link): the copy has its size and last change
+    bool linked = false;   // taken by a hard link: one file with what the replacement holds
+};
+
+KnownFile knownFileOf(const struct stat& st, bool ownName, bool copied = false);
+// The same file: by its number too while the disk was not mounted anew (a file put in the place of
+// another with the same size and time is another); else by its size and last change alone.
+bool sameFile(const KnownFile& a, const KnownFile& b, bool byNumbers);
+
+struct KnownRecord {
+    qulonglong device = 0;  // the replacement's own folder: once it has the folder's name, the swap is made
+    qulonglong number = 0;
+    // The files written into it anew, by path (size and last change only): where the disk was mounted
+    // anew and its files got other numbers (which may then be those of others), these tell the
+    // replacement from the old folder. Where there are any, the stored manifest and the material list
+    // are among them.
+    QHash<QString, KnownFile> marks;
+    QHash<QString, KnownFile> files;  // taken or left out, by path relative to the folder
+    QSet<QString> folders;            // looked through ("" is the folder itself)
+    QHash<QString, QString> carried;  // moved into the new folder after the swap: from -> to
+};
+
+// The files every replacement that writes anything writes anew, which a record's marks must name.
+const QStringList& alwaysWrittenFiles();
+
+// A path that lies plainly beneath its folder: relative, no empty, "." or ".." level, no NUL.
+bool isPlainRelativePath(const QString& path);
+
+QByteArray knownRecordBytes(const KnownRecord& record);
+// Reads the record `name` of the open folder `folderFd` (not followed when a link). False when it is not
+// there or does not check out: not a plain file, over 64 MiB, cut short, or a line or path amiss.
+bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* record);
+
+// The name the record `name` of the open folder `folderFd` holds, when it is the name of the folder it is
+// the record of (its hash is `hash`); "" otherwise.
+QString readNameRecord(int folderFd, const QByteArray& name, const QString& hash);
+// The short hash of a folder's name that the records' names carry.
+QString replacementHashOf(const QString& name);
+
+}  // namespace core

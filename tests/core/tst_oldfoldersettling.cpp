@@ -1,0 +1,380 @@
+// What a replacement finds on disk is believed only as far as the disk confirms it: its records are
+// read by one reader that refuses any path not plainly beneath its folder, a record cut short or too
+// large; a crafted leftover beside a storage folder never writes outside it nor replaces the user's
+// files in it. When the old folder is settled, the user's latest bytes win and what the user deleted or
+// renamed meanwhile stays so; a file that cannot be copied for want of room is carried in after the swap.
+#include "FolderState.h"
+#include "MountedDisk.h"
+#include "TestFiles.h"
+#include "core/FileOperationHooks.h"
+#include "core/FolderReplacement.h"
+#include "core/ReplacementRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using testing::readFile;
+using testing::writeFile;
+
+namespace {
+
+QMap<QString, QByteArray> treeOf(const QString& root) { return testing::folderContent(root, false); }
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+void lay(const QString& root, const QStringList& files)
+{
+    for (const QString& file : files) {
+        QDir().mkpath(QFileInfo(root + u'/' + file).path());
+        writeFile(root + u'/' + file, file.toUtf8());
+    }
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// "size mtime path" of a file, as a mark line of a record.
+QString markOf(const QString& path, const QString& as)
+{
+    const struct stat st = statOf(path);
+    return u"mark %1 %2 %3"_s.arg(st.st_size).arg(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+        .arg(QString::fromLatin1(QFile::encodeName(as).toPercentEncoding()));
+}
+
+QByteArray record(const QStringList& lines, bool ended = true)
+{
+    QByteArray out = "velmora-known 2\nroot 0 0\n";
+    for (const QString& line : lines)
+        out += line.toUtf8() + '\n';
+    return ended ? out + "end\n" : out;
+}
+
+bool readRecordAt(const QString& path, core::KnownRecord* known)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+    const bool read = core::readKnownRecord(fd, QFile::encodeName(QFileInfo(path).fileName()), known);
+    ::close(fd);
+    return read;
+}
+
+void writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.write(bytes) == bytes.size());
+}
+
+void renameFile(const QString& from, const QString& to)
+{
+    QVERIFY(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0);
+}
+
+struct FileSystemBack {
+    ~FileSystemBack()
+    {
+        core::refuseHardLinks(false);
+        core::refuseFolderExchange(false);
+        core::setFileOperationObserver({});
+    }
+};
+
+// A replacement of `folder` that takes `taken` and writes what every store writes.
+bool replaceTaking(core::FolderReplacement& next, const QStringList& taken)
+{
+    if (next.open() != core::FolderOutcome::Done)
+        return false;
+    for (const QString& name : taken)
+        if (next.take(name, name) != core::FolderOutcome::Done)
+            return false;
+    return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list") && next.sync();
+}
+
+}  // namespace
+
+class TestOldFolderSettling : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordsCheckedOut_data();
+    void recordsCheckedOut();
+    void craftedLeftoversChangeNothingOfTheUsers_data();
+    void craftedLeftoversChangeNothingOfTheUsers();
+    void theUsersLatestSaveStays_data();
+    void theUsersLatestSaveStays();
+    void sameSizeRewriteWhereTimesAreCoarse();
+    void deletedAndRenamedMeanwhileStaySo_data();
+    void deletedAndRenamedMeanwhileStaySo();
+    void carriedWhereNoCopyFits();
+};
+
+void TestOldFolderSettling::recordsCheckedOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    const QString marks = u"mark 8 1 VLMRN.xck\nmark 4 1 %E6%9D%90%E6%96%99%E6%B8%85%E5%8D%95.txt"_s;
+    QTest::newRow("a record as written") << record({u"file 1 2 3 4 1 a/b.txt"_s, u"folder a"_s, u"folder "_s, marks})
+                                         << true;
+    QTest::newRow("no marks: told by the folder's number") << record({u"file 1 2 3 4 1 a.txt"_s}) << true;
+    QTest::newRow("cut short") << record({u"file 1 2 3 4 1 a.txt"_s, marks}, false) << false;
+    QTest::newRow("cut inside its end") << record({marks}).chopped(2) << false;
+    QTest::newRow("an older kind of record") << record({marks}).replace("known 2", "known 1") << false;
+    QTest::newRow("a path going up") << record({u"file 1 2 3 4 1 ../../home/a.txt"_s, marks}) << false;
+    QTest::newRow("a path going up inside") << record({u"file 1 2 3 4 1 a/../../b.txt"_s, marks}) << false;
+    QTest::newRow("a path going up, encoded") << record({u"file 1 2 3 4 1 %2E%2E%2Fb.txt"_s, marks}) << false;
+    QTest::newRow("an absolute path") << record({u"file 1 2 3 4 1 /home/a.txt"_s, marks}) << false;
+    QTest::newRow("an absolute folder") << record({u"folder /etc"_s, marks}) << false;
+    QTest::newRow("an empty level") << record({u"file 1 2 3 4 1 a//b.txt"_s, marks}) << false;
+    QTest::newRow("a NUL in a path") << record({u"file 1 2 3 4 1 a%00b.txt"_s, marks}) << false;
+    QTest::newRow("a mark going up") << record({marks, u"mark 1 1 ../../../home/docs/x.txt"_s}) << false;
+    QTest::newRow("a carried file going up") << record({marks, u"carry a.txt ../a.txt"_s}) << false;
+    QTest::newRow("marks without the stored manifest") << record({u"mark 4 1 b.pdf"_s}) << false;
+    QTest::newRow("a field that is no number") << record({u"file 1 2 x 4 1 a.txt"_s, marks}) << false;
+    QTest::newRow("flags out of range") << record({u"file 1 2 3 4 8 a.txt"_s, marks}) << false;
+    QTest::newRow("a second root") << record({u"root 1 1"_s, marks}) << false;
+    QTest::newRow("an unknown line") << record({u"run rm -rf"_s, marks}) << false;
+}
+
+void TestOldFolderSettling::recordsCheckedOut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/.velmora-0123456789abcdef.known"_s;
+    QVERIFY(writeFile(path, bytes));
+    core::KnownRecord known;
+    QCOMPARE(readRecordAt(path, &known), read);
+    // Through a link it is no record, nor when larger than any record can be.
+    QVERIFY(QFile::link(path, dir.path() + u"/link.known"_s));
+    QVERIFY(!readRecordAt(dir.path() + u"/link.known"_s, &known));
+    QVERIFY(::truncate(QFile::encodeName(path).constData(), (qint64(64) << 20) + 1) == 0);
+    QVERIFY(!readRecordAt(path, &known));
+}
+
+void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers_data()
+{
+    // What is laid beside the storage folder "s" (a folder of the user's holding 我的资料.txt, b.txt,
+    // a link "外" to a folder outside holding 合同.txt): "O" an old folder, "N" a new folder, with the
+    // files named after the colon (crafted bytes), and the record of what was known ("K" lines).
+    QTest::addColumn<QString>("aside");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("known");  // "%M" stands for the marks of s's own two files
+    QTest::newRow("an old folder claims the user's file as the store's own")
+        << u"O"_s << QStringList{u"我的资料.txt"_s} << QStringList{u"file 0 0 0 0 1 我的资料.txt"_s};
+    QTest::newRow("an old folder claims a file outside through a link")
+        << u"O"_s << QStringList{u"外/合同.txt"_s} << QStringList{u"folder 外"_s, u"file 0 0 0 0 1 外/合同.txt"_s};
+    QTest::newRow("a new folder whose mark names a file outside")
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"mark-outside ../../outside/合同.txt"_s};
+    QTest::newRow("a new folder whose mark names a file outside by an absolute path")
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"mark-outside-absolute"_s};
+    QTest::newRow("a new folder whose mark reaches a file outside through a link")
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"mark-outside 外/合同.txt"_s};
+    QTest::newRow("an old folder whose record is cut short")
+        << u"O"_s << QStringList{u"b.txt"_s} << QStringList{u"cut"_s};
+    QTest::newRow("a new folder whose record is cut short")
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"cut"_s};
+}
+
+void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers()
+{
+    QFETCH(QString, aside);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, known);
+    QTemporaryDir dir;
+    const QString outside = dir.path() + u"/outside"_s;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(outside, {u"合同.txt"_s});
+    lay(folder, {u"我的资料.txt"_s, u"b.txt"_s, u"VLMRN.xck"_s, u"材料清单.txt"_s});
+    QVERIFY(QFile::link(outside, folder + u"/外"_s));
+    const core::FolderPlaces places = core::folderPlacesFor(folder);
+    const QString leftover = aside == u"O" ? places.old : places.next;
+    for (const QString& file : files)
+        QVERIFY(writeFile(leftover + u'/' + file, "crafted"));
+    QStringList lines;
+    bool ended = true;
+    for (const QString& line : std::as_const(known)) {
+        if (line == u"%M")
+            lines << markOf(folder + u"/VLMRN.xck"_s, u"VLMRN.xck"_s) << markOf(folder + u"/材料清单.txt"_s, u"材料清单.txt"_s);
+        else if (line.startsWith(u"mark-outside "_s))
+            lines << markOf(outside + u"/合同.txt"_s, line.section(u' ', 1));
+        else if (line == u"mark-outside-absolute")
+            lines << markOf(outside + u"/合同.txt"_s, outside + u"/合同.txt"_s);
+        else if (line == u"cut")
+            ended = false;
+        else
+            lines << line;
+    }
+    QVERIFY(writeFile(places.known, record(lines, ended)));
+    QVERIFY(writeFile(places.record, places.name.toUtf8()));
+    const QMap<QString, QByteArray> outsideBefore = treeOf(outside);
+    const QMap<QString, QByteArray> folderBefore = treeOf(folder);
+
+    core::putRightReplacements(parent);
+
+    QCOMPARE(treeOf(outside), outsideBefore);
+    // Nothing of the user's changed; anything that came in came under a name of its own.
+    const QMap<QString, QByteArray> now = treeOf(folder);
+    for (auto it = folderBefore.cbegin(); it != folderBefore.cend(); ++it)
+        QCOMPARE(now.value(it.key()), it.value());
+    // Nothing the program's own is left beside it; a crafted folder is removed only where its record
+    // shows it is a replacement that was never swapped in, else it is set aside.
+    for (const QString& name : entries(parent))
+        QVERIFY2(!name.startsWith(u".velmora-"_s), qPrintable(name));
+}
+
+void TestOldFolderSettling::theUsersLatestSaveStays_data()
+{
+    QTest::addColumn<bool>("hardLinks");
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("hard links, exchanged") << true << true;
+    QTest::newRow("hard links, two renames") << true << false;
+    QTest::newRow("copied") << false << true;
+}
+
+// The user edits a file in place during the store, then saves it again (a new file renamed over it)
+// after the swap, before the old folder is removed: the newest save stays, and no older one replaces it.
+void TestOldFolderSettling::theUsersLatestSaveStays()
+{
+    QFETCH(bool, hardLinks);
+    QFETCH(bool, exchange);
+    FileSystemBack back;
+    core::refuseHardLinks(!hardLinks);
+    core::refuseFolderExchange(!exchange);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(folder, {u"用户说明.txt"_s});
+    core::FolderReplacement next(folder);
+    QVERIFY(replaceTaking(next, {u"用户说明.txt"_s}));
+    bool edited = false;
+    core::setFileOperationObserver([&] {
+        if (!edited) {
+            edited = true;
+            writeInPlace(folder + u"/用户说明.txt"_s, "edited in place during the store");
+        }
+    });
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::setFileOperationObserver({});
+    QVERIFY(writeFile(folder + u"/用户说明.txt.tmp"_s, "saved again after it"));
+    renameFile(folder + u"/用户说明.txt.tmp"_s, folder + u"/用户说明.txt"_s);
+    core::startFolderRemovals();
+    core::waitForFolderRemovals();
+    QCOMPARE(readFile(folder + u"/用户说明.txt"_s), QByteArray("saved again after it"));
+    QCOMPARE(entries(parent), QStringList{u"s"_s});
+}
+
+// Where there are no hard links and times are kept to the second, a file rewritten with the same size
+// within the second of its copy (its time as before) is told by its bytes: the rewrite is kept.
+void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
+{
+    FileSystemBack back;
+    core::refuseHardLinks(true);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(folder, {u"a.txt"_s});
+    const QString file = folder + u"/a.txt"_s;
+    const struct stat before = statOf(file);
+    core::FolderReplacement next(folder);
+    QVERIFY(replaceTaking(next, {u"a.txt"_s}));
+    bool rewritten = false;
+    core::setFileOperationObserver([&] {
+        if (rewritten)
+            return;
+        rewritten = true;
+        writeInPlace(file, "A.TXT");
+        // (As a disk that keeps times to the second shows it: the same time.)
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+    });
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::setFileOperationObserver({});
+    core::waitForFolderRemovals();
+    QCOMPARE(readFile(file), QByteArray("A.TXT"));
+    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+}
+
+void TestOldFolderSettling::deletedAndRenamedMeanwhileStaySo_data()
+{
+    QTest::addColumn<bool>("hardLinks");
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("hard links, exchanged") << true << true;
+    QTest::newRow("copied, two renames") << false << false;
+}
+
+// What the user deletes or renames in the folder after the store read it stays deleted or renamed.
+void TestOldFolderSettling::deletedAndRenamedMeanwhileStaySo()
+{
+    QFETCH(bool, hardLinks);
+    QFETCH(bool, exchange);
+    FileSystemBack back;
+    core::refuseHardLinks(!hardLinks);
+    core::refuseFolderExchange(!exchange);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(folder, {u"我的资料/私人.txt"_s, u"我的资料/备注.txt"_s, u"我的资料/留.txt"_s, u"旧目录/x.txt"_s});
+    core::FolderReplacement next(folder);
+    QVERIFY(replaceTaking(next, {u"我的资料"_s, u"旧目录"_s}));
+    bool changed = false;
+    core::setFileOperationObserver([&] {
+        if (changed)
+            return;
+        changed = true;
+        QVERIFY(QFile::remove(folder + u"/我的资料/私人.txt"_s));
+        renameFile(folder + u"/我的资料/备注.txt"_s, folder + u"/我的资料/备注-改名.txt"_s);
+        QVERIFY(QDir(folder + u"/旧目录"_s).removeRecursively());
+    });
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::setFileOperationObserver({});
+    core::waitForFolderRemovals();
+    QCOMPARE(entries(folder + u"/我的资料"_s), (QStringList{u"备注-改名.txt"_s, u"留.txt"_s}));
+    QCOMPARE(readFile(folder + u"/我的资料/备注-改名.txt"_s), QByteArray("我的资料/备注.txt"));
+    QVERIFY(!QFileInfo::exists(folder + u"/旧目录"_s));
+    QCOMPARE(entries(parent), QStringList{u"s"_s});
+}
+
+// Where there are no hard links and the disk has no room for a copy of a file, the file itself is moved
+// into the new folder once it is swapped in.
+void TestOldFolderSettling::carriedWhereNoCopyFits()
+{
+    FileSystemBack back;
+    core::refuseHardLinks(true);
+    testing::MountedDisk disk(1 << 20);
+    QVERIFY(disk.active());
+    const QString folder = disk.path() + u"/s"_s;
+    const QByteArray big(700 << 10, 'b');
+    QVERIFY(writeFile(folder + u"/材料/big.pdf"_s, big));
+    lay(folder, {u"small.txt"_s});
+    const ino_t number = statOf(folder + u"/材料/big.pdf"_s).st_ino;
+    core::FolderReplacement next(folder);
+    QVERIFY(replaceTaking(next, {u"材料"_s, u"small.txt"_s}));
+    QVERIFY(next.holds(u"材料/big.pdf"_s));
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    QVERIFY(next.movedIn().isEmpty());
+    core::waitForFolderRemovals();
+    QCOMPARE(readFile(folder + u"/材料/big.pdf"_s), big);
+    QCOMPARE(statOf(folder + u"/材料/big.pdf"_s).st_ino, number);
+    QCOMPARE(readFile(folder + u"/small.txt"_s), QByteArray("small.txt"));
+    QCOMPARE(entries(disk.path()), QStringList{u"s"_s});
+}
+
+QTEST_GUILESS_MAIN(TestOldFolderSettling)
+#include "tst_oldfoldersettling.moc"
