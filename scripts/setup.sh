@@ -4,7 +4,8 @@
 # libFuzzer runtimes (libclang-rt-dev) and llvm-symbolizer (llvm) serve the sanitizer build; lld links
 # both builds. CUPS with the cups-pdf driver serves the test that prints through a queue of a scheduler
 # it starts itself; the program reads a printer's PPD through libcups (libcups2-dev). Xvfb with xdotool
-# serves the tests that press keys, click and paste in the real program's windows.
+# serves the tests that press keys, click and paste in the real program's windows. getfacl, setfacl,
+# getfattr and setfattr (acl, attr) judge the ACLs and extended attributes a store keeps.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
   libgl-dev zlib1g-dev
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-gkai00mp
   xvfb xauth xdotool
-  unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick
+  unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick acl attr
   adwaita-icon-theme
   cups cups-client printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-dev llvm lld

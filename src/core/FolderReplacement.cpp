@@ -1,6 +1,7 @@
 #include "core/FolderReplacement.h"
 
 #include "core/DiskSync.h"
+#include "core/FileAttributes.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderSteps.h"
 #include "core/OldFolderSettling.h"
@@ -161,6 +162,15 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
     if (like) {
         giveOwner(out, *like);
         ::fchmod(out, like->st_mode & 07777);
+        // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
+        FileAttributes attributes;
+        if (!readFileAttributes(in, &attributes, nullptr, error)) {
+            if (readFailed)
+                *readFailed = true;
+            return fail(false);
+        }
+        if (!applyFileAttributes(out, attributes, nullptr, error))
+            return fail(false);
         const struct timespec times[2] = {like->st_atim, like->st_mtim};
         ::futimens(out, times);
     }
@@ -565,9 +575,25 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
     struct stat st {};
     if (!lstatOf(source, &st) || !S_ISDIR(st.st_mode))
         return;
-    m_looks.insert(relative, Look{unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid), keepTimes,
-                                  qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
-                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    Look look{unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid), keepTimes,
+              qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
+              qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, FileAttributes(), QString()};
+    const int fd = ::open(encoded(source).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        look.attributesUnread = QStringLiteral("无法读取扩展属性：") + reasonOf(errno);
+    else if (!readFileAttributes(fd, &look.attributes, nullptr, &look.attributesUnread))
+        look.attributes = FileAttributes();
+    if (fd >= 0)
+        ::close(fd);
+    // What is made in the new folder from now on inherits what it would in the folder it replaces
+    // (sync() gives it the rest, and says what cannot be set).
+    const QString made = relative.isEmpty() ? m_places.next : m_places.next + QLatin1Char('/') + relative;
+    const int madeFd = ::open(encoded(made).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (madeFd >= 0) {
+        applyDefaultAcl(madeFd, look.attributes);
+        ::close(madeFd);
+    }
+    m_looks.insert(relative, look);
 }
 
 void FolderReplacement::removeEmptyFolder(const QString& relative)
@@ -781,6 +807,10 @@ bool FolderReplacement::sync(QString* error)
         like.st_gid = gid_t(look->group);
         giveOwner(fd, like);
         bool ok = ::fchmod(fd, mode_t(look->mode)) == 0 || failedErrno(error);
+        // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
+        QString unset = look->attributesUnread;
+        if (ok && (!unset.isEmpty() || !applyFileAttributes(fd, look->attributes, nullptr, &unset)))
+            ok = failed(error, relative.isEmpty() ? unset : QStringLiteral("文件夹【") + relative + QStringLiteral("】") + unset);
         if (ok && look->keepTimes) {
             const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
                                               {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};

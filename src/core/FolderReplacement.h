@@ -19,6 +19,7 @@
 // Every POSIX call of it (hard links, renameat2, a removal that never follows a link) is in this
 // module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
 // test hooks of FileOperationHooks.h).
+#include "core/FileAttributes.h"
 #include "core/ReplacementRecord.h"
 
 #include <QHash>
@@ -71,8 +72,8 @@ public:
     // link by a hard link, or, where the file system has none, by a copy (a link as a link, never
     // followed); a folder with everything below it. An entry taken before is taken again only when it
     // changed since (another file under its name, other bytes). MountPoint: it lies on another file
-    // system; Unreadable: it, or a folder in it, cannot be read. A folder taken keeps its mode and
-    // dates, and so does a copy.
+    // system; Unreadable: it, or a folder in it, cannot be read. A folder taken keeps its mode, dates,
+    // ACLs and extended attributes, and so does a copy.
     FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
     // (A file that cannot be copied where there are no hard links, for want of room, is carried: left
     // where it is and moved into the new folder right after the swap.)
@@ -88,8 +89,9 @@ public:
     void removeEmptyFolder(const QString& relative);
     // The replacement holds an entry `relative` (not followed), or will hold it once carried in.
     bool holds(const QString& relative) const;
-    // Gives each folder of the replacement the mode of the folder it replaces (a read-only one is made
-    // so now, once filled; a folder taken keeps its dates too), and syncs every folder.
+    // Gives each folder of the replacement the mode, then the ACLs and extended attributes, of the folder
+    // it replaces (a read-only one is made so now, once filled; a folder taken keeps its dates too), and
+    // syncs every folder. An ACL or user.* attribute that cannot be given: false, with the reason.
     bool sync(QString* error = nullptr);
     // Records what is known of the folder, swaps the replacement in (one exchange of the two names where
     // the file system has it, else the folder renamed aside and the replacement renamed to its name),
@@ -112,6 +114,8 @@ private:
         bool keepTimes = false;  // a folder of the user's, taken as it is
         qint64 accessed = 0;
         qint64 modified = 0;
+        FileAttributes attributes;  // its ACLs and extended attributes
+        QString attributesUnread;   // why they could not be read, if so
     };
 
     // A file of the folder carried into the new folder: moved there (as `to`) right after the swap.
