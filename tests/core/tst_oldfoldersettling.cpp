@@ -175,20 +175,23 @@ void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers_data()
     QTest::addColumn<QString>("aside");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("known");  // "%M" stands for the marks of s's own two files
+    QTest::addColumn<bool>("keptAside");      // the leftover is set aside whole, not removed
+    const QString claimB = u"file 0 0 0 0 1 b.txt"_s;  // b.txt claimed as taken by the store under its name
     QTest::newRow("an old folder claims the user's file as the store's own")
-        << u"O"_s << QStringList{u"我的资料.txt"_s} << QStringList{u"file 0 0 0 0 1 我的资料.txt"_s};
+        << u"O"_s << QStringList{u"我的资料.txt"_s} << QStringList{u"file 0 0 0 0 1 我的资料.txt"_s} << false;
     QTest::newRow("an old folder claims a file outside through a link")
-        << u"O"_s << QStringList{u"外/合同.txt"_s} << QStringList{u"folder 外"_s, u"file 0 0 0 0 1 外/合同.txt"_s};
+        << u"O"_s << QStringList{u"外/合同.txt"_s} << QStringList{u"folder 外"_s, u"file 0 0 0 0 1 外/合同.txt"_s} << false;
     QTest::newRow("a new folder whose mark names a file outside")
-        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"mark-outside ../../outside/合同.txt"_s};
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, claimB, u"mark-outside ../../outside/合同.txt"_s}
+        << true;
     QTest::newRow("a new folder whose mark names a file outside by an absolute path")
-        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"mark-outside-absolute"_s};
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, claimB, u"mark-outside-absolute"_s} << true;
     QTest::newRow("a new folder whose mark reaches a file outside through a link")
-        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"mark-outside 外/合同.txt"_s};
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, claimB, u"mark-outside 外/合同.txt"_s} << false;
     QTest::newRow("an old folder whose record is cut short")
-        << u"O"_s << QStringList{u"b.txt"_s} << QStringList{u"cut"_s};
+        << u"O"_s << QStringList{u"b.txt"_s} << QStringList{claimB, u"cut"_s} << true;
     QTest::newRow("a new folder whose record is cut short")
-        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, u"cut"_s};
+        << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, claimB, u"cut"_s} << true;
 }
 
 void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers()
@@ -196,6 +199,7 @@ void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers()
     QFETCH(QString, aside);
     QFETCH(QStringList, files);
     QFETCH(QStringList, known);
+    QFETCH(bool, keptAside);
     QTemporaryDir dir;
     const QString outside = dir.path() + u"/outside"_s;
     const QString parent = dir.path() + u"/申报附件"_s;
@@ -237,6 +241,9 @@ void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers()
     // shows it is a replacement that was never swapped in, else it is set aside.
     for (const QString& name : entries(parent))
         QVERIFY2(!name.startsWith(u".velmora-"_s), qPrintable(name));
+    if (keptAside)
+        for (const QString& file : files)
+            QCOMPARE(readFile(parent + u"/s.未整理1/"_s + file), QByteArray("crafted"));
 }
 
 void TestOldFolderSettling::theUsersLatestSaveStays_data()
