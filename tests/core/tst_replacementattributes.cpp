@@ -146,11 +146,12 @@ void TestReplacementAttributes::refusedStopsBeforeTheSwap_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a material folder") << u"材料"_s << u"文件夹【材料】无法保留扩展属性user.x：没有访问权限"_s;
-    QTest::newRow("a user's file, copied") << u"说明.txt"_s << u"无法保留扩展属性user.x：没有访问权限"_s;
+    // (Another user's file whose copy could not keep its attributes is not copied: it is moved into the
+    // new folder after the swap, as it is.)
 }
 
-// A user without root rights, and an attribute of another user's folder or file it cannot set: the
-// replacement stops before the swap with the reason, and the folder stays as it was.
+// A user without root rights, and an attribute of another user's folder it cannot set: the replacement
+// stops before the swap with the reason, and the folder stays as it was.
 void TestReplacementAttributes::refusedStopsBeforeTheSwap()
 {
     QFETCH(QString, place);
