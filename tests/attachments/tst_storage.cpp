@@ -76,6 +76,8 @@ void TestStorage::saveMoveReopen()
                                    f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案及附件.doc")),
                                    f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.JPG"))}));
     QVERIFY(!readFile(f.storedFile(QStringLiteral("VLMRN.xck"))).contains("storedCopy"));
+    // Nor any comment of the template it was made from: the manifest is handed in.
+    QVERIFY(!readFile(f.storedFile(QStringLiteral("VLMRN.xck"))).contains("<!--"));
     QVERIFY(readFile(f.working()) != workingBefore);
     QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  所有附件文件大小为:1M\r\n可将【")));
     QCOMPARE(f.state.DocPath[KindNew], text);
