@@ -1,8 +1,8 @@
 #include "shell/FolderUtilities.h"
 
 #include "core/SystemReason.h"
+#include "core/TreeRemoval.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -41,39 +41,10 @@ bool MakeDirs(const QString& path, QString* reason)
     return allCreated;
 }
 
-namespace {
-
-const QFileDevice::Permissions kWritable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ExeOwner;
-
-bool removeTree(const QString& folder)
-{
-    QDir dir(folder);
-    // The folder must be listable and writable for its entries to go.
-    QFile::setPermissions(folder, QFile::permissions(folder) | kWritable);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!removeTree(path))
-                return false;
-        } else {
-            if (!entry.isSymLink())
-                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-            if (!QFile::remove(path))
-                return false;
-        }
-    }
-    return QDir().rmdir(folder);
-}
-
-}  // namespace
-
 bool DeleteFolderTree(const QString& folder)
 {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || info.isSymLink())
         return false;
-    return removeTree(info.absoluteFilePath());
+    return core::removeTree(info.absoluteFilePath());
 }

@@ -10,7 +10,8 @@
 // file holding its name counts as a level that is no folder).
 bool MakeDirs(const QString& path, QString* reason = nullptr);
 
-// Deletes every file below the folder (made writable first) and every sub-folder, depth first, then
-// the folder itself. Links are removed, never followed. The first error ends it, leaving what was
-// not yet deleted; true when the whole tree is gone.
+// Deletes every file below the folder and every sub-folder, depth first, then the folder itself
+// (core::removeTree): links are removed, never followed; modes are changed only through open folders;
+// nothing on another file system (a mount inside) is touched. The first error ends it, leaving what
+// was not yet deleted; true when the whole tree is gone. False, touching nothing, for a link.
 bool DeleteFolderTree(const QString& folder);
