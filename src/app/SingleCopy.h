@@ -6,7 +6,8 @@
 // that did not end normally (a crash, a kill) is taken over by the next start, and so is one left
 // empty, or this machine's cut short anywhere, by a power cut or a full disk. A lock naming another
 // host or another machine id (a program folder carried on a removable disk) is taken over when the
-// user says so.
+// user says so. A lock file, or the file that guards its removal, that is a link was never written by
+// a copy: the link goes, never what it leads to; one that is a folder stops the start, named.
 #include "core/Prompter.h"
 
 #include <QLockFile>
@@ -23,11 +24,13 @@ QString alreadyRunningMessage();
 // The question a start asks when the lock file `lockFile` names the machine `machine` and no copy
 // runs on this one.
 QString otherMachineQuestion(const QString& lockFile, const QString& machine);
+// The message a start shows before it ends when the lock file, or its guard, `path` is a folder.
+QString lockIsFolderMessage(const QString& path);
 
 class SingleCopy : public QObject {
     Q_OBJECT
 public:
-    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock };
+    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock, FolderInTheWay };
 
     explicit SingleCopy(const QString& programFolder);
     ~SingleCopy() override;
@@ -35,7 +38,9 @@ public:
     // Takes the program folder's lock. HeldElsewhere: another running copy holds it.
     // HeldOnOtherMachine: the lock names another machine (otherMachine() says which); whether its copy
     // still runs cannot be seen from here. NoLock: no lock file can be made there (a read-only
-    // folder); the program runs as before, unguarded.
+    // folder); the program runs as before, unguarded. FolderInTheWay: the lock file or its guard is a
+    // folder (folderInTheWay() says which), which no copy made and none can take.
+    // A lock file or guard that is a link is removed first (the link, never what it leads to).
     // A lock file that names no holder (empty or garbled), or this machine's cut short (its host name
     // and machine id this machine's or a beginning of them with nothing after), is taken over when no
     // live holder keeps it; an empty one only once it has stayed so for settleTime(): a copy that is
@@ -46,6 +51,8 @@ public:
     Claim takeOver();
     // The host named by the lock file, as the file has it (cut short where the file is).
     QString otherMachine() const { return m_otherMachine; }
+    // The lock file or guard that is a folder, when claim() said FolderInTheWay.
+    QString folderInTheWay() const { return m_folderInTheWay; }
     // Whether a copy running on this machine from this folder answers.
     bool runningCopyAnswers() const;
     // For the copy that holds the lock: listens for later starts from the same folder and emits
@@ -74,13 +81,15 @@ private:
     QLockFile m_lock;
     QString m_otherMachine;
     QByteArray m_seenLock;  // the other machine's lock as claim() found it
+    QString m_folderInTheWay;
     QLocalServer* m_server = nullptr;
 };
 
 // Lets this copy run when no other copy runs from `programFolder`, and returns its held claim (kept
 // until the program ends). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the
 // running copy to bring its window to the front and returns nullptr: the program then ends with
-// status 0, having touched no file of the folder. A lock naming another machine, with no copy
+// status 0, having touched no file of the folder. A lock file or guard that is a folder is named
+// (lockIsFolderMessage, under "错误") and the start ends the same way. A lock naming another machine, with no copy
 // answering on this one, asks first whether to start anyway: Yes takes the lock over (unless its
 // holder still keeps it); No, or closing the question, ends the same way but without the message.
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter);

@@ -583,6 +583,83 @@ private slots:
         QCOMPARE(testing::showsUnexpected(display, first.process.processId(), {mainTitle}), QStringList());
     }
 
+    // A lock file, or the file that guards its removal, that is a symbolic link was never written by a
+    // copy: the start removes the link, never what it leads to (a file, here holding a live lock as
+    // another folder's running copy's does, a folder, or nothing), and runs. The guard is only used
+    // for a lock naming no holder, as a cut one.
+    void lockThatIsALink_data()
+    {
+        QTest::addColumn<QString>("link");  // the file name in the program folder that is a link
+        QTest::addColumn<QString>("target");  // "file", "folder" or "nothing"
+        const QString lock = SingleCopy::lockFileName();
+        const QString guard = lock + u".rmlock"_s;
+        for (const QString& name : {lock, guard})
+            for (const QString& target : {u"file"_s, u"folder"_s, u"nothing"_s})
+                QTest::addRow("%s, a link to %s", qPrintable(name), qPrintable(target)) << name << target;
+    }
+    void lockThatIsALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        testing::TempProgramFolder folder;
+        QTemporaryDir elsewhere;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        const QByteArray live = liveLockOfThisProcess();
+        QVERIFY(!live.isEmpty());
+        const QString targetPath = elsewhere.filePath(u"target"_s);
+        if (target == u"file"_s)
+            QVERIFY(testing::writeFile(targetPath, live));
+        if (target == u"folder"_s)
+            QVERIFY(testing::writeFile(targetPath + u"/keep.txt"_s, "kept"));
+        QVERIFY(QFile::link(targetPath, folder.file(link)));
+        if (link != SingleCopy::lockFileName())
+            QVERIFY(testing::writeFile(lockFile, "Velmora\n"));  // cut short: its removal takes the guard
+        const QMap<QString, QString> elsewhereBefore = folderState(elsewhere.path());
+
+        testing::ScriptedPrompter prompter;
+        const std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+        QVERIFY(claim);
+        QCOMPARE(testing::readFile(lockFile).split('\n').value(0), QByteArray::number(QCoreApplication::applicationPid()));
+        QVERIFY(!QFileInfo(folder.file(link)).isSymLink());
+        QCOMPARE(folderState(elsewhere.path()), elsewhereBefore);
+        // Nothing is left beside the lock but what the claim keeps.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{SingleCopy::lockFileName()});
+    }
+
+    // A lock file, or its guard, that is a folder: no copy made it and none can take it. The start names
+    // it under 错误 and ends, however the box is closed, leaving the folder as it was.
+    void lockThatIsAFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("press");
+        for (const QString& name : {SingleCopy::lockFileName(), SingleCopy::lockFileName() + u".rmlock"_s})
+            for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s})
+                QTest::addRow("%s, %s", qPrintable(name), qPrintable(press)) << name << press;
+    }
+    void lockThatIsAFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, press);
+        testing::TempProgramFolder folder;
+        QVERIFY(testing::writeFile(folder.file(name + u"/inside.txt"_s), "kept"));
+        if (name != SingleCopy::lockFileName())
+            QVERIFY(testing::writeFile(folder.file(SingleCopy::lockFileName()), "Velmora\n"));
+        const QMap<QString, QString> before = folderState(folder.path());
+
+        BoxAnswerer answerer({press});
+        WidgetPrompter prompter;
+        QVERIFY(!ClaimProgramFolder(folder.path(), prompter));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, u"错误"_s);
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(answerer.seen[0].buttons, QStringList{u"确定"_s});
+        QCOMPARE(answerer.seen[0].text, u"运行锁文件【"_s + folder.file(name)
+                                            + u"】是一个目录,系统无法启动,请删除或改名后重新运行..."_s);
+        QCOMPARE(folderState(folder.path()), before);
+    }
+
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.
     void noLockPossibleStillRuns()
     {
