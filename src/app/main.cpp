@@ -10,11 +10,12 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
-    // One copy per program folder: a second start says so and ends, touching nothing there.
+    // One copy per program folder: a second start says so and ends, touching nothing there. Its
+    // questions come before anything else, in the program's look.
     std::unique_ptr<SingleCopy> copy;
     {
         WidgetPrompter prompter;
-        copy = ClaimProgramFolder(folder, prompter);
+        copy = ClaimInProgramLook(app, folder, prompter);
     }
     if (!copy)
         return 0;

@@ -8,6 +8,8 @@
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
 #include "XDisplay.h"
+#include "app/ApplicationLook.h"
+#include "app/ProgramStart.h"
 #include "app/SingleCopy.h"
 #include "shell/views/WidgetPrompter.h"
 
@@ -94,6 +96,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    QStringList fontFamilies;
 };
 
 // Answers the program's message boxes while it waits in them: each box gets the next press, a
@@ -113,7 +116,7 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}};
+        SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}, box->font().families()};
         for (QAbstractButton* b : box->buttons())
             if (b->isVisible())
                 shown.buttons << b->text();
@@ -669,6 +672,21 @@ private slots:
         QVERIFY(ClaimProgramFolder(missing, prompter));
         QVERIFY(prompter.asked.isEmpty());
         QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    // The start's questions come before anything else of the program, yet in its font, as every other
+    // box is. (Last: it sets the program's look on this test's application.)
+    void startQuestionsInTheProgramFont()
+    {
+        testing::TempProgramFolder folder;
+        QVERIFY(testing::writeFile(folder.file(SingleCopy::lockFileName()), otherMachineLock));
+        QVERIFY(!QApplication::font().families().contains(uiFontFamily()));
+        BoxAnswerer answerer({u"否"_s});
+        WidgetPrompter prompter;
+        QVERIFY(!ClaimInProgramLook(*qApp, folder.path(), prompter));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Question);
+        QCOMPARE(answerer.seen[0].fontFamilies.value(0), uiFontFamily());
     }
 
 private:
