@@ -5,13 +5,16 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
@@ -165,6 +168,11 @@ QString SingleCopy::serverName(const QString& programFolder)
     return QStringLiteral("Velmora-") + QString::fromLatin1(hash.left(16));
 }
 
+QString SingleCopy::endingServerName(const QString& programFolder)
+{
+    return serverName(programFolder) + QStringLiteral("-ending");
+}
+
 SingleCopy::Claim SingleCopy::claim()
 {
     m_otherMachine.clear();
@@ -286,6 +294,50 @@ void SingleCopy::askRunningCopyToFront() const
         socket.disconnectFromServer();
 }
 
+void SingleCopy::announceEnding()
+{
+    if (m_endingServer)
+        return;
+    // There is no window left to call to the front.
+    if (m_server)
+        m_server->close();
+    m_endingServer = new QLocalServer(this);
+    const QString name = endingServerName(m_folder);
+    QLocalServer::removeServer(name);
+    if (!m_endingServer->listen(name))
+        return;  // a later start then says that the program runs, as it did before
+    connect(m_endingServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_endingServer->nextPendingConnection()) {
+            socket->disconnectFromServer();
+            socket->deleteLater();
+        }
+    });
+}
+
+bool SingleCopy::runningCopyIsEnding() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(endingServerName(m_folder));
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleCopy::waitForLock(int milliseconds)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QDeadlineTimer deadline(milliseconds);
+    bool taken = false;
+    while (!(taken = m_lock.tryLock(0)) && m_lock.error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return taken;
+}
+
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter)
 {
     auto copy = std::make_unique<SingleCopy>(programFolder);
@@ -314,6 +366,11 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
         }
         break;  // its holder still keeps it
     case SingleCopy::Claim::HeldElsewhere:
+        // A copy whose window has closed, finishing its last work: the start goes on once it has ended.
+        if (copy->runningCopyIsEnding() && copy->waitForLock(SingleCopy::endingWaitTime())) {
+            copy->listen();
+            return copy;
+        }
         break;
     }
     prompter.message(alreadyRunningMessage(), QStringLiteral("提示"), core::MsgIcon::Information,

@@ -8,6 +8,8 @@
 // host or another machine id (a program folder carried on a removable disk) is taken over when the
 // user says so. A lock file, or the file that guards its removal, that is a link was never written by
 // a copy: the link goes, never what it leads to; one that is a folder stops the start, named.
+// A copy whose window has closed and which only finishes its last work before it ends says so, and a
+// start meanwhile waits for it to end.
 #include "core/Prompter.h"
 
 #include <QLockFile>
@@ -61,13 +63,26 @@ public:
     // For a later start: asks the running copy to bring its window to the front. Touches no file of
     // the program folder.
     void askRunningCopyToFront() const;
+    // For the copy that holds the lock, once its window has closed and it only finishes its last work
+    // (an old storage folder's removal) before it ends: it stops answering calls to the front and
+    // tells later starts that it is ending.
+    void announceEnding();
+    // Whether the copy that holds the lock has said that it is ending.
+    bool runningCopyIsEnding() const;
+    // Waits, with the busy cursor, until the lock is free and takes it: true, or false when it is still
+    // held after `milliseconds`.
+    bool waitForLock(int milliseconds);
 
     // The lock file's name inside the program folder.
     static QString lockFileName();
     // How long an empty lock file must stay unchanged before it is taken over.
     static int settleTime() { return 1500; }
+    // How long a start waits for a copy that is ending.
+    static int endingWaitTime() { return 30000; }
     // The local server's name: one per program folder.
     static QString serverName(const QString& programFolder);
+    // The name an ending copy listens under.
+    static QString endingServerName(const QString& programFolder);
 
 signals:
     void frontRequested();
@@ -83,13 +98,15 @@ private:
     QByteArray m_seenLock;  // the other machine's lock as claim() found it
     QString m_folderInTheWay;
     QLocalServer* m_server = nullptr;
+    QLocalServer* m_endingServer = nullptr;
 };
 
 // Lets this copy run when no other copy runs from `programFolder`, and returns its held claim (kept
-// until the program ends). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the
-// running copy to bring its window to the front and returns nullptr: the program then ends with
-// status 0, having touched no file of the folder. A lock file or guard that is a folder is named
-// (lockIsFolderMessage, under "错误") and the start ends the same way. A lock naming another machine, with no copy
+// until the program ends). A copy that is ending is waited for (endingWaitTime(), with the busy
+// cursor). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the running copy
+// to bring its window to the front and returns nullptr: the program then ends with status 0, having
+// touched no file of the folder. A lock file or guard that is a folder is named (lockIsFolderMessage,
+// under "错误") and the start ends the same way. A lock naming another machine, with no copy
 // answering on this one, asks first whether to start anyway: Yes takes the lock over (unless its
 // holder still keeps it); No, or closing the question, ends the same way but without the message.
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter);

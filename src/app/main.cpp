@@ -25,7 +25,9 @@ int main(int argc, char* argv[])
     QWidget& window = program->program->window();
     QObject::connect(copy.get(), &SingleCopy::frontRequested, &window, [&window] { BringToFront(window); });
     const int code = app.exec();
-    // An old storage folder still being removed is removed whole before the program ends.
+    // An old storage folder still being removed is removed whole before the program ends; a start
+    // meanwhile waits for that end rather than being told that the program runs.
+    copy->announceEnding();
     core::waitForFolderRemovals();
     return code;
 }

@@ -15,7 +15,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QMessageBox>
@@ -661,6 +663,42 @@ private slots:
         QCOMPARE(answerer.seen[0].text, u"运行锁文件【"_s + folder.file(name)
                                             + u"】是一个目录,系统无法启动,请删除或改名后重新运行..."_s);
         QCOMPARE(folderState(folder.path()), before);
+    }
+
+    // A copy whose window has closed and which only finishes its last work (an old storage folder's
+    // removal) before it ends: a start meanwhile waits for it, with the busy cursor, and then runs,
+    // telling nothing. (A copy that runs on gets the message: claims().)
+    void startWhileTheLastCopyEnds()
+    {
+        testing::TempProgramFolder folder;
+        testing::ScriptedPrompter prompter;
+        std::unique_ptr<SingleCopy> last = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY(last);
+        last->announceEnding();
+        // The ending copy ends a while into the start's wait.
+        bool busyWhileWaiting = false;
+        QTimer ends;
+        ends.setSingleShot(true);
+        connect(&ends, &QTimer::timeout, this, [&] {
+            busyWhileWaiting = QGuiApplication::overrideCursor()
+                               && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            last.reset();
+        });
+        ends.start(300);
+
+        std::unique_ptr<SingleCopy> next = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+        QVERIFY(next);
+        QVERIFY(busyWhileWaiting);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!last);
+        QCOMPARE(testing::readFile(folder.file(SingleCopy::lockFileName())).split('\n').value(0),
+                 QByteArray::number(QCoreApplication::applicationPid()));
+        // The new copy is the one called to the front now.
+        QSignalSpy nextFront(next.get(), &SingleCopy::frontRequested);
+        testing::ScriptedPrompter later;
+        QVERIFY(!ClaimProgramFolder(folder.path(), later));
+        QTRY_COMPARE(nextFront.size(), 1);
     }
 
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.
