@@ -9,11 +9,27 @@
 #include <QPrinterInfo>
 #include <QScreen>
 
-std::unique_ptr<RunningProgram> StartProgram(QApplication& app, const QString& programFolder)
+void PrepareProgramLook(QApplication& app)
 {
+    static const char* const prepared = "velmoraLookPrepared";
+    if (app.property(prepared).toBool())
+        return;
+    app.setProperty(prepared, true);
     InstallQtTranslations(app);  // without them Qt's own dialogs stay English
     RegisterFontSubstitutions();
     ApplyApplicationLook();
+}
+
+std::unique_ptr<SingleCopy> ClaimInProgramLook(QApplication& app, const QString& programFolder,
+                                               core::Prompter& prompter)
+{
+    PrepareProgramLook(app);
+    return ClaimProgramFolder(programFolder, prompter);
+}
+
+std::unique_ptr<RunningProgram> StartProgram(QApplication& app, const QString& programFolder)
+{
+    PrepareProgramLook(app);
 
     auto running = std::make_unique<RunningProgram>();  // starts the warm-up beside the rest of the start
     if (!RunStartup(running->state, running->prompter, programFolder, 0))

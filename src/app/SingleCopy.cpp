@@ -1,16 +1,28 @@
 #include "app/SingleCopy.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString alreadyRunningMessage()
 {
@@ -25,7 +37,42 @@ QString otherMachineQuestion(const QString& lockFile, const QString& machine)
                             "如果那台计算机上的系统已经退出,可以在本机继续启动。是否继续启动?");
 }
 
+QString lockIsFolderMessage(const QString& path)
+{
+    return QStringLiteral("运行锁文件【") + QDir::toNativeSeparators(path)
+           + QStringLiteral("】是一个目录,系统无法启动,请删除或改名后重新运行...");
+}
+
 namespace {
+
+// A lock file, or its guard, that is a symbolic link: QLockFile writes plain files, so no copy made it.
+// The link goes, never what it leads to. It is first moved aside under a name of this start's own, so
+// that a lock another start has made in its place meanwhile is put back rather than removed.
+void removeLink(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return;
+    const QByteArray aside = name + ".link-" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
+                             + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0) {
+        // A file system that cannot rename without replacing: the link is removed where it is.
+        if ((errno == EINVAL || errno == ENOSYS) && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(name.constData());
+        return;
+    }
+    if (::lstat(aside.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(aside.constData());
+    else
+        ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+}
+
+bool isRealFolder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // A lock file as seen at one moment: a file deleted and made again counts as changed.
 struct LockFileState {
@@ -121,9 +168,22 @@ QString SingleCopy::serverName(const QString& programFolder)
     return QStringLiteral("Velmora-") + QString::fromLatin1(hash.left(16));
 }
 
+QString SingleCopy::endingServerName(const QString& programFolder)
+{
+    return serverName(programFolder) + QStringLiteral("-ending");
+}
+
 SingleCopy::Claim SingleCopy::claim()
 {
     m_otherMachine.clear();
+    m_folderInTheWay.clear();
+    for (const QString& path : {m_lockPath, m_lockPath + QStringLiteral(".rmlock")}) {
+        removeLink(path);
+        if (isRealFolder(path)) {
+            m_folderInTheWay = path;
+            return Claim::FolderInTheWay;
+        }
+    }
     // Each round ends with the lock taken, its holder named, or a lock file that changed meanwhile
     // (a copy that was starting has written its line, or has ended): that one is looked at again.
     for (int round = 0; round < 4; ++round) {
@@ -234,6 +294,50 @@ void SingleCopy::askRunningCopyToFront() const
         socket.disconnectFromServer();
 }
 
+void SingleCopy::announceEnding()
+{
+    if (m_endingServer)
+        return;
+    // There is no window left to call to the front.
+    if (m_server)
+        m_server->close();
+    m_endingServer = new QLocalServer(this);
+    const QString name = endingServerName(m_folder);
+    QLocalServer::removeServer(name);
+    if (!m_endingServer->listen(name))
+        return;  // a later start then says that the program runs, as it did before
+    connect(m_endingServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_endingServer->nextPendingConnection()) {
+            socket->disconnectFromServer();
+            socket->deleteLater();
+        }
+    });
+}
+
+bool SingleCopy::runningCopyIsEnding() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(endingServerName(m_folder));
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleCopy::waitForLock(int milliseconds)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QDeadlineTimer deadline(milliseconds);
+    bool taken = false;
+    while (!(taken = m_lock.tryLock(0)) && m_lock.error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return taken;
+}
+
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter)
 {
     auto copy = std::make_unique<SingleCopy>(programFolder);
@@ -243,6 +347,10 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
         return copy;
     case SingleCopy::Claim::NoLock:
         return copy;
+    case SingleCopy::Claim::FolderInTheWay:
+        prompter.message(lockIsFolderMessage(copy->folderInTheWay()), QStringLiteral("错误"), core::MsgIcon::Critical,
+                         core::MsgButtons::Ok);
+        return nullptr;
     case SingleCopy::Claim::HeldOnOtherMachine:
         if (copy->runningCopyAnswers())
             break;
@@ -258,6 +366,11 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
         }
         break;  // its holder still keeps it
     case SingleCopy::Claim::HeldElsewhere:
+        // A copy whose window has closed, finishing its last work: the start goes on once it has ended.
+        if (copy->runningCopyIsEnding() && copy->waitForLock(SingleCopy::endingWaitTime())) {
+            copy->listen();
+            return copy;
+        }
         break;
     }
     prompter.message(alreadyRunningMessage(), QStringLiteral("提示"), core::MsgIcon::Information,

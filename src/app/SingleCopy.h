@@ -6,7 +6,10 @@
 // that did not end normally (a crash, a kill) is taken over by the next start, and so is one left
 // empty, or this machine's cut short anywhere, by a power cut or a full disk. A lock naming another
 // host or another machine id (a program folder carried on a removable disk) is taken over when the
-// user says so.
+// user says so. A lock file, or the file that guards its removal, that is a link was never written by
+// a copy: the link goes, never what it leads to; one that is a folder stops the start, named.
+// A copy whose window has closed and which only finishes its last work before it ends says so, and a
+// start meanwhile waits for it to end.
 #include "core/Prompter.h"
 
 #include <QLockFile>
@@ -23,11 +26,13 @@ QString alreadyRunningMessage();
 // The question a start asks when the lock file `lockFile` names the machine `machine` and no copy
 // runs on this one.
 QString otherMachineQuestion(const QString& lockFile, const QString& machine);
+// The message a start shows before it ends when the lock file, or its guard, `path` is a folder.
+QString lockIsFolderMessage(const QString& path);
 
 class SingleCopy : public QObject {
     Q_OBJECT
 public:
-    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock };
+    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock, FolderInTheWay };
 
     explicit SingleCopy(const QString& programFolder);
     ~SingleCopy() override;
@@ -35,7 +40,9 @@ public:
     // Takes the program folder's lock. HeldElsewhere: another running copy holds it.
     // HeldOnOtherMachine: the lock names another machine (otherMachine() says which); whether its copy
     // still runs cannot be seen from here. NoLock: no lock file can be made there (a read-only
-    // folder); the program runs as before, unguarded.
+    // folder); the program runs as before, unguarded. FolderInTheWay: the lock file or its guard is a
+    // folder (folderInTheWay() says which), which no copy made and none can take.
+    // A lock file or guard that is a link is removed first (the link, never what it leads to).
     // A lock file that names no holder (empty or garbled), or this machine's cut short (its host name
     // and machine id this machine's or a beginning of them with nothing after), is taken over when no
     // live holder keeps it; an empty one only once it has stayed so for settleTime(): a copy that is
@@ -46,6 +53,8 @@ public:
     Claim takeOver();
     // The host named by the lock file, as the file has it (cut short where the file is).
     QString otherMachine() const { return m_otherMachine; }
+    // The lock file or guard that is a folder, when claim() said FolderInTheWay.
+    QString folderInTheWay() const { return m_folderInTheWay; }
     // Whether a copy running on this machine from this folder answers.
     bool runningCopyAnswers() const;
     // For the copy that holds the lock: listens for later starts from the same folder and emits
@@ -54,13 +63,26 @@ public:
     // For a later start: asks the running copy to bring its window to the front. Touches no file of
     // the program folder.
     void askRunningCopyToFront() const;
+    // For the copy that holds the lock, once its window has closed and it only finishes its last work
+    // (an old storage folder's removal) before it ends: it stops answering calls to the front and
+    // tells later starts that it is ending.
+    void announceEnding();
+    // Whether the copy that holds the lock has said that it is ending.
+    bool runningCopyIsEnding() const;
+    // Waits, with the busy cursor, until the lock is free and takes it: true, or false when it is still
+    // held after `milliseconds`.
+    bool waitForLock(int milliseconds);
 
     // The lock file's name inside the program folder.
     static QString lockFileName();
     // How long an empty lock file must stay unchanged before it is taken over.
     static int settleTime() { return 1500; }
+    // How long a start waits for a copy that is ending.
+    static int endingWaitTime() { return 30000; }
     // The local server's name: one per program folder.
     static QString serverName(const QString& programFolder);
+    // The name an ending copy listens under.
+    static QString endingServerName(const QString& programFolder);
 
 signals:
     void frontRequested();
@@ -74,13 +96,17 @@ private:
     QLockFile m_lock;
     QString m_otherMachine;
     QByteArray m_seenLock;  // the other machine's lock as claim() found it
+    QString m_folderInTheWay;
     QLocalServer* m_server = nullptr;
+    QLocalServer* m_endingServer = nullptr;
 };
 
 // Lets this copy run when no other copy runs from `programFolder`, and returns its held claim (kept
-// until the program ends). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the
-// running copy to bring its window to the front and returns nullptr: the program then ends with
-// status 0, having touched no file of the folder. A lock naming another machine, with no copy
+// until the program ends). A copy that is ending is waited for (endingWaitTime(), with the busy
+// cursor). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the running copy
+// to bring its window to the front and returns nullptr: the program then ends with status 0, having
+// touched no file of the folder. A lock file or guard that is a folder is named (lockIsFolderMessage,
+// under "错误") and the start ends the same way. A lock naming another machine, with no copy
 // answering on this one, asks first whether to start anyway: Yes takes the lock over (unless its
 // holder still keeps it); No, or closing the question, ends the same way but without the message.
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter);

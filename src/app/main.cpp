@@ -10,11 +10,12 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
-    // One copy per program folder: a second start says so and ends, touching nothing there.
+    // One copy per program folder: a second start says so and ends, touching nothing there. Its
+    // questions come before anything else, in the program's look.
     std::unique_ptr<SingleCopy> copy;
     {
         WidgetPrompter prompter;
-        copy = ClaimProgramFolder(folder, prompter);
+        copy = ClaimInProgramLook(app, folder, prompter);
     }
     if (!copy)
         return 0;
@@ -24,7 +25,9 @@ int main(int argc, char* argv[])
     QWidget& window = program->program->window();
     QObject::connect(copy.get(), &SingleCopy::frontRequested, &window, [&window] { BringToFront(window); });
     const int code = app.exec();
-    // An old storage folder still being removed is removed whole before the program ends.
+    // An old storage folder still being removed is removed whole before the program ends; a start
+    // meanwhile waits for that end rather than being told that the program runs.
+    copy->announceEnding();
     core::waitForFolderRemovals();
     return code;
 }

@@ -49,10 +49,11 @@ void tellMountPoint(core::Prompter& prompter, const QString& folder)
 }
 
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
-void tellUncreatable(core::Prompter& prompter, const QString& folder)
+void tellUncreatable(core::Prompter& prompter, const QString& folder, const QString& reason)
 {
-    prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败..."), QStringLiteral("错误"),
-                     core::MsgIcon::Critical);
+    prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败...") + kCrLf
+                         + QStringLiteral("原因：") + reason,
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 
 }  // namespace
@@ -159,10 +160,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     // The new folder is built beside the folder, in the folder that holds it.
     const QString parent = folder.isEmpty() ? QString() : QFileInfo(folder).absolutePath();
+    QString unmade;
     if (!parent.isEmpty())
-        MakeDirs(parent);
+        MakeDirs(parent, &unmade);
     if (parent.isEmpty() || !QFileInfo(parent).isDir()) {
-        tellUncreatable(m_prompter, folder);
+        tellUncreatable(m_prompter, folder, unmade.isEmpty() ? core::systemReason(ENOENT) : unmade);
         return StoreResult::Refused;
     }
 
@@ -238,7 +240,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     case core::FolderOutcome::Failed:
     case core::FolderOutcome::Unreadable:
         if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
-            tellUncreatable(m_prompter, folder);
+            tellUncreatable(m_prompter, folder, core::systemReason(ENOTDIR));
             return StoreResult::Refused;
         }
         // The folder that holds the storage folder takes no new folder (a full disk, a read-only one).

@@ -45,8 +45,14 @@ QString WrittenMeanwhileNote(const StoreReport& report)
 {
     if (report.writtenMeanwhile.isEmpty())
         return QString();
-    return QStringLiteral("\r\n保存期间写入存储目录的以下文件已保留在其中：\r\n")
-           + report.writtenMeanwhile.join(QStringLiteral("\r\n"));
+    // However many there were, the message names a few of them and counts the rest.
+    constexpr qsizetype kNamed = 20;
+    const QStringList& written = report.writtenMeanwhile;
+    QString text = QStringLiteral("\r\n保存期间写入存储目录的以下文件已保留在其中：\r\n")
+                   + written.mid(0, kNamed).join(QStringLiteral("\r\n"));
+    if (written.size() > kNamed)
+        text += QStringLiteral("\r\n……等共") + QString::number(written.size()) + QStringLiteral("个文件");
+    return text;
 }
 
 }  // namespace attachments

@@ -41,7 +41,7 @@ QString IncompleteStoreMessage(const StoreReport& report, bool formFaults);
 // that could not be written or taken in, and those that could not be read, each with its reason.
 QString NothingSavedMessage(const QString& folder, const QStringList& unwritable, const QStringList& unreadable = {});
 // The lines that name what was written into the storage folder during the store ("" for nothing),
-// to end the store's message.
+// to end the store's message: the first 20 files, and after them "……等共N个文件" counting all.
 QString WrittenMeanwhileNote(const StoreReport& report);
 
 }  // namespace attachments

@@ -147,7 +147,7 @@ bool FileReplacement::commit(QString* error, qint64 expectedSize, QString* notDu
         return drop(QString());
     const qint64 size = m_temporary.size();
     if (expectedSize >= 0 && size != expectedSize)
-        return drop(QStringLiteral("only %1 of %2 bytes reached the disk").arg(size).arg(expectedSize));
+        return drop(QStringLiteral("写入磁盘的只有%1字节,应为%2字节").arg(size).arg(expectedSize));
     errno = 0;
     m_temporary.close();
     if (m_temporary.error() != QFileDevice::NoError)

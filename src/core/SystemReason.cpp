@@ -1,11 +1,30 @@
 #include "core/SystemReason.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 namespace core {
+
+namespace {
+
+// Any failure without words of its own: its number, for whoever looks it up.
+QString otherReason(int number)
+{
+    return QStringLiteral("系统错误（错误号%1）").arg(number);
+}
+
+// A failure Qt found itself, with no error number: a folder where a file was to be opened, or else
+// the number 0, as Qt's own (English) text is never shown.
+QString reasonWithoutNumber(const QFileDevice& file)
+{
+    if (!file.fileName().isEmpty() && QFileInfo(file.fileName()).isDir())
+        return systemReason(EISDIR);
+    return otherReason(0);
+}
+
+}  // namespace
 
 QString systemReason(int number)
 {
@@ -29,8 +48,32 @@ QString systemReason(int number)
         return QStringLiteral("文件太大");
     case EIO:
         return QStringLiteral("磁盘读写错误");
+    case EEXIST:
+        return QStringLiteral("文件或文件夹已存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一项不是文件夹");
+    case EISDIR:
+        return QStringLiteral("是文件夹,不是文件");
+    case ENOTEMPTY:
+        return QStringLiteral("文件夹不是空的");
+    case EXDEV:
+        return QStringLiteral("不在同一个磁盘上");
+    case EBUSY:
+        return QStringLiteral("文件或文件夹正在使用");
+    case ELOOP:
+        return QStringLiteral("是符号链接或链接层数过多");
+    case EMLINK:
+        return QStringLiteral("链接数超出限制");
+    case EINVAL:
+        return QStringLiteral("参数无效");
+    case EOPNOTSUPP:
+        return QStringLiteral("文件系统不支持此操作");
+    case EMFILE:
+        return QStringLiteral("打开的文件过多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
     default:
-        return QString::fromLocal8Bit(std::strerror(number));
+        return otherReason(number);
     }
 }
 
@@ -46,7 +89,7 @@ QString systemReason(const std::error_code& code)
     const std::error_condition condition = code.default_error_condition();
     if (condition.category() == std::generic_category())
         return systemReason(condition.value());
-    return QString::fromLocal8Bit(code.message());
+    return otherReason(code.value());
 }
 
 QString systemReason(const QFileDevice& file, int number)
@@ -56,7 +99,7 @@ QString systemReason(const QFileDevice& file, int number)
     Q_UNUSED(number);
     return file.errorString();
 #else
-    return number != 0 ? systemReason(number) : file.errorString();
+    return number != 0 ? systemReason(number) : reasonWithoutNumber(file);
 #endif
 }
 

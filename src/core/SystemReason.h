@@ -1,8 +1,11 @@
 #pragma once
-// The reasons the program gives when the system refuses a file operation. The failures users meet
-// (a full disk, a used-up quota, a read-only disk, missing permission, a missing file or folder, a
-// name too long, a file too large, a failing disk) are told in the program's own words; any other
-// failure in the system's own text. Reasons never name the file: the caller does.
+// The reasons the program gives when the system refuses a file operation, always in the program's own
+// words: the failures users meet (a full disk, a used-up quota, a read-only disk, missing permission,
+// a missing file or folder, a name too long, a file too large, a failing disk, a name already taken,
+// a folder or a file where the other was expected, a folder not empty, another disk, a file in use, a
+// link, too many links, a refused operation, too many open files, too little memory) each in a short
+// text of their own; any other failure as "系统错误（错误号N）". The system's and Qt's (English) texts
+// are never shown. Reasons never name the file: the caller does.
 #include <QString>
 
 #include <system_error>
@@ -22,7 +25,8 @@ QString systemReason(const std::error_code& code);
 //     errno = 0;
 //     if (!file.open(QIODevice::ReadOnly))
 //         return systemReason(file, errno);
-// A failure Qt found itself, with no error number (0), keeps Qt's text.
+// A failure Qt found itself, with no error number (0): the reason for a folder where the file is a
+// folder, "系统错误（错误号0）" otherwise.
 QString systemReason(const QFileDevice& file, int number);
 
 }  // namespace core

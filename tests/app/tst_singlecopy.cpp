@@ -8,12 +8,16 @@
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
 #include "XDisplay.h"
+#include "app/ApplicationLook.h"
+#include "app/ProgramStart.h"
 #include "app/SingleCopy.h"
 #include "shell/views/WidgetPrompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QMessageBox>
@@ -94,6 +98,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    QStringList fontFamilies;
 };
 
 // Answers the program's message boxes while it waits in them: each box gets the next press, a
@@ -113,7 +118,7 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}};
+        SeenBox shown{box->windowTitle(), box->text(), box->icon(), {}, box->font().families()};
         for (QAbstractButton* b : box->buttons())
             if (b->isVisible())
                 shown.buttons << b->text();
@@ -583,6 +588,119 @@ private slots:
         QCOMPARE(testing::showsUnexpected(display, first.process.processId(), {mainTitle}), QStringList());
     }
 
+    // A lock file, or the file that guards its removal, that is a symbolic link was never written by a
+    // copy: the start removes the link, never what it leads to (a file, here holding a live lock as
+    // another folder's running copy's does, a folder, or nothing), and runs. The guard is only used
+    // for a lock naming no holder, as a cut one.
+    void lockThatIsALink_data()
+    {
+        QTest::addColumn<QString>("link");  // the file name in the program folder that is a link
+        QTest::addColumn<QString>("target");  // "file", "folder" or "nothing"
+        const QString lock = SingleCopy::lockFileName();
+        const QString guard = lock + u".rmlock"_s;
+        for (const QString& name : {lock, guard})
+            for (const QString& target : {u"file"_s, u"folder"_s, u"nothing"_s})
+                QTest::addRow("%s, a link to %s", qPrintable(name), qPrintable(target)) << name << target;
+    }
+    void lockThatIsALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        testing::TempProgramFolder folder;
+        QTemporaryDir elsewhere;
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        const QByteArray live = liveLockOfThisProcess();
+        QVERIFY(!live.isEmpty());
+        const QString targetPath = elsewhere.filePath(u"target"_s);
+        if (target == u"file"_s)
+            QVERIFY(testing::writeFile(targetPath, live));
+        if (target == u"folder"_s)
+            QVERIFY(testing::writeFile(targetPath + u"/keep.txt"_s, "kept"));
+        QVERIFY(QFile::link(targetPath, folder.file(link)));
+        if (link != SingleCopy::lockFileName())
+            QVERIFY(testing::writeFile(lockFile, "Velmora\n"));  // cut short: its removal takes the guard
+        const QMap<QString, QString> elsewhereBefore = folderState(elsewhere.path());
+
+        testing::ScriptedPrompter prompter;
+        const std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+        QVERIFY(claim);
+        QCOMPARE(testing::readFile(lockFile).split('\n').value(0), QByteArray::number(QCoreApplication::applicationPid()));
+        QVERIFY(!QFileInfo(folder.file(link)).isSymLink());
+        QCOMPARE(folderState(elsewhere.path()), elsewhereBefore);
+        // Nothing is left beside the lock but what the claim keeps.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{SingleCopy::lockFileName()});
+    }
+
+    // A lock file, or its guard, that is a folder: no copy made it and none can take it. The start names
+    // it under 错误 and ends, however the box is closed, leaving the folder as it was.
+    void lockThatIsAFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("press");
+        for (const QString& name : {SingleCopy::lockFileName(), SingleCopy::lockFileName() + u".rmlock"_s})
+            for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s})
+                QTest::addRow("%s, %s", qPrintable(name), qPrintable(press)) << name << press;
+    }
+    void lockThatIsAFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, press);
+        testing::TempProgramFolder folder;
+        QVERIFY(testing::writeFile(folder.file(name + u"/inside.txt"_s), "kept"));
+        if (name != SingleCopy::lockFileName())
+            QVERIFY(testing::writeFile(folder.file(SingleCopy::lockFileName()), "Velmora\n"));
+        const QMap<QString, QString> before = folderState(folder.path());
+
+        BoxAnswerer answerer({press});
+        WidgetPrompter prompter;
+        QVERIFY(!ClaimProgramFolder(folder.path(), prompter));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, u"错误"_s);
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(answerer.seen[0].buttons, QStringList{u"确定"_s});
+        QCOMPARE(answerer.seen[0].text, u"运行锁文件【"_s + folder.file(name)
+                                            + u"】是一个目录,系统无法启动,请删除或改名后重新运行..."_s);
+        QCOMPARE(folderState(folder.path()), before);
+    }
+
+    // A copy whose window has closed and which only finishes its last work (an old storage folder's
+    // removal) before it ends: a start meanwhile waits for it, with the busy cursor, and then runs,
+    // telling nothing. (A copy that runs on gets the message: claims().)
+    void startWhileTheLastCopyEnds()
+    {
+        testing::TempProgramFolder folder;
+        testing::ScriptedPrompter prompter;
+        std::unique_ptr<SingleCopy> last = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY(last);
+        last->announceEnding();
+        // The ending copy ends a while into the start's wait.
+        bool busyWhileWaiting = false;
+        QTimer ends;
+        ends.setSingleShot(true);
+        connect(&ends, &QTimer::timeout, this, [&] {
+            busyWhileWaiting = QGuiApplication::overrideCursor()
+                               && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            last.reset();
+        });
+        ends.start(300);
+
+        std::unique_ptr<SingleCopy> next = ClaimProgramFolder(folder.path(), prompter);
+        QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+        QVERIFY(next);
+        QVERIFY(busyWhileWaiting);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!last);
+        QCOMPARE(testing::readFile(folder.file(SingleCopy::lockFileName())).split('\n').value(0),
+                 QByteArray::number(QCoreApplication::applicationPid()));
+        // The new copy is the one called to the front now.
+        QSignalSpy nextFront(next.get(), &SingleCopy::frontRequested);
+        testing::ScriptedPrompter later;
+        QVERIFY(!ClaimProgramFolder(folder.path(), later));
+        QTRY_COMPARE(nextFront.size(), 1);
+    }
+
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.
     void noLockPossibleStillRuns()
     {
@@ -592,6 +710,21 @@ private slots:
         QVERIFY(ClaimProgramFolder(missing, prompter));
         QVERIFY(prompter.asked.isEmpty());
         QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    // The start's questions come before anything else of the program, yet in its font, as every other
+    // box is. (Last: it sets the program's look on this test's application.)
+    void startQuestionsInTheProgramFont()
+    {
+        testing::TempProgramFolder folder;
+        QVERIFY(testing::writeFile(folder.file(SingleCopy::lockFileName()), otherMachineLock));
+        QVERIFY(!QApplication::font().families().contains(uiFontFamily()));
+        BoxAnswerer answerer({u"否"_s});
+        WidgetPrompter prompter;
+        QVERIFY(!ClaimInProgramLook(*qApp, folder.path(), prompter));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Question);
+        QCOMPARE(answerer.seen[0].fontFamilies.value(0), uiFontFamily());
     }
 
 private:

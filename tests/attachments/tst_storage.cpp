@@ -1,6 +1,7 @@
 // The storage folder: saving a new grant with its documents, moving the folder, opening it again,
 // storing it again elsewhere and in place, clearing and deleting links, a copy that fails, the
 // messages of a store, and the refusals.
+#include "MountedDisk.h"
 #include "StoreFixture.h"
 #include "attachments/StoreRecord.h"
 #include "attachments/AttachmentManager.h"
@@ -12,8 +13,11 @@
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace testing;
 using namespace attachments;
+using namespace Qt::Literals::StringLiterals;
 
 class TestStorage : public QObject {
     Q_OBJECT
@@ -25,6 +29,7 @@ private slots:
     void linkedMaterialFolderIsNotWrittenThrough();
     void nothingLinked_data();
     void nothingLinked();
+    void uncreatableFolder_data();
     void uncreatableFolder();
     void longProjectName_data();
     void longProjectName();
@@ -76,6 +81,8 @@ void TestStorage::saveMoveReopen()
                                    f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案及附件.doc")),
                                    f.storedFile(QStringLiteral("勘查实施方案/勘查实施方案评审意见书.JPG"))}));
     QVERIFY(!readFile(f.storedFile(QStringLiteral("VLMRN.xck"))).contains("storedCopy"));
+    // Nor any comment of the template it was made from: the manifest is handed in.
+    QVERIFY(!readFile(f.storedFile(QStringLiteral("VLMRN.xck"))).contains("<!--"));
     QVERIFY(readFile(f.working()) != workingBefore);
     QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  所有附件文件大小为:1M\r\n可将【")));
     QCOMPARE(f.state.DocPath[KindNew], text);
@@ -268,13 +275,37 @@ void TestStorage::nothingLinked()
     QVERIFY(f.state.DocPath[KindNew].isEmpty());
 }
 
+void TestStorage::uncreatableFolder_data()
+{
+    QTest::addColumn<QString>("inTheWay");  // "folder": the storage folder's name; "annex": 申报附件's
+    QTest::addColumn<bool>("readOnlyDisk");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file under the storage folder's name") << u"folder"_s << false << u"路径中有一项不是文件夹"_s;
+    QTest::newRow("a file under the name 申报附件") << u"annex"_s << false << u"路径中有一项不是文件夹"_s;
+    QTest::newRow("申报附件 to be made on a read-only disk") << QString() << true << u"只读文件系统"_s;
+}
+
+// The storage folder or the folder that holds it cannot be made: the message names the folder and
+// gives the reason, and nothing is written.
 void TestStorage::uncreatableFolder()
 {
+    QFETCH(QString, inTheWay);
+    QFETCH(bool, readOnlyDisk);
+    QFETCH(QString, reason);
     StoreFixture f;
     f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
-    QVERIFY(writeFile(f.state.AnnexFolder, "a file in the way"));
+    std::optional<MountedDisk> disk;
+    if (readOnlyDisk) {
+        disk.emplace(1 << 20);
+        QVERIFY(disk->makeReadOnly());
+        f.state.AnnexFolder = disk->path() + u"/申报附件/新立(某项目)"_s;
+    }
+    if (inTheWay == u"folder"_s)
+        QVERIFY(writeFile(f.state.AnnexFolder, "a file in the way"));
+    if (inTheWay == u"annex"_s)
+        QVERIFY(writeFile(QFileInfo(f.state.AnnexFolder).path(), "a file in the way"));
     f.storage.SaveAttachments();
-    QCOMPARE(f.prompter.lastText(), QStringLiteral("无法创建存储目录【") + f.state.AnnexFolder + QStringLiteral("】,保存失败..."));
+    QCOMPARE(f.prompter.lastText(), u"无法创建存储目录【"_s + f.state.AnnexFolder + u"】,保存失败...\r\n原因："_s + reason);
     QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
     QVERIFY(f.submission.written.isEmpty());
 }

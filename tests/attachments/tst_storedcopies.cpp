@@ -343,8 +343,8 @@ void TestStoredCopies::incompleteStore_data()
     QTest::newRow("nothing can be written")
         << true << false << true
         << QStringList{QStringLiteral("无法保存到存储目录【<folder>】,没有保存任何内容..."),
-                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt：Is a directory\r\n"
-                                      "材料清单.txt：Is a directory\r\nVLMRN.xck：Is a directory")};
+                       QStringLiteral("\r\n以下文件无法写入：\r\n探矿权新立申请登记书.txt：是文件夹,不是文件\r\n"
+                                      "材料清单.txt：是文件夹,不是文件\r\nVLMRN.xck：是文件夹,不是文件")};
 }
 
 void TestStoredCopies::incompleteStore()

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "core/DiskSync.h"
 #include "core/AtomicFile.h"
+#include "core/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -530,6 +531,23 @@ private slots:
     }
 
     // A rename that cannot be made leaves both files as they were.
+    // A temporary file that holds fewer bytes than were written is not renamed over the target: the
+    // reason says so in the program's words.
+    void shortFileKeepsPrevious()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"申请.txt"_s);
+        QVERIFY(testing::writeFile(target, "old"));
+        core::FileReplacement replacement(target);
+        QVERIFY(replacement.open());
+        QCOMPARE(replacement.file().write("abc"), 3);
+        QString error;
+        QVERIFY(!replacement.commit(&error, 5));
+        QCOMPARE(error, u"写入磁盘的只有3字节,应为5字节"_s);
+        QCOMPARE(read(target), QByteArray("old"));
+        QCOMPARE(entries(dir.path()), QStringList{u"申请.txt"_s});
+    }
+
     void failedRenameKeepsBoth()
     {
         QTemporaryDir dir;

@@ -179,7 +179,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing folder") << u"missing/out.pdf"_s << u"文件或文件夹不存在"_s;
-        QTest::newRow("a folder in the way") << u"taken.pdf"_s << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("a folder in the way") << u"taken.pdf"_s << u"是文件夹,不是文件"_s;
     }
     // The message says which file could not be written, and the system's reason on the next line.
     void anUnwritableTargetIsReportedAndKept()

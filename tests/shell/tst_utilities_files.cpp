@@ -8,6 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +139,96 @@ private slots:
         QVERIFY(DeleteFolderTree(tree));
         QVERIFY(!QFileInfo::exists(tree));
         QVERIFY(QFileInfo::exists(outside + u"/precious.txt"_s));
+    }
+
+    // The removal of tempZip stays inside it: what a link or a mount inside leads to, and a file of
+    // another folder hard-linked in, keep their contents and modes; a folder replaced by a link to a
+    // folder outside while the removal runs is not followed. (We run as root: mounting is possible.)
+    void deleteFolderTreeStaysInside_data()
+    {
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("a hard link to a read-only file outside") << u"hard link"_s;
+        QTest::newRow("a folder replaced by a link to a folder outside meanwhile") << u"link swapped in"_s;
+        QTest::newRow("a tmpfs mounted on a folder inside") << u"tmpfs"_s;
+        QTest::newRow("a folder outside bind-mounted on a folder inside") << u"bind mount"_s;
+    }
+    void deleteFolderTreeStaysInside()
+    {
+        QFETCH(QString, inside);
+        QTemporaryDir dir;
+        const QString tree = dir.filePath(u"tempZip"_s);
+        const QString outside = dir.filePath(u"outside"_s);
+        QVERIFY(QDir().mkpath(tree + u"/VLMRNXL"_s));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(testing::writeFile(tree + u"/VLMRNXL/VLMRNXL.xml"_s, "x"));
+        QVERIFY(testing::writeFile(outside + u"/precious.txt"_s, "kept"));
+        const QByteArray outsideFolder = QFile::encodeName(outside);
+        const QByteArray mountPoint = QFile::encodeName(tree + u"/mounted"_s);
+        const struct Unmount {
+            QByteArray path;
+            bool mounted = false;
+            ~Unmount()
+            {
+                if (mounted)
+                    ::umount2(path.constData(), MNT_DETACH);
+            }
+        } unmount{mountPoint, inside == u"tmpfs"_s || inside == u"bind mount"_s};
+        std::thread swapper;
+        int watch = -1;
+        int wake[2] = {-1, -1};  // ends the swapper's wait should the removal never begin in "a"
+        const QString kept = inside == u"hard link"_s ? outside + u"/precious.txt"_s : outside;
+        const mode_t keptMode = inside == u"hard link"_s ? 0444 : 0555;
+
+        QVERIFY(::chmod(QFile::encodeName(kept).constData(), keptMode) == 0);
+        if (inside == u"hard link"_s) {
+            QVERIFY(::link(QFile::encodeName(kept).constData(), QFile::encodeName(tree + u"/linked.txt"_s).constData())
+                    == 0);
+        } else if (inside == u"link swapped in"_s) {
+            // "a" (listed first, and long to remove) and "b", which is made a link to the folder outside
+            // as soon as the removal has begun in "a".
+            for (int i = 0; i < 2000; ++i)
+                QVERIFY(testing::writeFile(tree + u"/a/%1"_s.arg(i), "x"));
+            QVERIFY(QDir().mkpath(tree + u"/b"_s));
+            QVERIFY(testing::writeFile(tree + u"/b/own.txt"_s, "x"));
+            watch = ::inotify_init1(IN_CLOEXEC);
+            QVERIFY(watch >= 0);
+            QVERIFY(::inotify_add_watch(watch, QFile::encodeName(tree + u"/a"_s).constData(), IN_DELETE) >= 0);
+            const QByteArray b = QFile::encodeName(tree + u"/b"_s);
+            const QByteArray away = QFile::encodeName(dir.filePath(u"b-moved"_s));
+            QVERIFY(::pipe2(wake, O_CLOEXEC) == 0);
+            swapper = std::thread([watch, b, away, outsideFolder, &wake] {
+                pollfd waits[2] = {{watch, POLLIN, 0}, {wake[0], POLLIN, 0}};
+                if (::poll(waits, 2, -1) > 0 && waits[0].revents & POLLIN
+                    && ::rename(b.constData(), away.constData()) == 0)
+                    static_cast<void>(::symlink(outsideFolder.constData(), b.constData()));
+            });
+        } else {
+            QVERIFY(QDir().mkpath(tree + u"/mounted"_s));
+            if (inside == u"tmpfs"_s) {
+                QVERIFY(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m,mode=0555") == 0);
+                QVERIFY(testing::writeFile(tree + u"/mounted/precious.txt"_s, "kept"));
+            } else {
+                QVERIFY(::mount(outsideFolder.constData(), mountPoint.constData(), nullptr, MS_BIND, nullptr) == 0);
+            }
+        }
+
+        const bool removed = DeleteFolderTree(tree);
+        if (swapper.joinable()) {
+            static_cast<void>(::write(wake[1], "x", 1));
+            swapper.join();
+            ::close(watch);
+            ::close(wake[0]);
+            ::close(wake[1]);
+        }
+        if (inside == u"hard link"_s)
+            QVERIFY(removed);
+        if (inside == u"tmpfs"_s || inside == u"bind mount"_s)
+            QVERIFY(!removed);
+        const QString mountedFile = inside == u"tmpfs"_s ? tree + u"/mounted/precious.txt"_s : outside + u"/precious.txt"_s;
+        QCOMPARE(testing::readFile(mountedFile, "gone"), QByteArray("kept"));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(inside == u"tmpfs"_s ? tree + u"/mounted"_s : kept).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, keptMode);
     }
 
     void deleteFolderTreeMissing()

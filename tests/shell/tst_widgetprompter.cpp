@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -124,6 +126,57 @@ private slots:
         buttonTexts.sort();
         QCOMPARE(seenButtons, buttonTexts);
         QCOMPARE(got, answer);
+    }
+
+    // A message of thousands of lines (every file a store named) makes a box that fits the screen: its
+    // 确定 on the screen, the whole text there to scroll through, the box's text as given. Each way of
+    // closing it answers as for a short one.
+    void longMessageFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("确定") << u"确定"_s;
+        QTest::newRow("Esc") << u"<Esc>"_s;
+        QTest::newRow("close box") << u"<close box>"_s;
+    }
+    void longMessageFitsTheScreen()
+    {
+        QFETCH(QString, press);
+        QString text = u"保存成功!\r\n保存期间写入存储目录的以下文件已保留在其中："_s;
+        for (int i = 1; i <= 3000; ++i)
+            text += u"\r\n扫描件/第%1页.pdf"_s.arg(i);
+        QRect screen, box, okButton;
+        bool wholeTextShown = false;
+        QString seenText;
+        QTimer::singleShot(0, this, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            screen = shown->screen()->availableGeometry();
+            box = shown->frameGeometry();
+            seenText = shown->text();
+            for (const QLabel* label : shown->findChildren<QLabel*>())
+                wholeTextShown = wholeTextShown || (label->isVisibleTo(shown) && label->text() == text);
+            for (QAbstractButton* b : shown->buttons())
+                if (b->isVisible() && b->text() == u"确定"_s)
+                    okButton = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            if (press == u"<Esc>"_s)
+                QTest::keyClick(shown, Qt::Key_Escape);
+            else if (press == u"<close box>"_s)
+                shown->close();
+            else if (QWidget* under = shown->childAt(shown->mapFromGlobal(okButton.center())))
+                QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+            if (shown->isVisible())
+                shown->reject();
+        });
+        WidgetPrompter prompter;
+        QCOMPARE(prompter.message(text, u"提示"_s, MsgIcon::Information), MsgAnswer::Ok);
+        QCOMPARE(seenText, text);
+        QVERIFY(wholeTextShown);
+        QVERIFY2(screen.contains(box), qPrintable(u"a box at %1,%2 of %3x%4 on a screen of %5x%6"_s.arg(box.x())
+                                                      .arg(box.y()).arg(box.width()).arg(box.height())
+                                                      .arg(screen.width()).arg(screen.height())));
+        QVERIFY(!okButton.isEmpty());
+        QVERIFY(screen.contains(okButton));
     }
 
     // The open and the save dialog start where the other chose last.

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(GetXmlElementText(doc, u"QT_CONTINUE_TIMES"_s), u"2"_s);
         QCOMPARE(GetXmlElementText(doc, u"IN_CHANGE_TYPE"_s), u"2"_s);
         QCOMPARE(GetXmlElementText(doc, u"APP_NAME"_s), QString());  // set even when empty
-        QCOMPARE(doc.documentElement().childNodes().count() > 71, true);
+        QCOMPARE(doc.documentElement().childNodes().count(), 71);  // the template's elements, nothing else
         // The empty grid gives no coordinate string.
         QCOMPARE(GetXmlElementText(doc, u"NA_AREA_COORDINATE"_s), QString());
     }
@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(GetXmlElementText(doc, u"APP_CATEGORY"_s), category);
         QCOMPARE(GetXmlElementText(doc, u"APP_TYPE"_s), type);
         QCOMPARE(GetXmlElementText(doc, u"IN_COORDINATE_SYSTEM"_s), kind <= 5 ? u"2"_s : QString());
+        // The file handed in carries no comment of the template's.
+        QVERIFY2(!readFile(path).contains("<!--"), qPrintable(path));
     }
 
     void ownTemplate_data()

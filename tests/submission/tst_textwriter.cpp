@@ -293,7 +293,6 @@ private slots:
         QTest::addColumn<QString>("trouble");
         QTest::addColumn<QString>("reason");  // empty: saved without a word
         QTest::addColumn<bool>("saved");
-        const auto system = [](int number) { return QString::fromLocal8Bit(std::strerror(number)); };
         for (const QString& name : {u"甲地铜矿.txt"_s, u"甲地铜矿.xml"_s}) {
             const QByteArray kind = name.endsWith(u".xml"_s) ? "XML" : "text";
             QTest::addRow("%s, full disk", kind.constData()) << name << u"full disk"_s << u"文件太大"_s << false;
@@ -302,7 +301,7 @@ private slots:
             QTest::addRow("%s, read-only file", kind.constData())
                 << name << u"read-only file"_s << u"没有访问权限"_s << false;
             QTest::addRow("%s, folder at the target", kind.constData())
-                << name << u"folder at the target"_s << system(EISDIR) << false;
+                << name << u"folder at the target"_s << u"是文件夹,不是文件"_s << false;
             QTest::addRow("%s, folder sync fails", kind.constData())
                 << name << u"folder sync fails"_s << u"the disk went away"_s << true;
             QTest::addRow("%s, folder that may be written but not read", kind.constData())

@@ -205,10 +205,8 @@ def element(indent, name, text):
 
 
 def template(key, word, text_name, materials):
+    # No comment: the manifest made from the template is handed in with the storage folder.
     lines = ['<?xml version="1.0" encoding="GBK"?>',
-             f"<!-- Velmora attachment manifest template: 探矿权{word}申请. The root's second attribute names the"
-             " standard submission text file (without .txt). A description starting with * marks a required"
-             " material. -->",
              f"<offer kind={quoteattr(word)} textName={quoteattr(text_name)}>",
              "  <attachments>"]
     for i, (name, note, docs) in enumerate(list(materials) + [OTHER], start=1):

@@ -3,8 +3,14 @@
 #include "core/FileFilter.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -26,6 +32,44 @@ QMessageBox::Icon boxIcon(core::MsgIcon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// A text too long for the screen (thousands of file names) would make the box taller than the screen
+// and put its buttons out of reach: such a text is shown in a scrollable area no taller than part of
+// the screen, the box's own text (QMessageBox::text()) unchanged.
+void fitToScreen(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen || grid->indexOf(label) < 0)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The widest a box gets on this screen (as QMessageBox sizes itself), and the height its text may
+    // take there, leaving room for the title bar, the margins and the buttons.
+    const int widest = available.width() <= 1024 ? available.width() : qMin(available.width() - 480, 1000);
+    const int room = qMax(available.height() / 2, available.height() - 240);
+    const QFontMetrics metrics(label->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, qMax(widest, 1), INT_MAX / 4),
+                                              Qt::TextWordWrap | Qt::TextWrapAnywhere, box.text());
+    if (needed.height() <= room)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    auto* shown = new QLabel(box.text());
+    shown->setTextFormat(label->textFormat());
+    shown->setTextInteractionFlags(label->textInteractionFlags());
+    shown->setWordWrap(true);
+    shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("velmora_msgbox_scrolled_text"));
+    area->setWidget(shown);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setMinimumSize(widest / 2, room);
+    area->setMaximumHeight(room);
+    label->hide();
+    grid->addWidget(area, row, column, rowSpan, columnSpan);
 }
 
 }  // namespace
@@ -68,6 +112,7 @@ core::MsgAnswer WidgetPrompter::message(const QString& text, const QString& capt
         break;
     }
     box.setDefaultButton(ok ? ok : yes);
+    fitToScreen(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == yes)
