@@ -7,6 +7,7 @@
 #include "core/OldFolderSettling.h"
 #include "core/ReplacementRecord.h"
 #include "core/SystemReason.h"
+#include "core/TreeRemoval.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,16 +55,6 @@ bool entryExists(const QString& path)
 }
 
 bool isMountBoundary(int errorNumber) { return errorNumber == EXDEV || errorNumber == EBUSY; }
-
-// Removes the entry at `path` with everything below it (a link there is removed, not followed).
-bool removeTree(const QString& path, QString* error = nullptr)
-{
-    const QFileInfo info(path);
-    const Fd parent(openFolder(info.path()));
-    if (!parent.valid())
-        return errno == ENOENT || failedErrno(error);
-    return removeTreeAt(parent.get(), encoded(info.fileName()), error);
-}
 
 bool removeFile(const QString& path, QString* error = nullptr)
 {
@@ -272,7 +263,7 @@ void knowWhole(int fd, const QString& relative, dev_t device, KnownRecord* known
         if (st.st_dev != device)
             continue;
         known->folders.insert(path);
-        const Fd child(openFolderToEmpty(fd, name));
+        const Fd child(openFolderToEmpty(fd, name.constData(), st));
         if (child.valid())
             knowWhole(child.get(), path, device, known);
     }

@@ -83,17 +83,6 @@ int openFolderAt(int fd, const QByteArray& name)
     return ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int openFolderToEmpty(int fd, const QByteArray& name)
-{
-    const int folder = openFolderAt(fd, name);
-    struct stat st {};
-    if (folder >= 0 || errno != EACCES || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISDIR(st.st_mode)
-        || ::fchmodat(fd, name.constData(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0)
-        return folder;
-    return openFolderAt(fd, name);
-}
-
 int openBeneath(int base, const QString& relative)
 {
     int fd = ::fcntl(base, F_DUPFD_CLOEXEC, 0);
@@ -121,58 +110,6 @@ QByteArray freeNameAt(int fd, const QString& name)
         if (::fstatat(fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return candidate;
     }
-}
-
-bool removeContents(int fd, dev_t device, QString* error)
-{
-    struct stat self {};
-    if (::fstat(fd, &self) != 0)
-        return failedErrno(error);
-    if ((self.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(fd, self.st_mode | S_IRWXU);
-    QList<QByteArray> names;
-    if (!namesIn(fd, &names))
-        return failedErrno(error);
-    for (const QByteArray& name : std::as_const(names)) {
-        struct stat st {};
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return failedErrno(error);
-        if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device || isMountRoot(fd, name))
-                return failed(error, systemReason(EXDEV));
-            const Fd child(openFolderToEmpty(fd, name));
-            if (!child.valid())
-                return failedErrno(error);
-            if (!removeContents(child.get(), device, error) || stopsHere(error))
-                return false;
-            if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
-                return failedErrno(error);
-        } else {
-            if (stopsHere(error))
-                return false;
-            if (::unlinkat(fd, name.constData(), 0) != 0)
-                return failedErrno(error);
-        }
-    }
-    return true;
-}
-
-bool removeTreeAt(int fd, const QByteArray& name, QString* error)
-{
-    struct stat st {};
-    if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT || failedErrno(error);
-    if (!S_ISDIR(st.st_mode)) {
-        if (stopsHere(error))
-            return false;
-        return ::unlinkat(fd, name.constData(), 0) == 0 || failedErrno(error);
-    }
-    const Fd folder(openFolderAt(fd, name));
-    if (!folder.valid())
-        return failedErrno(error);
-    if (!removeContents(folder.get(), st.st_dev, error) || stopsHere(error))
-        return false;
-    return ::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0 || failedErrno(error);
 }
 
 bool inWritableFolder(int fd, const std::function<bool()>& step)

@@ -42,21 +42,11 @@ bool isMountRoot(int fd, const QByteArray& name);
 int openFolder(const QString& path);
 // Opens `name` of the open folder `fd` as a folder, not followed when it is a link; -1 when it is none.
 int openFolderAt(int fd, const QByteArray& name);
-// Opens `name` of the open folder `fd` as a folder to be emptied: one its owner cannot read is made
-// readable first (never through a link); -1 when it is none.
-int openFolderToEmpty(int fd, const QByteArray& name);
 // Opens the folder `relative` below the open folder `base`, level by level, following no link: -1 when
 // a level is no real folder.
 int openBeneath(int base, const QString& relative);
 // A name in the open folder `fd` that nothing there has yet: "name(2).ext", "name(3).ext", ...
 QByteArray freeNameAt(int fd, const QString& name);
-// Removes everything below the open folder `fd`, depth first, never following a link and never leaving
-// the device `device`; folders it must empty are made writable through their own descriptors.
-bool removeContents(int fd, dev_t device, QString* error);
-// Removes the entry `name` of the open folder `fd`, a folder with everything below it (a link there is
-// removed, not followed).
-bool removeTreeAt(int fd, const QByteArray& name, QString* error = nullptr);
-
 // Runs `step` with the open folder `fd` writable for its owner, as it was afterwards.
 bool inWritableFolder(int fd, const std::function<bool()>& step);
 

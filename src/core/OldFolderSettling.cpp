@@ -1,6 +1,7 @@
 #include "core/OldFolderSettling.h"
 
 #include "core/FolderSteps.h"
+#include "core/TreeRemoval.h"
 
 #include <QFile>
 #include <QHash>
@@ -242,7 +243,7 @@ bool Settler::folder(const QString& relative, int oldFd)
                 ok = place(oldFd, name, path, false, true) && ok;
                 continue;
             }
-            const Fd child(m_s.remove ? openFolderToEmpty(oldFd, name) : openFolderAt(oldFd, name));
+            const Fd child(m_s.remove ? openFolderToEmpty(oldFd, name.constData(), st) : openFolderAt(oldFd, name));
             const bool emptied = child.valid() && folder(path, child.get());
             ok = emptied && ok;
             if (emptied && m_s.remove)

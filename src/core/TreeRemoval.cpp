@@ -1,6 +1,6 @@
 #include "core/TreeRemoval.h"
 
-#include "core/FileOperationHooks.h"
+#include "core/FolderSteps.h"
 #include "core/SystemReason.h"
 
 #include <QByteArray>
@@ -20,69 +20,12 @@ namespace core {
 
 namespace {
 
-bool failed(QString* error, int number)
-{
-    if (error)
-        *error = systemReason(number);
-    return false;
-}
+bool failedWith(QString* error, int number) { return steps::failed(error, systemReason(number)); }
 
-bool failedErrno(QString* error) { return failed(error, errno); }
-
-// The test hook: true when the removal is to stop here, the disk left as it is.
-bool stopsHere(QString* error) { return hooks::interruptedHere(error); }
-
-// The names in the open folder `fd` (not "." and ".."); false, with errno set, when it cannot be read.
-bool namesIn(int fd, QList<QByteArray>* names)
-{
-    const int listing = ::dup(fd);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        const int number = errno;
-        if (listing >= 0)
-            ::close(listing);
-        errno = number;
-        return false;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            *names << name;
-    }
-    ::closedir(dir);
-    return true;
-}
-
-// The entry `name` of the open folder `fd` is the root of a mount (of the same device too: a bind
-// mount).
-bool isMountRoot(int fd, const char* name)
-{
-    struct statx st {};
-    return ::statx(fd, name, AT_SYMLINK_NOFOLLOW, 0, &st) == 0 && st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT
-           && st.stx_attributes & STATX_ATTR_MOUNT_ROOT;
-}
-
-// Opens the folder `name` of the open folder `fd` (`seen` as fstatat found it), never through a link,
-// made readable first where its owner cannot read it; -1 (errno set) when it cannot be opened or is no
-// longer the folder that was seen (EXDEV: something was mounted on it meanwhile).
-int openSeenFolder(int fd, const char* name, const struct stat& seen)
-{
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int child = ::openat(fd, name, flags);
-    if (child < 0 && errno == EACCES
-        && ::fchmodat(fd, name, (seen.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
-        child = ::openat(fd, name, flags);
-    if (child < 0)
-        return -1;
-    struct stat opened {};
-    if (::fstat(child, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
-        ::close(child);
-        errno = EXDEV;
-        return -1;
-    }
-    return child;
-}
+using steps::failedErrno;
+using steps::isMountRoot;
+using steps::namesIn;
+using steps::stopsHere;
 
 // Removes everything below the open folder `fd`, depth first, never following a link and never
 // leaving the device `device`; a folder its owner cannot write or enter is made so first.
@@ -101,9 +44,9 @@ bool removeContents(int fd, dev_t device, QString* error)
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return failedErrno(error);
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device || isMountRoot(fd, name.constData()))
-                return failed(error, EXDEV);
-            const int child = openSeenFolder(fd, name.constData(), st);
+            if (st.st_dev != device || isMountRoot(fd, name))
+                return failedWith(error, EXDEV);
+            const int child = openFolderToEmpty(fd, name.constData(), st);
             if (child < 0)
                 return failedErrno(error);
             const bool emptied = removeContents(child, device, error);
@@ -124,13 +67,54 @@ bool removeContents(int fd, dev_t device, QString* error)
 
 }  // namespace
 
+// Opens the folder `name` of the open folder `fd` (`seen` as fstatat found it), never through a link,
+// made readable first where its owner cannot read it; -1 (errno set) when it cannot be opened or is no
+// longer the folder that was seen (EXDEV: something was mounted on it meanwhile).
+int openFolderToEmpty(int fd, const char* name, const struct stat& seen)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int child = ::openat(fd, name, flags);
+    if (child < 0 && errno == EACCES
+        && ::fchmodat(fd, name, (seen.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
+        child = ::openat(fd, name, flags);
+    if (child < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(child, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
+        ::close(child);
+        errno = EXDEV;
+        return -1;
+    }
+    return child;
+}
+
+bool removeTreeAt(int parent, const QByteArray& name, QString* error)
+{
+    struct stat st {};
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || failedErrno(error);
+    if (!S_ISDIR(st.st_mode)) {
+        if (stopsHere(error))
+            return false;
+        return ::unlinkat(parent, name.constData(), 0) == 0 || failedErrno(error);
+    }
+    const int fd = openFolderToEmpty(parent, name.constData(), st);
+    if (fd < 0)
+        return failedErrno(error);
+    const bool emptied = removeContents(fd, st.st_dev, error);
+    ::close(fd);
+    if (!emptied || stopsHere(error))
+        return false;
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || failedErrno(error);
+}
+
 bool removeTree(const QString& path, QString* error)
 {
     // The entry is looked at, opened and removed through the open folder that holds it.
     const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QByteArray name = QFile::encodeName(entry.fileName());
     if (name.isEmpty())  // the root of the file system
-        return failed(error, EBUSY);
+        return failedWith(error, EBUSY);
     const int parent = ::open(QFile::encodeName(entry.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return errno == ENOENT || failedErrno(error);
@@ -150,16 +134,9 @@ bool removeTree(const QString& path, QString* error)
         return done(::unlinkat(parent, name.constData(), 0) == 0 || failedErrno(error));
     }
     // A folder that is another file system's root is not the program's to empty.
-    if (st.st_dev != holder.st_dev || isMountRoot(parent, name.constData()))
-        return done(failed(error, EXDEV));
-    const int fd = openSeenFolder(parent, name.constData(), st);
-    if (fd < 0)
-        return done(failedErrno(error));
-    const bool emptied = removeContents(fd, st.st_dev, error);
-    ::close(fd);
-    if (!emptied || stopsHere(error))
-        return done(false);
-    return done(::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || failedErrno(error));
+    if (st.st_dev != holder.st_dev || isMountRoot(parent, name))
+        return done(failedWith(error, EXDEV));
+    return done(removeTreeAt(parent, name, error));
 }
 
 }  // namespace core

@@ -6,7 +6,10 @@
 // the file system the folder is on (a folder on another device, or the root of a mount of the same
 // device, as a bind mount, stops it untouched). Each removal is a counted file operation of the test
 // hooks (core/FileOperationHooks.h).
+#include <QByteArray>
 #include <QString>
+
+struct stat;
 
 namespace core {
 
@@ -15,5 +18,11 @@ namespace core {
 // what was not yet removed, with the reason in `error`: a folder on another file system, or a mount
 // root, below `path` (or `path` itself a mount root) fails with the reason of EXDEV.
 bool removeTree(const QString& path, QString* error = nullptr);
+// The same for the entry `name` of the open folder `parent`.
+bool removeTreeAt(int parent, const QByteArray& name, QString* error = nullptr);
+// Opens the folder `name` of the open folder `fd` (`seen` as fstatat found it) to empty it, never
+// through a link, made readable first where its owner cannot read it; -1 (errno set) when it cannot be
+// opened or is no longer the folder that was seen (EXDEV: something was mounted on it meanwhile).
+int openFolderToEmpty(int fd, const char* name, const struct stat& seen);
 
 }  // namespace core

@@ -500,6 +500,11 @@ void TestFolderReplacement::putRight()
     const QStringList notes = core::takeSetAsideNotes();
     for (const QString& path : std::as_const(told))
         QVERIFY2(notes.contains(path), qPrintable(path));
+    // Nothing left blocks the next replacement of the folder.
+    if (!QFileInfo(places.target).isSymLink()) {
+        core::FolderReplacement next(places.target);
+        QCOMPARE(next.open(), core::FolderOutcome::Done);
+    }
     // Every such name there is the program's: a link under one goes, not what it names.
     QVERIFY(!QFileInfo::exists(parent + u"/.velmora-0123456789abcdef.next"_s) && QFileInfo(dir.path()).isDir());
     QCOMPARE(readFile(parent + u"/.velmora-notes.txt"_s), QByteArray(".velmora-notes.txt"));
