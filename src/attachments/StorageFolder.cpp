@@ -48,6 +48,33 @@ void tellMountPoint(core::Prompter& prompter, const QString& folder)
                      QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 
+// Entries of the user's hold names the store writes: nothing is saved until they are moved.
+void tellOccupied(core::Prompter& prompter, const QString& paths)
+{
+    prompter.message(QStringLiteral("存储目录中已有以下同名文件,不是本系统保存的附件,请移走或改名后重新保存,没有保存任何内容...")
+                         + kCrLf + paths,
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
+// A storage folder that is a link is stored only where the folder it leads to is a storage folder (it
+// holds a stored manifest, a plain file) or is empty: any other folder is not the store's to rebuild.
+// The folder it leads to when it is not; "" when it may be stored.
+QString foreignLinkTarget(const QString& folder)
+{
+    const QFileInfo link(folder);
+    if (!link.isSymLink())
+        return QString();
+    const QString target = core::folderPlacesFor(folder).target;
+    const QFileInfo real(target);
+    if (!real.isSymLink() && real.isDir()) {
+        const QFileInfo manifest(target + QLatin1Char('/') + StoredManifestName);
+        if ((!manifest.isSymLink() && manifest.isFile())
+            || QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            return QString();
+    }
+    return target;
+}
+
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
 void tellUncreatable(core::Prompter& prompter, const QString& folder, const QString& reason)
 {
@@ -123,18 +150,18 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
-    // Nothing linked: the storage folder goes, so that no stored manifest claims what was unlinked.
-    if (!linksAnything(stored)) {
-        // (A folder that is a link is left alone, as is the folder it leads to.)
-        if (!folder.isEmpty() && !QFileInfo(folder).isSymLink()
-            && core::removeFolderWhole(folder) == core::FolderOutcome::MountPoint) {
-            tellMountPoint(m_prompter, folder);
-            return StoreResult::Refused;
-        }
+    // Nothing linked: the store's files go from the storage folder, so that no stored manifest claims
+    // what was unlinked; the user's stay, and the folder goes once nothing is left in it. This is a store
+    // too (of the user's files alone), below.
+    const bool nothingLinked = !linksAnything(stored);
+    auto tellNothingLinked = [&]() {
         m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
                            core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
-    }
+    };
+    // (A folder that is a link is left alone, as is the folder it leads to.)
+    if (nothingLinked && (folder.isEmpty() || QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir()))
+        return tellNothingLinked();
     // The folder's name holds the project name; the file system limits its length.
     if (!FitsFileNameLimit(QFileInfo(folder).fileName())) {
         m_prompter.message(QStringLiteral("项目名称过长,存储目录名称超出文件系统允许的长度,请缩短【项目名称】后重新保存..."),
@@ -183,6 +210,10 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     auto notTaken = [&](StoredDocuments::Outcome outcome) {
         if (outcome == StoredDocuments::Outcome::MountPoint)
             return mountPoint();
+        if (outcome == StoredDocuments::Outcome::Occupied) {
+            tellOccupied(m_prompter, reason);
+            return StoreResult::Refused;
+        }
         if (outcome == StoredDocuments::Outcome::Unreadable)
             return nothingSaved({}, {reason});
         return nothingSaved({reason});
@@ -196,7 +227,15 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 
     // What a store cut short left beside the folder is put right before the folder is read.
     core::putRightReplacements(parent);
+    if (const QString target = foreignLinkTarget(folder); !target.isEmpty()) {
+        m_prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】是指向【") + target
+                               + QStringLiteral("】的链接,该目录不是申报资料存储目录,没有保存任何内容..."),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    }
     StoredDocuments documents(m_state, k, folder, textName);
+    if (nothingLinked)
+        documents.writeNoTopFiles();
     documents.plan(stored);
     // A stored submission opened from another folder whose documents cannot be read there now (a
     // removed disk): storing would leave its entries without documents, so nothing is stored.
@@ -206,6 +245,10 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                                + QStringLiteral("】,其中以下附件文件现在无法读取,没有保存任何内容...") + kCrLf
                                + unreadable.join(kCrLf),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    }
+    if (const QStringList occupied = documents.occupied(); !occupied.isEmpty()) {
+        tellOccupied(m_prompter, occupied.join(kCrLf));
         return StoreResult::Refused;
     }
 
@@ -251,8 +294,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     const QString nextText = next.path() + QLatin1Char('/') + textName;
     report.textFile = textName;
-    report.textWritten = m_submission.SaveSubmissionFile(k, nextText);
-    if (!report.textWritten) {
+    report.textWritten = !nothingLinked && m_submission.SaveSubmissionFile(k, nextText);
+    if (!report.textWritten && !nothingLinked) {
         // A write cut short leaves nothing in the new folder.
         QFile::remove(nextText);
         for (const QString& name : QDir(next.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -264,16 +307,16 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (built != StoredDocuments::Outcome::Done)
         return notTaken(built);
     // A text file that cannot be written leaves the earlier one.
-    if (!report.textWritten) {
+    if (!report.textWritten && !nothingLinked) {
         const core::FolderOutcome kept = next.take(textName, textName, &reason);
         if (kept == core::FolderOutcome::Unreadable)
             return nothingSaved({}, {NamedReason(textName, reason)});
         if (kept != core::FolderOutcome::Done)
             return nothingSaved({NamedReason(textName, reason)});
     }
-    if (!next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
+    if (!nothingLinked && !next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
         return nothingSaved({NamedReason(MaterialListName, reason)}), StoreResult::Unwritten;
-    if (!next.writeIn(StoredManifestName, stored.toBytes(), &reason))
+    if (!nothingLinked && !next.writeIn(StoredManifestName, stored.toBytes(), &reason))
         return nothingSaved({NamedReason(StoredManifestName, reason)}), StoreResult::Unwritten;
     // What the user put into the folder meanwhile is taken too.
     const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
@@ -305,6 +348,15 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = folder;
+    if (nothingLinked) {
+        // The folder goes when it holds nothing now: once the old folder's removal has ended, which
+        // finds it there.
+        core::waitForFolderRemovals();
+        if (!QFileInfo(folder).isSymLink()
+            && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(folder);
+        return tellNothingLinked();
+    }
 
     if (!report.textWritten)
         return StoreResult::TextFailed;

@@ -3,7 +3,8 @@
 // file under its standard name, one sub-folder per material holding the linked documents under their
 // standard names, the material list "材料清单.txt", and the stored manifest "VLMRN.xck". The new
 // folder is built beside the old one and swapped in whole (core::FolderReplacement): a store that
-// fails, or a program killed at any point, leaves the old folder or the new one.
+// fails, or a program killed at any point, leaves the old folder or the new one. A store removes or
+// replaces only what it stored (StoredDocuments.h): everything else in the folder is the user's.
 #include "attachments/AttachmentHooks.h"
 #include "attachments/StoreReport.h"
 #include "attachments/StoredDocuments.h"
@@ -28,10 +29,12 @@ enum class StoreResult {
     TextFailed,     // material list and stored manifest written, the submission text file not
     Unwritten,      // the material list or the stored manifest could not be written: the folder is as it
                     // was (the message is shown)
-    NothingLinked,  // the working manifest links no document: the storage folder is deleted
+    NothingLinked,  // the working manifest links no document: the store's files go from the storage
+                    // folder, and the folder with them when nothing of the user's is left in it
     Refused,        // the working manifest cannot be read, a name cannot be a path, the folder cannot
-                    // be made, or the new folder cannot be built or swapped in: nothing changed (the
-                    // message is shown)
+                    // be made, an entry of the user's holds a name the store writes, the folder is a
+                    // link to a folder that is no storage folder, or the new folder cannot be built or
+                    // swapped in: nothing changed (the message is shown)
 };
 
 class StorageFolder {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 
@@ -72,6 +73,20 @@ bool isStorableName(const QString& name)
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
 }
 
+// A regular file, not a link.
+bool isPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile();
+}
+
+// A folder, not a link.
+bool isRealFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isDir();
+}
+
 // Two files hold the same bytes.
 bool sameBytes(const QString& a, const QString& b)
 {
@@ -86,6 +101,12 @@ bool sameBytes(const QString& a, const QString& b)
             return false;
     }
     return fb.atEnd();
+}
+
+// A file of the user's under a document's name is that document: a plain file with its very bytes.
+bool isSameDocument(const QString& path, const QString& document)
+{
+    return isPlainFile(path) && !document.isEmpty() && sameBytes(path, document);
 }
 
 // Every entry of a folder, hidden ones and links included, by name; none when it is no folder.
@@ -178,23 +199,10 @@ StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString&
 
 StoredDocuments::~StoredDocuments() = default;
 
-void StoredDocuments::readStoresMaterials()
-{
-    XmlDocument templ;
-    if (LoadManifest(templ, ManifestTemplatePath(m_state, m_kind)))
-        for (XmlNode* m : MaterialsOf(templ))
-            m_storesMaterials.insert(ChildText(*m, QStringLiteral("fjmc")));
-    for (const auto& claim : std::as_const(m_oldClaims))
-        m_storesMaterials.insert(claim.first);
-}
-
 void StoredDocuments::readOldClaims()
 {
     XmlDocument old;
-    QFile file(m_folder + QLatin1Char('/') + StoredManifestName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    if (!old.parse(file.readAll()) || old.root()->name() != QLatin1String("offer") || FindUnsafeName(old, false, nullptr))
+    if (!ReadStoredManifest(m_folder, old))
         return;
     for (XmlNode* m : MaterialsOf(old)) {
         const QString material = ChildText(*m, QStringLiteral("fjmc"));
@@ -267,6 +275,68 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
             e.ownIsSource = !e.own.isEmpty() && isSource(m.path(e.own));
 }
 
+QSet<QString> StoredDocuments::storesNames(const QString& material, const Material* m) const
+{
+    QSet<QString> names;
+    if (m)
+        for (const Entry& e : m->entries)
+            if (!e.own.isEmpty())
+                names.insert(folded(e.own));
+    for (const auto& [claimMaterial, name] : std::as_const(m_oldClaims))
+        if (claimMaterial == material)
+            names.insert(folded(name));
+    return names;
+}
+
+bool StoredDocuments::isStoresFile(const QString& path, const QSet<QString>& names) const
+{
+    return isPlainFile(path) && names.contains(folded(QFileInfo(path).fileName())) && !isSource(path);
+}
+
+bool StoredDocuments::isTopFile(const QString& name) const
+{
+    return name == m_textName || name == MaterialListName || name == StoredManifestName;
+}
+
+bool StoredDocuments::isTopName(const QString& name) const
+{
+    const QString f = folded(name);
+    return f == folded(m_textName) || f == folded(MaterialListName) || f == folded(StoredManifestName);
+}
+
+QStringList StoredDocuments::occupied() const
+{
+    QStringList out;
+    for (const Material& m : m_materials) {
+        if (!m.ownSub)
+            continue;
+        const QSet<QString> names = storesNames(m.name, &m);
+        QHash<QString, const Entry*> documents;
+        for (const Entry& e : m.entries)
+            if (e.placed() && !e.final.isEmpty())
+                documents.insert(folded(e.final), &e);
+        for (const QString& name : entriesOf(m.sub)) {
+            const Entry* e = documents.value(folded(name));
+            const QString path = m.path(name);
+            // (No document is stored over a file some entry links to: it keeps its name.)
+            if (!e || isStoresFile(path, names) || isSource(path))
+                continue;
+            const QString document = e->step == Entry::Step::Copy ? e->source : m.path(e->own);
+            if (!isSameDocument(path, document))
+                out << path;
+        }
+    }
+    const QString top = core::folderPlacesFor(m_folder).target;
+    for (const QString& name : m_writesTopFiles ? entriesOf(top) : QStringList()) {
+        const QString path = top + QLatin1Char('/') + name;
+        // (A folder under the very name: the file cannot be written there, which the store says.)
+        if (!isTopName(name) || (isTopFile(name) && (isPlainFile(path) || isRealFolder(path))))
+            continue;
+        out << m_folder + QLatin1Char('/') + name;
+    }
+    return out;
+}
+
 bool StoredDocuments::isSource(const QString& path) const
 {
     const QFileInfo info(path);
@@ -336,7 +406,6 @@ void StoredDocuments::plan(XmlDocument& manifest)
 {
     m_manifest = &manifest;
     readOldClaims();
-    readStoresMaterials();
     readEntries(manifest);
     for (Material& m : m_materials)
         decide(m);
@@ -356,10 +425,16 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                                                 QString* error)
 {
     // Names of the sub-folder that files some entry links to keep: no document is stored over them.
+    // Nor is an earlier copy kept under a name an entry of the user's holds.
     QSet<QString> held;
-    for (const QString& name : entriesOf(m.sub))
+    QSet<QString> users;
+    const QSet<QString> stores = storesNames(m.name, &m);
+    for (const QString& name : entriesOf(m.sub)) {
         if (isSource(m.path(name)))
             held.insert(folded(name));
+        if (!isStoresFile(m.path(name), stores))
+            users.insert(folded(name));
+    }
     QSet<QString> outcomes;
     QVector<Entry*> fallback;  // entries whose document could not be given its planned name
     auto folderMade = [&]() { return makeFolderNamed(next, m.name, error); };
@@ -414,7 +489,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         if (e.own.isEmpty())
             continue;
         for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
-            if (!isStorableName(name) || outcomes.contains(folded(name)) || held.contains(folded(name)))
+            if (!isStorableName(name) || outcomes.contains(folded(name)) || held.contains(folded(name))
+                || (users.contains(folded(name)) && folded(name) != folded(e.own)))
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
@@ -443,70 +519,51 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     if (!isOwnSubFolder(m_folder, sub))
         return takeNamed(next, material, material, error);
     const QStringList names = entriesOf(sub);
-    // The store's own files there: the entries' own copies and what the previous stored manifest
-    // claims (the copies of entries that are gone); the documents stored now, and any name that differs
-    // from one of theirs only in letter case (the disc's reader sees one name).
-    QSet<QString> stores;
-    QSet<QString> outcomes;
-    QSet<QString> outcomeNames;
-    bool documents = false;
+    // The store's own files there: those the folder's stored manifest lists or an entry's record names
+    // (see storesNames). The documents stored now: a file of the user's under one of their names, in
+    // any letter case (the disc's reader sees one name), stops the store, unless it is that very
+    // document.
+    const QSet<QString> stores = storesNames(material, m);
+    QHash<QString, QString> outcomes;  // by folded name
     if (m)
-        for (const Entry& e : m->entries) {
-            if (!e.own.isEmpty())
-                stores.insert(e.own);
-            if (!e.outcome.isEmpty()) {
-                outcomes.insert(folded(e.outcome));
-                outcomeNames.insert(e.outcome);
-                documents = true;
-            }
-        }
-    for (const auto& [claimMaterial, name] : std::as_const(m_oldClaims))
-        if (claimMaterial == material)
-            stores.insert(name);
-    // (A file some entry links to anywhere below it keeps the sub-folder.)
-    bool sources = false;
-    const QString below = canonical(sub) + QLatin1Char('/');
-    for (const QString& source : std::as_const(m_sources))
-        sources = sources || source.startsWith(below);
-    // A sub-folder of the store's left without documents goes, unless a file some entry links to is in
-    // it; any other is the user's, taken as it is.
-    if (!documents && !sources) {
-        if (!m_storesMaterials.contains(material))
-            return takeNamed(next, material, material, error);
-        next.leaveOut(material);
-        return Outcome::Done;
-    }
-    QStringList blocked;
+        for (const Entry& e : m->entries)
+            if (!e.outcome.isEmpty())
+                outcomes.insert(folded(e.outcome), e.outcome);
+    bool storesFiles = false;
+    for (const QString& name : names)
+        storesFiles = storesFiles || isStoresFile(sub + QLatin1Char('/') + name, stores);
+    // Nothing of the store's in it: the user's folder, taken as it is.
+    if (!storesFiles && outcomes.isEmpty())
+        return takeNamed(next, material, material, error);
+    if (!makeFolderNamed(next, material, error))
+        return Outcome::Failed;
+    QStringList occupiedNames;
     for (const QString& name : names) {
-        const QFileInfo info(sub + QLatin1Char('/') + name);
-        if (outcomes.contains(folded(name))) {
-            // A folder of the user's is kept: under a document's name in another letter case it is
-            // taken as it is; under the name itself the document cannot be written.
-            if (!info.isDir() || info.isSymLink()) {
-                next.leaveOut(material + QLatin1Char('/') + name);
-                continue;
-            }
-            if (outcomeNames.contains(name)) {
-                blocked << NamedReason(material + QLatin1Char('/') + name, core::systemReason(EISDIR));
-                continue;
-            }
-        }
-        // (Only a file is the store's: a folder or a link under such a name is the user's.)
-        if (stores.contains(name) && !isSource(info.filePath()) && info.isFile() && !info.isSymLink()) {
-            next.leaveOut(material + QLatin1Char('/') + name);
+        const QString path = sub + QLatin1Char('/') + name;
+        const QString relative = material + QLatin1Char('/') + name;
+        if (isStoresFile(path, stores)) {
+            next.leaveOut(relative);
             continue;
         }
-        if (!makeFolderNamed(next, material, error))
-            return Outcome::Failed;
-        const QString relative = material + QLatin1Char('/') + name;
+        const auto document = outcomes.constFind(folded(name));
+        if (document != outcomes.cend()) {
+            if (isSameDocument(path, next.path() + QLatin1Char('/') + material + QLatin1Char('/') + *document))
+                next.leaveOut(relative);
+            else
+                occupiedNames << path;
+            continue;
+        }
         if (const Outcome taken = takeNamed(next, relative, relative, error); taken != Outcome::Done)
             return taken;
     }
-    if (!blocked.isEmpty()) {
+    if (!occupiedNames.isEmpty()) {
         if (error)
-            *error = blocked.join(QStringLiteral("\r\n"));
-        return Outcome::Failed;
+            *error = occupiedNames.join(QStringLiteral("\r\n"));
+        return Outcome::Occupied;
     }
+    // A sub-folder the store's files leave empty goes.
+    if (storesFiles)
+        next.removeEmptyFolder(material);
     return Outcome::Done;
 }
 
@@ -532,8 +589,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     // the file cannot be written.
     QStringList blocked;
     for (const QString& name : {m_textName, MaterialListName, StoredManifestName}) {
-        const QFileInfo info(m_folder + QLatin1Char('/') + name);
-        if (info.isDir() && !info.isSymLink())
+        if (m_writesTopFiles && isRealFolder(m_folder + QLatin1Char('/') + name))
             blocked << NamedReason(name, core::systemReason(EISDIR));
     }
     if (!blocked.isEmpty()) {
@@ -542,16 +598,28 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
         return Outcome::Failed;
     }
     // (A storage folder that is a link: the folder it leads to, which the replacement takes from.)
-    for (const QString& name : entriesOf(core::folderPlacesFor(m_folder).target)) {
+    const QString top = core::folderPlacesFor(m_folder).target;
+    QStringList occupiedNames;
+    for (const QString& name : entriesOf(top)) {
         if (materials.contains(name))
             continue;
-        // (The earlier ones: written anew.)
-        if (name == StoredManifestName || name == MaterialListName || name == m_textName) {
+        // (The earlier ones, plain files: written anew, or gone. Anything else under their names, in
+        // any letter case, is the user's, and stops a store that writes them.)
+        if (isTopFile(name) && isPlainFile(top + QLatin1Char('/') + name)) {
             next.leaveOut(name);
+            continue;
+        }
+        if (isTopName(name) && m_writesTopFiles) {
+            occupiedNames << m_folder + QLatin1Char('/') + name;
             continue;
         }
         if (const Outcome taken = takeNamed(next, name, name, error); taken != Outcome::Done)
             return taken;
+    }
+    if (!occupiedNames.isEmpty()) {
+        if (error)
+            *error = occupiedNames.join(QStringLiteral("\r\n"));
+        return Outcome::Occupied;
     }
     return Outcome::Done;
 }
@@ -576,7 +644,7 @@ StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, S
     // A sub-folder made for a copy that then failed, and that got nothing else, is no sub-folder of
     // the store (an empty folder of the user's under its name stays).
     for (const Material& m : m_materials)
-        if (m.ownSub && (m_storesMaterials.contains(m.name) || !QFileInfo::exists(m.sub)))
+        if (m.ownSub && !QFileInfo::exists(m.sub))
             next.removeEmptyFolder(m.name);
     for (Material& m : m_materials) {
         int count = 0;

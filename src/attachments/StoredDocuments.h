@@ -4,9 +4,15 @@
 // sub-folder under its standard name; an entry's own copy whose standard name changed (the entry
 // renumbered or renamed) is taken in under its new name; an entry whose document cannot be stored
 // keeps its own earlier copy, or is left out; the copies of entries that were deleted or unlinked are
-// not taken, nor a sub-folder of the store's left without documents, nor a file whose name differs from
-// a stored document's only in letter case. Everything else in the folder is the user's and is taken as
-// it is; a storage folder that is a link is read and replaced where it leads.
+// not taken, and a sub-folder they leave empty goes.
+//
+// A file is the store's only at the top of the folder, a plain file named as the kind's text file,
+// 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
+// name, in any letter case, the folder's own stored manifest lists there or an entry's record names
+// as its copy, and which no entry links to as its source. Everything else in the folder is the user's
+// and is taken as it is. A user's entry under the name of a document or of one of the top files, in
+// any letter case, stops the store (a file with the very bytes of the document is that document). A
+// storage folder that is a link is read and replaced where it leads.
 // The manifest's links become the stored names ("Local:\\name") and each material's count the number
 // of documents it holds.
 //
@@ -40,6 +46,9 @@ public:
     StoredDocuments(const StoredDocuments&) = delete;
     StoredDocuments& operator=(const StoredDocuments&) = delete;
 
+    // The store writes no file of its own at the top of the folder (nothing is linked: the store's files
+    // go): what stands under their names and is no file of the store's is the user's, taken as it is.
+    void writeNoTopFiles() { m_writesTopFiles = false; }
     // Reads the entries of `manifest` (the working manifest as loaded for the store) and the folder,
     // and decides what becomes of each one's document. Nothing is written.
     void plan(XmlDocument& manifest);
@@ -47,11 +56,16 @@ public:
     // there, as "material/stored name".
     QStringList unreadableElsewhere() const;
 
-    enum class Outcome { Done, Failed, MountPoint, Unreadable };
+    // The entries of the user's, by path in the folder, that hold the name a document is to be stored
+    // under (or a name of the top files), in any letter case: while there is one, nothing is stored.
+    QStringList occupied() const;
+
+    enum class Outcome { Done, Failed, MountPoint, Unreadable, Occupied };
     // Lays the documents into the replacement, with every file of the folder that is the user's. The
     // planned manifest gets the links and counts of the stored manifest; `report` the documents stored,
     // left out and kept. Failed (with the reason, naming the file) when a document or a file of the
-    // user's that must stay cannot be taken in; Unreadable when such a file cannot be read.
+    // user's that must stay cannot be taken in; Unreadable when such a file cannot be read; Occupied
+    // (with the paths, one a line) when entries of the user's hold names the store writes.
     Outcome build(core::FolderReplacement& next, StoreReport& report, QString* error);
     // Takes again what appeared or changed in the folder since `build` (the user's files only).
     Outcome retake(core::FolderReplacement& next, QString* error);
@@ -70,15 +84,11 @@ private:
     struct Material;
 
     void readOldClaims();
-    // The materials whose sub-folder is the store's: those the kind's template names, and those the
-    // folder's stored manifest holds documents of. A sub-folder under any other name (a material of a
-    // manifest read from elsewhere) that gets no document is the user's, taken as it is.
-    void readStoresMaterials();
     void readEntries(XmlDocument& manifest);
     void decide(Material& m);
     Outcome place(core::FolderReplacement& next, Material& m, StoreReport& report, QString* error);
-    // The files of the folder that are the user's: everything but the store's own files, documents
-    // and sub-folders (and what the store replaces).
+    // The files of the folder that are the user's: everything but the store's own files and documents
+    // (and what the store replaces).
     Outcome takeUsers(core::FolderReplacement& next, QString* error);
     Outcome takeUsersOf(core::FolderReplacement& next, const QString& material, const Material* m, QString* error);
     // The report of the entry: stored anew from its source, kept, or left out.
@@ -87,6 +97,15 @@ private:
     // The link and the record of an entry in the working manifest after the store, or as planned.
     QPair<QString, QString> linkAndRecord(const Material& m, const Entry& e, bool planned) const;
     bool isSource(const QString& path) const;
+    // The names (case-folded) of the store's own files in the material's sub-folder: the stored
+    // manifest's claims there and the entries' own copies by their records.
+    QSet<QString> storesNames(const QString& material, const Material* m) const;
+    // A file of the store's own in a material's sub-folder, by those names.
+    bool isStoresFile(const QString& path, const QSet<QString>& names) const;
+    // The name of a top file: the text file, the material list or the stored manifest, exactly (File)
+    // or in any letter case (Name).
+    bool isTopFile(const QString& name) const;
+    bool isTopName(const QString& name) const;
 
     const AppState& m_state;
     int m_kind;
@@ -94,8 +113,8 @@ private:
     QString m_textName;
     bool m_linkFolderIsThis = false;
     bool m_linkedElsewhere = false;
+    bool m_writesTopFiles = true;
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name in the previous stored manifest
-    QSet<QString> m_storesMaterials;               // see readStoresMaterials
     QSet<QString> m_sources;                       // canonical paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;

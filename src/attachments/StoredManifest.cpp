@@ -4,7 +4,12 @@
 #include "attachments/Manifest.h"
 #include "attachments/XmlTree.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace attachments {
 
@@ -44,6 +49,28 @@ QString UnsafeNameMessage(const QString& manifestPath, const QString& name)
 {
     return QStringLiteral("申报材料清单【") + manifestPath + QStringLiteral("】中的名称【") + name
            + QStringLiteral("】不能用作文件或目录名称,无法使用该清单...");
+}
+
+bool ReadStoredManifest(const QString& folder, XmlDocument& doc)
+{
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + StoredManifestName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > StoredManifestLimit)
+        return false;
+    // (Read no further than the limit: the file may grow meanwhile.)
+    const QByteArray bytes = file.read(StoredManifestLimit + 1);
+    if (bytes.size() > StoredManifestLimit || !doc.parse(bytes) || !doc.root()
+        || doc.root()->name() != QLatin1String("offer"))
+        return false;
+    return !FindUnsafeName(doc, false, nullptr);
 }
 
 bool IsFileInsideFolder(const QString& path, const QString& folder)

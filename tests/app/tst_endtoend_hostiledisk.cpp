@@ -1,7 +1,8 @@
 // The program's saves on a full disk (no room past a file size limit) and into a storage folder that
 // holds links: the text save, the exchange XML save, the error list of 检查 and the store of 保 存.
-// A file the program could not write keeps its previous bytes and the failure is shown; a store
-// replaces a link in its folder by a regular file and writes nothing outside.
+// A file the program could not write keeps its previous bytes and the failure is shown; a link in a
+// storage folder under a name the store writes is the user's: the store saves nothing, names it, and
+// writes nothing outside; once it is moved away the store writes a regular file there.
 #include "EndToEndProgram.h"
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
@@ -54,7 +55,7 @@ private slots:
     void saveOnAFullDisk();
     void storeOnAFullDisk_data();
     void storeOnAFullDisk();
-    void storeReplacesALinkedTextFile();
+    void storeRefusesALinkedTextFile();
 };
 
 void TestEndToEndHostileDisk::saveOnAFullDisk_data()
@@ -170,7 +171,7 @@ void TestEndToEndHostileDisk::storeOnAFullDisk()
     QVERIFY(failureShown);
 }
 
-void TestEndToEndHostileDisk::storeReplacesALinkedTextFile()
+void TestEndToEndHostileDisk::storeRefusesALinkedTextFile()
 {
     e2e::Program p;
     QVERIFY(e2e::openCompleteApplication(p));
@@ -183,8 +184,16 @@ void TestEndToEndHostileDisk::storeReplacesALinkedTextFile()
     QVERIFY(testing::writeFile(p.file(u"docs/登记书.pdf"_s), QByteArray(10, 'a')));
 
     linkAndStore(p, p.file(u"docs/登记书.pdf"_s));
-    QVERIFY2(p.prompter.lastText().startsWith(u"保存成功!  "_s), qPrintable(p.prompter.lastText()));
+    QCOMPARE(p.prompter.lastText(),
+             u"存储目录中已有以下同名文件,不是本系统保存的附件,请移走或改名后重新保存,没有保存任何内容...\r\n"_s + text);
     QCOMPARE(p.state.AnnexFolder, folder);
+    QCOMPARE(testing::readFile(outside), QByteArray("someone else's file"));
+    QVERIFY(QFileInfo(text).isSymLink());
+    QVERIFY(p.state.DocPath[KindNew].isEmpty() || p.state.DocPath[KindNew] != text);
+
+    QVERIFY(QFile::remove(text));
+    manage(p, QString(), 0, true);
+    QVERIFY2(p.prompter.lastText().startsWith(u"保存成功!  "_s), qPrintable(p.prompter.lastText()));
     QCOMPARE(testing::readFile(outside), QByteArray("someone else's file"));
     QVERIFY(!QFileInfo(text).isSymLink());
     QVERIFY(core::fromGbk(testing::readFile(text)).startsWith(u"[勘查项目申请]\r\n"_s));

@@ -1,7 +1,9 @@
 #pragma once
 // The scripts of the store sequence tests: a script is a list of steps separated by ";", run on a
 // StoreSequence and judged by its exact oracle after every store.
-//   add | link F1 pdf | link O2 PDF | clear O1 | delete O1 | rename O1 title | vanish O1 | return O1
+//   add | link F1 pdf | link O2 PDF | clear O1 | clear-all | delete O1 | rename O1 title | vanish O1 |
+//   return O1 | user-file top|F|O|own (the user writes a file of their own into the storage folder: at
+//   its top, in a material's folder, or in a folder of their own)
 //   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
 //   there, as if the program had stopped) | store stop:N (that file operation fails, the program goes
 //   on) | store kill:* (what a program killed before each of the store's file operations leaves is
@@ -63,6 +65,11 @@ inline QString runScript(const QString& script, int stopAt, bool* fired)
             s.link(t.material, t.row, w.value(2, QStringLiteral("pdf")));
         } else if (verb == QLatin1String("clear")) {
             s.clear(t.material, t.row);
+        } else if (verb == QLatin1String("clear-all")) {
+            s.clearAll();
+        } else if (verb == QLatin1String("user-file")) {
+            const QString where = w.value(1);
+            s.userFile(where == QLatin1String("F") ? 1 : where == QLatin1String("O") ? 2 : where == QLatin1String("own") ? 3 : 0);
         } else if (verb == QLatin1String("delete")) {
             s.remove(t.row);
         } else if (verb == QLatin1String("rename")) {
@@ -92,7 +99,7 @@ inline QString runScript(const QString& script, int stopAt, bool* fired)
         } else if (verb == QLatin1String("reopen")) {
             opened = s.reopen(w.value(1) == QLatin1String("copy"), w.value(2) == QLatin1String("kept"));
         } else if (verb == QLatin1String("wipe")) {
-            QDir(s.folder()).removeRecursively();
+            s.wipe();
         } else if (verb == QLatin1String("remove")) {
             s.removeCopy();
         } else if (verb == QLatin1String("expect-saved")) {

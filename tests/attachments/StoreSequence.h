@@ -6,8 +6,11 @@
 // - every document the stored manifest claims exists and holds bytes of the entry at its row: its
 //   current source when that could be read and nothing failed, else an earlier version of its own;
 // - 材料清单.txt lists exactly the claims, and nothing else is in the folder but the text file, the
-//   list and VLMRN.xck (after a store that was not stopped part way);
+//   list, VLMRN.xck and the user's own files (after a store that was not stopped part way);
 // - an entry that had a copy and still links a source the store could not read keeps a copy;
+// - every file the user put into the storage folder (at its top, in a material's folder, in a folder
+//   of the user's) is there with its bytes, whatever the store did, a store that linked nothing
+//   included: that one leaves the user's files alone, and no folder when there are none;
 // - nothing outside the working folder and the storage folder changed.
 // Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
 #include "FileSizeLimit.h"
@@ -149,6 +152,32 @@ public:
         manager.addEntry();
         m_model[Other].append(ModelEntry{nextId(), {}, {}, false, false});
     }
+    // The user writes a file of their own into the storage folder: at its top (0), in the fixed
+    // material's folder (1), in 其他材料's (2), or in a folder of their own (3). Its name is no name a
+    // store writes.
+    void userFile(int where)
+    {
+        static const char* const folders[] = {"", "申请登记书/", "其他材料/", "我的资料/"};
+        const int n = ++m_userFileCount;
+        const QString relative = QString::fromUtf8(folders[qBound(0, where, 3)]) + QStringLiteral("用户文件%1.txt").arg(n);
+        const QByteArray bytes = QStringLiteral("the user's file %1\n").arg(n).toUtf8();
+        writeFile(folder() + QLatin1Char('/') + relative, bytes);
+        m_userFiles.insert(relative, bytes);
+    }
+    // 清除附件 on every linked entry.
+    void clearAll()
+    {
+        for (int m = 0; m < 2; ++m)
+            for (int row = 0; row < rows(m); ++row)
+                clear(m, row);
+    }
+    // The storage folder goes, with the user's files in it.
+    void wipe()
+    {
+        QDir(folder()).removeRecursively();
+        m_userFiles.clear();
+    }
+
     void rename(int row, const QString& title)
     {
         if (!validRow(Other, row))
@@ -197,10 +226,21 @@ public:
         if (interruptAt == 0 && !besideFolder().isEmpty())
             fail(QStringLiteral("the store left beside the folder: ") + besideFolder().join(QStringLiteral(", ")));
         // A store that says it saved nothing changed nothing.
-        for (const AskedMessage& m : std::as_const(prompter.asked))
+        bool nothingLinked = false;
+        for (const AskedMessage& m : std::as_const(prompter.asked)) {
+            nothingLinked = nothingLinked || m.text.startsWith(QStringLiteral("尚未链接"));
             if (m.text.contains(QStringLiteral("没有保存任何内容")) && !m.text.startsWith(QStringLiteral("尚未链接"))
                 && treeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
+        }
+        if (interruptAt == 0) {
+            checkUsersFiles();
+            // Nothing linked: the store's files go, the user's stay, and with none the folder goes.
+            if (nothingLinked && filesOf(folder()) != m_userFiles)
+                fail(QStringLiteral("nothing linked, and the folder holds other files than the user's"));
+            if (nothingLinked && m_userFiles.isEmpty() && QFileInfo::exists(folder()))
+                fail(QStringLiteral("nothing linked and nothing of the user's, and the folder stays"));
+        }
         judge(before, limit.has_value() || interruptAt > 0, interruptAt > 0);
     }
 
@@ -273,6 +313,7 @@ public:
             // The store ended before the n-th operation: an ordinary store.
             if (outsideTree() != outside)
                 fail(QStringLiteral("a file outside the working and storage folders changed"));
+            checkUsersFiles();
             judge(identity, false, false);
             return false;
         }
@@ -286,6 +327,7 @@ public:
         const QString what = killedFault(before, meant);
         if (!what.isEmpty())
             fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
+        checkUsersFiles();
         if (meant != before && treeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
             for (int m = 0; m < 2; ++m) {
@@ -401,6 +443,26 @@ public:
 
 private:
     static QString folded(const QString& s) { return s.toCaseFolded(); }
+
+    // The files below a folder with their bytes, by relative path.
+    static QMap<QString, QByteArray> filesOf(const QString& root)
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            out.insert(QDir(root).relativeFilePath(path), readFile(path));
+        }
+        return out;
+    }
+    void checkUsersFiles()
+    {
+        for (auto it = m_userFiles.cbegin(); it != m_userFiles.cend(); ++it) {
+            const QString path = folder() + QLatin1Char('/') + it.key();
+            if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || readFile(path) != it.value())
+                fail(QStringLiteral("the user's file %1 is gone or changed").arg(it.key()));
+        }
+    }
 
     int nextId() { return ++m_ids; }
     bool validRow(int material, int row) const { return row >= 0 && row < m_model[material].size(); }
@@ -522,7 +584,7 @@ private:
         while (it.hasNext()) {
             const QString rel = QDir(at).relativeFilePath(it.next());
             if (rel == QLatin1String("VLMRN.xck") || rel == QStringLiteral("材料清单.txt")
-                || rel == QStringLiteral("探矿权新立申请登记书.txt"))
+                || rel == QStringLiteral("探矿权新立申请登记书.txt") || m_userFiles.contains(rel))
                 continue;
             bool claimed = false;
             for (int m = 0; m < 2; ++m)
@@ -607,6 +669,8 @@ private:
     QVector<ModelEntry> m_copyModel[2];    // the stored model when the copy elsewhere was made
     int m_ids = 0;
     int m_versions = 0;
+    QMap<QString, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
+    int m_userFileCount = 0;
 };
 
 }  // namespace testing

@@ -235,8 +235,9 @@ void TestStorage::nothingLinked_data()
 
 void TestStorage::nothingLinked()
 {
-    // A working manifest that links nothing leaves nothing to hand in: the storage folder goes, and
-    // with it a stored manifest that still claims documents the user has unlinked. One that cannot
+    // A working manifest that links nothing leaves nothing to hand in: the store's files go from the
+    // storage folder, and with them a stored manifest that still claims documents the user has
+    // unlinked; what is the user's stays (a material's folder that is a link included). One that cannot
     // be read says nothing about the links: nothing is deleted.
     QFETCH(QByteArray, working);
     QFETCH(bool, deleted);
@@ -244,7 +245,7 @@ void TestStorage::nothingLinked()
     f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
     f.storage.SaveAttachments();
     QVERIFY(QFileInfo::exists(f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.pdf"))));
-    // A material folder that is a link to a folder elsewhere: only the link may go.
+    // A material folder that is a link to a folder elsewhere: the user's, left as it is.
     const QString outside = f.folder.file(QStringLiteral("outside"));
     QVERIFY(writeFile(outside + QStringLiteral("/keep.pdf"), "someone's"));
     QVERIFY(QFile::link(outside, f.storedFile(QStringLiteral("区块范围图"))));
@@ -263,7 +264,9 @@ void TestStorage::nothingLinked()
     QCOMPARE(f.prompter.asked.size(), 1);
     if (deleted) {
         QCOMPARE(f.prompter.lastText(), QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
-        QVERIFY(!QFileInfo::exists(f.state.AnnexFolder));
+        QCOMPARE(QDir(f.state.AnnexFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("区块范围图")});
+        QCOMPARE(QFileInfo(f.storedFile(QStringLiteral("区块范围图"))).symLinkTarget(), outside);
     } else {
         QCOMPARE(f.prompter.lastText(),
                  QStringLiteral("无法读取申报材料清单文件【") + f.working() + QStringLiteral("】,没有保存任何内容..."));

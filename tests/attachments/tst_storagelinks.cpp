@@ -1,6 +1,7 @@
-// Symbolic links inside a storage folder that came from elsewhere: where a store writes a file and
-// finds a link, the link itself is replaced by a regular file, and nothing outside the folder is
-// written. A material folder that is a link is left alone and nothing is stored into it.
+// Symbolic links inside a storage folder that came from elsewhere: a link is never the store's. Where a
+// store writes a file and finds a link, nothing is saved, the message names the link, and nothing is
+// written through it; once the user moves it away, the store writes a regular file there. A material
+// folder that is a link is left alone and nothing is stored into it.
 #include "AttachmentFixture.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
@@ -45,11 +46,11 @@ class TestStorageLinks : public QObject {
     Q_OBJECT
 
 private slots:
-    void linksAreReplaced_data();
-    void linksAreReplaced();
+    void linksUnderStoredNames_data();
+    void linksUnderStoredNames();
 };
 
-void TestStorageLinks::linksAreReplaced_data()
+void TestStorageLinks::linksUnderStoredNames_data()
 {
     QTest::addColumn<QString>("name");   // in the storage folder
     QTest::addColumn<QString>("points");  // "file" outside, "missing" file outside, "source" document, "folder" outside
@@ -66,7 +67,7 @@ void TestStorageLinks::linksAreReplaced_data()
     QTest::newRow("material folder") << QStringLiteral("申请登记书") << QStringLiteral("folder");
 }
 
-void TestStorageLinks::linksAreReplaced()
+void TestStorageLinks::linksUnderStoredNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, points);
@@ -91,12 +92,24 @@ void TestStorageLinks::linksAreReplaced()
 
     QCOMPARE(treeHashes(outside), outsideBefore);
     QCOMPARE(treeHashes(f.folder.file(QStringLiteral("docs"))), docsBefore);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
     if (points == QLatin1String("folder")) {
-        QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(f.prompter.asked.first().text.contains(QStringLiteral("申请登记书/探矿权申请登记书")));
         return;
     }
-    // The link is now a regular file of the folder, with what the store writes there.
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(),
+             QStringLiteral("存储目录中已有以下同名文件,不是本系统保存的附件,请移走或改名后重新保存,没有保存任何内容...\r\n") + link);
+    QVERIFY(f.submission.written.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.stored(QStringLiteral("VLMRN.xck"))) || name == QLatin1String("VLMRN.xck"));
+
+    // Moved away by the user: the store writes a regular file there.
+    QVERIFY(QFile::remove(link));
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QCOMPARE(treeHashes(outside), outsideBefore);
+    QCOMPARE(treeHashes(f.folder.file(QStringLiteral("docs"))), docsBefore);
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo(link).isFile());
     QCOMPARE(f.prompter.asked.size(), 1);

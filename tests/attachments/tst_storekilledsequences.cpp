@@ -29,6 +29,11 @@ void TestStoreKilledSequences::sequence_data()
     QTest::newRow("an entry deleted, killed anywhere") << "add; add; link O1; link O2; store; delete O2; store kill:*";
     QTest::newRow("the store that removes the whole folder, killed anywhere")
         << "add; link O1; store; clear O1; store kill:*";
+    QTest::newRow("the store that removes the store's files and leaves the user's, killed anywhere, then stored again")
+        << "add; link F1; link O1; user-file top; user-file O; store; user-file F; clear-all; store killat:*; "
+           "link O1; store";
+    QTest::newRow("a material's folder emptied of documents beside the user's file, killed anywhere")
+        << "add; link F1; link O1; store; user-file O; clear O1; store kill:*";
     QTest::newRow("renumbered without hard links, killed anywhere")
         << "no-hard-links; add; add; add; link O1; link O2; link O3; store; reopen; delete O1; store kill:*";
     QTest::newRow("names that trade places without hard links, killed anywhere, then stored again")

@@ -310,8 +310,8 @@ void TestStoreReplacement::linkedFilesInsideTheFolderStay()
 }
 
 // A stored document replaced by a link to another file of the folder: the link is no copy of the
-// entry's own, so nothing is stored for it (and the material's folder, left without documents, goes);
-// nothing is made under its name, and the file it names stays.
+// entry's own, so nothing is stored for it; the link is the user's and stays, nothing is made under its
+// name, and the file it names stays.
 void TestStoreReplacement::storedNameThatIsALink()
 {
     QTemporaryDir dir;
@@ -336,13 +336,13 @@ void TestStoreReplacement::usersFolderUnderADocumentsName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("in another letter case") << u"其他新增材料1.DOC"_s << true;
+    QTest::newRow("in another letter case") << u"其他新增材料1.DOC"_s << false;
     QTest::newRow("the name itself") << u"其他新增材料1.doc"_s << false;
 }
 
-// A folder of the user's in a material's folder, named like the document the store writes there: in
-// another letter case it stays with what it holds; under the name itself the document cannot be
-// written, so nothing is saved and the folder stays.
+// A folder of the user's in a material's folder, named like the document the store writes there, in
+// any letter case (the disc's reader sees one name): nothing is saved, the message names the folder,
+// and it stays with what it holds.
 void TestStoreReplacement::usersFolderUnderADocumentsName()
 {
     QFETCH(QString, name);
@@ -364,7 +364,7 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
         QVERIFY(after.value(u"其他材料/其他新增材料1.doc"_s).startsWith("file:"));
     } else {
         QCOMPARE(after, before);
-        QVERIFY2(asked(s.prompter).contains(u"没有保存任何内容"_s) && asked(s.prompter).contains(u"其他材料/其他新增材料1.doc"_s),
+        QVERIFY2(asked(s.prompter).contains(u"没有保存任何内容"_s) && asked(s.prompter).contains(u"其他材料/"_s + name),
                  qPrintable(asked(s.prompter)));
     }
     QCOMPARE(s.besideFolder(), QStringList());

@@ -66,6 +66,15 @@ void TestStoreSequences::sequence_data()
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; rename O1 丙; rename O2 甲; "
            "rename O1 乙; vanish O2; link O1; store; expect-kept 3";
     // Only one of two entries that trade titles gets a new document; the other's copy moves.
+    // The user's own files, at the top, in the materials' folders and in a folder of their own, through
+    // a first store into a filled folder, a material's folder emptied of documents, a store that links
+    // nothing, and stores after it.
+    QTest::newRow("the user's files through a material's folder emptied and a store that links nothing")
+        << "user-file top; user-file O; add; add; link F1; link O1; link O2; user-file F; store; user-file own; "
+           "clear O1; clear O2; store; expect-saved; clear-all; store; link F1 doc; store; expect-saved";
+    QTest::newRow("the user's files through a reopened submission, a wiped folder and stores that link nothing")
+        << "add; link O1; store; user-file O; reopen; clear-all; store; reopen; add; link O2; store; "
+           "user-file top; reopen copy; store; wipe; user-file F; clear-all; store; link F1; store";
     QTest::newRow("one new document linked to one of two stored entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; store; expect-saved";

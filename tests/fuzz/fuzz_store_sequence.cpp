@@ -3,7 +3,7 @@
 // bytes of its own entry, never another entry's, also as a kill at any point of a store leaves it;
 // every claim exists; the folder holds nothing its list does not name; no copy is lost whose entry
 // still links a source the store could not read; nothing outside the working and storage folders
-// changes.
+// changes; every file the user put into the storage folder stays as it was.
 //
 // The input is read two bytes at a time: an action and its argument.
 //   0 link (argument: material, row, extension and its letter case)   1 clear   2 delete   3 增加文件
@@ -12,7 +12,8 @@
 //   file operation   10 reopen the stored submission   11 reopen it from a copy in another folder
 //   12 that copy is removed   13 保 存, judging the folder as a kill before each of its file operations
 //   leaves it (argument bit 0: on a file system without hard links; bit 1: without the exchange of
-//   two names in one rename)
+//   two names in one rename)   14 the user writes a file of their own into the storage folder
+//   (argument: at its top, in a material's folder, in a folder of their own)   15 清除附件 on every link
 #include "FuzzSupport.h"
 #include "StoreSequence.h"
 #include "core/FileOperationHooks.h"
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QTemporaryDir dir(fuzz::scratchFolder() + QStringLiteral("/sequence-XXXXXX"));
     testing::StoreSequence s(dir.path());
     for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const int action = data[i] % 14;
+        const int action = data[i] % 16;
         const int argument = data[i + 1];
         const int material = argument & 1 ? testing::StoreSequence::Fixed : testing::StoreSequence::Other;
         const int rows = s.rows(material);
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             core::refuseHardLinks(false);
             core::refuseFolderExchange(false);
             break;
+        case 14: s.userFile(argument % 4); break;
+        case 15: s.clearAll(); break;
         }
         fuzz::require(s.fault.isEmpty(), QStringLiteral("step %1: ").arg(i / 2 + 1) + s.fault);
     }

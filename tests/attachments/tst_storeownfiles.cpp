@@ -1,0 +1,417 @@
+// A store removes or replaces only what it stored: at the top of the storage folder the text file, the
+// material list and the stored manifest (plain files), in a material's folder the files its own stored
+// manifest lists or an entry's record names. Everything else is the user's and comes through every
+// store, the removal of a material's folder or of the whole folder (nothing linked) included. An
+// entry of the user's under a name the store writes stops the store, named; a storage folder that is a
+// link to a folder that is no storage folder is not stored.
+#include "StoreFixture.h"
+#include "attachments/StoreRecord.h"
+#include "attachments/StoredManifest.h"
+#include "core/FolderReplacement.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace testing;
+using namespace attachments;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kOccupied = u"存储目录中已有以下同名文件,不是本系统保存的附件,请移走或改名后重新保存,没有保存任何内容..."_s;
+const QString kNothingLinked = u"尚未链接任何申报材料附件文件,没有保存任何内容..."_s;
+const QString kText = u"探矿权新立申请登记书.txt"_s;
+const QString kLicence = u"申请登记书/探矿权申请登记书.pdf"_s;
+
+// Adds to a stored manifest a material with one entry (standard name `fileName`) linked to `url`.
+bool addMaterial(const QString& manifestPath, const QString& material, const QString& fileName, const QString& url)
+{
+    XmlDocument doc;
+    if (!doc.load(manifestPath))
+        return false;
+    XmlNode* attachments = doc.root()->firstDescendant(u"attachments"_s);
+    if (!attachments)
+        return false;
+    XmlNode* m = attachments->appendElement(u"attachment"_s);
+    m->setAttribute(u"fjid"_s, u"ZZ01"_s);
+    m->appendElement(u"fjxh"_s)->setText(u"99"_s);
+    m->appendElement(u"fjmc"_s)->setText(material);
+    m->appendElement(u"dzjs"_s)->setText(u"1"_s);
+    m->appendElement(u"fjms"_s);
+    XmlNode* file = m->appendElement(u"fileList"_s)->appendElement(u"file"_s);
+    file->appendElement(u"fileXh"_s)->setText(u"1"_s);
+    file->appendElement(u"fileName"_s)->setText(fileName);
+    file->appendElement(u"fileTitle"_s)->setText(fileName);
+    file->appendElement(u"fileUrl"_s)->setText(url);
+    file->appendElement(u"filems"_s);
+    return doc.save(manifestPath);
+}
+
+// 保 存, and the removal of the old folder it leaves running.
+void save(StoreFixture& f)
+{
+    f.storage.SaveAttachments();
+    core::waitForFolderRemovals();
+}
+
+// Copies the files of a folder and of its folders, one level deep.
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& info : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (info.isDir())
+            copyFolder(info.filePath(), to + u'/' + info.fileName());
+        else
+            QFile::copy(info.filePath(), to + u'/' + info.fileName());
+    }
+}
+
+qulonglong folderNumber(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+}
+
+QStringList beside(const QString& folder)
+{
+    QStringList names = QDir(QFileInfo(folder).absolutePath())
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QFileInfo(folder).fileName());
+    return names;
+}
+
+// Every record of the working manifest.
+QStringList records(const QString& working)
+{
+    XmlDocument doc;
+    doc.load(working);
+    QStringList out;
+    for (XmlNode* m : MaterialsOf(doc))
+        for (XmlNode* e : EntriesOf(*m))
+            if (!RecordedCopy(*e).isEmpty())
+                out << RecordedCopy(*e);
+    return out;
+}
+
+}  // namespace
+
+class TestStoreOwnFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void usersEntryUnderAStoredName_data();
+    void usersEntryUnderAStoredName();
+    void storesFilesOfAMaterialFolder_data();
+    void storesFilesOfAMaterialFolder();
+    void openedFromAStick();
+    void nothingLinked();
+    void linkedStorageFolder_data();
+    void linkedStorageFolder();
+};
+
+void TestStoreOwnFiles::usersEntryUnderAStoredName_data()
+{
+    // What the user has in the storage folder before the store: "path=bytes" for a file (with the
+    // folders above it), "path->name" for a link to a file `name` outside the folder.
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<bool>("storedBefore");  // a store of the submission was made first
+    QTest::addColumn<QStringList>("named");  // the entries the refusal names, in its order
+    QTest::newRow("a first store into a filled folder, a file under the document's name")
+        << QStringList{u"说明.txt=notes"_s, u"我的照片/p.jpg=photo"_s, u"申请登记书/旧版.pdf=old"_s, kLicence + u"=mine"_s}
+        << false << QStringList{kLicence};
+    QTest::newRow("the document's name in another letter case")
+        << QStringList{u"申请登记书/探矿权申请登记书.PDF=mine"_s} << false << QStringList{u"申请登记书/探矿权申请登记书.PDF"_s};
+    QTest::newRow("a folder under the document's name in another letter case")
+        << QStringList{u"申请登记书/探矿权申请登记书.Pdf/x.txt=mine"_s} << true
+        << QStringList{u"申请登记书/探矿权申请登记书.Pdf"_s};
+    // The earlier text file is the store's, a plain file under its name; a link there, or the name in
+    // another letter case, is the user's.
+    QTest::newRow("a link named as the text file")
+        << QStringList{kText + u"->mine.txt"_s} << true << QStringList{kText};
+    QTest::newRow("the text file's name in another letter case")
+        << QStringList{u"探矿权新立申请登记书.TXT=mine"_s} << true << QStringList{u"探矿权新立申请登记书.TXT"_s};
+    QTest::newRow("the material list's name in another letter case, and a link named as the stored manifest")
+        << QStringList{u"材料清单.TXT=mine"_s, u"VLMRN.xck->mine.xck"_s} << true
+        << QStringList{u"VLMRN.xck"_s, u"材料清单.TXT"_s};
+}
+
+// An entry of the user's under a name the store writes, in any letter case: nothing is saved, the
+// message names it, and it stays. Once the user gives it the document's very bytes, or moves it away,
+// the store goes through, and every other file of the user's stays.
+void TestStoreOwnFiles::usersEntryUnderAStoredName()
+{
+    QFETCH(QStringList, users);
+    QFETCH(bool, storedBefore);
+    QFETCH(QStringList, named);
+    StoreFixture f;
+    const QString source = f.document(u"s.pdf"_s, 10, 's');
+    f.link(u"XL01"_s, u"1"_s, source);
+    if (storedBefore) {
+        save(f);
+        QVERIFY(f.prompter.lastText().startsWith(u"保存成功!"_s));
+    }
+    QDir().mkpath(f.state.AnnexFolder);
+    const QString outside = f.folder.file(u"outside"_s);
+    for (const QString& user : users) {
+        if (user.contains(u"->"_s)) {
+            // (In place of the store's file of that name.)
+            const QString target = outside + u'/' + user.section(u"->"_s, 1);
+            QVERIFY(writeFile(target, "the user's, elsewhere"));
+            QFile::remove(f.storedFile(user.section(u"->"_s, 0, 0)));
+            QVERIFY(QFile::link(target, f.storedFile(user.section(u"->"_s, 0, 0))));
+        } else {
+            QVERIFY(writeFile(f.storedFile(user.section(u'=', 0, 0)), user.section(u'=', 1).toUtf8()));
+        }
+    }
+    const auto before = treeHashes(f.state.AnnexFolder);
+    const auto outsideBefore = treeHashes(outside);
+    f.prompter.asked.clear();
+    f.submission.written.clear();
+    save(f);
+
+    QStringList paths;
+    for (const QString& name : named)
+        paths << f.storedFile(name);
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + paths.join(u"\r\n"_s));
+    QCOMPARE(f.prompter.asked.last().caption, u"错误"_s);
+    QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
+    QCOMPARE(treeHashes(f.state.AnnexFolder), before);
+    QCOMPARE(treeHashes(outside), outsideBefore);
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+
+    // A file under the document's name with the document's very bytes is the document; anything else
+    // the user moves away.
+    for (const QString& name : named) {
+        const QString path = f.storedFile(name);
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && name.startsWith(u"申请登记书/"_s))
+            QVERIFY(writeFile(path, readFile(source)));
+        else
+            QVERIFY(QFile::rename(path, f.folder.file(u"moved-"_s + QFileInfo(path).fileName())));
+    }
+    f.prompter.asked.clear();
+    save(f);
+    QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.storedFile(kLicence)), readFile(source));
+    QCOMPARE(readFile(f.storedFile(kText)), QByteArray("[勘查项目申请]\r\nkind=1\r\n"));
+    QCOMPARE(QDir(f.storedFile(u"申请登记书"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).filter(u"探矿权申请登记书"_s),
+             QStringList{u"探矿权申请登记书.pdf"_s});
+    for (const QString& user : users) {
+        const QString path = user.section(u'=', 0, 0);
+        if (user.contains(u"->"_s) || named.contains(path) || named.contains(path.section(u'/', 0, 1)))
+            continue;
+        QCOMPARE(readFile(f.storedFile(path)), user.section(u'=', 1).toUtf8());
+    }
+    QCOMPARE(treeHashes(outside), outsideBefore);
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+}
+
+void TestStoreOwnFiles::storesFilesOfAMaterialFolder_data()
+{
+    // What becomes of the stored manifest before the last store: "" as written, "damaged", "too large"
+    // (over the limit a store reads, claiming the user's file too).
+    QTest::addColumn<QString>("storedManifest");
+    QTest::addColumn<bool>("sourceInside");  // 勘查资质证书's entry links a file of the user's in its folder
+    QTest::newRow("the stored manifest damaged: the records decide") << u"damaged"_s << false;
+    QTest::newRow("the stored manifest too large to be read: the records decide") << u"too large"_s << false;
+    QTest::newRow("a source inside the folder, its link cleared") << QString() << true;
+}
+
+// A material's documents all unlinked: its folder keeps the user's files (a file an entry linked there
+// included), and the store's copies go; a folder that held nothing else goes, an empty folder of the
+// user's stays.
+void TestStoreOwnFiles::storesFilesOfAMaterialFolder()
+{
+    QFETCH(QString, storedManifest);
+    QFETCH(bool, sourceInside);
+    StoreFixture f;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10, 's'));
+    f.link(u"XL05"_s, u"1"_s, f.document(u"方案.doc"_s, 20, 'a'));
+    f.link(u"XL05"_s, u"2"_s, f.document(u"意见.pdf"_s, 30, 'b'));
+    f.link(u"XL08"_s, u"1"_s, f.document(u"图.jpg"_s, 40, 'c'));
+    const QString scan = f.storedFile(u"勘查资质证书/扫描件.pdf"_s);
+    QVERIFY(writeFile(scan, "the user's scan"));
+    if (sourceInside)
+        f.link(u"XL03"_s, u"1"_s, scan);
+    save(f);
+    QVERIFY(f.prompter.lastText().startsWith(u"保存成功!"_s));
+    QVERIFY(writeFile(f.storedFile(u"勘查实施方案/笔记.txt"_s), "the user's notes"));
+    QVERIFY(writeFile(f.storedFile(u"其他材料/草稿.docx"_s), "the user's draft"));
+    // Emptied by the user, the folder of 营业执照 stays the user's.
+    QVERIFY(QDir().mkpath(f.storedFile(u"营业执照"_s)));
+    f.link(u"XL05"_s, u"1"_s, QString());
+    f.link(u"XL05"_s, u"2"_s, QString());
+    f.link(u"XL08"_s, u"1"_s, QString());
+    if (sourceInside)
+        f.link(u"XL03"_s, u"1"_s, QString());
+    const QString xck = f.storedFile(u"VLMRN.xck"_s);
+    if (storedManifest == u"damaged"_s) {
+        QVERIFY(writeFile(xck, readFile(xck).left(200)));
+    } else if (storedManifest == u"too large"_s) {
+        QVERIFY(addMaterial(xck, u"其他材料"_s, u"草稿"_s, u"Local:\\\\草稿.docx"_s));
+        QByteArray bytes = readFile(xck);
+        bytes.append(QByteArray(StoredManifestLimit - bytes.size() + 1, ' '));
+        QVERIFY(writeFile(xck, bytes));
+    }
+    f.prompter.asked.clear();
+    save(f);
+    QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+
+    QCOMPARE(QDir(f.storedFile(u"勘查实施方案"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"笔记.txt"_s});
+    QCOMPARE(readFile(f.storedFile(u"勘查实施方案/笔记.txt"_s)), QByteArray("the user's notes"));
+    QCOMPARE(readFile(f.storedFile(u"其他材料/草稿.docx"_s)), QByteArray("the user's draft"));
+    QCOMPARE(QDir(f.storedFile(u"勘查资质证书"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"扫描件.pdf"_s});
+    QCOMPARE(readFile(scan), QByteArray("the user's scan"));
+    QVERIFY(QFileInfo(f.storedFile(u"营业执照"_s)).isDir());
+    QVERIFY(!QFileInfo::exists(f.storedFile(u"交通位置图"_s)));
+    QCOMPARE(StoreFixture::claims(xck), QStringList{u"申请登记书/Local:\\\\探矿权申请登记书.pdf"_s});
+    QCOMPARE(records(f.working()), QStringList{f.storedFile(kLicence)});
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+}
+
+// A stored submission opened from a stick whose manifest has a material 我的资料 that the user also has
+// as a folder of their own in the storage folder: the stick's document under the name of the user's
+// file is not stored, nothing is. Moved away, the stick's document is stored beside the user's files;
+// and once the user's own submission is stored again, only that stored document goes.
+void TestStoreOwnFiles::openedFromAStick()
+{
+    StoreFixture f;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10, 's'));
+    save(f);
+    const QByteArray own = readFile(f.working());
+    const QString mine = f.storedFile(u"我的资料"_s);
+    QVERIFY(writeFile(mine + u"/日记.txt"_s, "the user's diary"));
+    QVERIFY(writeFile(mine + u"/其他.txt"_s, "the user's other file"));
+    const QString stick = f.folder.file(u"stick/新立(某项目)"_s);
+    copyFolder(f.state.AnnexFolder, stick);
+    QDir(stick + u"/我的资料"_s).removeRecursively();
+    QVERIFY(writeFile(stick + u"/我的资料/日记.txt"_s, "the stick's diary"));
+    QVERIFY(addMaterial(stick + u"/VLMRN.xck"_s, u"我的资料"_s, u"日记"_s, u"Local:\\\\日记.txt"_s));
+    const QString folder = f.state.AnnexFolder;
+    QVERIFY(f.stored.takeStoredManifest(KindNew, stick + u"/VLMRN.xck"_s));
+    f.state.AnnexFolder = folder;  // (the annex command computes it from the project)
+    const auto before = treeHashes(folder);
+    f.prompter.asked.clear();
+    save(f);
+    QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + mine + u"/日记.txt"_s);
+    QCOMPARE(treeHashes(folder), before);
+
+    QVERIFY(QFile::rename(mine + u"/日记.txt"_s, mine + u"/日记-旧.txt"_s));
+    f.prompter.asked.clear();
+    save(f);
+    QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(mine + u"/日记.txt"_s), QByteArray("the stick's diary"));
+    QCOMPARE(readFile(mine + u"/日记-旧.txt"_s), QByteArray("the user's diary"));
+    QCOMPARE(readFile(mine + u"/其他.txt"_s), QByteArray("the user's other file"));
+
+    // The user's own submission again: the stored manifest of the folder claims 我的资料/日记.txt, which
+    // goes; the user's files stay, and so does their folder.
+    QVERIFY(writeFile(f.working(), own));
+    f.state.AnnexSourceFolder[KindNew].clear();
+    f.prompter.asked.clear();
+    save(f);
+    QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+    QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{u"其他.txt"_s, u"日记-旧.txt"_s}));
+    QCOMPARE(beside(folder), QStringList());
+}
+
+// 清除附件 on every link, then 保 存: the store's files go, the user's stay (and with them the folder),
+// the working manifest keeps no record of the copies that went, and nothing is left beside the folder.
+// Without files of the user's, the folder goes.
+void TestStoreOwnFiles::nothingLinked()
+{
+    StoreFixture f;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10, 's'));
+    f.link(u"XL05"_s, u"1"_s, f.document(u"方案.doc"_s, 20, 'a'));
+    save(f);
+    QVERIFY(writeFile(f.storedFile(u"我的照片/p.jpg"_s), "photo"));
+    QVERIFY(writeFile(f.storedFile(u"说明.txt"_s), "notes"));
+    QVERIFY(writeFile(f.storedFile(u"申请登记书/旧版.pdf"_s), "old version"));
+    // (The store writes no stored manifest now: a file of the user's under its name in another letter
+    // case is just the user's.)
+    QVERIFY(writeFile(f.storedFile(u"VLMRN.XCK"_s), "the user's"));
+    f.link(u"XL01"_s, u"1"_s, QString());
+    f.link(u"XL05"_s, u"1"_s, QString());
+    f.prompter.asked.clear();
+    save(f);
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QVERIFY2(f.prompter.lastText() == kNothingLinked, qPrintable(f.prompter.lastText()));
+    QCOMPARE(treeHashes(f.state.AnnexFolder).keys(),
+             (QStringList{u"VLMRN.XCK"_s, u"我的照片"_s, u"我的照片/p.jpg"_s, u"申请登记书"_s, u"申请登记书/旧版.pdf"_s,
+                          u"说明.txt"_s}));
+    QCOMPARE(readFile(f.storedFile(u"我的照片/p.jpg"_s)), QByteArray("photo"));
+    QCOMPARE(readFile(f.storedFile(u"说明.txt"_s)), QByteArray("notes"));
+    QCOMPARE(readFile(f.storedFile(u"申请登记书/旧版.pdf"_s)), QByteArray("old version"));
+    QCOMPARE(records(f.working()), QStringList());
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+
+    // Nothing of the user's: the folder goes.
+    QDir(f.state.AnnexFolder).removeRecursively();
+    f.link(u"XL01"_s, u"1"_s, f.folder.file(u"docs/s.pdf"_s));
+    save(f);
+    f.link(u"XL01"_s, u"1"_s, QString());
+    f.prompter.asked.clear();
+    save(f);
+    QCOMPARE(f.prompter.lastText(), kNothingLinked);
+    QVERIFY(!QFileInfo::exists(f.state.AnnexFolder));
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+}
+
+void TestStoreOwnFiles::linkedStorageFolder_data()
+{
+    QTest::addColumn<QString>("leadsTo");  // "home": a folder in use; "linked manifest": one whose VLMRN.xck is a link; "nowhere"
+    QTest::newRow("a folder in use") << u"home"_s;
+    QTest::newRow("a folder whose stored manifest is a link") << u"linked manifest"_s;
+    QTest::newRow("nothing") << u"nowhere"_s;
+}
+
+// The storage folder a link to a folder that holds no stored manifest and is not empty, or to nothing:
+// nothing is saved, the message names the link and where it leads, and that folder is as it was (the
+// same folder, with its files). Once it leads to an empty folder, the store goes there.
+void TestStoreOwnFiles::linkedStorageFolder()
+{
+    QFETCH(QString, leadsTo);
+    StoreFixture f;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10, 's'));
+    const QString home = f.folder.file(u"home/user"_s);
+    QVERIFY(writeFile(home + u"/.bashrc"_s, "the user's"));
+    QVERIFY(writeFile(home + u"/文档/a.txt"_s, "a"));
+    if (leadsTo == u"linked manifest"_s) {
+        QVERIFY(writeFile(f.folder.file(u"elsewhere/VLMRN.xck"_s), "<offer/>"));
+        QVERIFY(QFile::link(f.folder.file(u"elsewhere/VLMRN.xck"_s), home + u"/VLMRN.xck"_s));
+    }
+    const QString target = leadsTo == u"nowhere"_s ? f.folder.file(u"gone"_s) : home;
+    QDir().mkpath(QFileInfo(f.state.AnnexFolder).path());
+    QVERIFY(QFile::link(target, f.state.AnnexFolder));
+    const auto before = treeHashes(home);
+    const qulonglong number = folderNumber(home);
+    save(f);
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), u"存储目录【"_s + f.state.AnnexFolder + u"】是指向【"_s + target
+                                        + u"】的链接,该目录不是申报资料存储目录,没有保存任何内容..."_s);
+    QCOMPARE(f.prompter.asked.last().caption, u"错误"_s);
+    QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Critical);
+    QCOMPARE(treeHashes(home), before);
+    QCOMPARE(folderNumber(home), number);
+    QVERIFY(!QFileInfo::exists(f.folder.file(u"gone"_s)));
+    QCOMPARE(QFileInfo(f.state.AnnexFolder).symLinkTarget(), target);
+    QVERIFY(f.submission.written.isEmpty());
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+    QCOMPARE(beside(home), QStringList());
+
+    // An empty folder where it leads: stored there.
+    if (leadsTo == u"nowhere"_s) {
+        QVERIFY(QDir().mkpath(target));
+        f.prompter.asked.clear();
+        save(f);
+        QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+        QCOMPARE(readFile(target + u'/' + kLicence), QByteArray(10, 's'));
+        QVERIFY(QFileInfo(f.state.AnnexFolder).isSymLink());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStoreOwnFiles)
+#include "tst_storeownfiles.moc"
