@@ -317,6 +317,11 @@ void setAside(int parentFd, const QString& parent, const QByteArray& name, const
             tellSetAside(parent + QLatin1Char('/') + visible);
             return;
         }
+        if (errno == ENAMETOOLONG && base != QStringLiteral("存储目录")) {
+            // (A long folder name leaves no room for the mark: a short name it is.)
+            setAside(parentFd, parent, name, QStringLiteral("存储目录"));
+            return;
+        }
         if (errno != EEXIST)
             return;
     }
@@ -419,16 +424,28 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         // A replacement beside the folder is one that was not swapped in, but right after an exchange of
         // the two names, before the old folder was renamed aside: the folder is then the one the
         // replacement recorded as its own.
+        // The folder in place is the replacement the record was written for: by the files written into it
+        // anew, or, in this run (the disk not mounted anew), by its number.
+        const bool targetIsReplacement =
+            recorded
+            && ((byNumbers && qulonglong(target.st_dev) == known.device && qulonglong(target.st_ino) == known.number)
+                || isRecordedReplacement(targetFd.get(), target, known));
         if (hasNext) {
-            if (recorded && isRecordedReplacement(targetFd.get(), target, known))
+            struct stat nextStat {};
+            const Fd nextFd(openFolderAt(at, next));
+            if (targetIsReplacement)
                 settleAside(at, parent, next, targetFd.get(), known, byNumbers, visible, targetPath);
-            else if (!knownThere || recorded)
+            // A replacement that was never swapped in: cut short before its record, or the one its record
+            // names (by the files written into it).
+            else if (!knownThere
+                     || (recorded && nextFd.valid() && ::fstat(nextFd.get(), &nextStat) == 0
+                         && isRecordedReplacement(nextFd.get(), nextStat, known)))
                 removeTreeAt(at, next);
             else
                 setAside(at, parent, next, visible);
         }
         if (hasOld) {
-            if (recorded)
+            if (targetIsReplacement)
                 settleAside(at, parent, old, targetFd.get(), known, byNumbers, visible, targetPath);
             else
                 setAside(at, parent, old, visible);

@@ -89,8 +89,10 @@ private:
         if (S_ISDIR(placed.st_mode) || placed.st_size != k.size
             || qint64(placed.st_mtim.tv_sec) * 1000000000 + placed.st_mtim.tv_nsec != k.modified)
             return false;
+        // (A file taken by a hard link keeps its number where the disk is mounted anew: a disk with hard
+        // links keeps its file numbers, if not its device number.)
         if (!m_s.byNumbers)
-            return true;
+            return !k.linked || qulonglong(placed.st_ino) == k.number;
         // (A copy is another file than the one it was taken from: that one is the file itself, moved in.)
         const bool original = qulonglong(placed.st_dev) == k.device && qulonglong(placed.st_ino) == k.number;
         return k.copied ? !original : original;

@@ -59,11 +59,14 @@ void lay(const QString& root, const QStringList& files)
     }
 }
 
-// A record of what a replacement knew, with `lines` ("file ...", "folder ...", "mark ...") and the marks
-// every replacement writes (of files that are not there).
-QByteArray knownRecord(const QStringList& lines)
+// A record of what a replacement knew, with `lines` ("file ...", "folder ...", "mark ..."), the
+// replacement being the folder `replacement` (by its numbers; none when "").
+QByteArray knownRecord(const QStringList& lines, const QString& replacement = QString())
 {
-    QByteArray out = "velmora-known 2\nroot 0 0\n";
+    struct stat st {};
+    if (!replacement.isEmpty())
+        ::lstat(QFile::encodeName(replacement).constData(), &st);
+    QByteArray out = "velmora-known 2\nroot " + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + '\n';
     for (const QString& line : lines)
         out += line.toUtf8() + '\n';
     return out + "end\n";
@@ -456,7 +459,7 @@ void TestFolderReplacement::putRight()
         else if (what == u"K-folder")
             lay(places.known, {u"k"_s});
         else if (what == u"K")
-            writeFile(places.known, knownRecord({}));
+            writeFile(places.known, knownRecord({}, QFileInfo::exists(places.next) ? places.next : places.target));
         else if (what == u"K-cut")
             writeFile(places.known, knownRecord({}).chopped(2));
         else if (what == u"S-link") {
@@ -606,7 +609,7 @@ void TestFolderReplacement::putRightBesideALinkedFolder()
     if (oldAside) {
         // (The old folder aside comes with the record of what was known of it.)
         lay(places.old, {u"old.txt"_s});
-        writeFile(places.known, knownRecord({fileLine(places.old, u"old.txt"_s)}));
+        writeFile(places.known, knownRecord({fileLine(places.old, u"old.txt"_s)}, folderThere ? places.target : places.next));
     }
     core::putRightReplacements(parent);
     QCOMPARE(entries(places.target), QStringList{expected});

@@ -122,6 +122,7 @@ private slots:
     void deletedAndRenamedMeanwhileStaySo_data();
     void deletedAndRenamedMeanwhileStaySo();
     void carriedWhereNoCopyFits();
+    void aFolderMadeInPlaceOfTheStorageFolderTakesNothing();
 };
 
 void TestOldFolderSettling::recordsCheckedOut_data()
@@ -381,6 +382,32 @@ void TestOldFolderSettling::carriedWhereNoCopyFits()
     QCOMPARE(statOf(folder + u"/材料/big.pdf"_s).st_ino, number);
     QCOMPARE(readFile(folder + u"/small.txt"_s), QByteArray("small.txt"));
     QCOMPARE(entries(disk.path()), QStringList{u"s"_s});
+}
+
+// Killed between the two renames of a swap, and before the next start a folder of the same name was
+// made (empty): it is not the replacement the record names, so the old folder is not settled into it
+// (its files, known as they are, would go): it is set aside whole.
+void TestOldFolderSettling::aFolderMadeInPlaceOfTheStorageFolderTakesNothing()
+{
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString folder = parent + u"/s"_s;
+    const core::FolderPlaces places = core::folderPlacesFor(folder);
+    lay(places.old, {u"a.txt"_s});
+    lay(places.next, {u"a.txt"_s, u"VLMRN.xck"_s, u"材料清单.txt"_s});
+    QDir().mkpath(folder);
+    const struct stat a = statOf(places.old + u"/a.txt"_s);
+    QVERIFY(writeFile(places.record, places.name.toUtf8()));
+    QVERIFY(writeFile(places.known,
+                      record({u"file %1 %2 %3 %4 5 a.txt"_s.arg(a.st_dev).arg(a.st_ino).arg(a.st_size)
+                                  .arg(qint64(a.st_mtim.tv_sec) * 1000000000 + a.st_mtim.tv_nsec),
+                              u"folder "_s, markOf(places.next + u"/VLMRN.xck"_s, u"VLMRN.xck"_s),
+                              markOf(places.next + u"/材料清单.txt"_s, u"材料清单.txt"_s)})));
+    core::putRightReplacements(parent);
+    QCOMPARE(readFile(parent + u"/s.未整理1/a.txt"_s), QByteArray("a.txt"));
+    QCOMPARE(entries(folder), QStringList());
+    QCOMPARE(entries(parent), (QStringList{u"s"_s, u"s.未整理1"_s}));
+    core::takeSetAsideNotes();
 }
 
 QTEST_GUILESS_MAIN(TestOldFolderSettling)
