@@ -303,8 +303,25 @@ bool settleOldFolder(const Settling& settling)
 
 bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known)
 {
-    if (known.marks.isEmpty())
-        return qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number;
+    if (known.marks.isEmpty()) {
+        if (qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number)
+            return true;
+        // (Its number changed with the disk: the replacement holds none of the files left out of it,
+        // which the old folder holds as they were.)
+        bool leftOut = false;
+        for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
+            if (it->ownName || it->linked || it->copied)
+                continue;
+            leftOut = true;
+            const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
+            const Fd in(openBeneath(folder, slash < 0 ? QString() : it.key().left(slash)));
+            struct stat st {};
+            if (in.valid() && ::fstatat(in.get(), encoded(it.key().mid(slash + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                && sameFile(*it, knownFileOf(st, false), false))
+                return false;
+        }
+        return leftOut;
+    }
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
         const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
         const Fd in(openBeneath(folder, slash < 0 ? QString() : it.key().left(slash)));
