@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,22 @@ bool replaceTaking(core::FolderReplacement& next, const QStringList& taken)
         if (next.take(name, name) != core::FolderOutcome::Done)
             return false;
     return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list") && next.sync();
+}
+
+// Replaces `folder` taking `taken`, with `meanwhile` done once, right before the swap's first step.
+void replaceChangedMeanwhile(const QString& folder, const QStringList& taken, const std::function<void()>& meanwhile)
+{
+    core::FolderReplacement next(folder);
+    QVERIFY(replaceTaking(next, taken));
+    bool done = false;
+    core::setFileOperationObserver([&] {
+        if (!done) {
+            done = true;
+            meanwhile();
+        }
+    });
+    QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    core::setFileOperationObserver({});
 }
 
 }  // namespace
@@ -269,17 +287,8 @@ void TestOldFolderSettling::theUsersLatestSaveStays()
     const QString parent = dir.path() + u"/p"_s;
     const QString folder = parent + u"/s"_s;
     lay(folder, {u"用户说明.txt"_s});
-    core::FolderReplacement next(folder);
-    QVERIFY(replaceTaking(next, {u"用户说明.txt"_s}));
-    bool edited = false;
-    core::setFileOperationObserver([&] {
-        if (!edited) {
-            edited = true;
-            writeInPlace(folder + u"/用户说明.txt"_s, "edited in place during the store");
-        }
-    });
-    QCOMPARE(next.commit(), core::FolderOutcome::Done);
-    core::setFileOperationObserver({});
+    replaceChangedMeanwhile(folder, {u"用户说明.txt"_s},
+                            [&] { writeInPlace(folder + u"/用户说明.txt"_s, "edited in place during the store"); });
     QVERIFY(writeFile(folder + u"/用户说明.txt.tmp"_s, "saved again after it"));
     renameFile(folder + u"/用户说明.txt.tmp"_s, folder + u"/用户说明.txt"_s);
     core::startFolderRemovals();
@@ -300,20 +309,12 @@ void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
     lay(folder, {u"a.txt"_s});
     const QString file = folder + u"/a.txt"_s;
     const struct stat before = statOf(file);
-    core::FolderReplacement next(folder);
-    QVERIFY(replaceTaking(next, {u"a.txt"_s}));
-    bool rewritten = false;
-    core::setFileOperationObserver([&] {
-        if (rewritten)
-            return;
-        rewritten = true;
+    replaceChangedMeanwhile(folder, {u"a.txt"_s}, [&] {
         writeInPlace(file, "A.TXT");
         // (As a disk that keeps times to the second shows it: the same time.)
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
     });
-    QCOMPARE(next.commit(), core::FolderOutcome::Done);
-    core::setFileOperationObserver({});
     core::waitForFolderRemovals();
     QCOMPARE(readFile(file), QByteArray("A.TXT"));
     QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
@@ -339,19 +340,11 @@ void TestOldFolderSettling::deletedAndRenamedMeanwhileStaySo()
     const QString parent = dir.path() + u"/p"_s;
     const QString folder = parent + u"/s"_s;
     lay(folder, {u"我的资料/私人.txt"_s, u"我的资料/备注.txt"_s, u"我的资料/留.txt"_s, u"旧目录/x.txt"_s});
-    core::FolderReplacement next(folder);
-    QVERIFY(replaceTaking(next, {u"我的资料"_s, u"旧目录"_s}));
-    bool changed = false;
-    core::setFileOperationObserver([&] {
-        if (changed)
-            return;
-        changed = true;
+    replaceChangedMeanwhile(folder, {u"我的资料"_s, u"旧目录"_s}, [&] {
         QVERIFY(QFile::remove(folder + u"/我的资料/私人.txt"_s));
         renameFile(folder + u"/我的资料/备注.txt"_s, folder + u"/我的资料/备注-改名.txt"_s);
         QVERIFY(QDir(folder + u"/旧目录"_s).removeRecursively());
     });
-    QCOMPARE(next.commit(), core::FolderOutcome::Done);
-    core::setFileOperationObserver({});
     core::waitForFolderRemovals();
     QCOMPARE(entries(folder + u"/我的资料"_s), (QStringList{u"备注-改名.txt"_s, u"留.txt"_s}));
     QCOMPARE(readFile(folder + u"/我的资料/备注-改名.txt"_s), QByteArray("我的资料/备注.txt"));
