@@ -110,9 +110,34 @@ void giveOwner(int fd, const struct stat& like)
         return;  // (the user's own group, then)
 }
 
+// The open file or folder `fd`, made anew by this user, gets the owner and group of `like`: false when
+// it cannot have them (another user's, or a group this user is not in).
+bool ownedLike(int fd, const struct stat& like)
+{
+    giveOwner(fd, like);
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_uid == like.st_uid && st.st_gid == like.st_gid;
+}
+
+// Why an entry can be neither linked nor moved.
+QString otherUsersReason() { return QStringLiteral("属于其他用户"); }
+
+// Why this user may not change what belongs to `owner`.
+QString refusalFor(uid_t owner) { return owner != ::geteuid() ? otherUsersReason() : reasonOf(EACCES); }
+
+// This user may `access` (W_OK, X_OK) the file or folder at `path` (as `st`), or may make it so: it is
+// its owner (a read-only folder of its own is made writable where it must be).
+bool mayAccess(const QString& path, const struct stat& st, int access)
+{
+    if (::faccessat(AT_FDCWD, encoded(path).constData(), access, AT_EACCESS) == 0)
+        return true;
+    return errno == EACCES && st.st_uid == ::geteuid();
+}
+
 // Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced; with
-// `like`, the copy gets its mode, owner (where it may) and dates. False with the reason (`readFailed`
-// set when `in` could not be read); the new file is removed unless the test hook stopped the copy.
+// `like`, the copy gets its owner, mode, ACLs, extended attributes and dates, and fails where it
+// cannot have them (the owner, group or mode refused). False with the reason (`readFailed` set when
+// `in` could not be read); the new file is removed unless the test hook stopped the copy.
 bool copyInto(int in, const QString& to, mode_t mode, QString* error, const struct stat* like = nullptr,
               bool* readFailed = nullptr)
 {
@@ -129,6 +154,11 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
             ::unlink(encoded(to).constData());
         return false;
     };
+    // (Known before a byte is copied.)
+    if (like && !ownedLike(out, *like)) {
+        failed(error, otherUsersReason());
+        return fail(false);
+    }
     std::unique_ptr<char[]> buffer(new char[kPiece]);
     for (;;) {
         const ssize_t n = ::read(in, buffer.get(), kPiece);
@@ -153,6 +183,12 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
     if (like) {
         giveOwner(out, *like);
         ::fchmod(out, like->st_mode & 07777);
+        // (A mode bit this user may not give, such as set-group-ID for another group, is dropped.)
+        struct stat made {};
+        if (::fstat(out, &made) != 0 || (made.st_mode & 07777) != (like->st_mode & 07777)) {
+            failed(error, reasonOf(EPERM));
+            return fail(false);
+        }
         // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
         FileAttributes attributes;
         if (!readFileAttributes(in, &attributes, nullptr, error)) {
@@ -626,7 +662,40 @@ void FolderReplacement::carry(const QString& from, const QString& to, const Know
     m_carried.insert(from, Carried{to, signature});
 }
 
+QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, bool moved)
+{
+    const qsizetype slash = from.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : from.left(slash);
+    auto access = m_access.find(folder);
+    if (access == m_access.end()) {
+        const QString path = folder.isEmpty() ? m_places.target : m_places.target + QLatin1Char('/') + folder;
+        FolderAccess a;
+        struct stat held {};
+        if (!lstatOf(path, &held))
+            a.refusal = reasonOf(errno);
+        else if (!mayAccess(path, held, W_OK | X_OK))
+            a.refusal = refusalFor(held.st_uid);
+        a.owner = unsigned(held.st_uid);
+        a.mode = unsigned(held.st_mode);
+        access = m_access.insert(folder, a);
+    }
+    if (!access->refusal.isEmpty())
+        return access->refusal;
+    // In a folder with the sticky bit only the owner of the entry or of the folder may.
+    const uid_t me = ::geteuid();
+    if ((access->mode & S_ISVTX) && me != 0 && access->owner != me && st.st_uid != me)
+        return otherUsersReason();
+    if (moved && S_ISDIR(st.st_mode) && !mayAccess(m_places.target + QLatin1Char('/') + from, st, W_OK))
+        return refusalFor(st.st_uid);
+    return QString();
+}
+
 FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QString* error)
+{
+    return takeEntry(from, to, from, error);
+}
+
+FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& to, const QString& top, QString* error)
 {
     const QString source = m_places.target + QLatin1Char('/') + from;
     const QString target = m_places.next + QLatin1Char('/') + to;
@@ -640,12 +709,48 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
     }
     if (st.st_dev != m_device)
         return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
+    // What can neither be linked nor moved: named where it lies below the entry asked for.
+    auto fixed = [&](const QString& why) {
+        if (from == top)
+            failed(error, why);
+        else
+            failed(error, (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from
+                              + QStringLiteral("】") + why);
+        return FolderOutcome::Failed;
+    };
     if (S_ISDIR(st.st_mode)) {
+        // (Carried before, and still that folder.)
+        const auto carried = m_carried.constFind(from);
+        if (carried != m_carried.cend() && carried->to == to && carried->signature.device == qulonglong(st.st_dev)
+            && carried->signature.number == qulonglong(st.st_ino))
+            return FolderOutcome::Done;
+        m_carried.remove(from);
         struct stat there {};
         if (lstatOf(target, &there) && !S_ISDIR(there.st_mode) && !removeTree(target, error))
             return FolderOutcome::Failed;
+        const bool made = !isRealFolder(target);
+        const bool knownBefore = m_knownFolders.contains(to);
         if (!makeFolder(to, error))
             return FolderOutcome::Failed;
+        // A folder made anew that cannot have its owner and group (another user's) is carried whole.
+        const Fd madeFd(made ? openFolder(target) : -1);
+        if (madeFd.valid() && !ownedLike(madeFd.get(), st)) {
+            if (stopsHere(error))
+                return FolderOutcome::Failed;
+            if (::rmdir(encoded(target).constData()) != 0)
+                return failedErrno(error), FolderOutcome::Failed;
+            m_looks.remove(to);
+            if (!knownBefore)
+                m_knownFolders.remove(to);
+            m_knownFolders.remove(from);
+            if (const QString why = whyFixed(from, st, true); !why.isEmpty())
+                return fixed(why);
+            carry(from, to, knownFileOf(st, from == to));
+            return FolderOutcome::Done;
+        }
+        // Taken: what it holds goes with the old folder, which must then be emptied.
+        if (const QString why = whyFixed(from, st, false); !why.isEmpty())
+            return fixed(why);
         // A folder that cannot be read cannot be taken whole.
         DIR* readable = ::opendir(encoded(source).constData());
         if (!readable)
@@ -655,7 +760,7 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
         m_knownFolders.insert(from);
         const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
-            const FolderOutcome taken = take(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, error);
+            const FolderOutcome taken = takeEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, top, error);
             if (taken != FolderOutcome::Done)
                 return taken;
         }
@@ -665,6 +770,9 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
     const auto carried = m_carried.constFind(from);
     if (carried != m_carried.cend() && carried->to == to && sameFile(carried->signature, signature, true))
         return FolderOutcome::Done;
+    // It leaves the old folder after the swap, taken or carried.
+    if (const QString why = whyFixed(from, st, false); !why.isEmpty())
+        return fixed(why);
     m_carried.remove(from);
     m_known.insert(from, signature);
     const auto found = m_taken.constFind(to);
@@ -690,6 +798,15 @@ FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QS
             points.truncate(n);
             if (::symlink(points.constData(), encoded(target).constData()) != 0)
                 return failedErrno(error), FolderOutcome::Failed;
+            // A link that cannot have its owner and group (another user's) is carried.
+            ::lchown(encoded(target).constData(), st.st_uid, st.st_gid);
+            struct stat made {};
+            if (!lstatOf(target, &made) || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+                if (!removeFile(target, error))
+                    return FolderOutcome::Failed;
+                carry(from, to, signature);
+                return FolderOutcome::Done;
+            }
         } else if (S_ISREG(st.st_mode)) {
             const int in = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (in < 0)
@@ -726,10 +843,19 @@ void FolderReplacement::leaveOut(const QString& from)
     struct stat st {};
     if (!lstatOf(source, &st))
         return;
+    // The removal of the old folder takes it from its folder.
+    auto noteFixed = [&] {
+        if (const QString why = whyFixed(from, st, false); !why.isEmpty())
+            m_fixed.insert(from, (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from
+                                     + QStringLiteral("】") + why);
+        else
+            m_fixed.remove(from);
+    };
     if (!S_ISDIR(st.st_mode)) {
         // (What is carried into the new folder stays so.)
         if (m_carried.contains(from))
             return;
+        noteFixed();
         // (What was taken under its own name stays so: a file saved anew meanwhile takes its place.)
         const auto taken = m_known.constFind(from);
         if (taken == m_known.cend() || !taken->ownName)
@@ -739,6 +865,7 @@ void FolderReplacement::leaveOut(const QString& from)
     // (A folder on another disk is never the store's to remove.)
     if (st.st_dev != m_device)
         return;
+    noteFixed();
     m_knownFolders.insert(from);
     for (const QString& name : QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         leaveOut(from + QLatin1Char('/') + name);
@@ -861,6 +988,15 @@ FolderOutcome FolderReplacement::commit(QString* error)
 {
     if (!m_open)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
+    // What is left out and could not be removed from the old folder after the swap stops it now.
+    if (!m_fixed.isEmpty()) {
+        constexpr qsizetype kShown = 20;
+        const QStringList fixed = m_fixed.values();
+        QString text = fixed.mid(0, kShown).join(QStringLiteral("\r\n"));
+        if (fixed.size() > kShown)
+            text += QStringLiteral("\r\n……等共%1个").arg(fixed.size());
+        return failed(error, text), FolderOutcome::Failed;
+    }
     int number = 0;
     QString oldFolder;  // the old folder, once the replacement has its name
     if (entryExists(m_places.target)) {

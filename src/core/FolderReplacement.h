@@ -23,6 +23,7 @@
 #include "core/ReplacementRecord.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -74,11 +75,18 @@ public:
     // changed since (another file under its name, other bytes). MountPoint: it lies on another file
     // system; Unreadable: it, or a folder in it, cannot be read. A folder taken keeps its mode, dates,
     // ACLs and extended attributes, and so does a copy.
+    // What a copy or a folder made anew could not be like (another user's, a group this user is not
+    // in, an ACL or attribute that cannot be set), and a file whose copy cannot be written (no room),
+    // is carried: left where it is and moved into the new folder right after the swap (a folder with
+    // everything below it), keeping its owner, mode and ACLs. Failed, with the reason ("属于其他用户",
+    // "没有访问权限"; an entry below `from` named), when an entry can neither be linked nor moved:
+    // what the removal of the old folder could not take from its folder (a folder this user cannot
+    // write, a file of another user's in another user's folder with the sticky bit), or a folder to be
+    // carried that this user cannot write.
     FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
-    // (A file that cannot be copied where there are no hard links, for want of room, is carried: left
-    // where it is and moved into the new folder right after the swap.)
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
-    // the replacement on purpose: it goes with the old folder, unless it changes before the swap.
+    // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
+    // the removal could not take from its folder makes the commit fail (see take).
     void leaveOut(const QString& from);
     // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
     // to the disk. A copy that fails leaves nothing.
@@ -96,9 +104,10 @@ public:
     // Records what is known of the folder, swaps the replacement in (one exchange of the two names where
     // the file system has it, else the folder renamed aside and the replacement renamed to its name),
     // syncs the folder that holds them, and moves what the old folder holds that is not known (written
-    // since it was listed) into the new one (movedIn()). The rest of the old folder is left for
-    // startFolderRemovals. Done: the replacement is in place. Failed or MountPoint: the folder is as it
-    // was.
+    // since it was listed) into the new one (movedIn()), with what is carried. The rest of the old
+    // folder is left for startFolderRemovals. Done: the replacement is in place. Failed or MountPoint:
+    // the folder is as it was (Failed before anything is written where an entry left out could not be
+    // removed, named with its reason).
     FolderOutcome commit(QString* error = nullptr);
     // What commit moved from the old folder into the new one, by path relative to it there.
     const QStringList& movedIn() const { return m_movedIn; }
@@ -118,14 +127,26 @@ private:
         QString attributesUnread;   // why they could not be read, if so
     };
 
-    // A file of the folder carried into the new folder: moved there (as `to`) right after the swap.
+    // A file or folder of the folder carried into the new folder: moved there (as `to`) right after the
+    // swap.
     struct Carried {
         QString to;
         KnownFile signature;
     };
+    // A folder of the folder as this user may change it.
+    struct FolderAccess {
+        unsigned owner = 0;
+        unsigned mode = 0;
+        QString refusal;  // why entries cannot be removed from it or moved out of it; "" when they can
+    };
 
+    FolderOutcome takeEntry(const QString& from, const QString& to, const QString& top, QString* error);
     void lookLike(const QString& relative, const QString& source, bool keepTimes);
     void carry(const QString& from, const QString& to, const KnownFile& signature);
+    // Why the entry `from` of the folder (as `st`) could neither be removed from its folder by the
+    // removal of the old folder nor moved out of it; a folder carried (`moved`) needs its own write
+    // permission too (for its ".."). "" when it can.
+    QString whyFixed(const QString& from, const struct stat& st, bool moved);
     bool writeKnown(QString* error);
 
     FolderPlaces m_places;
@@ -139,6 +160,8 @@ private:
     QHash<QString, Look> m_looks;  // by folder of the replacement
     QSet<QString> m_written;       // the files written or copied into the replacement anew
     QHash<QString, Carried> m_carried;  // by path in the folder
+    QHash<QString, FolderAccess> m_access;  // by folder of the folder
+    QMap<QString, QString> m_fixed;  // what is left out and could not be removed, with why, by path
     KnownRecord m_record;          // what was recorded before the swap
     QStringList m_movedIn;
 };

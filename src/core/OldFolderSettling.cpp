@@ -174,8 +174,13 @@ bool Settler::place(int oldFd, const QByteArray& name, const QString& to, bool o
     if (stop())
         return false;
     const int target = into.get();
-    const bool moved = inWritableFolder(
-        target, [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; });
+    const auto rename = [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; };
+    // (A folder moved into another folder takes its ".." along: it is written too.)
+    struct stat self {};
+    const Fd moving(::fstatat(oldFd, name.constData(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(self.st_mode)
+                        ? openFolderAt(oldFd, name)
+                        : -1);
+    const bool moved = inWritableFolder(target, [&] { return moving.valid() ? inWritableFolder(moving.get(), rename) : rename(); });
     if (moved && tell && m_s.told)
         *m_s.told << joined(folder, QFile::decodeName(placed));
     return moved;
@@ -236,6 +241,12 @@ bool Settler::folder(const QString& relative, int oldFd)
             ok = false;
             continue;
         }
+        // Carried on purpose (a folder with everything below it): into its place in the new folder, told
+        // only where that is taken.
+        if (const auto carried = m_s.known->carried.constFind(path); carried != m_s.known->carried.cend()) {
+            ok = place(oldFd, name, *carried, false, false) && ok;
+            continue;
+        }
         if (S_ISDIR(st.st_mode)) {
             if (st.st_dev != m_s.device || isMountRoot(oldFd, name)) {
                 ok = false;
@@ -250,11 +261,6 @@ bool Settler::folder(const QString& relative, int oldFd)
             ok = emptied && ok;
             if (emptied && m_s.remove)
                 ok = !stop() && ::unlinkat(oldFd, name.constData(), AT_REMOVEDIR) == 0 && ok;
-            continue;
-        }
-        // Carried on purpose: into its place in the new folder, told only where that is taken.
-        if (const auto carried = m_s.known->carried.constFind(path); carried != m_s.known->carried.cend()) {
-            ok = place(oldFd, name, *carried, false, false) && ok;
             continue;
         }
         const auto found = m_s.known->files.constFind(path);

@@ -1,11 +1,11 @@
 #pragma once
 // Settling the old folder once its replacement is in place: what the replacement knew of it (taken, or
-// left out on purpose) goes; anything else (written into it after it was listed, or carried on purpose)
-// is moved into the folder in place. The user's latest bytes win: a file is moved over what stands under
-// its name only where that is the very copy the replacement took, unchanged since; else it goes under a
-// free name, and is told. A file the user deleted or renamed in the folder while it was replaced stays
-// deleted or renamed. Every step is taken through open folders, never following a link, never leaving
-// the old folder's device.
+// left out on purpose) goes; anything else (written into it after it was listed, or carried on purpose:
+// a file or a folder with everything below it) is moved into the folder in place. The user's latest
+// bytes win: a file is moved over what stands under its name only where that is the very copy the
+// replacement took, unchanged since; else it goes under a free name, and is told. A file the user
+// deleted or renamed in the folder while it was replaced stays deleted or renamed. Every step is taken
+// through open folders, never following a link, never leaving the old folder's device.
 #include "core/ReplacementRecord.h"
 
 #include <QStringList>

@@ -3,6 +3,8 @@
 // then removed, a file shaped like an earlier version's store journal in a folder that is opened, a
 // file system without hard links that is nearly full, a sub-folder that is a mount point, and the
 // user's own files and folders in the storage folder.
+#include "AnotherUser.h"
+#include "AttributeTools.h"
 #include "FileSizeLimit.h"
 #include "MountedDisk.h"
 #include "StoreSequence.h"
@@ -92,6 +94,7 @@ private slots:
     void linkedStorageFolder();
     void usersFolderNamedByAnOpenedManifest_data();
     void usersFolderNamedByAnOpenedManifest();
+    void anotherUsersEntries();
 };
 
 // The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
@@ -573,6 +576,61 @@ void TestStoreReplacement::usersFolderNamedByAnOpenedManifest()
     } else {
         QCOMPARE(StoreSequence::treeOf(mine), (StoreSequence::Tree{{u"d.txt"_s, "file:the user's"}}));
     }
+    QCOMPARE(s.besideFolder(), QStringList());
+}
+
+// A user without root rights stores a storage folder that holds another user's file (in a folder of the
+// user's) and a folder of root's: nothing is saved, the message names root's folder and why, and
+// nothing changes; once that folder is gone the store works, and the other user's file is the same file
+// with its owner and mode. (The store runs as another user: as root every file can be given away.)
+void TestStoreReplacement::anotherUsersEntries()
+{
+    if (::geteuid() != 0)
+        QSKIP("the test changes to another user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    StoreSequence s(dir.path() + u"/run"_s);
+    storeThree(s);
+    QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+    s.link(StoreSequence::Other, 0);
+    QVERIFY(testing::runShell(u"chown -R %1:%1 \"$1\""_s.arg(testing::kUser), {dir.path() + u"/run"_s}));
+    const QString others = s.folder() + u"/共享/b.txt"_s;
+    writeFile(others, "b");
+    writeFile(s.folder() + u"/根的/r.txt"_s, "r");
+    QVERIFY(testing::runShell(u"chown %1:%1 \"$1\" && chmod 664 \"$1\" && chown %2:%2 \"$2\" && chmod 755 \"$2\""_s
+                                  .arg(testing::kOtherUser)
+                                  .arg(testing::kUser),
+                              {others, s.folder() + u"/共享"_s}));
+    QVERIFY(testing::runShell(u"chown -R 0:0 \"$1\" && chmod 755 \"$1\" && chmod 644 \"$1/r.txt\""_s, {s.folder() + u"/根的"_s}));
+    struct stat laid {};
+    QVERIFY(::lstat(QFile::encodeName(others).constData(), &laid) == 0);
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+
+    const std::optional<QByteArray> refused = testing::runAsUser(testing::kUser, testing::kUser, [&] {
+        s.prompter.asked.clear();
+        s.save();
+        return asked(s.prompter).toUtf8();
+    });
+    QVERIFY(refused);
+    const QString text = QString::fromUtf8(*refused);
+    QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"根的：属于其他用户"_s), qPrintable(text));
+    QCOMPARE(StoreSequence::treeOf(s.folder()), before);
+    QCOMPARE(s.besideFolder(), QStringList());
+    struct stat now {};
+    QVERIFY(::lstat(QFile::encodeName(others).constData(), &now) == 0);
+    QVERIFY(now.st_ino == laid.st_ino && now.st_uid == testing::kOtherUser && (now.st_mode & 07777) == 0664);
+
+    QVERIFY(QDir(s.folder() + u"/根的"_s).removeRecursively());
+    const std::optional<QByteArray> stored = testing::runAsUser(testing::kUser, testing::kUser, [&] {
+        s.prompter.asked.clear();
+        s.save();
+        return s.prompter.lastText().toUtf8();
+    });
+    QVERIFY(stored);
+    QVERIFY2(stored->startsWith("保存成功!"), stored->constData());
+    QVERIFY(::lstat(QFile::encodeName(others).constData(), &now) == 0);
+    QVERIFY(now.st_ino == laid.st_ino && now.st_uid == testing::kOtherUser && now.st_gid == testing::kOtherUser
+            && (now.st_mode & 07777) == 0664);
     QCOMPARE(s.besideFolder(), QStringList());
 }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -144,14 +145,14 @@ void TestReplacementAttributes::keptAsTheyWere()
 void TestReplacementAttributes::refusedStopsBeforeTheSwap_data()
 {
     QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason");  // "": not copied but carried (moved into the new folder as it is)
     QTest::newRow("a material folder") << u"材料"_s << u"文件夹【材料】无法保留扩展属性user.x：没有访问权限"_s;
-    // (Another user's file whose copy could not keep its attributes is not copied: it is moved into the
-    // new folder after the swap, as it is.)
+    QTest::newRow("a user's file that cannot be copied with it: carried") << u"说明.txt"_s << QString();
 }
 
 // A user without root rights, and an attribute of another user's folder it cannot set: the replacement
-// stops before the swap with the reason, and the folder stays as it was.
+// stops before the swap with the reason, and the folder stays as it was. Such a file is not copied but
+// carried, the same file with its attributes.
 void TestReplacementAttributes::refusedStopsBeforeTheSwap()
 {
     QFETCH(QString, place);
@@ -168,6 +169,8 @@ void TestReplacementAttributes::refusedStopsBeforeTheSwap()
     QVERIFY(testing::runShell(kUserAttribute + u" && chown nobody \"$1\" && chmod a-w \"$1\""_s, {folder + u'/' + place}));
     const QMap<QString, QByteArray> before = testing::attributesBelow(folder);
     const QStringList names = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    struct stat laid {};
+    QVERIFY(::lstat(QFile::encodeName(folder + u'/' + place).constData(), &laid) == 0);
 
     QString error;
     {
@@ -180,6 +183,20 @@ void TestReplacementAttributes::refusedStopsBeforeTheSwap()
         QVERIFY(user.active());
         const core::FolderOutcome taken = next.take(u"说明.txt"_s, u"说明.txt"_s, &error);
         QVERIFY(taken == core::FolderOutcome::Done || taken == core::FolderOutcome::Failed);
+        if (reason.isEmpty()) {
+            QCOMPARE(taken, core::FolderOutcome::Done);
+            QVERIFY2(next.writeIn(u"VLMRN.xck"_s, "manifest", &error) && next.writeIn(u"材料清单.txt"_s, "list", &error)
+                         && next.sync(&error),
+                     qPrintable(error));
+            QCOMPARE(next.commit(&error), core::FolderOutcome::Done);
+            core::waitForFolderRemovals();
+            struct stat now {};
+            QVERIFY(::lstat(QFile::encodeName(folder + u'/' + place).constData(), &now) == 0);
+            QCOMPARE(now.st_ino, laid.st_ino);
+            QCOMPARE(testing::attributesBelow(folder).value(place), before.value(place));
+            QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+            return;
+        }
         if (taken == core::FolderOutcome::Done)
             QVERIFY(!next.sync(&error));
     }
