@@ -462,8 +462,13 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         // replacement recorded as its own.
         // The folder in place is the replacement the record was written for: by the files written into it
         // anew, or, in this run (the disk not mounted anew), by its number.
-        const bool targetIsReplacement =
-            recorded
+        // (A replacement that wrote nothing anew, beside the folder under its own number: not swapped in.)
+    struct stat nextSelf {};
+    const bool nextByNumber = recorded && known.marks.isEmpty() && hasNext
+                              && ::fstatat(at, next.constData(), &nextSelf, AT_SYMLINK_NOFOLLOW) == 0
+                              && qulonglong(nextSelf.st_dev) == known.device && qulonglong(nextSelf.st_ino) == known.number;
+    const bool targetIsReplacement =
+            recorded && !nextByNumber
             && ((byNumbers && qulonglong(target.st_dev) == known.device && qulonglong(target.st_ino) == known.number)
                 || isRecordedReplacement(targetFd.get(), target, known));
         if (hasNext) {
@@ -776,8 +781,13 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
     m_carried.remove(from);
     m_known.insert(from, signature);
     const auto found = m_taken.constFind(to);
-    if (found != m_taken.cend() && sameFile(*found, signature, true) && entryExists(target))
+    if (found != m_taken.cend() && sameFile(*found, signature, true) && entryExists(target)) {
+        // (Taken before, as it is: known as it was taken, by a hard link or a copy.)
+        KnownFile again = *found;
+        again.ownName = signature.ownName;
+        m_known.insert(from, again);
         return FolderOutcome::Done;
+    }
     if (entryExists(target) && !removeTree(target, error))
         return FolderOutcome::Failed;
     if (stopsHere(error))

@@ -86,7 +86,8 @@ private:
     // The very copy the replacement took of `k`, unchanged since.
     bool isVeryCopy(const struct stat& placed, const KnownFile& k) const
     {
-        if (S_ISDIR(placed.st_mode) || placed.st_size != k.size
+        // (Only what was taken, by a hard link or a copy, has a copy of its own.)
+        if (!(k.linked || k.copied) || S_ISDIR(placed.st_mode) || placed.st_size != k.size
             || qint64(placed.st_mtim.tv_sec) * 1000000000 + placed.st_mtim.tv_nsec != k.modified)
             return false;
         // (A file taken by a hard link keeps its number where the disk is mounted anew: a disk with hard
@@ -314,11 +315,9 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
             return true;
         // (Its number changed with the disk: the replacement holds none of the files left out of it,
         // which the old folder holds as they were.)
-        bool leftOut = false;
         for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
             if (it->ownName || it->linked || it->copied)
                 continue;
-            leftOut = true;
             const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
             const Fd in(openBeneath(folder, slash < 0 ? QString() : it.key().left(slash)));
             struct stat st {};
@@ -326,7 +325,9 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
                 && sameFile(*it, knownFileOf(st, false), false))
                 return false;
         }
-        return leftOut;
+        // (None left out: both hold what was taken, and settling either into the other only removes what
+        // stands in both as it was known.)
+        return true;
     }
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
         const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
