@@ -300,6 +300,14 @@ bool Settler::folder(const QString& relative, int oldFd)
     return ok;
 }
 
+// The entry `path` below the open folder `folder` (no link on the way, the entry itself not followed).
+bool statBeneath(int folder, const QString& path, struct stat* st)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const Fd in(openBeneath(folder, slash < 0 ? QString() : path.left(slash)));
+    return in.valid() && ::fstatat(in.get(), encoded(path.mid(slash + 1)).constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace
 
 bool settleOldFolder(const Settling& settling)
@@ -318,11 +326,8 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
         for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
             if (it->ownName || it->linked || it->copied)
                 continue;
-            const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
-            const Fd in(openBeneath(folder, slash < 0 ? QString() : it.key().left(slash)));
             struct stat st {};
-            if (in.valid() && ::fstatat(in.get(), encoded(it.key().mid(slash + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                && sameFile(*it, knownFileOf(st, false), false))
+            if (statBeneath(folder, it.key(), &st) && sameFile(*it, knownFileOf(st, false), false))
                 return false;
         }
         // (None left out: both hold what was taken, and settling either into the other only removes what
@@ -330,11 +335,8 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
         return true;
     }
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
-        const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
-        const Fd in(openBeneath(folder, slash < 0 ? QString() : it.key().left(slash)));
         struct stat st {};
-        if (!in.valid() || ::fstatat(in.get(), encoded(it.key().mid(slash + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(st.st_mode) || !sameFile(*it, knownFileOf(st, false), false))
+        if (!statBeneath(folder, it.key(), &st) || !S_ISREG(st.st_mode) || !sameFile(*it, knownFileOf(st, false), false))
             return false;
     }
     return true;
