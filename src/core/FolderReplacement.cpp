@@ -235,12 +235,8 @@ bool holdsMountPoint(int fd, dev_t device)
             continue;
         if (st.st_dev != device || isMountRoot(fd, name))
             return true;
-        const int child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0)
-            continue;
-        const bool found = holdsMountPoint(child, device);
-        ::close(child);
-        if (found)
+        const Fd child(openFolderAt(fd, name));
+        if (child.valid() && holdsMountPoint(child.get(), device))
             return true;
     }
     return false;
@@ -249,12 +245,8 @@ bool holdsMountPoint(int fd, dev_t device)
 // The folder at `path`, or a folder below it, is a mount point.
 bool folderHoldsMountPoint(const QString& path, dev_t device)
 {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool mounted = holdsMountPoint(fd, device);
-    ::close(fd);
-    return mounted;
+    const Fd fd(openFolder(path));
+    return fd.valid() && holdsMountPoint(fd.get(), device);
 }
 
 const QRegularExpression& placeName()

@@ -17,6 +17,7 @@
 //   expect-saved (the last store said it saved everything)
 //   expect-kept 2 3 (a file of the folder the user sees holds the document of each entry with that id)
 // F is the fixed first material (申请登记书), O the free one (其他材料); rows count from 1.
+#include "FileSystemBack.h"
 #include "StoreSequence.h"
 
 #include <QDirIterator>
@@ -45,13 +46,7 @@ inline Target targetOf(const QString& word)
 inline QString runScript(const QString& script, int stopAt, bool* fired)
 {
     // The file system the script may have taken away is back when it ends.
-    struct FileSystemBack {
-        ~FileSystemBack()
-        {
-            core::refuseHardLinks(false);
-            core::refuseFolderExchange(false);
-        }
-    } back;
+    testing::FileSystemBack back;
     QTemporaryDir dir;
     StoreSequence s(dir.path());
     bool opened = false;  // the last reopen found a stored manifest to open

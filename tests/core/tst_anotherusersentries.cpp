@@ -7,6 +7,7 @@
 // number (testing::runAsUser); the test itself, as root, lays out the other users' entries.
 #include "AnotherUser.h"
 #include "AttributeTools.h"
+#include "FileSystemBack.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderReplacement.h"
@@ -164,14 +165,7 @@ QByteArray store(const QString& folder, const QString& probe = QString())
     return QByteArray::number(int(outcome)) + '\n' + error.toUtf8() + '\n' + (probed ? "1" : "0");
 }
 
-struct FileSystemBack {
-    ~FileSystemBack()
-    {
-        core::refuseHardLinks(false);
-        core::refuseFolderExchange(false);
-        core::setFileOperationObserver({});
-    }
-};
+using testing::FileSystemBack;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // renames where the file system cannot exchange them), never changing the folder before the swap,
 // never following a link or leaving the file system when the old folder is removed; and what a
 // replacement that did not end leaves beside the folder put right, touching nothing else.
+#include "FileSystemBack.h"
 #include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
@@ -124,14 +125,7 @@ QString fileLine(const QString& folder, const QString& relative)
         .arg(QString::fromLatin1(QFile::encodeName(relative).toPercentEncoding()));
 }
 
-struct FileSystemBack {
-    ~FileSystemBack()
-    {
-        core::refuseHardLinks(false);
-        core::refuseFolderExchange(false);
-        core::interruptFileOperationAt(0);
-    }
-};
+using testing::FileSystemBack;
 
 }  // namespace
 

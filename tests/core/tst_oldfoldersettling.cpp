@@ -3,6 +3,7 @@
 // large; a crafted leftover beside a storage folder never writes outside it nor replaces the user's
 // files in it. When the old folder is settled, the user's latest bytes win and what the user deleted or
 // renamed meanwhile stays so; a file that cannot be copied for want of room is carried in after the swap.
+#include "FileSystemBack.h"
 #include "FolderState.h"
 #include "MountedDisk.h"
 #include "TestFiles.h"
@@ -88,13 +89,19 @@ void renameFile(const QString& from, const QString& to)
     QVERIFY(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0);
 }
 
-struct FileSystemBack {
-    ~FileSystemBack()
+using testing::FileSystemBack;
+
+// A storage folder `folder` in `parent`, for a store with or without hard links and the folder exchange.
+struct StoreSetting {
+    StoreSetting(bool hardLinks, bool exchange)
     {
-        core::refuseHardLinks(false);
-        core::refuseFolderExchange(false);
-        core::setFileOperationObserver({});
+        core::refuseHardLinks(!hardLinks);
+        core::refuseFolderExchange(!exchange);
     }
+    FileSystemBack back;
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
 };
 
 // A replacement of `folder` that takes `taken` and writes what every store writes.
@@ -280,12 +287,9 @@ void TestOldFolderSettling::theUsersLatestSaveStays()
 {
     QFETCH(bool, hardLinks);
     QFETCH(bool, exchange);
-    FileSystemBack back;
-    core::refuseHardLinks(!hardLinks);
-    core::refuseFolderExchange(!exchange);
-    QTemporaryDir dir;
-    const QString parent = dir.path() + u"/p"_s;
-    const QString folder = parent + u"/s"_s;
+    const StoreSetting setting(hardLinks, exchange);
+    const QString& parent = setting.parent;
+    const QString& folder = setting.folder;
     lay(folder, {u"用户说明.txt"_s});
     replaceChangedMeanwhile(folder, {u"用户说明.txt"_s},
                             [&] { writeInPlace(folder + u"/用户说明.txt"_s, "edited in place during the store"); });
@@ -301,11 +305,8 @@ void TestOldFolderSettling::theUsersLatestSaveStays()
 // within the second of its copy (its time as before) is told by its bytes: the rewrite is kept.
 void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
 {
-    FileSystemBack back;
-    core::refuseHardLinks(true);
-    QTemporaryDir dir;
-    const QString parent = dir.path() + u"/p"_s;
-    const QString folder = parent + u"/s"_s;
+    const StoreSetting setting(false, true);
+    const QString& folder = setting.folder;
     lay(folder, {u"a.txt"_s});
     const QString file = folder + u"/a.txt"_s;
     const struct stat before = statOf(file);
@@ -333,12 +334,9 @@ void TestOldFolderSettling::deletedAndRenamedMeanwhileStaySo()
 {
     QFETCH(bool, hardLinks);
     QFETCH(bool, exchange);
-    FileSystemBack back;
-    core::refuseHardLinks(!hardLinks);
-    core::refuseFolderExchange(!exchange);
-    QTemporaryDir dir;
-    const QString parent = dir.path() + u"/p"_s;
-    const QString folder = parent + u"/s"_s;
+    const StoreSetting setting(hardLinks, exchange);
+    const QString& parent = setting.parent;
+    const QString& folder = setting.folder;
     lay(folder, {u"我的资料/私人.txt"_s, u"我的资料/备注.txt"_s, u"我的资料/留.txt"_s, u"旧目录/x.txt"_s});
     replaceChangedMeanwhile(folder, {u"我的资料"_s, u"旧目录"_s}, [&] {
         QVERIFY(QFile::remove(folder + u"/我的资料/私人.txt"_s));
