@@ -22,7 +22,7 @@ void setFileOperationObserver(std::function<void()> observer);
 // While `on`, a hard link fails as on a file system that has none (exFAT, FAT).
 void refuseHardLinks(bool on);
 // While `on`, exchanging two folders in one rename fails as on a file system that cannot (exFAT, a
-// network file system).
+// network file system), and so does a rename that must not replace (a network file system).
 void refuseFolderExchange(bool on);
 
 // The next folder sync (of the folder that holds a renamed file) fails with `reason`.

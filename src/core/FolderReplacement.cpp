@@ -340,7 +340,19 @@ void setAside(int parentFd, const QString& parent, const QByteArray& name, const
         const QString visible = base + QStringLiteral(".未整理") + QString::number(n);
         if (stopsHere(nullptr))
             return;
-        if (::renameat2(parentFd, name.constData(), parentFd, encoded(visible).constData(), RENAME_NOREPLACE) == 0) {
+        const QByteArray to = encoded(visible);
+        int renamed = hooks::folderExchangeRefused() ? (errno = EINVAL, -1)
+                                                     : ::renameat2(parentFd, name.constData(), parentFd, to.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            // (A file system that takes no rename flags (a network or FUSE one): the name is looked at
+            // first.)
+            struct stat st {};
+            if (::fstatat(parentFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                errno = EEXIST;
+            else if (errno == ENOENT)
+                renamed = ::renameat(parentFd, name.constData(), parentFd, to.constData());
+        }
+        if (renamed == 0) {
             syncFolderToDisk(parent, nullptr);
             tellSetAside(parent + QLatin1Char('/') + visible);
             return;

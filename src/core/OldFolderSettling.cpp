@@ -280,10 +280,11 @@ bool Settler::folder(const QString& relative, int oldFd)
         }
         if (isKnown && sameFile(*found, knownFileOf(st, false), m_s.byNumbers)) {
             // A file copied where times are coarse may have been written again within the same second,
-            // keeping its size: its bytes tell.
+            // keeping its size: its bytes tell. Which of the two was written last cannot be told: the one
+            // in place stays, the old folder's comes in under a free name.
             if (found->copied && found->ownName && hasPlaced && S_ISREG(st.st_mode) && S_ISREG(placed.st_mode)
                 && isVeryCopy(placed, *found) && !sameBytesAt(oldFd, name, into.get(), name)) {
-                ok = place(oldFd, name, path, true, true) && ok;
+                ok = place(oldFd, name, path, false, true) && ok;
                 continue;
             }
             ok = goes(oldFd, name) && ok;
@@ -321,18 +322,20 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
     if (known.marks.isEmpty()) {
         if (qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number)
             return true;
-        // (Its number changed with the disk: the replacement holds none of the files left out of it,
-        // which the old folder holds as they were.)
+        // (Its number changed with the disk. It is the replacement where it holds none of the files left
+        // out of it, which the old folder holds as they were, and it holds a file taken under its own
+        // name as it was taken (a size and a time to the nanosecond, which a record made elsewhere cannot
+        // know of the user's files), or nothing at all.)
+        bool confirmed = false;
         for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
-            if (it->ownName || it->linked || it->copied)
-                continue;
             struct stat st {};
-            if (statBeneath(folder, it.key(), &st) && sameFile(*it, knownFileOf(st, false), false))
+            const bool asKnown = statBeneath(folder, it.key(), &st) && sameFile(*it, knownFileOf(st, false), false);
+            if (asKnown && !(it->ownName || it->linked || it->copied))
                 return false;
+            confirmed = confirmed || (asKnown && it->ownName);
         }
-        // (None left out: both hold what was taken, and settling either into the other only removes what
-        // stands in both as it was known.)
-        return true;
+        QList<QByteArray> names;
+        return confirmed || (namesIn(folder, &names) && names.isEmpty());
     }
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
         struct stat st {};

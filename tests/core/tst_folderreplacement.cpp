@@ -143,6 +143,7 @@ private slots:
     void stoppedAnywhereLeavesOldOrNew();
     void putRight_data();
     void putRight();
+    void setAsideWhereRenamesTakeNoFlags();
     void folderRemovedWhole();
     void wholeRemovalOfUnreadableFolders();
     void putRightBesideALinkedFolder_data();
@@ -507,6 +508,28 @@ void TestFolderReplacement::putRight()
     QCOMPARE(readFile(parent + u"/.velmora-notes.txt"_s), QByteArray(".velmora-notes.txt"));
     QCOMPARE(readFile(parent + u"/其他项目/a.pdf"_s), QByteArray("其他项目/a.pdf"));
     QVERIFY(QFileInfo::exists(dir.path() + u"/申报附件"_s));
+}
+
+// A file system that takes no rename flags (a network or FUSE one): a leftover is still set aside under
+// a name nothing has yet, and the folder can be stored again.
+void TestFolderReplacement::setAsideWhereRenamesTakeNoFlags()
+{
+    FileSystemBack back;
+    core::refuseFolderExchange(true);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const core::FolderPlaces places = core::folderPlacesFor(parent + u"/新立(某项目)"_s);
+    lay(places.target, {u"s"_s});
+    lay(parent + u"/新立(某项目).未整理1"_s, {u"earlier"_s});
+    lay(places.old, {u"a"_s});
+    writeFile(places.record, places.name.toUtf8());
+    core::putRightReplacements(parent);
+    QCOMPARE(entries(parent), (QStringList{u"新立(某项目)"_s, u"新立(某项目).未整理1"_s, u"新立(某项目).未整理2"_s}));
+    QCOMPARE(entries(parent + u"/新立(某项目).未整理1"_s), QStringList{u"earlier"_s});
+    QCOMPARE(entries(parent + u"/新立(某项目).未整理2"_s), QStringList{u"a"_s});
+    QCOMPARE(core::takeSetAsideNotes(), QStringList{parent + u"/新立(某项目).未整理2"_s});
+    core::FolderReplacement next(places.target);
+    QCOMPARE(next.open(), core::FolderOutcome::Done);
 }
 
 void TestFolderReplacement::folderRemovedWhole()

@@ -143,6 +143,7 @@ private slots:
     void craftedLeftoversChangeNothingOfTheUsers();
     void theUsersLatestSaveStays_data();
     void theUsersLatestSaveStays();
+    void sameSizeRewriteWhereTimesAreCoarse_data();
     void sameSizeRewriteWhereTimesAreCoarse();
     void deletedAndRenamedMeanwhileStaySo_data();
     void deletedAndRenamedMeanwhileStaySo();
@@ -203,10 +204,14 @@ void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers_data()
     QTest::addColumn<QStringList>("known");  // "%M" stands for the marks of s's own two files
     QTest::addColumn<bool>("keptAside");      // the leftover is set aside whole, not removed
     const QString claimB = u"file 0 0 0 0 1 b.txt"_s;  // b.txt claimed as taken by the store under its name
+    // (A record without marks is confirmed by nothing on another disk: its leftover is set aside.)
     QTest::newRow("an old folder claims the user's file as the store's own")
-        << u"O"_s << QStringList{u"我的资料.txt"_s} << QStringList{u"file 0 0 0 0 1 我的资料.txt"_s} << false;
+        << u"O"_s << QStringList{u"我的资料.txt"_s} << QStringList{u"file 0 0 0 0 1 我的资料.txt"_s} << true;
     QTest::newRow("an old folder claims a file outside through a link")
-        << u"O"_s << QStringList{u"外/合同.txt"_s} << QStringList{u"folder 外"_s, u"file 0 0 0 0 1 外/合同.txt"_s} << false;
+        << u"O"_s << QStringList{u"外/合同.txt"_s} << QStringList{u"folder 外"_s, u"file 0 0 0 0 1 外/合同.txt"_s} << true;
+    QTest::newRow("an old folder carries its files into folders it makes")
+        << u"O"_s << QStringList{u"我的资料/evil.txt"_s, u"deep/x.desktop"_s}
+        << QStringList{u"folder 我的资料"_s, u"carry deep 我的资料/深/更深"_s} << true;
     QTest::newRow("a new folder whose mark names a file outside")
         << u"N"_s << QStringList{u"b.txt"_s} << QStringList{u"%M"_s, claimB, u"mark-outside ../../outside/合同.txt"_s}
         << true;
@@ -268,6 +273,8 @@ void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers()
     for (const QString& name : entries(parent))
         QVERIFY2(!name.startsWith(u".velmora-"_s), qPrintable(name));
     if (keptAside)
+        QCOMPARE(now, folderBefore);
+    if (keptAside)
         for (const QString& file : files)
             QCOMPARE(readFile(parent + u"/s.未整理1/"_s + file), QByteArray("crafted"));
 }
@@ -301,24 +308,41 @@ void TestOldFolderSettling::theUsersLatestSaveStays()
     QCOMPARE(entries(parent), QStringList{u"s"_s});
 }
 
+void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse_data()
+{
+    QTest::addColumn<bool>("afterTheSwap");  // rewritten in the new folder while the message is open
+    QTest::newRow("rewritten in the old folder before the swap") << false;
+    QTest::newRow("rewritten in the new folder after the swap") << true;
+}
+
 // Where there are no hard links and times are kept to the second, a file rewritten with the same size
-// within the second of its copy (its time as before) is told by its bytes: the rewrite is kept.
+// within the second of its copy (its time as before) is told by its bytes: which of the two is the
+// newer cannot be told, so the one in place stays and the old folder's comes in under a free name.
 void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
 {
+    QFETCH(bool, afterTheSwap);
     const StoreSetting setting(false, true);
     const QString& folder = setting.folder;
     lay(folder, {u"a.txt"_s});
     const QString file = folder + u"/a.txt"_s;
     const struct stat before = statOf(file);
-    replaceChangedMeanwhile(folder, {u"a.txt"_s}, [&] {
+    const auto rewrite = [&] {
         writeInPlace(file, "A.TXT");
         // (As a disk that keeps times to the second shows it: the same time.)
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
-    });
+    };
+    replaceChangedMeanwhile(folder, {u"a.txt"_s}, afterTheSwap ? std::function<void()>([] {}) : rewrite);
+    if (afterTheSwap) {
+        rewrite();
+        core::startFolderRemovals();
+    }
     core::waitForFolderRemovals();
-    QCOMPARE(readFile(file), QByteArray("A.TXT"));
-    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a(2).txt"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(QSet<QByteArray>({readFile(file), readFile(folder + u"/a(2).txt"_s)}), (QSet<QByteArray>{"a.txt", "A.TXT"}));
+    if (afterTheSwap)
+        QCOMPARE(readFile(file), QByteArray("A.TXT"));
+    core::takeSetAsideNotes();
 }
 
 void TestOldFolderSettling::deletedAndRenamedMeanwhileStaySo_data()
