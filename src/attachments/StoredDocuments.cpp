@@ -562,8 +562,8 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         return Outcome::Occupied;
     }
     // A sub-folder the store's files leave empty goes.
-    if (storesFiles)
-        next.removeEmptyFolder(material);
+    if (storesFiles && !next.removeEmptyFolder(material, error))
+        return Outcome::Failed;
     return Outcome::Done;
 }
 
@@ -644,8 +644,8 @@ StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, S
     // A sub-folder made for a copy that then failed, and that got nothing else, is no sub-folder of
     // the store (an empty folder of the user's under its name stays).
     for (const Material& m : m_materials)
-        if (m.ownSub && !QFileInfo::exists(m.sub))
-            next.removeEmptyFolder(m.name);
+        if (m.ownSub && !QFileInfo::exists(m.sub) && !next.removeEmptyFolder(m.name, error))
+            return Outcome::Failed;
     for (Material& m : m_materials) {
         int count = 0;
         for (Entry& e : m.entries) {

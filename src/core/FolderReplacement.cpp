@@ -649,12 +649,15 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
     m_looks.insert(relative, look);
 }
 
-void FolderReplacement::removeEmptyFolder(const QString& relative)
+bool FolderReplacement::removeEmptyFolder(const QString& relative, QString* error)
 {
     const QString path = m_places.next + QLatin1Char('/') + relative;
-    if (isRealFolder(path) && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-        && !stopsHere(nullptr))
-        ::rmdir(encoded(path).constData());
+    if (!isRealFolder(path) || !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return true;
+    if (stopsHere(error))
+        return false;
+    ::rmdir(encoded(path).constData());
+    return true;
 }
 
 bool FolderReplacement::holds(const QString& relative) const

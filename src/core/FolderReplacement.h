@@ -93,8 +93,9 @@ public:
     bool copyIn(const QString& source, const QString& to, QString* error = nullptr);
     // Writes a new file of the replacement, synced to the disk.
     bool writeIn(const QString& to, const QByteArray& bytes, QString* error = nullptr);
-    // Removes the folder `relative` of the replacement when it holds nothing.
-    void removeEmptyFolder(const QString& relative);
+    // Removes the folder `relative` of the replacement when it holds nothing (one that cannot go stays);
+    // false only where the program is to stop there (the test hooks).
+    bool removeEmptyFolder(const QString& relative, QString* error = nullptr);
     // The replacement holds an entry `relative` (not followed), or will hold it once carried in.
     bool holds(const QString& relative) const;
     // Gives each folder of the replacement the mode, then the ACLs and extended attributes, of the folder
