@@ -159,7 +159,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                            core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
-    // (A folder that is a link is left alone, as is the folder it leads to.)
+    // (A folder that is a link is left alone, as is the folder it leads to.) Where there is no folder, a
+    // store of it cut short may have left its old folder beside it: that is put right all the same.
+    if (nothingLinked && !folder.isEmpty() && !QFileInfo(folder).isSymLink() && !QFileInfo(folder).isDir()
+        && QFileInfo(QFileInfo(folder).absolutePath()).isDir())
+        core::putRightReplacements(QFileInfo(folder).absolutePath());
     if (nothingLinked && (folder.isEmpty() || QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir()))
         return tellNothingLinked();
     // The folder's name holds the project name; the file system limits its length.
