@@ -8,6 +8,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StorageFolder.h"
+#include "core/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionOpener.h"
 #include "shell/SubmissionService.h"
@@ -52,6 +53,10 @@ struct AttachmentFixture {
     AppState state;
     ScriptedPrompter prompter;
     attachments::Manifest manifest{state, prompter};
+
+    // The removal of an old folder that a store leaves running ends before the test's folders go (as
+    // the program waits for it before it ends).
+    ~AttachmentFixture() { core::waitForFolderRemovals(); }
 
     explicit AttachmentFixture(int kind = KindNew)
     {
