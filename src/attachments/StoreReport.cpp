@@ -1,5 +1,7 @@
 #include "attachments/StoreReport.h"
 
+#include "core/ShortList.h"
+
 namespace attachments {
 
 QString NamedReason(const QString& name, const QString& reason)
@@ -45,14 +47,8 @@ QString WrittenMeanwhileNote(const StoreReport& report)
 {
     if (report.writtenMeanwhile.isEmpty())
         return QString();
-    // However many there were, the message names a few of them and counts the rest.
-    constexpr qsizetype kNamed = 20;
-    const QStringList& written = report.writtenMeanwhile;
-    QString text = QStringLiteral("\r\n保存期间写入存储目录的以下文件已保留在其中：\r\n")
-                   + written.mid(0, kNamed).join(QStringLiteral("\r\n"));
-    if (written.size() > kNamed)
-        text += QStringLiteral("\r\n……等共") + QString::number(written.size()) + QStringLiteral("个文件");
-    return text;
+    return QStringLiteral("\r\n保存期间写入存储目录的以下文件已保留在其中：\r\n")
+           + core::shortList(report.writtenMeanwhile, QStringLiteral("文件"));
 }
 
 }  // namespace attachments

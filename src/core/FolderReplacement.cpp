@@ -6,6 +6,7 @@
 #include "core/FolderSteps.h"
 #include "core/OldFolderSettling.h"
 #include "core/ReplacementRecord.h"
+#include "core/ShortList.h"
 #include "core/SystemReason.h"
 #include "core/TreeRemoval.h"
 
@@ -1006,14 +1007,8 @@ FolderOutcome FolderReplacement::commit(QString* error)
     if (!m_open)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
     // What is left out and could not be removed from the old folder after the swap stops it now.
-    if (!m_fixed.isEmpty()) {
-        constexpr qsizetype kShown = 20;
-        const QStringList fixed = m_fixed.values();
-        QString text = fixed.mid(0, kShown).join(QStringLiteral("\r\n"));
-        if (fixed.size() > kShown)
-            text += QStringLiteral("\r\n……等共%1个").arg(fixed.size());
-        return failed(error, text), FolderOutcome::Failed;
-    }
+    if (!m_fixed.isEmpty())
+        return failed(error, shortList(m_fixed.values())), FolderOutcome::Failed;
     int number = 0;
     QString oldFolder;  // the old folder, once the replacement has its name
     if (entryExists(m_places.target)) {
@@ -1188,12 +1183,7 @@ QString takeSetAsideMessage()
     const QStringList notes = takeSetAsideNotes();
     if (notes.isEmpty())
         return QString();
-    constexpr qsizetype kShown = 20;
-    QString text = QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n")
-                   + notes.mid(0, kShown).join(QStringLiteral("\r\n"));
-    if (notes.size() > kShown)
-        text += QStringLiteral("\r\n……等共%1个").arg(notes.size());
-    return text;
+    return QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(notes);
 }
 
 void startFolderRemovals()
