@@ -123,6 +123,12 @@ bool ownedLike(int fd, const struct stat& like)
 // Why an entry can be neither linked nor moved.
 QString otherUsersReason() { return QStringLiteral("属于其他用户"); }
 
+// The entry `from` of the folder (as `st`) named with why it cannot be taken: "文件【a/b】属于其他用户".
+QString namedEntry(const QString& from, const struct stat& st, const QString& why)
+{
+    return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from + QStringLiteral("】") + why;
+}
+
 // Why this user may not change what belongs to `owner`.
 QString refusalFor(uid_t owner) { return owner != ::geteuid() ? otherUsersReason() : reasonOf(EACCES); }
 
@@ -464,28 +470,26 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         const QString targetPath = parent + QLatin1Char('/') + name;
         // A replacement beside the folder is one that was not swapped in, but right after an exchange of
         // the two names, before the old folder was renamed aside: the folder is then the one the
-        // replacement recorded as its own.
-        // The folder in place is the replacement the record was written for: by the files written into it
-        // anew, or, in this run (the disk not mounted anew), by its number.
-        // (A replacement that wrote nothing anew, beside the folder under its own number: not swapped in.)
-    struct stat nextSelf {};
-    const bool nextByNumber = recorded && known.marks.isEmpty() && hasNext
-                              && ::fstatat(at, next.constData(), &nextSelf, AT_SYMLINK_NOFOLLOW) == 0
-                              && qulonglong(nextSelf.st_dev) == known.device && qulonglong(nextSelf.st_ino) == known.number;
-    const bool targetIsReplacement =
-            recorded && !nextByNumber
-            && ((byNumbers && qulonglong(target.st_dev) == known.device && qulonglong(target.st_ino) == known.number)
-                || isRecordedReplacement(targetFd.get(), target, known));
+        // replacement recorded as its own, known by the files written into it anew, or, in this run (the
+        // disk not mounted anew), by its number. (A replacement that wrote nothing anew, beside the
+        // folder under its own number, was not swapped in.)
+        struct stat nextSelf {};
+        const bool nextSeen = hasNext && ::fstatat(at, next.constData(), &nextSelf, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool nextByNumber = recorded && known.marks.isEmpty() && nextSeen
+                                  && qulonglong(nextSelf.st_dev) == known.device
+                                  && qulonglong(nextSelf.st_ino) == known.number;
+        const bool targetIsReplacement =
+                recorded && !nextByNumber
+                && ((byNumbers && qulonglong(target.st_dev) == known.device && qulonglong(target.st_ino) == known.number)
+                    || isRecordedReplacement(targetFd.get(), target, known));
         if (hasNext) {
-            struct stat nextStat {};
             const Fd nextFd(openFolderAt(at, next));
             if (targetIsReplacement)
                 settleAside(at, parent, next, targetFd.get(), known, byNumbers, visible, targetPath);
             // A replacement that was never swapped in: cut short before its record, or the one its record
             // names (by the files written into it).
             else if (!knownThere
-                     || (recorded && nextFd.valid() && ::fstat(nextFd.get(), &nextStat) == 0
-                         && isRecordedReplacement(nextFd.get(), nextStat, known)))
+                     || (recorded && nextSeen && nextFd.valid() && isRecordedReplacement(nextFd.get(), nextSelf, known)))
                 removeTreeAt(at, next);
             else
                 setAside(at, parent, next, visible);
@@ -724,11 +728,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
     // What can neither be linked nor moved: named where it lies below the entry asked for.
     auto fixed = [&](const QString& why) {
-        if (from == top)
-            failed(error, why);
-        else
-            failed(error, (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from
-                              + QStringLiteral("】") + why);
+        failed(error, from == top ? why : namedEntry(from, st, why));
         return FolderOutcome::Failed;
     };
     if (S_ISDIR(st.st_mode)) {
@@ -864,8 +864,7 @@ void FolderReplacement::leaveOut(const QString& from)
     // The removal of the old folder takes it from its folder.
     auto noteFixed = [&] {
         if (const QString why = whyFixed(from, st, false); !why.isEmpty())
-            m_fixed.insert(from, (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from
-                                     + QStringLiteral("】") + why);
+            m_fixed.insert(from, namedEntry(from, st, why));
         else
             m_fixed.remove(from);
     };

@@ -30,7 +30,8 @@ bool settleOldFolder(const Settling& settling);
 
 // The open folder `folder` is the replacement the record was written for: by the files written into it
 // anew where the record names any, else by its own number (`self`), or, where that changed with the
-// disk, by holding none of the files left out of it as they were.
+// disk, by holding none of the files left out of it as they were and either a file it took under its
+// own name as it was taken or nothing at all.
 bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known);
 
 }  // namespace core
