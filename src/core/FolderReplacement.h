@@ -139,7 +139,12 @@ private:
         unsigned owner = 0;
         unsigned mode = 0;
         QString refusal;  // why entries cannot be removed from it or moved out of it; "" when they can
+        bool whole = false;       // its refusal holds for all it holds alike (a read-only disk, a flag)
+        bool mountPoint = false;  // it is a mount point (its refusal says so)
     };
+    // What keeps an entry from being taken: the entry itself, or its folder (named once for all it
+    // holds), a mount point or not.
+    enum class FixedBy { Entry, Folder, MountPoint };
 
     FolderOutcome takeEntry(const QString& from, const QString& to, const QString& top, QString* error);
     void lookLike(const QString& relative, const QString& source, bool keepTimes);
@@ -147,7 +152,10 @@ private:
     // Why the entry `from` of the folder (as `st`) could neither be removed from its folder by the
     // removal of the old folder nor moved out of it; a folder carried (`moved`) needs its own write
     // permission too (for its ".."). "" when it can.
-    QString whyFixed(const QString& from, const struct stat& st, bool moved);
+    QString whyFixed(const QString& from, const struct stat& st, bool moved, FixedBy* by = nullptr);
+    // The entry `from` named with `why` (`bare`: only `why`, where the caller names the entry), or its
+    // folder where that is the cause.
+    static QString fixedNamed(const QString& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
     bool writeKnown(QString* error);
 
     FolderPlaces m_places;
