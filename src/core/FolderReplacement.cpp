@@ -840,9 +840,11 @@ QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, 
         if (!lstatOf(path, &held))
             a.refusal = reasonOf(errno);
         else if (const QString flags = flagsRefusal(path); !flags.isEmpty())
-            a.refusal = flags, a.whole = true;
+            a.refusal = flags;
         else if (!mayAccess(path, held, W_OK | X_OK, &number))
-            a.refusal = refusalFor(held.st_uid, number), a.whole = number == EROFS;
+            a.refusal = refusalFor(held.st_uid, number);
+        // (Alike for all it holds: a flag of its own, a read-only disk.)
+        a.whole = !a.refusal.isEmpty() && (number == 0 || number == EROFS);
         // (A folder mounted on its own, read-only: the mount is why, not each file in it.)
         if (!a.refusal.isEmpty() && !folder.isEmpty() && isMountRootPath(path)) {
             a.refusal = mountPointWhy(path);
@@ -856,7 +858,8 @@ QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, 
     FixedBy& cause = by ? *by : own;
     cause = FixedBy::Entry;
     if (!access->refusal.isEmpty()) {
-        cause = access->mountPoint ? FixedBy::MountPoint : access->whole ? FixedBy::Folder : FixedBy::Entry;
+        if (access->whole)
+            cause = access->mountPoint ? FixedBy::MountPoint : FixedBy::Folder;
         return access->refusal;
     }
     // In a folder with the sticky bit only the owner of the entry or of the folder may.

@@ -65,7 +65,9 @@ public:
 
     // Records the folder's name and makes the empty replacement. The folder that holds it must exist;
     // what an earlier replacement left beside the folder must have been put right
-    // (putRightReplacements): while it is there, Failed. Reasons never name the folder.
+    // (putRightReplacements): while it is there, Failed (another user's entry there named, with its
+    // owner). MountPoint where the folder is mounted on its own (the reason says where that mount is
+    // read-only). Reasons never name the folder.
     FolderOutcome open(QString* error = nullptr);
     // Makes the folder `relative` in the replacement, with the levels above it.
     bool makeFolder(const QString& relative, QString* error = nullptr);
@@ -78,11 +80,13 @@ public:
     // What a copy or a folder made anew could not be like (another user's, a group this user is not
     // in, an ACL or attribute that cannot be set), and a file whose copy cannot be written (no room),
     // is carried: left where it is and moved into the new folder right after the swap (a folder with
-    // everything below it), keeping its owner, mode and ACLs. Failed, with the reason ("属于其他用户",
-    // "没有访问权限"; an entry below `from` named), when an entry can neither be linked nor moved:
-    // what the removal of the old folder could not take from its folder (a folder this user cannot
-    // write, a file of another user's in another user's folder with the sticky bit), or a folder to be
-    // carried that this user cannot write.
+    // everything below it), keeping its owner, mode and ACLs. Failed, with the system's reason
+    // ("属于其他用户", "只读文件系统", ...; an entry below `from` named, or its folder where the reason
+    // holds for all it holds), when an entry can neither be linked nor moved: what the removal of the
+    // old folder could not take from its folder (a folder this user cannot write, a file of another
+    // user's in another user's folder with the sticky bit, an immutable or append-only entry or
+    // folder), or a folder to be carried that this user cannot write; MountPoint where that folder is a
+    // read-only mount of its own.
     FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
@@ -193,8 +197,11 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // settled as the commit would have (OldFolderSettling.h). Whatever cannot be so settled (a record that
 // does not check out, a folder in place that is a link, an entry that cannot be moved) is never removed:
 // it is set aside whole under a visible name (takeSetAsideNotes). A link under these names goes (the
-// link itself, never what it names). Nothing else is read or removed. Waits for the removals running
-// first.
+// link itself, never what it names). Only the running user's own is believed: anything else under
+// these names (another user's, a record others may write) is set aside where it can be, and nothing
+// beside that folder is settled while it stays. A link in `parent` is followed only to a storage folder:
+// one that holds a stored manifest (a plain file) or nothing, or, where it is missing, whose replacement
+// or old folder holds one. Nothing else is read or removed. Waits for the removals running first.
 void putRightReplacements(const QString& parent);
 
 // What a putting right or a removal could not settle and set aside under a visible name beside the
