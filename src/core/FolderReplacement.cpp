@@ -6,6 +6,7 @@
 #include "core/FolderSteps.h"
 #include "core/OldFolderSettling.h"
 #include "core/ReplacementRecord.h"
+#include "core/SetAsideLeftovers.h"
 #include "core/ShortList.h"
 #include "core/SystemReason.h"
 #include "core/TreeRemoval.h"
@@ -1179,10 +1180,7 @@ QStringList takeSetAsideNotes()
 
 QString takeSetAsideMessage()
 {
-    const QStringList notes = takeSetAsideNotes();
-    if (notes.isEmpty())
-        return QString();
-    return QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(notes);
+    return setAsideMessage(takeSetAsideNotes());
 }
 
 void startFolderRemovals()
@@ -1198,6 +1196,14 @@ void startFolderRemovals()
     std::thread([jobs] {
         for (const PendingRemoval& job : jobs)
             putRight(job.parent, job.hash, true);
+        // What it set aside is told now, while the program runs (before the program may end).
+        bool told = false;
+        {
+            const std::lock_guard<std::mutex> lock(setAsideMutex);
+            told = !setAsideNotes.isEmpty();
+        }
+        if (told)
+            removalSetAside();
         const std::lock_guard<std::mutex> lock(removalMutex);
         --runningRemovals;
         removalEnded.notify_all();

@@ -193,7 +193,8 @@ void putRightReplacements(const QString& parent);
 // folder ("<name>.未整理1"), and what it moved into the folder under a free name, by full path, since the
 // last call: to be told to the user.
 QStringList takeSetAsideNotes();
-// The message that tells them ("" when there are none): the first 20 paths, then how many in all.
+// The message that tells them ("" when there are none): the first 20 paths, then how many in all. What
+// a removal begun by startFolderRemovals sets aside is also told when it ends (SetAsideLeftovers.h).
 QString takeSetAsideMessage();
 
 }  // namespace core
