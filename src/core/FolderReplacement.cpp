@@ -1062,6 +1062,24 @@ FolderOutcome FolderReplacement::commit(QString* error)
         settling.device = st.st_dev;
         settling.told = &m_movedIn;
         settleOldFolder(settling);
+        // A folder of the user's keeps its dates, which what was carried into it has just changed
+        // (unless something written meanwhile came into it too).
+        QSet<QString> carriedInto;
+        const auto parentOf = [](const QString& path) { return path.left(qMax(path.lastIndexOf(QLatin1Char('/')), 0)); };
+        for (const Carried& carried : std::as_const(m_carried))
+            carriedInto.insert(parentOf(carried.to));
+        for (const QString& moved : std::as_const(m_movedIn))
+            carriedInto.remove(parentOf(moved));
+        for (const QString& folder : std::as_const(carriedInto)) {
+            const auto look = m_looks.constFind(folder);
+            if (look == m_looks.cend() || !look->keepTimes)
+                continue;
+            const Fd fd(openBeneath(into.get(), folder));
+            const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
+                                              {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};
+            if (fd.valid())
+                ::futimens(fd.get(), times);
+        }
     }
     queueRemoval(m_places.parent, hashOf(m_places.name));
     return FolderOutcome::Done;
