@@ -312,15 +312,15 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return notTaken(built);
     // A text file that cannot be written leaves the earlier one.
     if (!report.textWritten && !nothingLinked) {
-        const core::FolderOutcome kept = next.take(textName, textName, &reason);
+        const core::FolderOutcome kept = next.take(core::EntryPath::fromText(textName), core::EntryPath::fromText(textName), &reason);
         if (kept == core::FolderOutcome::Unreadable)
             return nothingSaved({}, {NamedReason(textName, reason)});
         if (kept != core::FolderOutcome::Done)
             return nothingSaved({NamedReason(textName, reason)});
     }
-    if (!nothingLinked && !next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
+    if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(MaterialListName), MaterialListBytes(stored), &reason))
         return nothingSaved({NamedReason(MaterialListName, reason)}), StoreResult::Unwritten;
-    if (!nothingLinked && !next.writeIn(StoredManifestName, stored.toBytes(), &reason))
+    if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(StoredManifestName), stored.toBytes(), &reason))
         return nothingSaved({NamedReason(StoredManifestName, reason)}), StoreResult::Unwritten;
     // What the user put into the folder meanwhile is taken too.
     const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
@@ -339,7 +339,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     const core::FolderOutcome swapped = next.commit(&reason);
     if (swapped != core::FolderOutcome::Done)
         return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({NamedReason(folder, reason)});
-    report.writtenMeanwhile = next.movedIn();
+    for (const core::EntryPath& path : next.movedIn())
+        report.writtenMeanwhile << path.text();
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;

@@ -7,6 +7,7 @@
 #include "attachments/StoreReport.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
+#include "core/EntryPath.h"
 #include "core/FolderReplacement.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
@@ -17,7 +18,17 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace attachments {
 
@@ -31,6 +42,30 @@ QString canonical(const QString& path)
 QString folded(const QString& name)
 {
     return name.toCaseFolded();
+}
+
+// A name on the disk as the user reads it, case-folded: names that differ only in letter case collide.
+QString folded(const QByteArray& name)
+{
+    return core::nameText(name).toCaseFolded();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The entry `name` (its bytes, as the disk gives them) of the folder `folder`.
+QByteArray pathIn(const QString& folder, const QByteArray& name)
+{
+    return bytesOf(folder) + '/' + name;
+}
+
+// The path of `path` with every link resolved; "" when it is not there.
+QByteArray realPathOf(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
 }
 
 // Two paths name one folder: the same folder on disk, or, while it is not there yet, the same path.
@@ -74,55 +109,105 @@ bool isStorableName(const QString& name)
 }
 
 // A regular file, not a link.
-bool isPlainFile(const QString& path)
+bool isPlainFile(const QByteArray& path)
 {
-    const QFileInfo info(path);
-    return !info.isSymLink() && info.isFile();
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A folder, not a link.
+bool isRealFolder(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool isRealFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    return !info.isSymLink() && info.isDir();
+    return isRealFolder(bytesOf(path));
+}
+
+// Reads up to `size` bytes of `fd` into `data`; the count read, or -1.
+ssize_t readFully(int fd, char* data, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
 }
 
 // Two files hold the same bytes.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    const int fa = ::open(a.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fb = ::open(b.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat sa {};
+    struct stat sb {};
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode)
+                && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
+    constexpr size_t block = 1 << 20;
+    std::unique_ptr<char[]> x(same ? new char[block] : nullptr);
+    std::unique_ptr<char[]> y(same ? new char[block] : nullptr);
+    while (same) {
+        const ssize_t n = readFully(fa, x.get(), block);
+        const ssize_t m = readFully(fb, y.get(), block);
+        same = n >= 0 && n == m && std::memcmp(x.get(), y.get(), size_t(n)) == 0;
+        if (n == 0)
+            break;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
 bool sameBytes(const QString& a, const QString& b)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    constexpr qint64 block = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(block);
-        if (x.isEmpty() || x != fb.read(block))
-            return false;
-    }
-    return fb.atEnd();
+    return sameBytes(bytesOf(a), bytesOf(b));
 }
 
 // A file of the user's under a document's name is that document: a plain file with its very bytes.
-bool isSameDocument(const QString& path, const QString& document)
+bool isSameDocument(const QByteArray& path, const QString& document)
 {
-    return isPlainFile(path) && !document.isEmpty() && sameBytes(path, document);
+    return isPlainFile(path) && !document.isEmpty() && sameBytes(path, bytesOf(document));
 }
 
-// Every entry of a folder, hidden ones and links included, by name; none when it is no folder.
-QStringList entriesOf(const QString& folder)
+// Every entry of a folder, hidden ones and links included, by name as the disk gives it (never
+// decoded: a name need not be text); none when it is no folder.
+QList<QByteArray> entriesOf(const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (info.isSymLink() || !info.isDir())
-        return {};
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QList<QByteArray> names;
+    const int fd = ::open(bytesOf(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Makes the folder `relative` in the replacement; the reason of a failure names it.
 bool makeFolderNamed(core::FolderReplacement& next, const QString& relative, QString* error)
 {
     QString reason;
-    if (next.makeFolder(relative, &reason))
+    if (next.makeFolder(core::EntryPath::fromText(relative), &reason))
         return true;
     if (error)
         *error = NamedReason(relative, reason);
@@ -146,12 +231,13 @@ StoredDocuments::Outcome outcomeOf(core::FolderOutcome outcome)
 
 // Takes the entry `from` of the folder into the replacement as `to`; the reason of a failure names
 // `from`.
-StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
+StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const core::EntryPath& from, const core::EntryPath& to,
+                                   QString* error)
 {
     QString reason;
     const core::FolderOutcome taken = next.take(from, to, &reason);
     if (taken != core::FolderOutcome::Done && error)
-        *error = NamedReason(from, reason);
+        *error = NamedReason(from.text(), reason);
     return outcomeOf(taken);
 }
 
@@ -189,7 +275,7 @@ struct StoredDocuments::Material {
     QVector<Entry> entries;
 
     QString path(const QString& file) const { return sub + QLatin1Char('/') + file; }
-    QString relative(const QString& file) const { return name + QLatin1Char('/') + file; }
+    core::EntryPath relative(const QString& file) const { return core::EntryPath::fromText(name + QLatin1Char('/') + file); }
 };
 
 StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString& folder, const QString& textName)
@@ -265,40 +351,56 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                 }
             }
             if (e.link == Entry::Link::Path && e.readable)
-                m_sources.insert(canonical(e.source));
+                m_sources.insert(realPathOf(bytesOf(e.source)));
             m.entries.append(e);
         }
         m_materials.push_back(std::move(m));
     }
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
-            e.ownIsSource = !e.own.isEmpty() && isSource(m.path(e.own));
+            e.ownIsSource = !e.own.isEmpty() && isSource(bytesOf(m.path(e.own)));
 }
 
-QSet<QString> StoredDocuments::storesNames(const QString& material, const Material* m) const
+QSet<QByteArray> StoredDocuments::storesNames(const QString& material, const Material* m) const
 {
-    QSet<QString> names;
+    QSet<QByteArray> names;
     if (m)
         for (const Entry& e : m->entries)
             if (!e.own.isEmpty())
-                names.insert(folded(e.own));
+                names.insert(bytesOf(e.own));
     for (const auto& [claimMaterial, name] : std::as_const(m_oldClaims))
         if (claimMaterial == material)
-            names.insert(folded(name));
+            names.insert(bytesOf(name));
     return names;
 }
 
-bool StoredDocuments::isStoresFile(const QString& path, const QSet<QString>& names) const
+bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, const QSet<QByteArray>& names) const
 {
-    return isPlainFile(path) && names.contains(folded(QFileInfo(path).fileName())) && !isSource(path);
+    const QByteArray path = pathIn(sub, name);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || isSource(path))
+        return false;
+    if (names.contains(name))
+        return true;
+    // On a disk that ignores letter case a claim may name the file in another case: it is the store's
+    // only where the claimed name opens this very file. (A user's file differing from a claim only in
+    // letter case is the user's everywhere else.)
+    const QString f = folded(name);
+    for (const QByteArray& claim : names) {
+        struct stat claimed {};
+        if (folded(claim) == f && ::lstat(pathIn(sub, claim).constData(), &claimed) == 0 && claimed.st_dev == st.st_dev
+            && claimed.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
 }
 
-bool StoredDocuments::isTopFile(const QString& name) const
+bool StoredDocuments::isTopFile(const QByteArray& name) const
 {
-    return name == m_textName || name == MaterialListName || name == StoredManifestName;
+    return name == bytesOf(m_textName) || name == bytesOf(MaterialListName) || name == bytesOf(StoredManifestName);
 }
 
-bool StoredDocuments::isTopName(const QString& name) const
+bool StoredDocuments::isTopName(const QByteArray& name) const
 {
     const QString f = folded(name);
     return f == folded(m_textName) || f == folded(MaterialListName) || f == folded(StoredManifestName);
@@ -310,37 +412,37 @@ QStringList StoredDocuments::occupied() const
     for (const Material& m : m_materials) {
         if (!m.ownSub)
             continue;
-        const QSet<QString> names = storesNames(m.name, &m);
+        const QSet<QByteArray> names = storesNames(m.name, &m);
         QHash<QString, const Entry*> documents;
         for (const Entry& e : m.entries)
             if (e.placed() && !e.final.isEmpty())
                 documents.insert(folded(e.final), &e);
-        for (const QString& name : entriesOf(m.sub)) {
+        for (const QByteArray& name : entriesOf(m.sub)) {
             const Entry* e = documents.value(folded(name));
-            const QString path = m.path(name);
+            const QByteArray path = pathIn(m.sub, name);
             // (No document is stored over a file some entry links to: it keeps its name.)
-            if (!e || isStoresFile(path, names) || isSource(path))
+            if (!e || isStoresFile(m.sub, name, names) || isSource(path))
                 continue;
             const QString document = e->step == Entry::Step::Copy ? e->source : m.path(e->own);
             if (!isSameDocument(path, document))
-                out << path;
+                out << m.sub + QLatin1Char('/') + core::nameText(name);
         }
     }
     const QString top = core::folderPlacesFor(m_folder).target;
-    for (const QString& name : m_writesTopFiles ? entriesOf(top) : QStringList()) {
-        const QString path = top + QLatin1Char('/') + name;
+    for (const QByteArray& name : m_writesTopFiles ? entriesOf(top) : QList<QByteArray>()) {
+        const QByteArray path = pathIn(top, name);
         // (A folder under the very name: the file cannot be written there, which the store says.)
         if (!isTopName(name) || (isTopFile(name) && (isPlainFile(path) || isRealFolder(path))))
             continue;
-        out << m_folder + QLatin1Char('/') + name;
+        out << m_folder + QLatin1Char('/') + core::nameText(name);
     }
     return out;
 }
 
-bool StoredDocuments::isSource(const QString& path) const
+bool StoredDocuments::isSource(const QByteArray& path) const
 {
-    const QFileInfo info(path);
-    return !info.isSymLink() && info.exists() && m_sources.contains(info.canonicalFilePath());
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && m_sources.contains(realPathOf(path));
 }
 
 void StoredDocuments::decide(Material& m)
@@ -428,11 +530,11 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
     // Nor is an earlier copy kept under a name an entry of the user's holds.
     QSet<QString> held;
     QSet<QString> users;
-    const QSet<QString> stores = storesNames(m.name, &m);
-    for (const QString& name : entriesOf(m.sub)) {
-        if (isSource(m.path(name)))
+    const QSet<QByteArray> stores = storesNames(m.name, &m);
+    for (const QByteArray& name : entriesOf(m.sub)) {
+        if (isSource(pathIn(m.sub, name)))
             held.insert(folded(name));
-        if (!isStoresFile(m.path(name), stores))
+        if (!isStoresFile(m.sub, name, stores))
             users.insert(folded(name));
     }
     QSet<QString> outcomes;
@@ -515,33 +617,34 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
                                                       const Material* m, QString* error)
 {
     const QString sub = m_folder + QLatin1Char('/') + material;
+    const core::EntryPath folder = core::EntryPath::fromText(material);
     // A sub-folder that is a link, or no folder, is the user's as it is.
     if (!isOwnSubFolder(m_folder, sub))
-        return takeNamed(next, material, material, error);
-    const QStringList names = entriesOf(sub);
+        return takeNamed(next, folder, folder, error);
+    const QList<QByteArray> names = entriesOf(sub);
     // The store's own files there: those the folder's stored manifest lists or an entry's record names
     // (see storesNames). The documents stored now: a file of the user's under one of their names, in
     // any letter case (the disc's reader sees one name), stops the store, unless it is that very
     // document.
-    const QSet<QString> stores = storesNames(material, m);
+    const QSet<QByteArray> stores = storesNames(material, m);
     QHash<QString, QString> outcomes;  // by folded name
     if (m)
         for (const Entry& e : m->entries)
             if (!e.outcome.isEmpty())
                 outcomes.insert(folded(e.outcome), e.outcome);
     bool storesFiles = false;
-    for (const QString& name : names)
-        storesFiles = storesFiles || isStoresFile(sub + QLatin1Char('/') + name, stores);
+    for (const QByteArray& name : names)
+        storesFiles = storesFiles || isStoresFile(sub, name, stores);
     // Nothing of the store's in it: the user's folder, taken as it is.
     if (!storesFiles && outcomes.isEmpty())
-        return takeNamed(next, material, material, error);
+        return takeNamed(next, folder, folder, error);
     if (!makeFolderNamed(next, material, error))
         return Outcome::Failed;
     QStringList occupiedNames;
-    for (const QString& name : names) {
-        const QString path = sub + QLatin1Char('/') + name;
-        const QString relative = material + QLatin1Char('/') + name;
-        if (isStoresFile(path, stores)) {
+    for (const QByteArray& name : names) {
+        const QByteArray path = pathIn(sub, name);
+        const core::EntryPath relative = folder.joined(name);
+        if (isStoresFile(sub, name, stores)) {
             next.leaveOut(relative);
             continue;
         }
@@ -550,7 +653,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
             if (isSameDocument(path, next.path() + QLatin1Char('/') + material + QLatin1Char('/') + *document))
                 next.leaveOut(relative);
             else
-                occupiedNames << path;
+                occupiedNames << sub + QLatin1Char('/') + core::nameText(name);
             continue;
         }
         if (const Outcome taken = takeNamed(next, relative, relative, error); taken != Outcome::Done)
@@ -562,7 +665,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         return Outcome::Occupied;
     }
     // A sub-folder the store's files leave empty goes.
-    if (storesFiles && !next.removeEmptyFolder(material, error))
+    if (storesFiles && !next.removeEmptyFolder(folder, error))
         return Outcome::Failed;
     return Outcome::Done;
 }
@@ -570,9 +673,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
 StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& next, QString* error)
 {
     QStringList materials;
+    QSet<QByteArray> materialNames;
     for (const Material& m : m_materials)
         if (!materials.contains(m.name)) {
             materials << m.name;
+            materialNames.insert(bytesOf(m.name));
             const Outcome taken = takeUsersOf(next, m.name, &m, error);
             if (taken != Outcome::Done)
                 return taken;
@@ -580,6 +685,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     for (const auto& claim : std::as_const(m_oldClaims))
         if (!materials.contains(claim.first)) {
             materials << claim.first;
+            materialNames.insert(bytesOf(claim.first));
             const Outcome taken = takeUsersOf(next, claim.first, nullptr, error);
             if (taken != Outcome::Done)
                 return taken;
@@ -600,20 +706,21 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     // (A storage folder that is a link: the folder it leads to, which the replacement takes from.)
     const QString top = core::folderPlacesFor(m_folder).target;
     QStringList occupiedNames;
-    for (const QString& name : entriesOf(top)) {
-        if (materials.contains(name))
+    for (const QByteArray& name : entriesOf(top)) {
+        if (materialNames.contains(name))
             continue;
+        const core::EntryPath entry = core::EntryPath::fromBytes(name);
         // (The earlier ones, plain files: written anew, or gone. Anything else under their names, in
         // any letter case, is the user's, and stops a store that writes them.)
-        if (isTopFile(name) && isPlainFile(top + QLatin1Char('/') + name)) {
-            next.leaveOut(name);
+        if (isTopFile(name) && isPlainFile(pathIn(top, name))) {
+            next.leaveOut(entry);
             continue;
         }
         if (isTopName(name) && m_writesTopFiles) {
-            occupiedNames << m_folder + QLatin1Char('/') + name;
+            occupiedNames << m_folder + QLatin1Char('/') + core::nameText(name);
             continue;
         }
-        if (const Outcome taken = takeNamed(next, name, name, error); taken != Outcome::Done)
+        if (const Outcome taken = takeNamed(next, entry, entry, error); taken != Outcome::Done)
             return taken;
     }
     if (!occupiedNames.isEmpty()) {
@@ -644,7 +751,7 @@ StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, S
     // A sub-folder made for a copy that then failed, and that got nothing else, is no sub-folder of
     // the store (an empty folder of the user's under its name stays).
     for (const Material& m : m_materials)
-        if (m.ownSub && !QFileInfo::exists(m.sub) && !next.removeEmptyFolder(m.name, error))
+        if (m.ownSub && !QFileInfo::exists(m.sub) && !next.removeEmptyFolder(core::EntryPath::fromText(m.name), error))
             return Outcome::Failed;
     for (Material& m : m_materials) {
         int count = 0;

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -41,30 +42,34 @@ QString reasonOf(int number) { return systemReason(number); }
 
 QString hashOf(const QString& name) { return replacementHashOf(name); }
 
-bool lstatOf(const QString& path, struct stat* st) { return ::lstat(encoded(path).constData(), st) == 0; }
+bool lstatOf(const QByteArray& path, struct stat* st) { return ::lstat(path.constData(), st) == 0; }
+bool lstatOf(const QString& path, struct stat* st) { return lstatOf(encoded(path), st); }
 
-bool isRealFolder(const QString& path)
+bool isRealFolder(const QByteArray& path)
 {
     struct stat st {};
     return lstatOf(path, &st) && S_ISDIR(st.st_mode);
 }
+bool isRealFolder(const QString& path) { return isRealFolder(encoded(path)); }
 
-bool entryExists(const QString& path)
+bool entryExists(const QByteArray& path)
 {
     struct stat st {};
     return lstatOf(path, &st);
 }
+bool entryExists(const QString& path) { return entryExists(encoded(path)); }
 
 bool isMountBoundary(int errorNumber) { return errorNumber == EXDEV || errorNumber == EBUSY; }
 
-bool removeFile(const QString& path, QString* error = nullptr)
+bool removeFile(const QByteArray& path, QString* error = nullptr)
 {
     if (!entryExists(path))
         return true;
     if (stopsHere(error))
         return false;
-    return ::unlink(encoded(path).constData()) == 0 || failedErrno(error);
+    return ::unlink(path.constData()) == 0 || failedErrno(error);
 }
+bool removeFile(const QString& path, QString* error = nullptr) { return removeFile(encoded(path), error); }
 
 bool renameEntry(const QString& from, const QString& to, int* errorNumber, QString* error)
 {
@@ -124,9 +129,9 @@ bool ownedLike(int fd, const struct stat& like)
 QString otherUsersReason() { return QStringLiteral("属于其他用户"); }
 
 // The entry `from` of the folder (as `st`) named with why it cannot be taken: "文件【a/b】属于其他用户".
-QString namedEntry(const QString& from, const struct stat& st, const QString& why)
+QString namedEntry(const EntryPath& from, const struct stat& st, const QString& why)
 {
-    return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from + QStringLiteral("】") + why;
+    return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from.text() + QStringLiteral("】") + why;
 }
 
 // Why this user may not change what belongs to `owner`.
@@ -134,9 +139,9 @@ QString refusalFor(uid_t owner) { return owner != ::geteuid() ? otherUsersReason
 
 // This user may `access` (W_OK, X_OK) the file or folder at `path` (as `st`), or may make it so: it is
 // its owner (a read-only folder of its own is made writable where it must be).
-bool mayAccess(const QString& path, const struct stat& st, int access)
+bool mayAccess(const QByteArray& path, const struct stat& st, int access)
 {
-    if (::faccessat(AT_FDCWD, encoded(path).constData(), access, AT_EACCESS) == 0)
+    if (::faccessat(AT_FDCWD, path.constData(), access, AT_EACCESS) == 0)
         return true;
     return errno == EACCES && st.st_uid == ::geteuid();
 }
@@ -145,12 +150,12 @@ bool mayAccess(const QString& path, const struct stat& st, int access)
 // `like`, the copy gets its owner, mode, ACLs, extended attributes and dates, and fails where it
 // cannot have them (the owner, group or mode refused). False with the reason (`readFailed` set when
 // `in` could not be read); the new file is removed unless the test hook stopped the copy.
-bool copyInto(int in, const QString& to, mode_t mode, QString* error, const struct stat* like = nullptr,
+bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error, const struct stat* like = nullptr,
               bool* readFailed = nullptr)
 {
     if (stopsHere(error))
         return false;
-    const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0)
         return failedErrno(error);
     bool stopped = false;
@@ -158,7 +163,7 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
         stopped = wasStopped;
         ::close(out);
         if (!stopped)
-            ::unlink(encoded(to).constData());
+            ::unlink(to.constData());
         return false;
     };
     // (Known before a byte is copied.)
@@ -223,7 +228,7 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error, const stru
     ::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
     if (::close(out) != 0) {
         failedErrno(error);
-        ::unlink(encoded(to).constData());
+        ::unlink(to.constData());
         return false;
     }
     return true;
@@ -281,13 +286,13 @@ bool writeSmall(const QString& path, const QByteArray& bytes, const QString& par
 }
 
 // Records every file, link and folder below the open folder `fd` (on `device`) as known.
-void knowWhole(int fd, const QString& relative, dev_t device, KnownRecord* known)
+void knowWhole(int fd, const EntryPath& relative, dev_t device, KnownRecord* known)
 {
     QList<QByteArray> names;
     if (!namesIn(fd, &names))
         return;
     for (const QByteArray& name : std::as_const(names)) {
-        const QString path = relative.isEmpty() ? QFile::decodeName(name) : relative + QLatin1Char('/') + QFile::decodeName(name);
+        const EntryPath path = relative.joined(name);
         struct stat st {};
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -406,7 +411,7 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     const Fd old(openFolderAt(parentFd, name));
     if (!old.valid() || ::fstat(old.get(), &st) != 0)
         return;
-    QStringList told;
+    QList<EntryPath> told;
     Settling settling;
     settling.oldFolder = old.get();
     settling.intoFolder = targetFd;
@@ -418,8 +423,8 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     bool stopped = false;
     settling.stopped = &stopped;
     const bool settled = settleOldFolder(settling);
-    for (const QString& path : std::as_const(told))
-        tellSetAside(target + QLatin1Char('/') + path);
+    for (const EntryPath& path : std::as_const(told))
+        tellSetAside(target + QLatin1Char('/') + path.text());
     if (stopped || (settled && stopsHere(nullptr)))
         return;
     if (settled && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0)
@@ -602,33 +607,45 @@ FolderOutcome FolderReplacement::open(QString* error)
     madeFolderMode();
     if (::mkdir(encoded(m_places.next).constData(), 0700) != 0)
         return failedErrno(error), FolderOutcome::Failed;
-    lookLike(QString(), m_places.target, false);
-    m_knownFolders.insert(QString());
+    lookLike(EntryPath(), encoded(m_places.target), false);
+    m_knownFolders.insert(EntryPath());
     return FolderOutcome::Done;
 }
 
-bool FolderReplacement::makeFolder(const QString& relative, QString* error)
+QByteArray FolderReplacement::inFolder(const EntryPath& relative) const
 {
-    QString path = m_places.next;
-    for (const QString& level : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + level;
+    return relative.isEmpty() ? encoded(m_places.target) : encoded(m_places.target) + '/' + relative.bytes();
+}
+
+QByteArray FolderReplacement::inNext(const EntryPath& relative) const
+{
+    return relative.isEmpty() ? encoded(m_places.next) : encoded(m_places.next) + '/' + relative.bytes();
+}
+
+bool FolderReplacement::makeFolder(const EntryPath& relative, QString* error)
+{
+    EntryPath made;
+    for (const QByteArray& level : relative.levels()) {
+        if (level.isEmpty())
+            continue;
+        made = made.joined(level);
+        const QByteArray path = inNext(made);
         if (isRealFolder(path))
             continue;
         if (stopsHere(error))
             return false;
-        if (::mkdir(encoded(path).constData(), 0700) != 0)
+        if (::mkdir(path.constData(), 0700) != 0)
             return failedErrno(error);
         // A folder of the folder under the same name: the new one looks like it.
-        const QString inFolder = path.mid(m_places.next.size() + 1);
-        if (isRealFolder(m_places.target + QLatin1Char('/') + inFolder)) {
-            lookLike(inFolder, m_places.target + QLatin1Char('/') + inFolder, false);
-            m_knownFolders.insert(inFolder);
+        if (isRealFolder(inFolder(made))) {
+            lookLike(made, inFolder(made), false);
+            m_knownFolders.insert(made);
         }
     }
     return true;
 }
 
-void FolderReplacement::lookLike(const QString& relative, const QString& source, bool keepTimes)
+void FolderReplacement::lookLike(const EntryPath& relative, const QByteArray& source, bool keepTimes)
 {
     struct stat st {};
     if (!lstatOf(source, &st) || !S_ISDIR(st.st_mode))
@@ -636,7 +653,7 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
     Look look{unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid), keepTimes,
               qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
               qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, FileAttributes(), QString()};
-    const int fd = ::open(encoded(source).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(source.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         look.attributesUnread = QStringLiteral("无法读取扩展属性：") + reasonOf(errno);
     else if (!readFileAttributes(fd, &look.attributes, nullptr, &look.attributesUnread))
@@ -645,8 +662,7 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
         ::close(fd);
     // What is made in the new folder from now on inherits what it would in the folder it replaces
     // (sync() gives it the rest, and says what cannot be set).
-    const QString made = relative.isEmpty() ? m_places.next : m_places.next + QLatin1Char('/') + relative;
-    const int madeFd = ::open(encoded(made).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int madeFd = ::open(inNext(relative).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (madeFd >= 0) {
         applyDefaultAcl(madeFd, look.attributes);
         ::close(madeFd);
@@ -654,38 +670,39 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
     m_looks.insert(relative, look);
 }
 
-bool FolderReplacement::removeEmptyFolder(const QString& relative, QString* error)
+bool FolderReplacement::removeEmptyFolder(const EntryPath& relative, QString* error)
 {
-    const QString path = m_places.next + QLatin1Char('/') + relative;
-    if (!isRealFolder(path) || !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    const QByteArray path = inNext(relative);
+    const Fd folder(openFolder(path));
+    QList<QByteArray> names;
+    if (!folder.valid() || !namesIn(folder.get(), &names) || !names.isEmpty())
         return true;
     if (stopsHere(error))
         return false;
-    ::rmdir(encoded(path).constData());
+    ::rmdir(path.constData());
     return true;
 }
 
-bool FolderReplacement::holds(const QString& relative) const
+bool FolderReplacement::holds(const EntryPath& relative) const
 {
     for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
         if (it->to == relative)
             return true;
-    return entryExists(m_places.next + QLatin1Char('/') + relative);
+    return entryExists(inNext(relative));
 }
 
-void FolderReplacement::carry(const QString& from, const QString& to, const KnownFile& signature)
+void FolderReplacement::carry(const EntryPath& from, const EntryPath& to, const KnownFile& signature)
 {
     m_known.remove(from);
     m_carried.insert(from, Carried{to, signature});
 }
 
-QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, bool moved)
+QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved)
 {
-    const qsizetype slash = from.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QString() : from.left(slash);
+    const EntryPath folder = from.parent();
     auto access = m_access.find(folder);
     if (access == m_access.end()) {
-        const QString path = folder.isEmpty() ? m_places.target : m_places.target + QLatin1Char('/') + folder;
+        const QByteArray path = inFolder(folder);
         FolderAccess a;
         struct stat held {};
         if (!lstatOf(path, &held))
@@ -702,20 +719,20 @@ QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, 
     const uid_t me = ::geteuid();
     if ((access->mode & S_ISVTX) && me != 0 && access->owner != me && st.st_uid != me)
         return otherUsersReason();
-    if (moved && S_ISDIR(st.st_mode) && !mayAccess(m_places.target + QLatin1Char('/') + from, st, W_OK))
+    if (moved && S_ISDIR(st.st_mode) && !mayAccess(inFolder(from), st, W_OK))
         return refusalFor(st.st_uid);
     return QString();
 }
 
-FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QString* error)
+FolderOutcome FolderReplacement::take(const EntryPath& from, const EntryPath& to, QString* error)
 {
     return takeEntry(from, to, from, error);
 }
 
-FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& to, const QString& top, QString* error)
+FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPath& to, const EntryPath& top, QString* error)
 {
-    const QString source = m_places.target + QLatin1Char('/') + from;
-    const QString target = m_places.next + QLatin1Char('/') + to;
+    const QByteArray source = inFolder(from);
+    const QByteArray target = inNext(to);
     struct stat st {};
     if (!lstatOf(source, &st)) {
         if (errno == ENOENT)
@@ -750,7 +767,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         if (madeFd.valid() && !ownedLike(madeFd.get(), st)) {
             if (stopsHere(error))
                 return FolderOutcome::Failed;
-            if (::rmdir(encoded(target).constData()) != 0)
+            if (::rmdir(target.constData()) != 0)
                 return failedErrno(error), FolderOutcome::Failed;
             m_looks.remove(to);
             if (!knownBefore)
@@ -765,15 +782,17 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         if (const QString why = whyFixed(from, st, false); !why.isEmpty())
             return fixed(why);
         // A folder that cannot be read cannot be taken whole.
-        DIR* readable = ::opendir(encoded(source).constData());
-        if (!readable)
-            return failedErrno(error), FolderOutcome::Unreadable;
-        ::closedir(readable);
+        QList<QByteArray> names;
+        {
+            const Fd readable(::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!readable.valid() || !namesIn(readable.get(), &names))
+                return failedErrno(error), FolderOutcome::Unreadable;
+        }
+        std::sort(names.begin(), names.end());
         lookLike(to, source, true);
         m_knownFolders.insert(from);
-        const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            const FolderOutcome taken = takeEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, top, error);
+        for (const QByteArray& name : std::as_const(names)) {
+            const FolderOutcome taken = takeEntry(from.joined(name), to.joined(name), top, error);
             if (taken != FolderOutcome::Done)
                 return taken;
         }
@@ -802,7 +821,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         return FolderOutcome::Failed;
     bool taken = false;
     if (!hooks::hardLinksRefused()) {
-        taken = ::linkat(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(target).constData(), 0) == 0;
+        taken = ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0;
         if (!taken && isMountBoundary(errno))
             return failedErrno(error), FolderOutcome::MountPoint;
     }
@@ -810,14 +829,14 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         // No hard links here (exFAT, FAT): a link is made again, anything else copied.
         if (S_ISLNK(st.st_mode)) {
             QByteArray points(qsizetype(st.st_size) + 1, '\0');
-            const ssize_t n = ::readlink(encoded(source).constData(), points.data(), size_t(points.size()));
+            const ssize_t n = ::readlink(source.constData(), points.data(), size_t(points.size()));
             if (n < 0)
                 return failedErrno(error), FolderOutcome::Failed;
             points.truncate(n);
-            if (::symlink(points.constData(), encoded(target).constData()) != 0)
+            if (::symlink(points.constData(), target.constData()) != 0)
                 return failedErrno(error), FolderOutcome::Failed;
             // A link that cannot have its owner and group (another user's) is carried.
-            ::lchown(encoded(target).constData(), st.st_uid, st.st_gid);
+            ::lchown(target.constData(), st.st_uid, st.st_gid);
             struct stat made {};
             if (!lstatOf(target, &made) || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
                 if (!removeFile(target, error))
@@ -826,7 +845,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
                 return FolderOutcome::Done;
             }
         } else if (S_ISREG(st.st_mode)) {
-            const int in = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (in < 0)
                 return failedErrno(error), FolderOutcome::Unreadable;
             bool readFailed = false;
@@ -855,9 +874,9 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
     return FolderOutcome::Done;
 }
 
-void FolderReplacement::leaveOut(const QString& from)
+void FolderReplacement::leaveOut(const EntryPath& from)
 {
-    const QString source = m_places.target + QLatin1Char('/') + from;
+    const QByteArray source = inFolder(from);
     struct stat st {};
     if (!lstatOf(source, &st))
         return;
@@ -884,34 +903,38 @@ void FolderReplacement::leaveOut(const QString& from)
         return;
     noteFixed();
     m_knownFolders.insert(from);
-    for (const QString& name : QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        leaveOut(from + QLatin1Char('/') + name);
+    QList<QByteArray> names;
+    const Fd folder(openFolder(source));
+    if (folder.valid())
+        namesIn(folder.get(), &names);
+    for (const QByteArray& name : std::as_const(names))
+        leaveOut(from.joined(name));
 }
 
-bool FolderReplacement::copyIn(const QString& source, const QString& to, QString* error)
+bool FolderReplacement::copyIn(const QString& source, const EntryPath& to, QString* error)
 {
     const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return failedErrno(error);
-    const QString target = m_places.next + QLatin1Char('/') + to;
+    const QByteArray target = inNext(to);
     const bool copied = copyInto(in, target, 0666, error);
     ::close(in);
     // A copy cut short is no file of the replacement (the program went on).
     if (!copied)
-        ::unlink(encoded(target).constData());
+        ::unlink(target.constData());
     else
         m_written.insert(to);
     return copied;
 }
 
-bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QString* error)
+bool FolderReplacement::writeIn(const EntryPath& to, const QByteArray& bytes, QString* error)
 {
-    const QString target = m_places.next + QLatin1Char('/') + to;
+    const QByteArray target = inNext(to);
     if (entryExists(target) && !removeTree(target, error))
         return false;
     if (stopsHere(error))
         return false;
-    const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0)
         return failedErrno(error);
     bool ok = !stopsHere(error) && writeAll(out, bytes.constData(), size_t(bytes.size()), error);
@@ -921,7 +944,7 @@ bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QStr
     ok = ok && !stopsHere(error) && (::fsync(out) == 0 || failedErrno(error));
     ok = ::close(out) == 0 ? ok : (ok && failedErrno(error));
     if (!ok)
-        ::unlink(encoded(target).constData());
+        ::unlink(target.constData());
     else
         m_written.insert(to);
     return ok;
@@ -929,21 +952,23 @@ bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QStr
 
 bool FolderReplacement::sync(QString* error)
 {
-    QStringList folders{m_places.next};
+    QList<EntryPath> folders{EntryPath()};
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        const QString folder = folders[i];
-        for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString path = folder + QLatin1Char('/') + name;
-            if (isRealFolder(path))
-                folders << path;
-        }
+        const EntryPath folder = folders[i];
+        const Fd fd(openFolder(inNext(folder)));
+        QList<QByteArray> names;
+        if (fd.valid())
+            namesIn(fd.get(), &names);
+        for (const QByteArray& name : std::as_const(names))
+            if (isRealFolder(inNext(folder.joined(name))))
+                folders << folder.joined(name);
     }
     // Each folder as the one it replaces, once filled (the deepest first: a read-only folder is made so
     // after what lies in it); a folder's dates after its mode, which changes none of them.
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-        const QString relative = folders[i].mid(m_places.next.size() + 1);
+        const EntryPath& relative = folders[i];
         const auto look = m_looks.constFind(relative);
-        const int fd = ::open(encoded(folders[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(inNext(relative).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return failedErrno(error);
         if (look == m_looks.cend()) {
@@ -962,7 +987,7 @@ bool FolderReplacement::sync(QString* error)
         // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
         QString unset = look->attributesUnread;
         if (ok && (!unset.isEmpty() || !applyFileAttributes(fd, look->attributes, nullptr, &unset)))
-            ok = failed(error, relative.isEmpty() ? unset : QStringLiteral("文件夹【") + relative + QStringLiteral("】") + unset);
+            ok = failed(error, relative.isEmpty() ? unset : QStringLiteral("文件夹【") + relative.text() + QStringLiteral("】") + unset);
         if (ok && look->keepTimes) {
             const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
                                               {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};
@@ -974,7 +999,7 @@ bool FolderReplacement::sync(QString* error)
     }
     // The deepest first: a folder's name reaches the disk after what it holds.
     for (qsizetype i = folders.size() - 1; i >= 0; --i)
-        if (stopsHere(error) || !syncFolderToDisk(folders[i], error))
+        if (stopsHere(error) || !syncFolderToDisk(inNext(folders[i]), error))
             return false;
     return true;
 }
@@ -993,9 +1018,9 @@ bool FolderReplacement::writeKnown(QString* error)
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
     // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
-    for (const QString& name : std::as_const(m_written)) {
+    for (const EntryPath& name : std::as_const(m_written)) {
         struct stat st {};
-        if (lstatOf(m_places.next + QLatin1Char('/') + name, &st) && S_ISREG(st.st_mode))
+        if (lstatOf(inNext(name), &st) && S_ISREG(st.st_mode))
             known.marks.insert(name, knownFileOf(st, false));
     }
     return writeSmall(m_places.known, knownRecordBytes(known), m_places.parent, error);
@@ -1115,11 +1140,11 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     // What goes is what it holds now, recorded as a store records what it knew: whatever comes into it
     // meanwhile is not removed on a guess.
     KnownRecord known;
-    known.folders.insert(QString());
+    known.folders.insert(EntryPath());
     {
         const Fd folderFd(openFolder(places.target));
         if (folderFd.valid())
-            knowWhole(folderFd.get(), QString(), target.st_dev, &known);
+            knowWhole(folderFd.get(), EntryPath(), target.st_dev, &known);
     }
     if (!writeSmall(places.known, knownRecordBytes(known), places.parent, error)) {
         if (!error || *error != QLatin1String("interrupted"))

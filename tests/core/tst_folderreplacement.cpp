@@ -112,7 +112,7 @@ QStringList moreOpenBeside(const QString& parent, const QString& folder)
 // The files every store writes anew, which its record names.
 bool writesStoresOwn(core::FolderReplacement& next)
 {
-    return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list");
+    return next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list");
 }
 
 // The record's line of the file `relative` of `folder` as it is now, not taken under its own name.
@@ -179,11 +179,11 @@ void TestFolderReplacement::replacesWhole()
         lay(folder, {u"old.txt"_s, u"材料/a.pdf"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    next.leaveOut(u"old.txt"_s);
-    next.leaveOut(u"材料"_s);
-    QVERIFY(next.makeFolder(u"材料"_s));
-    QVERIFY(next.writeIn(u"材料/b.pdf"_s, "new"));
-    QVERIFY(next.writeIn(u"new.txt"_s, "text"));
+    next.leaveOut(core::EntryPath::fromText(u"old.txt"_s));
+    next.leaveOut(core::EntryPath::fromText(u"材料"_s));
+    QVERIFY(next.makeFolder(core::EntryPath::fromText(u"材料"_s)));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new"));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"new.txt"_s), "text"));
     QVERIFY(writesStoresOwn(next));
     // Nothing of the folder changes before the swap.
     QCOMPARE(treeOf(folder).size(), exists ? 3 : 0);
@@ -216,7 +216,7 @@ void TestFolderReplacement::takesTheUsersFilesAsTheyAre()
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
     for (const QString& name : {u"notes.txt"_s, u"照片"_s, u"link"_s, u"空"_s})
-        QCOMPARE(next.take(name, name), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
     QCOMPARE(treeOf(next.path()), before);
     QCOMPARE(numberOf(next.path() + u"/notes.txt"_s) == numberOf(folder + u"/notes.txt"_s), hardLinks);
     QVERIFY(QFileInfo(next.path() + u"/link"_s).isSymLink());
@@ -232,14 +232,14 @@ void TestFolderReplacement::takesAgainWhatChanged()
     lay(folder, {u"a.txt"_s, u"b.txt"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"a.txt"_s, u"a.txt"_s), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"b.txt"_s, u"b.txt"_s), core::FolderOutcome::Done);
+    QCOMPARE(next.take(core::EntryPath::fromText(u"a.txt"_s), core::EntryPath::fromText(u"a.txt"_s)), core::FolderOutcome::Done);
+    QCOMPARE(next.take(core::EntryPath::fromText(u"b.txt"_s), core::EntryPath::fromText(u"b.txt"_s)), core::FolderOutcome::Done);
     // Meanwhile the user saves a.txt anew (another file under its name) and adds c.txt.
     writeFile(folder + u"/a.txt.new"_s, "saved again");
     QVERIFY(::rename(QFile::encodeName(folder + u"/a.txt.new"_s).constData(), QFile::encodeName(folder + u"/a.txt"_s).constData()) == 0);
     writeFile(folder + u"/c.txt"_s, "added");
     for (const QString& name : entries(folder))
-        QCOMPARE(next.take(name, name), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
     QCOMPARE(readFile(next.path() + u"/a.txt"_s), QByteArray("saved again"));
     QCOMPARE(readFile(next.path() + u"/c.txt"_s), QByteArray("added"));
     QCOMPARE(readFile(next.path() + u"/b.txt"_s), QByteArray("b.txt"));
@@ -258,9 +258,9 @@ void TestFolderReplacement::oldFolderRemovedWithoutFollowingLinks()
     const QMap<QString, QByteArray> outsideBefore = treeOf(outside);
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    next.leaveOut(u"ro"_s);
-    next.leaveOut(u"to-outside"_s);
-    QVERIFY(next.writeIn(u"new.txt"_s, "new"));
+    next.leaveOut(core::EntryPath::fromText(u"ro"_s));
+    next.leaveOut(core::EntryPath::fromText(u"to-outside"_s));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"new.txt"_s), "new"));
     QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
@@ -327,15 +327,15 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         });
         {
             core::FolderReplacement next(folder);
-            if (next.open() == core::FolderOutcome::Done && next.makeFolder(u"材料"_s)
-                && next.writeIn(u"材料/b.pdf"_s, "new") && next.writeIn(u"VLMRN.xck"_s, "manifest")
-                && next.writeIn(u"材料清单.txt"_s, "list")
+            if (next.open() == core::FolderOutcome::Done && next.makeFolder(core::EntryPath::fromText(u"材料"_s))
+                && next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new") && next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest")
+                && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list")
                 && (!exists
-                    || (next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done
-                        && next.take(u"用户"_s, u"用户"_s) == core::FolderOutcome::Done))
+                    || (next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
+                        && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done))
                 && next.sync()) {
-                next.leaveOut(u"gone.txt"_s);
-                next.leaveOut(u"材料/a.pdf"_s);
+                next.leaveOut(core::EntryPath::fromText(u"gone.txt"_s));
+                next.leaveOut(core::EntryPath::fromText(u"材料/a.pdf"_s));
                 QCOMPARE(next.commit(), core::FolderOutcome::Done);
             }
             core::waitForFolderRemovals();
@@ -658,12 +658,12 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
     lay(folder, {u"taken.txt"_s, u"left.txt"_s, u"written.txt"_s, u"用户/a.txt"_s, u"材料/old.pdf"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"taken.txt"_s, u"taken.txt"_s), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
-    next.leaveOut(u"left.txt"_s);
-    next.leaveOut(u"written.txt"_s);
-    next.leaveOut(u"材料"_s);
-    QVERIFY(next.writeIn(u"written.txt"_s, "the replacement's"));
+    QCOMPARE(next.take(core::EntryPath::fromText(u"taken.txt"_s), core::EntryPath::fromText(u"taken.txt"_s)), core::FolderOutcome::Done);
+    QCOMPARE(next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)), core::FolderOutcome::Done);
+    next.leaveOut(core::EntryPath::fromText(u"left.txt"_s));
+    next.leaveOut(core::EntryPath::fromText(u"written.txt"_s));
+    next.leaveOut(core::EntryPath::fromText(u"材料"_s));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"written.txt"_s), "the replacement's"));
     QVERIFY(writesStoresOwn(next));
     QVERIFY(next.sync());
     // Meanwhile (before the first step of the swap):
@@ -683,7 +683,9 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
     });
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::setFileOperationObserver({});
-    QStringList moved = next.movedIn();
+    QStringList moved;
+    for (const core::EntryPath& path : next.movedIn())
+        moved << path.text();
     moved.sort();
     QCOMPARE(moved, (QStringList{u"left.txt"_s, u"new.txt"_s, u"taken.txt"_s, u"written(2).txt"_s, u"材料/c.pdf"_s, u"用户/b.txt"_s}));
     core::waitForFolderRemovals();
@@ -718,11 +720,11 @@ void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
         lay(folder, {u"taken.txt"_s, u"left.txt"_s, u"用户/a.txt"_s, u"材料/old.pdf"_s});
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"taken.txt"_s, u"taken.txt"_s), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
-        next.leaveOut(u"left.txt"_s);
-        next.leaveOut(u"材料"_s);
-        QVERIFY(next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list"));
+        QCOMPARE(next.take(core::EntryPath::fromText(u"taken.txt"_s), core::EntryPath::fromText(u"taken.txt"_s)), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)), core::FolderOutcome::Done);
+        next.leaveOut(core::EntryPath::fromText(u"left.txt"_s));
+        next.leaveOut(core::EntryPath::fromText(u"材料"_s));
+        QVERIFY(next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list"));
         QVERIFY(next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
         // Written after the swap into the old folder by a program that still had it open.
@@ -768,8 +770,8 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
         for (const QString& name : files)
-            next.leaveOut(name);
-        QVERIFY(next.writeIn(u"one.txt"_s, "one"));
+            next.leaveOut(core::EntryPath::fromText(name));
+        QVERIFY(next.writeIn(core::EntryPath::fromText(u"one.txt"_s), "one"));
         QVERIFY(writesStoresOwn(next));
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
@@ -792,8 +794,8 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
     QVERIFY(steps.contains(false));
     QVERIFY2(steps.indexOf(true) < 0 || steps.indexOf(true) > steps.lastIndexOf(false), "a step of the store came during the removal");
     for (const QString& name : {u"one.txt"_s, u"VLMRN.xck"_s, u"材料清单.txt"_s})
-        next.leaveOut(name);
-    QVERIFY(next.writeIn(u"two.txt"_s, "two"));
+        next.leaveOut(core::EntryPath::fromText(name));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"two.txt"_s), "two"));
     QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
@@ -814,8 +816,8 @@ void TestFolderReplacement::mountPointsRefused()
     {
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"a.txt"_s, u"a.txt"_s), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"mounted"_s, u"mounted"_s), core::FolderOutcome::MountPoint);
+        QCOMPARE(next.take(core::EntryPath::fromText(u"a.txt"_s), core::EntryPath::fromText(u"a.txt"_s)), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(u"mounted"_s), core::EntryPath::fromText(u"mounted"_s)), core::FolderOutcome::MountPoint);
     }
     QCOMPARE(treeOf(folder), before);
     QCOMPARE(entries(dir.path()), QStringList{u"s"_s});

@@ -110,9 +110,9 @@ bool replaceTaking(core::FolderReplacement& next, const QStringList& taken)
     if (next.open() != core::FolderOutcome::Done)
         return false;
     for (const QString& name : taken)
-        if (next.take(name, name) != core::FolderOutcome::Done)
+        if (next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)) != core::FolderOutcome::Done)
             return false;
-    return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list") && next.sync();
+    return next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list") && next.sync();
 }
 
 // Replaces `folder` taking `taken`, with `meanwhile` done once, right before the swap's first step.
@@ -389,7 +389,7 @@ void TestOldFolderSettling::carriedWhereNoCopyFits()
     const ino_t number = statOf(folder + u"/材料/big.pdf"_s).st_ino;
     core::FolderReplacement next(folder);
     QVERIFY(replaceTaking(next, {u"材料"_s, u"small.txt"_s}));
-    QVERIFY(next.holds(u"材料/big.pdf"_s));
+    QVERIFY(next.holds(core::EntryPath::fromText(u"材料/big.pdf"_s)));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     QVERIFY(next.movedIn().isEmpty());
     core::waitForFolderRemovals();
