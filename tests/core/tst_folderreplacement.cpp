@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderReplacement.h"
+#include "core/TreeRemoval.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,8 @@
 #include <QMutex>
 #include <QThread>
 #include <QtTest>
+
+#include <csignal>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -150,6 +153,8 @@ private slots:
     void putRightBesideALinkedFolder();
     void keptWhatWasWrittenDuringIt_data();
     void keptWhatWasWrittenDuringIt();
+    void longNamesEnd_data();
+    void longNamesEnd();
     void removalStoppedAnywhereKeepsWhatWasWritten();
     void waitsForTheRemovalOfTheOldFolder();
     void mountPointsRefused();
@@ -884,4 +889,84 @@ void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
 }
 
 QTEST_GUILESS_MAIN(TestFolderReplacement)
+void TestFolderReplacement::longNamesEnd_data()
+{
+    // A name of the user's that the replacement writes too: the user's file comes in under a free
+    // name, which "(2)" makes too long for the disk.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("atRemoval");  // written into the old folder after the swap (else before it)
+    const QByteArray longest = QByteArray(251, 'n') + ".txt";
+    const QByteArray chinese = QString(83, QChar(0x540d)).toUtf8() + ".txt";  // (253 bytes)
+    QByteArray gbk;
+    for (int i = 0; i < 125; ++i)
+        gbk += "\xc3\xfb";  // 名 in GBK: no UTF-8
+    gbk += ".txt";
+    QTest::newRow("255 bytes, written during the replacement") << longest << false;
+    QTest::newRow("255 bytes, in the old folder at its removal") << longest << true;
+    QTest::newRow("83 Chinese characters, written during the replacement") << chinese << false;
+    QTest::newRow("GBK, in the old folder at its removal") << gbk << true;
+}
+
+// Finding a free name ends whatever the disk answers: the settling at the swap and the putting right
+// of the old folder end (in a child, which must end within a generous bound), the replacement's file
+// is in place under its name, and the user's bytes are kept under a name the disk takes, or set aside.
+void TestFolderReplacement::longNamesEnd()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, atRemoval);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(folder, {u"taken.txt"_s});
+    QVERIFY(testing::writeFileBytes(folder, name, "the user's first"));
+    const core::EntryPath path = core::EntryPath::fromBytes(name);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto rewrite = [&](const QString& in) {
+            testing::writeFileBytes(in, "u.tmp", "the user's");
+            ::rename(QFile::encodeName(in + u"/u.tmp"_s).constData(), QFile::encodeName(in + u'/').append(name).constData());
+        };
+        core::FolderReplacement next(folder);
+        const core::EntryPath taken = core::EntryPath::fromText(u"taken.txt"_s);
+        bool ok = next.open() == core::FolderOutcome::Done && next.take(taken, taken) == core::FolderOutcome::Done;
+        next.leaveOut(path);
+        ok = ok && next.writeIn(path, "the replacement's") && writesStoresOwn(next) && next.sync();
+        bool written = atRemoval;
+        core::setFileOperationObserver([&] {
+            if (!written) {
+                written = true;
+                rewrite(folder);
+            }
+        });
+        ok = ok && next.commit() == core::FolderOutcome::Done;
+        core::setFileOperationObserver({});
+        if (atRemoval)
+            rewrite(core::folderPlacesFor(folder).old);
+        core::putRightReplacements(parent);
+        std::_Exit(ok ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < 400; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            ::usleep(50000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the replacement did not end");
+    }
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QMap<QByteArray, QByteArray> tree = testing::folderBytes(parent);
+    QCOMPARE(tree.value("s/" + name), QByteArray("file:the replacement's"));
+    QCOMPARE(tree.values().count(QByteArray("file:the user's")), 1);
+    QCOMPARE(tree.values().count(QByteArray("file:the user's first")), 0);
+    // (What could not be placed is set aside under a name the user sees: nothing of the program's stays.)
+    for (const QByteArray& entry : tree.keys())
+        QVERIFY2(!entry.startsWith(".velmora-"), entry.constData());
+    core::removeTree(parent);
+}
+
 #include "tst_folderreplacement.moc"
