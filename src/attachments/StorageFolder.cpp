@@ -155,8 +155,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // too (of the user's files alone), below.
     const bool nothingLinked = !linksAnything(stored);
     auto tellNothingLinked = [&]() {
-        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
-                           core::MsgIcon::Exclamation);
+        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + EditedKeptNote(report),
+                           QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
     // (A folder that is a link is left alone, as is the folder it leads to.) Where there is no folder, a
@@ -389,8 +389,9 @@ void StorageFolder::SaveAttachments()
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
     }
-    // What was written into the folder during the store is named with the outcome.
-    const QString meanwhile = WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+    // The user's edits kept under other names, and what was written into the folder during the store, are
+    // named with the outcome.
+    const QString meanwhile = EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

@@ -18,6 +18,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <functional>
 
 namespace attachments {
 
@@ -71,6 +72,27 @@ bool isTemporaryName(const QString& name)
 bool isStorableName(const QString& name)
 {
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
+}
+
+// A free name beside `name` in a sub-folder: "name(2).ext", "name(3).ext", ... that is none of `used`
+// (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
+QString freeNameBeside(const QString& name, const QSet<QString>& used, const std::function<bool(const QString&)>& held,
+                       int* why)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + extension;
+        if (!isStorableName(candidate)) {
+            *why = ENAMETOOLONG;
+            return QString();
+        }
+        if (!used.contains(folded(candidate)) && !held(candidate))
+            return candidate;
+    }
+    *why = EEXIST;
+    return QString();
 }
 
 // A regular file, not a link.
@@ -171,6 +193,9 @@ struct StoredDocuments::Entry {
     bool readable = false;     // the source can be opened
     QString own;               // the entry's own copy in the sub-folder, by its record; "" for none
     bool ownIsSource = false;  // that copy is a file some entry links to
+    CopyStamp recorded;        // that copy's size and time when the store wrote it; none when not recorded
+    bool ownKept = false;      // that copy is taken in as its document
+    CopyStamp stamp;           // the same of its document after the store, for its record
     Step step = Step::None;
     QString final;             // the name the plan gives its document
     QString outcome;           // the name its document has after the store; "" for none
@@ -244,12 +269,15 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
             e.readable = FileExists(e.source);
             if (m.ownSub) {
                 QString own;
+                CopyStamp recorded;
                 if (e.link == Entry::Link::Here) {
                     const QString name = StoredNameOf(e.url);
                     if (IsSafeNameComponent(name) && !isTemporaryName(name))
                         own = name;
                 } else {
                     own = RecordedCopyIn(*entryNode, m.sub);
+                    if (!own.isEmpty())
+                        recorded = RecordedStamp(*entryNode);
                 }
                 // A document of the stored submission opened from another folder whose file here,
                 // under the same name, holds the very same bytes: that file is this entry's document.
@@ -262,6 +290,7 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                 if (!own.isEmpty() && isDocumentIn(m.path(own), m.sub) && !owned.contains(folded(own))) {
                     owned.insert(folded(own));
                     e.own = own;
+                    e.recorded = recorded;
                 }
             }
             if (e.link == Entry::Link::Path && e.readable)
@@ -462,6 +491,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             }
             e.outcome = e.final;
+            e.stamp = StampOf(next.path() + QLatin1Char('/') + m.relative(e.final));
             outcomes.insert(folded(e.outcome));
             settle(m, e, true, report);
             continue;
@@ -480,6 +510,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         if (!next.holds(m.relative(e.final)))
             continue;
         e.outcome = e.final;
+        e.ownKept = true;
+        e.stamp = e.recorded;
         outcomes.insert(folded(e.outcome));
     }
     // An entry whose new copy could not be written keeps its own earlier copy, under its own name or
@@ -499,9 +531,39 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             if (!next.holds(m.relative(name)))
                 continue;
             e.outcome = name;
+            e.ownKept = true;
+            e.stamp = e.recorded;
             outcomes.insert(folded(name));
             break;
         }
+    }
+    // An own copy that the store would replace or remove, changed since the store wrote it: the user's
+    // edit, kept beside the new documents under a free name, and named.
+    QSet<QString> used = outcomes;
+    for (const QString& name : entriesOf(m.sub))
+        used.insert(folded(name));
+    for (const Entry& e : m.entries)
+        if (!e.final.isEmpty())
+            used.insert(folded(e.final));
+    for (Entry& e : m.entries) {
+        if (e.own.isEmpty() || !e.recorded.known() || e.ownKept || e.ownIsSource || !isDocumentIn(m.path(e.own), m.sub)
+            || StampOf(m.path(e.own)) == e.recorded)
+            continue;
+        int why = 0;
+        const QString name = freeNameBeside(e.own, used, [&](const QString& n) { return next.holds(m.relative(n)); }, &why);
+        if (name.isEmpty()) {
+            if (error)
+                *error = NamedReason(m.relative(e.own), core::systemReason(why));
+            return Outcome::Failed;
+        }
+        if (!folderMade())
+            return Outcome::Failed;
+        if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+            return taken;
+        if (!next.holds(m.relative(name)))
+            continue;
+        used.insert(folded(name));
+        report.editedKept << m.relative(name);
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))
@@ -682,24 +744,34 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
     }
 }
 
-QPair<QString, QString> StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
+struct StoredDocuments::LinkAndRecord {
+    QString url;
+    QString copy;
+    CopyStamp stamp;
+};
+
+StoredDocuments::LinkAndRecord StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
 {
     QString name = e.outcome;
-    if (planned)
+    // (A new copy's size and time are known once it is written; a copy kept keeps its record's.)
+    CopyStamp stamp = e.stamp;
+    if (planned) {
         name = e.placed() ? e.final : QString();
+        stamp = e.step == Entry::Step::Keep || e.step == Entry::Step::Move ? e.recorded : CopyStamp();
+    }
     const QString copyPath = name.isEmpty() ? QString() : QFileInfo(m.path(name)).absoluteFilePath();
     switch (e.link) {
     case Entry::Link::None:
-        return {e.url, QString()};
+        return {e.url, QString(), CopyStamp()};
     case Entry::Link::Path:
-        return {e.url, copyPath};
+        return {e.url, copyPath, stamp};
     case Entry::Link::Here:
-        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString()};
+        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString(), CopyStamp()};
     case Entry::Link::Elsewhere:
         // The document lives in this folder now; one that could not be stored is named where it is.
-        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString()};
+        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString(), CopyStamp()};
     }
-    return {e.url, QString()};
+    return {e.url, QString(), CopyStamp()};
 }
 
 bool StoredDocuments::recordPlan(XmlDocument& working) const
@@ -724,12 +796,12 @@ bool StoredDocuments::applyRecords(XmlDocument& working, bool planned) const
             // Only an entry as the store read it.
             if (!node || ChildText(*node, QStringLiteral("fileUrl")) != e.url)
                 continue;
-            const auto [url, record] = linkAndRecord(m, e, planned);
-            if (url != e.url) {
-                SetChildText(*node, QStringLiteral("fileUrl"), url);
+            const LinkAndRecord after = linkAndRecord(m, e, planned);
+            if (after.url != e.url) {
+                SetChildText(*node, QStringLiteral("fileUrl"), after.url);
                 changed = true;
             }
-            if (SetRecordedCopy(*node, record))
+            if (SetRecordedCopy(*node, after.copy, after.stamp))
                 changed = true;
         }
     }
