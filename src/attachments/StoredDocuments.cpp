@@ -440,6 +440,26 @@ void StoredDocuments::plan(XmlDocument& manifest)
         decide(m);
 }
 
+QString StoredDocuments::claimedCopy(const Material& m, const Entry& e) const
+{
+    QStringList names;
+    if (IsStoredLink(e.url))
+        names << StoredNameOf(e.url);
+    names << e.final;
+    for (const QString& name : std::as_const(names)) {
+        if (!isStorableName(name) || !m_oldClaims.contains(qMakePair(m.name, name)) || !isDocumentIn(m.path(name), m.sub)
+            || isSource(m.path(name)))
+            continue;
+        // (Another entry's own copy stays that entry's.)
+        bool anothers = false;
+        for (const Entry& other : m.entries)
+            anothers = anothers || (!other.own.isEmpty() && folded(other.own) == folded(name));
+        if (!anothers)
+            return name;
+    }
+    return QString();
+}
+
 QStringList StoredDocuments::unreadableElsewhere() const
 {
     QStringList out;
@@ -514,25 +534,28 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         e.stamp = e.recorded;
         outcomes.insert(folded(e.outcome));
     }
-    // An entry whose new copy could not be written keeps its own earlier copy, under its own name or
-    // its standard name when another document has that now.
+    // An entry whose new copy could not be written keeps its earlier copy, under its name or its
+    // standard name when another document has that now: its own, or else the one this folder's stored
+    // manifest claims for it (a submission opened from another folder has no record of its copies
+    // here).
     for (Entry* entry : std::as_const(fallback)) {
         Entry& e = *entry;
-        if (e.own.isEmpty())
+        const QString earlier = e.own.isEmpty() ? claimedCopy(m, e) : e.own;
+        if (earlier.isEmpty())
             continue;
-        for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
+        for (const QString& name : {earlier, StoredDocumentName(e.fileName, GetFileExt(earlier))}) {
             if (!isStorableName(name) || outcomes.contains(folded(name)) || held.contains(folded(name))
-                || (users.contains(folded(name)) && folded(name) != folded(e.own)))
+                || (users.contains(folded(name)) && folded(name) != folded(earlier)))
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
-            if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+            if (const Outcome taken = takeNamed(next, m.relative(earlier), m.relative(name), error); taken != Outcome::Done)
                 return taken;
             if (!next.holds(m.relative(name)))
                 continue;
             e.outcome = name;
-            e.ownKept = true;
-            e.stamp = e.recorded;
+            e.ownKept = earlier == e.own;
+            e.stamp = e.ownKept ? e.recorded : CopyStamp();
             outcomes.insert(folded(name));
             break;
         }
@@ -768,7 +791,10 @@ StoredDocuments::LinkAndRecord StoredDocuments::linkAndRecord(const Material& m,
     case Entry::Link::Here:
         return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString(), CopyStamp()};
     case Entry::Link::Elsewhere:
-        // The document lives in this folder now; one that could not be stored is named where it is.
+        // The document lives in this folder now; one that could not be stored is named where it is. An
+        // earlier copy kept for it is its record, which the next store replaces.
+        if (!name.isEmpty() && !e.copyFailure.isEmpty())
+            return {QFileInfo(e.source).absoluteFilePath(), copyPath, stamp};
         return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString(), CopyStamp()};
     }
     return {e.url, QString(), CopyStamp()};

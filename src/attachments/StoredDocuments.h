@@ -98,6 +98,10 @@ private:
     bool applyRecords(XmlDocument& working, bool planned) const;
     // The link and the record of an entry in the working manifest after the store, or as planned.
     LinkAndRecord linkAndRecord(const Material& m, const Entry& e, bool planned) const;
+    // The earlier copy of an entry without one of its own by its record: the document this folder's
+    // stored manifest claims in the material under the entry's stored name (or the name it is to be
+    // stored under) and no other entry has; "" for none.
+    QString claimedCopy(const Material& m, const Entry& e) const;
     bool isSource(const QString& path) const;
     // The names (case-folded) of the store's own files in the material's sub-folder: the stored
     // manifest's claims there and the entries' own copies by their records.
