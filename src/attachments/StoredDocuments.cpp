@@ -776,11 +776,12 @@ struct StoredDocuments::LinkAndRecord {
 StoredDocuments::LinkAndRecord StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
 {
     QString name = e.outcome;
-    // (A new copy's size and time are known once it is written; a copy kept keeps its record's.)
     CopyStamp stamp = e.stamp;
     if (planned) {
+        // (A new copy's size and time are known once it is written: till then the record stays as it
+        // is, so that a plan that changes no path writes nothing. A copy moved keeps its record's.)
         name = e.placed() ? e.final : QString();
-        stamp = e.step == Entry::Step::Keep || e.step == Entry::Step::Move ? e.recorded : CopyStamp();
+        stamp = name == e.own || e.step == Entry::Step::Move ? e.recorded : CopyStamp();
     }
     const QString copyPath = name.isEmpty() ? QString() : QFileInfo(m.path(name)).absoluteFilePath();
     switch (e.link) {
