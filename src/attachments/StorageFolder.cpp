@@ -391,7 +391,8 @@ void StorageFolder::SaveAttachments()
     }
     // The user's edits kept under other names, and what was written into the folder during the store, are
     // named with the outcome.
-    const QString meanwhile = EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+    const QString meanwhile =
+        EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

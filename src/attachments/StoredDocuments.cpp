@@ -549,7 +549,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
-            if (const Outcome taken = takeNamed(next, m.relative(earlier), m.relative(name), error); taken != Outcome::Done)
+            const Outcome taken = takeNamed(next, m.relative(earlier), m.relative(name), error);
+            if (taken != Outcome::Done)
                 return taken;
             if (!next.holds(m.relative(name)))
                 continue;
@@ -573,7 +574,8 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             || StampOf(m.path(e.own)) == e.recorded)
             continue;
         int why = 0;
-        const QString name = freeNameBeside(e.own, used, [&](const QString& n) { return next.holds(m.relative(n)); }, &why);
+        auto inNext = [&](const QString& n) { return next.holds(m.relative(n)); };
+        const QString name = freeNameBeside(e.own, used, inNext, &why);
         if (name.isEmpty()) {
             if (error)
                 *error = NamedReason(m.relative(e.own), core::systemReason(why));

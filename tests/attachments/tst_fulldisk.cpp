@@ -326,8 +326,8 @@ void TestFullDisk::stickFillsDuringTheCopies()
         for (XmlNode* e : EntriesOf(*m)) {
             const QString url = ChildText(*e, QStringLiteral("fileUrl"));
             if (IsStoredLink(url))
-                bytes << sha256(f.state.AnnexFolder + QLatin1Char('/') + ChildText(*m, QStringLiteral("fjmc")) + QLatin1Char('/')
-                                + StoredNameOf(url));
+                bytes << sha256(f.state.AnnexFolder + QLatin1Char('/') + ChildText(*m, QStringLiteral("fjmc"))
+                                + QLatin1Char('/') + StoredNameOf(url));
         }
     QList<QByteArray> expected;
     for (const QString& path : std::as_const(news))
