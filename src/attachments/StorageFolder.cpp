@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FolderReplacement.h"
+#include "core/SetAsideLeftovers.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
 #include "core/Prompter.h"
@@ -382,8 +383,9 @@ void StorageFolder::SaveAttachments()
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     // What putting the folder right before the store could not settle was set aside: told with the
-    // outcome, or on its own after a store that told its own.
-    const QString aside = core::takeSetAsideMessage();
+    // outcome, or on its own after a store that told its own; and so is what was set aside beside the
+    // folder before, for as long as it is there.
+    const QString aside = core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversBeside(m_state.AnnexFolder));
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
         if (!aside.isEmpty())
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);

@@ -20,6 +20,10 @@
 #include <cerrno>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace attachments {
 
 namespace {
@@ -109,12 +113,27 @@ bool isRealFolder(const QString& path)
     return !info.isSymLink() && info.isDir();
 }
 
-// Two files hold the same bytes.
+// Opens the plain file at `path` to read; false where it is none. (Opened without waiting: a FIFO
+// would wait for a writer, a device for whatever it is.)
+bool openPlainFile(QFile& file, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Two plain files hold the same bytes.
 bool sameBytes(const QString& a, const QString& b)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+    QFile fa;
+    QFile fb;
+    if (!openPlainFile(fa, a) || !openPlainFile(fb, b) || fa.size() != fb.size())
         return false;
     constexpr qint64 block = 1 << 20;
     while (!fa.atEnd()) {
@@ -611,11 +630,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     // any letter case (the disc's reader sees one name), stops the store, unless it is that very
     // document.
     const QSet<QString> stores = storesNames(material, m);
-    QHash<QString, QString> outcomes;  // by folded name
+    QHash<QString, QPair<QString, QString>> outcomes;  // each document's name and own copy, by folded name
     if (m)
         for (const Entry& e : m->entries)
             if (!e.outcome.isEmpty())
-                outcomes.insert(folded(e.outcome), e.outcome);
+                outcomes.insert(folded(e.outcome), {e.outcome, e.own});
     bool storesFiles = false;
     for (const QString& name : names)
         storesFiles = storesFiles || isStoresFile(sub + QLatin1Char('/') + name, stores);
@@ -634,7 +653,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         }
         const auto document = outcomes.constFind(folded(name));
         if (document != outcomes.cend()) {
-            if (isSameDocument(path, next.path() + QLatin1Char('/') + material + QLatin1Char('/') + *document))
+            // (A document carried into the new folder after the swap is still the entry's own copy here.)
+            QString stored = next.path() + QLatin1Char('/') + material + QLatin1Char('/') + document->first;
+            if (!QFileInfo::exists(stored) && !document->second.isEmpty())
+                stored = sub + QLatin1Char('/') + document->second;
+            if (isSameDocument(path, stored))
                 next.leaveOut(relative);
             else
                 occupiedNames << path;

@@ -3,6 +3,7 @@
 // changed since is kept under a free name beside the new one, and named; entries of 其他材料 deleted in a
 // reopened submission leave the folder holding exactly what its list names, each document with its
 // own bytes; and a store that left something out or could not write a file says so, never success.
+#include "BoundedChild.h"
 #include "StoreFixture.h"
 #include "attachments/AttachmentManager.h"
 #include "attachments/StoreRecord.h"
@@ -88,6 +89,8 @@ private slots:
     void goneSourceAfterRenumberOrRename();
     void incompleteStore_data();
     void incompleteStore();
+    void aSourceThatIsNoPlainFile_data();
+    void aSourceThatIsNoPlainFile();
 };
 
 void TestStoredCopies::earlierCopyStays_data()
@@ -494,6 +497,48 @@ void TestStoredCopies::incompleteStore()
     QCOMPARE(f.state.DocPath[KindNew].isEmpty(), !complete);
     QCOMPARE(f.state.DocChanged[KindNew], !complete);
     QCOMPARE(f.state.LastErrorReport.isEmpty(), !complete || !formFaults);
+}
+
+void TestStoredCopies::aSourceThatIsNoPlainFile_data()
+{
+    QTest::addColumn<bool>("storedBefore");  // the entry's document was stored from a plain file before
+    QTest::newRow("a FIFO linked") << false;
+    QTest::newRow("a FIFO in place of a stored document's source") << true;
+}
+
+// A document whose source is a FIFO: the store ends (within a generous bound), never waiting for a
+// writer, and names the entry with its reason; an earlier copy stays.
+void TestStoredCopies::aSourceThatIsNoPlainFile()
+{
+    QFETCH(bool, storedBefore);
+    StoreFixture f;
+    const QString source = f.folder.file(QStringLiteral("docs/登记书.doc"));
+    QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+    if (storedBefore) {
+        QVERIFY(writeFile(source, "earlier"));
+        f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
+        f.storage.SaveAttachments();
+        QCOMPARE(readFile(f.storedFile(kLicence + QStringLiteral(".doc"))), QByteArray("earlier"));
+        QVERIFY(QFile::remove(source));
+    }
+    QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("方案.doc"), 10));
+    const int ended = runBounded([&] {
+        f.prompter.asked.clear();
+        f.storage.SaveAttachments();
+        const QString text = f.prompter.lastText();
+        const bool named = text.contains(kLicence + (storedBefore ? QStringLiteral("（探矿权申请登记书.doc）") : QString())
+                                         + QStringLiteral("：不是普通文件"));
+        const bool kept = !storedBefore || readFile(f.storedFile(kLicence + QStringLiteral(".doc"))) == "earlier";
+        core::waitForFolderRemovals();
+        if (named && kept && !text.startsWith(QStringLiteral("保存成功")))
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return 1;
+    });
+    QVERIFY2(ended != -1, "the store waited on a FIFO");
+    QCOMPARE(ended, 0);
 }
 
 QTEST_GUILESS_MAIN(TestStoredCopies)
