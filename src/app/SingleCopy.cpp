@@ -43,6 +43,12 @@ QString lockIsFolderMessage(const QString& path)
            + QStringLiteral("】是一个目录,系统无法启动,请删除或改名后重新运行...");
 }
 
+QString lockIsNotAFileMessage(const QString& path)
+{
+    return QStringLiteral("运行锁文件【") + QDir::toNativeSeparators(path)
+           + QStringLiteral("】不是普通文件,系统无法启动,请删除或改名后重新运行...");
+}
+
 namespace {
 
 // A lock file, or its guard, that is a symbolic link: QLockFile writes plain files, so no copy made it.
@@ -68,10 +74,37 @@ void removeLink(const QString& path)
         ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
 }
 
-bool isRealFolder(const QString& path)
+// What stands under a lock file's name, not followed: nothing, a plain file, a folder or anything else
+// (a FIFO, a socket, a device, which a start must never open: a FIFO's open waits for a writer for good).
+enum class LockEntry { None, File, Folder, Other };
+
+LockEntry lockEntryAt(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return LockEntry::None;
+    return S_ISREG(st.st_mode) ? LockEntry::File : S_ISDIR(st.st_mode) ? LockEntry::Folder : LockEntry::Other;
+}
+
+// The bytes of the lock file `path`, read only where it is a plain file when opened.
+QByteArray plainFileBytes(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char piece[4096];
+        for (ssize_t n = 0; (n = ::read(fd, piece, sizeof piece)) != 0;) {
+            if (n < 0 && errno != EINTR)
+                break;
+            if (n > 0)
+                bytes.append(piece, n);
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 // A lock file as seen at one moment: a file deleted and made again counts as changed.
@@ -85,10 +118,8 @@ struct LockFileState {
 LockFileState lockFileState(const QString& path)
 {
     LockFileState state;
-    QFile file(path);
-    state.exists = file.exists();
-    if (file.open(QIODevice::ReadOnly))
-        state.content = file.readAll();
+    state.exists = QFile::exists(path);
+    state.content = plainFileBytes(path);
     state.changed = QFileInfo(path).fileTime(QFileDevice::FileMetadataChangeTime);
     return state;
 }
@@ -176,12 +207,13 @@ QString SingleCopy::endingServerName(const QString& programFolder)
 SingleCopy::Claim SingleCopy::claim()
 {
     m_otherMachine.clear();
-    m_folderInTheWay.clear();
+    m_inTheWay.clear();
     for (const QString& path : {m_lockPath, m_lockPath + QStringLiteral(".rmlock")}) {
         removeLink(path);
-        if (isRealFolder(path)) {
-            m_folderInTheWay = path;
-            return Claim::FolderInTheWay;
+        const LockEntry entry = lockEntryAt(path);
+        if (entry == LockEntry::Folder || entry == LockEntry::Other) {
+            m_inTheWay = path;
+            return entry == LockEntry::Folder ? Claim::FolderInTheWay : Claim::NotAFileInTheWay;
         }
     }
     // Each round ends with the lock taken, its holder named, or a lock file that changed meanwhile
@@ -348,7 +380,11 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
     case SingleCopy::Claim::NoLock:
         return copy;
     case SingleCopy::Claim::FolderInTheWay:
-        prompter.message(lockIsFolderMessage(copy->folderInTheWay()), QStringLiteral("错误"), core::MsgIcon::Critical,
+        prompter.message(lockIsFolderMessage(copy->inTheWay()), QStringLiteral("错误"), core::MsgIcon::Critical,
+                         core::MsgButtons::Ok);
+        return nullptr;
+    case SingleCopy::Claim::NotAFileInTheWay:
+        prompter.message(lockIsNotAFileMessage(copy->inTheWay()), QStringLiteral("错误"), core::MsgIcon::Critical,
                          core::MsgButtons::Ok);
         return nullptr;
     case SingleCopy::Claim::HeldOnOtherMachine:

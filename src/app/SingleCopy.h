@@ -7,7 +7,8 @@
 // empty, or this machine's cut short anywhere, by a power cut or a full disk. A lock naming another
 // host or another machine id (a program folder carried on a removable disk) is taken over when the
 // user says so. A lock file, or the file that guards its removal, that is a link was never written by
-// a copy: the link goes, never what it leads to; one that is a folder stops the start, named.
+// a copy: the link goes, never what it leads to; one that is a folder, or anything else that is not a
+// plain file (a FIFO, a socket, a device), stops the start, named, and is never opened to read.
 // A copy whose window has closed and which only finishes its last work before it ends says so, and a
 // start meanwhile waits for it to end.
 #include "core/Prompter.h"
@@ -28,11 +29,13 @@ QString alreadyRunningMessage();
 QString otherMachineQuestion(const QString& lockFile, const QString& machine);
 // The message a start shows before it ends when the lock file, or its guard, `path` is a folder.
 QString lockIsFolderMessage(const QString& path);
+// The same when it is neither a plain file, a link nor a folder (a FIFO, a socket, a device).
+QString lockIsNotAFileMessage(const QString& path);
 
 class SingleCopy : public QObject {
     Q_OBJECT
 public:
-    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock, FolderInTheWay };
+    enum class Claim { Held, HeldElsewhere, HeldOnOtherMachine, NoLock, FolderInTheWay, NotAFileInTheWay };
 
     explicit SingleCopy(const QString& programFolder);
     ~SingleCopy() override;
@@ -41,7 +44,8 @@ public:
     // HeldOnOtherMachine: the lock names another machine (otherMachine() says which); whether its copy
     // still runs cannot be seen from here. NoLock: no lock file can be made there (a read-only
     // folder); the program runs as before, unguarded. FolderInTheWay: the lock file or its guard is a
-    // folder (folderInTheWay() says which), which no copy made and none can take.
+    // folder (inTheWay() says which), which no copy made and none can take. NotAFileInTheWay: the same
+    // for one that is not a plain file (a FIFO, a socket, a device); it is not opened.
     // A lock file or guard that is a link is removed first (the link, never what it leads to).
     // A lock file that names no holder (empty or garbled), or this machine's cut short (its host name
     // and machine id this machine's or a beginning of them with nothing after), is taken over when no
@@ -53,8 +57,8 @@ public:
     Claim takeOver();
     // The host named by the lock file, as the file has it (cut short where the file is).
     QString otherMachine() const { return m_otherMachine; }
-    // The lock file or guard that is a folder, when claim() said FolderInTheWay.
-    QString folderInTheWay() const { return m_folderInTheWay; }
+    // The lock file or guard that is in the way, when claim() said FolderInTheWay or NotAFileInTheWay.
+    QString inTheWay() const { return m_inTheWay; }
     // Whether a copy running on this machine from this folder answers.
     bool runningCopyAnswers() const;
     // For the copy that holds the lock: listens for later starts from the same folder and emits
@@ -96,7 +100,7 @@ private:
     QLockFile m_lock;
     QString m_otherMachine;
     QByteArray m_seenLock;  // the other machine's lock as claim() found it
-    QString m_folderInTheWay;
+    QString m_inTheWay;
     QLocalServer* m_server = nullptr;
     QLocalServer* m_endingServer = nullptr;
 };
@@ -105,8 +109,8 @@ private:
 // until the program ends). A copy that is ending is waited for (endingWaitTime(), with the busy
 // cursor). Otherwise tells the user through `prompter` ("系统已经在运行..."), asks the running copy
 // to bring its window to the front and returns nullptr: the program then ends with status 0, having
-// touched no file of the folder. A lock file or guard that is a folder is named (lockIsFolderMessage,
-// under "错误") and the start ends the same way. A lock naming another machine, with no copy
+// touched no file of the folder. A lock file or guard that is a folder, or not a plain file, is named
+// (lockIsFolderMessage, lockIsNotAFileMessage, under "错误") and the start ends the same way. A lock naming another machine, with no copy
 // answering on this one, asks first whether to start anyway: Yes takes the lock over (unless its
 // holder still keeps it); No, or closing the question, ends the same way but without the message.
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter);

@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FolderReplacement.h"
+#include "core/SetAsideLeftovers.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
 #include "core/Prompter.h"
@@ -155,8 +156,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // too (of the user's files alone), below.
     const bool nothingLinked = !linksAnything(stored);
     auto tellNothingLinked = [&]() {
-        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
-                           core::MsgIcon::Exclamation);
+        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + EditedKeptNote(report),
+                           QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
     // (A folder that is a link is left alone, as is the folder it leads to.) Where there is no folder, a
@@ -383,15 +384,18 @@ void StorageFolder::SaveAttachments()
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     // What putting the folder right before the store could not settle was set aside: told with the
-    // outcome, or on its own after a store that told its own.
-    const QString aside = core::takeSetAsideMessage();
+    // outcome, or on its own after a store that told its own; and so is what was set aside beside the
+    // folder before, for as long as it is there.
+    const QString aside = core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversBeside(m_state.AnnexFolder));
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
         if (!aside.isEmpty())
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
     }
-    // What was written into the folder during the store is named with the outcome.
-    const QString meanwhile = WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+    // The user's edits kept under other names, and what was written into the folder during the store, are
+    // named with the outcome.
+    const QString meanwhile =
+        EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

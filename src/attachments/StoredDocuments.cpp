@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <dirent.h>
@@ -106,6 +107,27 @@ bool isTemporaryName(const QString& name)
 bool isStorableName(const QString& name)
 {
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
+}
+
+// A free name beside `name` in a sub-folder: "name(2).ext", "name(3).ext", ... that is none of `used`
+// (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
+QString freeNameBeside(const QString& name, const QSet<QString>& used, const std::function<bool(const QString&)>& held,
+                       int* why)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + extension;
+        if (!isStorableName(candidate)) {
+            *why = ENAMETOOLONG;
+            return QString();
+        }
+        if (!used.contains(folded(candidate)) && !held(candidate))
+            return candidate;
+    }
+    *why = EEXIST;
+    return QString();
 }
 
 // A regular file, not a link.
@@ -241,6 +263,12 @@ StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const core::En
     return outcomeOf(taken);
 }
 
+// The same for paths the program names itself.
+StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
+{
+    return takeNamed(next, core::EntryPath::fromText(from), core::EntryPath::fromText(to), error);
+}
+
 }  // namespace
 
 struct StoredDocuments::Entry {
@@ -257,6 +285,9 @@ struct StoredDocuments::Entry {
     bool readable = false;     // the source can be opened
     QString own;               // the entry's own copy in the sub-folder, by its record; "" for none
     bool ownIsSource = false;  // that copy is a file some entry links to
+    CopyStamp recorded;        // that copy's size and time when the store wrote it; none when not recorded
+    bool ownKept = false;      // that copy is taken in as its document
+    CopyStamp stamp;           // the same of its document after the store, for its record
     Step step = Step::None;
     QString final;             // the name the plan gives its document
     QString outcome;           // the name its document has after the store; "" for none
@@ -275,7 +306,7 @@ struct StoredDocuments::Material {
     QVector<Entry> entries;
 
     QString path(const QString& file) const { return sub + QLatin1Char('/') + file; }
-    core::EntryPath relative(const QString& file) const { return core::EntryPath::fromText(name + QLatin1Char('/') + file); }
+    QString relative(const QString& file) const { return name + QLatin1Char('/') + file; }
 };
 
 StoredDocuments::StoredDocuments(const AppState& state, int kind, const QString& folder, const QString& textName)
@@ -330,12 +361,15 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
             e.readable = FileExists(e.source);
             if (m.ownSub) {
                 QString own;
+                CopyStamp recorded;
                 if (e.link == Entry::Link::Here) {
                     const QString name = StoredNameOf(e.url);
                     if (IsSafeNameComponent(name) && !isTemporaryName(name))
                         own = name;
                 } else {
                     own = RecordedCopyIn(*entryNode, m.sub);
+                    if (!own.isEmpty())
+                        recorded = RecordedStamp(*entryNode);
                 }
                 // A document of the stored submission opened from another folder whose file here,
                 // under the same name, holds the very same bytes: that file is this entry's document.
@@ -348,6 +382,7 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                 if (!own.isEmpty() && isDocumentIn(m.path(own), m.sub) && !owned.contains(folded(own))) {
                     owned.insert(folded(own));
                     e.own = own;
+                    e.recorded = recorded;
                 }
             }
             if (e.link == Entry::Link::Path && e.readable)
@@ -513,6 +548,26 @@ void StoredDocuments::plan(XmlDocument& manifest)
         decide(m);
 }
 
+QString StoredDocuments::claimedCopy(const Material& m, const Entry& e) const
+{
+    QStringList names;
+    if (IsStoredLink(e.url))
+        names << StoredNameOf(e.url);
+    names << e.final;
+    for (const QString& name : std::as_const(names)) {
+        if (!isStorableName(name) || !m_oldClaims.contains(qMakePair(m.name, name)) || !isDocumentIn(m.path(name), m.sub)
+            || isSource(bytesOf(m.path(name))))
+            continue;
+        // (Another entry's own copy stays that entry's.)
+        bool anothers = false;
+        for (const Entry& other : m.entries)
+            anothers = anothers || (!other.own.isEmpty() && folded(other.own) == folded(name));
+        if (!anothers)
+            return name;
+    }
+    return QString();
+}
+
 QStringList StoredDocuments::unreadableElsewhere() const
 {
     QStringList out;
@@ -558,12 +613,13 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             if (itself) {
                 if (const Outcome taken = takeNamed(next, m.relative(e.final), m.relative(e.final), error); taken != Outcome::Done)
                     return taken;
-            } else if (!next.copyIn(e.source, m.relative(e.final), &reason)) {
+            } else if (!next.copyIn(e.source, core::EntryPath::fromText(m.relative(e.final)), &reason)) {
                 e.copyFailure = reason;
                 fallback << &e;
                 continue;
             }
             e.outcome = e.final;
+            e.stamp = StampOf(next.path() + QLatin1Char('/') + m.relative(e.final));
             outcomes.insert(folded(e.outcome));
             settle(m, e, true, report);
             continue;
@@ -579,31 +635,68 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(e.final), error); taken != Outcome::Done)
             return taken;
         // (An own copy that went from the folder since it was planned is not there to keep.)
-        if (!next.holds(m.relative(e.final)))
+        if (!next.holds(core::EntryPath::fromText(m.relative(e.final))))
             continue;
         e.outcome = e.final;
+        e.ownKept = true;
+        e.stamp = e.recorded;
         outcomes.insert(folded(e.outcome));
     }
-    // An entry whose new copy could not be written keeps its own earlier copy, under its own name or
-    // its standard name when another document has that now.
+    // An entry whose new copy could not be written keeps its earlier copy, under its name or its
+    // standard name when another document has that now: its own, or else the one this folder's stored
+    // manifest claims for it (a submission opened from another folder has no record of its copies
+    // here).
     for (Entry* entry : std::as_const(fallback)) {
         Entry& e = *entry;
-        if (e.own.isEmpty())
+        const QString earlier = e.own.isEmpty() ? claimedCopy(m, e) : e.own;
+        if (earlier.isEmpty())
             continue;
-        for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
+        for (const QString& name : {earlier, StoredDocumentName(e.fileName, GetFileExt(earlier))}) {
             if (!isStorableName(name) || outcomes.contains(folded(name)) || held.contains(folded(name))
-                || (users.contains(folded(name)) && folded(name) != folded(e.own)))
+                || (users.contains(folded(name)) && folded(name) != folded(earlier)))
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
-            if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+            const Outcome taken = takeNamed(next, m.relative(earlier), m.relative(name), error);
+            if (taken != Outcome::Done)
                 return taken;
-            if (!next.holds(m.relative(name)))
+            if (!next.holds(core::EntryPath::fromText(m.relative(name))))
                 continue;
             e.outcome = name;
+            e.ownKept = earlier == e.own;
+            e.stamp = e.ownKept ? e.recorded : CopyStamp();
             outcomes.insert(folded(name));
             break;
         }
+    }
+    // An own copy that the store would replace or remove, changed since the store wrote it: the user's
+    // edit, kept beside the new documents under a free name, and named.
+    QSet<QString> used = outcomes;
+    for (const QByteArray& name : entriesOf(m.sub))
+        used.insert(folded(name));
+    for (const Entry& e : m.entries)
+        if (!e.final.isEmpty())
+            used.insert(folded(e.final));
+    for (Entry& e : m.entries) {
+        if (e.own.isEmpty() || !e.recorded.known() || e.ownKept || e.ownIsSource || !isDocumentIn(m.path(e.own), m.sub)
+            || StampOf(m.path(e.own)) == e.recorded)
+            continue;
+        int why = 0;
+        auto inNext = [&](const QString& n) { return next.holds(core::EntryPath::fromText(m.relative(n))); };
+        const QString name = freeNameBeside(e.own, used, inNext, &why);
+        if (name.isEmpty()) {
+            if (error)
+                *error = NamedReason(m.relative(e.own), core::systemReason(why));
+            return Outcome::Failed;
+        }
+        if (!folderMade())
+            return Outcome::Failed;
+        if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+            return taken;
+        if (!next.holds(core::EntryPath::fromText(m.relative(name))))
+            continue;
+        used.insert(folded(name));
+        report.editedKept << m.relative(name);
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))
@@ -627,11 +720,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     // any letter case (the disc's reader sees one name), stops the store, unless it is that very
     // document.
     const QSet<QByteArray> stores = storesNames(material, m);
-    QHash<QString, QString> outcomes;  // by folded name
+    QHash<QString, QPair<QString, QString>> outcomes;  // each document's name and own copy, by folded name
     if (m)
         for (const Entry& e : m->entries)
             if (!e.outcome.isEmpty())
-                outcomes.insert(folded(e.outcome), e.outcome);
+                outcomes.insert(folded(e.outcome), {e.outcome, e.own});
     bool storesFiles = false;
     for (const QByteArray& name : names)
         storesFiles = storesFiles || isStoresFile(sub, name, stores);
@@ -650,7 +743,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         }
         const auto document = outcomes.constFind(folded(name));
         if (document != outcomes.cend()) {
-            if (isSameDocument(path, next.path() + QLatin1Char('/') + material + QLatin1Char('/') + *document))
+            // (A document carried into the new folder after the swap is still the entry's own copy here.)
+            QString stored = next.path() + QLatin1Char('/') + material + QLatin1Char('/') + document->first;
+            if (!QFileInfo::exists(stored) && !document->second.isEmpty())
+                stored = sub + QLatin1Char('/') + document->second;
+            if (isSameDocument(path, stored))
                 next.leaveOut(relative);
             else
                 occupiedNames << sub + QLatin1Char('/') + core::nameText(name);
@@ -789,24 +886,38 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
     }
 }
 
-QPair<QString, QString> StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
+struct StoredDocuments::LinkAndRecord {
+    QString url;
+    QString copy;
+    CopyStamp stamp;
+};
+
+StoredDocuments::LinkAndRecord StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
 {
     QString name = e.outcome;
-    if (planned)
+    CopyStamp stamp = e.stamp;
+    if (planned) {
+        // (A new copy's size and time are known once it is written: till then the record stays as it
+        // is, so that a plan that changes no path writes nothing. A copy moved keeps its record's.)
         name = e.placed() ? e.final : QString();
+        stamp = name == e.own || e.step == Entry::Step::Move ? e.recorded : CopyStamp();
+    }
     const QString copyPath = name.isEmpty() ? QString() : QFileInfo(m.path(name)).absoluteFilePath();
     switch (e.link) {
     case Entry::Link::None:
-        return {e.url, QString()};
+        return {e.url, QString(), CopyStamp()};
     case Entry::Link::Path:
-        return {e.url, copyPath};
+        return {e.url, copyPath, stamp};
     case Entry::Link::Here:
-        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString()};
+        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString(), CopyStamp()};
     case Entry::Link::Elsewhere:
-        // The document lives in this folder now; one that could not be stored is named where it is.
-        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString()};
+        // The document lives in this folder now; one that could not be stored is named where it is. An
+        // earlier copy kept for it is its record, which the next store replaces.
+        if (!name.isEmpty() && !e.copyFailure.isEmpty())
+            return {QFileInfo(e.source).absoluteFilePath(), copyPath, stamp};
+        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString(), CopyStamp()};
     }
-    return {e.url, QString()};
+    return {e.url, QString(), CopyStamp()};
 }
 
 bool StoredDocuments::recordPlan(XmlDocument& working) const
@@ -831,12 +942,12 @@ bool StoredDocuments::applyRecords(XmlDocument& working, bool planned) const
             // Only an entry as the store read it.
             if (!node || ChildText(*node, QStringLiteral("fileUrl")) != e.url)
                 continue;
-            const auto [url, record] = linkAndRecord(m, e, planned);
-            if (url != e.url) {
-                SetChildText(*node, QStringLiteral("fileUrl"), url);
+            const LinkAndRecord after = linkAndRecord(m, e, planned);
+            if (after.url != e.url) {
+                SetChildText(*node, QStringLiteral("fileUrl"), after.url);
                 changed = true;
             }
-            if (SetRecordedCopy(*node, record))
+            if (SetRecordedCopy(*node, after.copy, after.stamp))
                 changed = true;
         }
     }

@@ -3,8 +3,9 @@
 // from the stored copy of the working manifest. Each linked document is copied into its material's
 // sub-folder under its standard name; an entry's own copy whose standard name changed (the entry
 // renumbered or renamed) is taken in under its new name; an entry whose document cannot be stored
-// keeps its own earlier copy, or is left out; the copies of entries that were deleted or unlinked are
-// not taken, and a sub-folder they leave empty goes.
+// keeps its earlier copy, or is left out; the copies of entries that were deleted or unlinked are not
+// taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
+// store wrote it (StoreRecord), and that the store would replace or remove, is kept under a free name.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
@@ -84,6 +85,7 @@ public:
 private:
     struct Entry;
     struct Material;
+    struct LinkAndRecord;
 
     void readOldClaims();
     void readEntries(XmlDocument& manifest);
@@ -97,7 +99,11 @@ private:
     void settle(const Material& m, const Entry& e, bool fresh, StoreReport& report);
     bool applyRecords(XmlDocument& working, bool planned) const;
     // The link and the record of an entry in the working manifest after the store, or as planned.
-    QPair<QString, QString> linkAndRecord(const Material& m, const Entry& e, bool planned) const;
+    LinkAndRecord linkAndRecord(const Material& m, const Entry& e, bool planned) const;
+    // The earlier copy of an entry without one of its own by its record: the document this folder's
+    // stored manifest claims in the material under the entry's stored name (or the name it is to be
+    // stored under) and no other entry has; "" for none.
+    QString claimedCopy(const Material& m, const Entry& e) const;
     bool isSource(const QByteArray& path) const;
     // The names of the store's own files in the material's sub-folder, as claimed: the stored
     // manifest's claims there and the entries' own copies by their records.

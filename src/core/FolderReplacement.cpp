@@ -6,6 +6,7 @@
 #include "core/FolderSteps.h"
 #include "core/OldFolderSettling.h"
 #include "core/ReplacementRecord.h"
+#include "core/SetAsideLeftovers.h"
 #include "core/ShortList.h"
 #include "core/SystemReason.h"
 #include "core/TreeRemoval.h"
@@ -37,6 +38,8 @@ namespace {
 using namespace steps;
 
 constexpr size_t kPiece = 1 << 20;
+// How often a source that changes while it is copied is copied before it is refused.
+constexpr int kCopyAttempts = 3;
 
 QString reasonOf(int number) { return systemReason(number); }
 
@@ -58,6 +61,11 @@ bool entryExists(const QByteArray& path)
     return lstatOf(path, &st);
 }
 bool entryExists(const QString& path) { return entryExists(encoded(path)); }
+
+bool sameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool isMountBoundary(int errorNumber) { return errorNumber == EXDEV || errorNumber == EBUSY; }
 
@@ -128,6 +136,12 @@ bool ownedLike(int fd, const struct stat& like)
 // Why an entry can be neither linked nor moved.
 QString otherUsersReason() { return QStringLiteral("属于其他用户"); }
 
+// Why a FIFO, a socket or a device is not copied or taken as a file.
+QString notPlainFileReason() { return QStringLiteral("不是普通文件"); }
+
+// Why a file that changed on every copy of it was not copied.
+QString changedWhileCopiedReason() { return QStringLiteral("文件在复制期间被修改"); }
+
 // The entry `from` of the folder (as `st`) named with why it cannot be taken: "文件【a/b】属于其他用户".
 QString namedEntry(const EntryPath& from, const struct stat& st, const QString& why)
 {
@@ -146,12 +160,9 @@ bool mayAccess(const QByteArray& path, const struct stat& st, int access)
     return errno == EACCES && st.st_uid == ::geteuid();
 }
 
-// Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced; with
-// `like`, the copy gets its owner, mode, ACLs, extended attributes and dates, and fails where it
-// cannot have them (the owner, group or mode refused). False with the reason (`readFailed` set when
-// `in` could not be read); the new file is removed unless the test hook stopped the copy.
-bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error, const struct stat* like = nullptr,
-              bool* readFailed = nullptr)
+// Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced. False with
+// the reason; the new file is removed unless the test hook stopped the copy.
+bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error)
 {
     if (stopsHere(error))
         return false;
@@ -166,21 +177,13 @@ bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error, const s
             ::unlink(to.constData());
         return false;
     };
-    // (Known before a byte is copied.)
-    if (like && !ownedLike(out, *like)) {
-        failed(error, otherUsersReason());
-        return fail(false);
-    }
     std::unique_ptr<char[]> buffer(new char[kPiece]);
     for (;;) {
         const ssize_t n = ::read(in, buffer.get(), kPiece);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int number = errno;
-            failed(error, reasonOf(number));
-            if (readFailed)
-                *readFailed = true;
+            failedErrno(error);
             return fail(false);
         }
         if (n == 0)
@@ -192,27 +195,6 @@ bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error, const s
     }
     if (stopsHere(error))
         return fail(true);
-    if (like) {
-        giveOwner(out, *like);
-        ::fchmod(out, like->st_mode & 07777);
-        // (A mode bit this user may not give, such as set-group-ID for another group, is dropped.)
-        struct stat made {};
-        if (::fstat(out, &made) != 0 || (made.st_mode & 07777) != (like->st_mode & 07777)) {
-            failed(error, reasonOf(EPERM));
-            return fail(false);
-        }
-        // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
-        FileAttributes attributes;
-        if (!readFileAttributes(in, &attributes, nullptr, error)) {
-            if (readFailed)
-                *readFailed = true;
-            return fail(false);
-        }
-        if (!applyFileAttributes(out, attributes, nullptr, error))
-            return fail(false);
-        const struct timespec times[2] = {like->st_atim, like->st_mtim};
-        ::futimens(out, times);
-    }
     QString syncError;
     if (hooks::fileSyncFailureTaken(&syncError)) {
         failed(error, syncError);
@@ -826,7 +808,9 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
             return failedErrno(error), FolderOutcome::MountPoint;
     }
     if (!taken) {
-        // No hard links here (exFAT, FAT): a link is made again, anything else copied.
+        // No hard links here (exFAT, FAT, or refused under protected hard links): a link is made again;
+        // a file is carried, never copied: a copy read while another program writes the file would hold
+        // bytes never written, and a stick would need room for it.
         if (S_ISLNK(st.st_mode)) {
             QByteArray points(qsizetype(st.st_size) + 1, '\0');
             const ssize_t n = ::readlink(source.constData(), points.data(), size_t(points.size()));
@@ -845,25 +829,10 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
                 return FolderOutcome::Done;
             }
         } else if (S_ISREG(st.st_mode)) {
-            const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (in < 0)
-                return failedErrno(error), FolderOutcome::Unreadable;
-            bool readFailed = false;
-            QString reason;
-            const bool copied = copyInto(in, target, st.st_mode & 07777, &reason, &st, &readFailed);
-            ::close(in);
-            if (!copied && (readFailed || reason == QLatin1String("interrupted")))
-                return failed(error, reason), readFailed ? FolderOutcome::Unreadable : FolderOutcome::Failed;
-            // A copy that cannot be written (a full disk) leaves the file where it is until the swap:
-            // then it is moved into the new folder.
-            if (!copied) {
-                carry(from, to, signature);
-                return FolderOutcome::Done;
-            }
-            signature.copied = true;
-            m_known.insert(from, signature);
+            carry(from, to, signature);
+            return FolderOutcome::Done;
         } else {
-            return failed(error, reasonOf(EPERM)), FolderOutcome::Failed;
+            return fixed(notPlainFileReason());
         }
     }
     if (taken) {
@@ -913,18 +882,38 @@ void FolderReplacement::leaveOut(const EntryPath& from)
 
 bool FolderReplacement::copyIn(const QString& source, const EntryPath& to, QString* error)
 {
-    const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    // (Opened without waiting: a FIFO would wait for a writer, a device for whatever it is.)
+    const Fd in(::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in.valid())
         return failedErrno(error);
+    struct stat before {};
+    if (::fstat(in.get(), &before) != 0)
+        return failedErrno(error);
+    if (!S_ISREG(before.st_mode))
+        return failed(error, notPlainFileReason());
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
     const QByteArray target = inNext(to);
-    const bool copied = copyInto(in, target, 0666, error);
-    ::close(in);
-    // A copy cut short is no file of the replacement (the program went on).
-    if (!copied)
+    // A source written while it is read gives a copy that may hold a mix of two writes, which its size
+    // and times then tell: it is copied again, a few times, while another program goes on writing it.
+    for (int attempt = 1;; ++attempt) {
+        bool copied = ::lseek(in.get(), 0, SEEK_SET) == 0 || failedErrno(error);
+        copied = copied && copyInto(in.get(), target, 0666, error);
+        struct stat after {};
+        copied = copied && (::fstat(in.get(), &after) == 0 || failedErrno(error));
+        const bool unchanged = copied && after.st_size == before.st_size && sameTime(after.st_mtim, before.st_mtim)
+                               && sameTime(after.st_ctim, before.st_ctim);
+        if (unchanged) {
+            m_written.insert(to);
+            return true;
+        }
+        // A copy cut short is no file of the replacement (the program went on).
         ::unlink(target.constData());
-    else
-        m_written.insert(to);
-    return copied;
+        if (!copied)
+            return false;
+        if (attempt == kCopyAttempts)
+            return failed(error, changedWhileCopiedReason());
+        before = after;
+    }
 }
 
 bool FolderReplacement::writeIn(const EntryPath& to, const QByteArray& bytes, QString* error)
@@ -1099,6 +1088,23 @@ FolderOutcome FolderReplacement::commit(QString* error)
         settling.device = st.st_dev;
         settling.told = &m_movedIn;
         settleOldFolder(settling);
+        // A folder of the user's keeps its dates, which what was carried into it has just changed
+        // (unless something written meanwhile came into it too).
+        QSet<EntryPath> carriedInto;
+        for (const Carried& carried : std::as_const(m_carried))
+            carriedInto.insert(carried.to.parent());
+        for (const EntryPath& moved : std::as_const(m_movedIn))
+            carriedInto.remove(moved.parent());
+        for (const EntryPath& folder : std::as_const(carriedInto)) {
+            const auto look = m_looks.constFind(folder);
+            if (look == m_looks.cend() || !look->keepTimes)
+                continue;
+            const Fd fd(openBeneath(into.get(), folder));
+            const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
+                                              {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};
+            if (fd.valid())
+                ::futimens(fd.get(), times);
+        }
     }
     queueRemoval(m_places.parent, hashOf(m_places.name));
     return FolderOutcome::Done;
@@ -1204,10 +1210,7 @@ QStringList takeSetAsideNotes()
 
 QString takeSetAsideMessage()
 {
-    const QStringList notes = takeSetAsideNotes();
-    if (notes.isEmpty())
-        return QString();
-    return QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(notes);
+    return setAsideMessage(takeSetAsideNotes());
 }
 
 void startFolderRemovals()
@@ -1223,6 +1226,14 @@ void startFolderRemovals()
     std::thread([jobs] {
         for (const PendingRemoval& job : jobs)
             putRight(job.parent, job.hash, true);
+        // What it set aside is told now, while the program runs (before the program may end).
+        bool told = false;
+        {
+            const std::lock_guard<std::mutex> lock(setAsideMutex);
+            told = !setAsideNotes.isEmpty();
+        }
+        if (told)
+            removalSetAside();
         const std::lock_guard<std::mutex> lock(removalMutex);
         --runningRemovals;
         removalEnded.notify_all();

@@ -70,26 +70,30 @@ public:
     // Makes the folder `relative` in the replacement, with the levels above it.
     bool makeFolder(const EntryPath& relative, QString* error = nullptr);
     // Takes the entry `from` of the folder (relative to it) into the replacement as `to`: a file or a
-    // link by a hard link, or, where the file system has none, by a copy (a link as a link, never
+    // link by a hard link, or, where the file system has none, a link made again as a link (never
     // followed); a folder with everything below it. An entry taken before is taken again only when it
     // changed since (another file under its name, other bytes). MountPoint: it lies on another file
     // system; Unreadable: it, or a folder in it, cannot be read. A folder taken keeps its mode, dates,
-    // ACLs and extended attributes, and so does a copy.
-    // What a copy or a folder made anew could not be like (another user's, a group this user is not
-    // in, an ACL or attribute that cannot be set), and a file whose copy cannot be written (no room),
-    // is carried: left where it is and moved into the new folder right after the swap (a folder with
-    // everything below it), keeping its owner, mode and ACLs. Failed, with the reason ("属于其他用户",
-    // "没有访问权限"; an entry below `from` named), when an entry can neither be linked nor moved:
-    // what the removal of the old folder could not take from its folder (a folder this user cannot
-    // write, a file of another user's in another user's folder with the sticky bit), or a folder to be
-    // carried that this user cannot write.
+    // ACLs and extended attributes.
+    // A file that cannot be hard-linked is never copied (a copy read while another program writes the
+    // file would hold bytes never written): it is carried, left where it is and moved into the new
+    // folder right after the swap, keeping its owner, mode and ACLs; so is what a link or a folder made
+    // anew could not be like (another user's, a group this user is not in, an ACL or attribute that
+    // cannot be set), a folder with everything below it. Failed, with the reason ("属于其他用户",
+    // "没有访问权限", "不是普通文件"; an entry below `from` named), when an entry can neither be linked
+    // nor moved: what the removal of the old folder could not take from its folder (a folder this user
+    // cannot write, a file of another user's in another user's folder with the sticky bit), a folder to
+    // be carried that this user cannot write, or, where there are no hard links, a FIFO, socket or device.
     FolderOutcome take(const EntryPath& from, const EntryPath& to, QString* error = nullptr);
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
     // the removal could not take from its folder makes the commit fail (see take).
     void leaveOut(const EntryPath& from);
     // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
-    // to the disk. A copy that fails leaves nothing.
+    // to the disk. A source that changed while it was copied (its size or times) is copied again, and
+    // refused ("文件在复制期间被修改") when it changed on every try; one that is no plain file (a FIFO,
+    // a socket, a device) is refused ("不是普通文件") without waiting on it. A copy that fails leaves
+    // nothing.
     bool copyIn(const QString& source, const EntryPath& to, QString* error = nullptr);
     // Writes a new file of the replacement, synced to the disk.
     bool writeIn(const EntryPath& to, const QByteArray& bytes, QString* error = nullptr);
@@ -196,7 +200,8 @@ void putRightReplacements(const QString& parent);
 // folder ("<name>.未整理1"), and what it moved into the folder under a free name, by full path, since the
 // last call: to be told to the user.
 QStringList takeSetAsideNotes();
-// The message that tells them ("" when there are none): the first 20 paths, then how many in all.
+// The message that tells them ("" when there are none): the first 20 paths, then how many in all. What
+// a removal begun by startFolderRemovals sets aside is also told when it ends (SetAsideLeftovers.h).
 QString takeSetAsideMessage();
 
 }  // namespace core

@@ -267,12 +267,13 @@ bool Settler::folder(const EntryPath& relative, int oldFd)
             continue;
         }
         if (isKnown && sameFile(*found, knownFileOf(st, false), m_s.byNumbers)) {
-            // A file copied where times are coarse may have been written again within the same second,
-            // keeping its size: its bytes tell. Which of the two was written last cannot be told: the one
-            // in place stays, the old folder's comes in under a free name.
+            // A file copied where times are coarse may have been written again within the same tick,
+            // keeping its size, even while it was read: its bytes tell. The original is never older than
+            // a copy taken of it: it goes over the very copy, and comes in under a free name where the
+            // copy in place was changed since.
             if (found->copied && found->ownName && hasPlaced && S_ISREG(st.st_mode) && S_ISREG(placed.st_mode)
-                && isVeryCopy(placed, *found) && !sameBytesAt(oldFd, name, into.get(), name)) {
-                ok = place(oldFd, name, path, false, true) && ok;
+                && !sameBytesAt(oldFd, name, into.get(), name)) {
+                ok = place(oldFd, name, path, isVeryCopy(placed, *found), true) && ok;
                 continue;
             }
             ok = goes(oldFd, name) && ok;

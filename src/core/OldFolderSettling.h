@@ -3,9 +3,12 @@
 // left out on purpose) goes; anything else (written into it after it was listed, or carried on purpose:
 // a file or a folder with everything below it) is moved into the folder in place. The user's latest
 // bytes win: a file is moved over what stands under its name only where that is the very copy the
-// replacement took, unchanged since; else it goes under a free name, and is told. A file the user
-// deleted or renamed in the folder while it was replaced stays deleted or renamed. Every step is taken
-// through open folders, never following a link, never leaving the old folder's device.
+// replacement took, unchanged since; else it goes under a free name, and is told. A file taken by a
+// copy that looks as it was taken but holds other bytes than the copy (written again within the disk's
+// time tick, or while it was read) is the user's latest too: the original is never older than its copy.
+// A file the user deleted or renamed in the folder while it was replaced stays deleted or renamed.
+// Every step is taken through open folders, never following a link, never leaving the old folder's
+// device.
 #include "core/ReplacementRecord.h"
 
 #include <QStringList>

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 qsizetype lastSeparator(const QString& path)
@@ -44,9 +47,10 @@ bool FileExists(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // (Opened without waiting: a FIFO would wait for a writer, a device for whatever it is.)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    file.close();
+    ::close(fd);
     return true;
 }

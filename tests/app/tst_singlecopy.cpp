@@ -18,6 +18,9 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QMessageBox>
@@ -27,7 +30,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,6 +47,24 @@ const QStringList kindKeys = {u"VLMRNXL"_s, u"VLMRNBG"_s, u"VLMRNYX"_s, u"VLMRNB
 
 using testing::folderState;
 using testing::ProgramCopy;
+
+// Makes a FIFO or a socket ("fifo", "socket") at `path`.
+bool makeSpecialFile(const QString& path, const QString& kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"fifo"_s)
+        return ::mkfifo(name.constData(), 0600) == 0;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);  // the socket file stays
+    return bound;
+}
 
 // The line QLockFile writes for a copy running in this process on this machine.
 QByteArray liveLockOfThisProcess()
@@ -665,6 +692,62 @@ private slots:
         QCOMPARE(folderState(folder.path()), before);
     }
 
+    // A lock file, or its guard, that is a FIFO or a socket: no copy made it, and opening a FIFO to read
+    // waits for a writer for good. The start names it under 错误 and ends, however the box is closed,
+    // leaving it as it was. The start runs in a child of this test (claimInChild), so that one that
+    // hangs fails the row rather than the whole run.
+    void lockThatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("press");
+        for (const QString& name : {SingleCopy::lockFileName(), SingleCopy::lockFileName() + u".rmlock"_s})
+            for (const QString& kind : {u"fifo"_s, u"socket"_s})
+                for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s})
+                    QTest::addRow("%s, a %s, %s", qPrintable(name), qPrintable(kind), qPrintable(press))
+                            << name << kind << press;
+    }
+    void lockThatIsNotAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, press);
+        testing::TempProgramFolder folder;
+        const QString special = folder.file(name);
+        QVERIFY(makeSpecialFile(special, kind));
+        if (name != SingleCopy::lockFileName())
+            QVERIFY(testing::writeFile(folder.file(SingleCopy::lockFileName()), "Velmora\n"));
+        struct stat before {};
+        QVERIFY(::lstat(QFile::encodeName(special).constData(), &before) == 0);
+        const QMap<QString, QString> state = folderState(folder.path());
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {u"--claim-child"_s, folder.path(), press});
+        QVERIFY(child.waitForStarted());
+        // Generous for a loaded machine or a sanitizer build: a start that ends, ends the wait at once.
+        if (!child.waitForFinished(30000)) {
+            child.kill();
+            child.waitForFinished();
+            QFAIL("the start did not end");
+        }
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QJsonArray seen = QJsonDocument::fromJson(child.readAllStandardOutput()).array();
+        QCOMPARE(seen.size(), 1);
+        const QJsonObject box = seen[0].toObject();
+        QCOMPARE(box[u"caption"_s].toString(), u"错误"_s);
+        QCOMPARE(box[u"icon"_s].toInt(), int(QMessageBox::Critical));
+        QCOMPARE(box[u"buttons"_s].toVariant().toStringList(), QStringList{u"确定"_s});
+        QCOMPARE(box[u"text"_s].toString(),
+                 u"运行锁文件【"_s + special + u"】不是普通文件,系统无法启动,请删除或改名后重新运行..."_s);
+        struct stat after {};
+        QVERIFY(::lstat(QFile::encodeName(special).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(folderState(folder.path()), state);
+    }
+
     // A copy whose window has closed and which only finishes its last work (an old storage folder's
     // removal) before it ends: a start meanwhile waits for it, with the busy cursor, and then runs,
     // telling nothing. (A copy that runs on gets the message: claims().)
@@ -752,5 +835,38 @@ private:
     QByteArray m_runningLock;
 };
 
-QTEST_MAIN(TestSingleCopy)
+// The start of a test row, in a child of the test: claims `folder` with the program's message boxes,
+// each answered by `press`, and writes the boxes it saw to its output. Ends with status 0 where the
+// start ends, 1 where it would run.
+int claimInChild(const QString& folder, const QString& press)
+{
+    QJsonArray boxes;
+    bool runs = false;
+    {
+        BoxAnswerer answerer({press});
+        WidgetPrompter prompter;
+        runs = ClaimProgramFolder(folder, prompter) != nullptr;
+        for (const SeenBox& box : std::as_const(answerer.seen))
+            boxes.append(QJsonObject{{u"caption"_s, box.caption},
+                                     {u"text"_s, box.text},
+                                     {u"icon"_s, int(box.icon)},
+                                     {u"buttons"_s, QJsonArray::fromStringList(box.buttons)}});
+    }
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return 2;
+    out.write(QJsonDocument(boxes).toJson());
+    return runs ? 1 : 0;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--claim-child")
+        return claimInChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSingleCopy test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_singlecopy.moc"

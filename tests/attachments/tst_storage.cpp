@@ -39,6 +39,8 @@ private slots:
     void materialListFile();
     void missingStoredDocument();
     void takeOverFails();
+    void leftoversBesideAreToldWithTheStore_data();
+    void leftoversBesideAreToldWithTheStore();
 };
 
 void TestStorage::saveMoveReopen()
@@ -464,4 +466,58 @@ void TestStorage::takeOverFails()
 }
 
 QTEST_GUILESS_MAIN(TestStorage)
+
+void TestStorage::leftoversBesideAreToldWithTheStore_data()
+{
+    QTest::addColumn<bool>("setAsideNow");  // the store's own putting right sets an old folder aside too
+    QTest::addColumn<bool>("linked");       // false: the store links nothing, and says so first
+    QTest::newRow("standing") << false << true;
+    QTest::newRow("set aside now beside those standing") << true << true;
+    QTest::newRow("standing, nothing linked") << false << false;
+}
+
+void TestStorage::leftoversBesideAreToldWithTheStore()
+{
+    // What an earlier putting right set aside beside the storage folder ("<name>.未整理N", and
+    // "存储目录.未整理N" where the name record was not valid) is named with every store of that folder
+    // while it is there, each once, and left as it is; another folder's is not.
+    QFETCH(bool, setAsideNow);
+    QFETCH(bool, linked);
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("s.pdf"), 10));
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter.lastText()));
+    const QString folder = f.state.AnnexFolder;
+    const QString parent = QFileInfo(folder).path();
+    QVERIFY(writeFile(folder + u".未整理1/我的资料.txt"_s, "mine"));
+    QVERIFY(writeFile(parent + u"/存储目录.未整理3"_s, "a record set aside"));
+    QVERIFY(writeFile(parent + u"/变更(其他项目).未整理1/a.txt"_s, "another folder's"));
+    QStringList named{folder + u".未整理1"_s, parent + u"/存储目录.未整理3"_s};
+    if (setAsideNow) {
+        // An old folder beside it with no record of what its store knew: not the store's to remove.
+        const core::FolderPlaces places = core::folderPlacesFor(folder);
+        QVERIFY(writeFile(places.old + u"/我的资料.txt"_s, "mine too"));
+        QVERIFY(writeFile(places.record, places.name.toUtf8()));
+        named.prepend(folder + u".未整理2"_s);
+    }
+    if (!linked)
+        f.link(QStringLiteral("XL01"), QStringLiteral("1"), QString());
+    f.prompter.asked.clear();
+
+    f.storage.SaveAttachments();
+    const QString told = u"整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n"_s + named.join(u"\r\n"_s);
+    if (linked) {
+        QCOMPARE(f.prompter.asked.size(), 1);
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter.lastText()));
+        QVERIFY2(f.prompter.lastText().endsWith(u"\r\n"_s + told), qPrintable(f.prompter.lastText()));
+    } else {
+        QCOMPARE(f.prompter.asked.size(), 2);
+        QCOMPARE(f.prompter.asked[0].text, QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
+        QCOMPARE(f.prompter.asked[1].text, told);
+        QCOMPARE(f.prompter.asked[1].icon, core::MsgIcon::Exclamation);
+    }
+    QCOMPARE(readFile(folder + u".未整理1/我的资料.txt"_s), QByteArray("mine"));
+    QCOMPARE(readFile(parent + u"/存储目录.未整理3"_s), QByteArray("a record set aside"));
+}
+
 #include "tst_storage.moc"

@@ -205,7 +205,7 @@ void TestFolderReplacement::takesTheUsersFilesAsTheyAre_data()
 {
     QTest::addColumn<bool>("hardLinks");
     QTest::newRow("by hard links") << true;
-    QTest::newRow("copied where there are none") << false;
+    QTest::newRow("carried where there are none") << false;
 }
 
 void TestFolderReplacement::takesTheUsersFilesAsTheyAre()
@@ -222,12 +222,20 @@ void TestFolderReplacement::takesTheUsersFilesAsTheyAre()
     QCOMPARE(next.open(), core::FolderOutcome::Done);
     for (const QString& name : {u"notes.txt"_s, u"照片"_s, u"link"_s, u"空"_s})
         QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
-    QCOMPARE(treeOf(next.path()), before);
-    QCOMPARE(numberOf(next.path() + u"/notes.txt"_s) == numberOf(folder + u"/notes.txt"_s), hardLinks);
+    const ino_t number = numberOf(folder + u"/notes.txt"_s);
+    // (Without hard links a file is never copied: it is moved in after the swap.)
+    for (const QString& file : {u"notes.txt"_s, u"照片/1.jpg"_s, u"照片/深/2.jpg"_s}) {
+        QVERIFY(next.holds(core::EntryPath::fromText(file)));
+        QCOMPARE(numberOf(next.path() + u'/' + file) != 0, hardLinks);
+    }
+    if (hardLinks)
+        QCOMPARE(treeOf(next.path()), before);
+    QCOMPARE(numberOf(next.path() + u"/notes.txt"_s) == number, hardLinks);
     QVERIFY(QFileInfo(next.path() + u"/link"_s).isSymLink());
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
     QCOMPARE(treeOf(folder), before);
+    QCOMPARE(numberOf(folder + u"/notes.txt"_s), number);
 }
 
 void TestFolderReplacement::takesAgainWhatChanged()
@@ -692,7 +700,12 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
     for (const core::EntryPath& path : next.movedIn())
         moved << path.text();
     moved.sort();
-    QCOMPARE(moved, (QStringList{u"left.txt"_s, u"new.txt"_s, u"taken.txt"_s, u"written(2).txt"_s, u"材料/c.pdf"_s, u"用户/b.txt"_s}));
+    // (Without hard links taken.txt is carried: the user's file itself, saved again or not, comes in
+    // under its own name, which is no news.)
+    QStringList told{u"left.txt"_s, u"new.txt"_s, u"taken.txt"_s, u"written(2).txt"_s, u"材料/c.pdf"_s, u"用户/b.txt"_s};
+    if (!hardLinks)
+        told.removeOne(u"taken.txt"_s);
+    QCOMPARE(moved, told);
     core::waitForFolderRemovals();
     const QMap<QString, QByteArray> expected{
         {u"left.txt"_s, "file:changed"},

@@ -145,6 +145,8 @@ private slots:
     void theUsersLatestSaveStays();
     void sameSizeRewriteWhereTimesAreCoarse_data();
     void sameSizeRewriteWhereTimesAreCoarse();
+    void anOriginalIsNeverOlderThanItsCopy_data();
+    void anOriginalIsNeverOlderThanItsCopy();
     void deletedAndRenamedMeanwhileStaySo_data();
     void deletedAndRenamedMeanwhileStaySo();
     void carriedWhereNoCopyFits();
@@ -324,8 +326,8 @@ void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse_data()
 }
 
 // Where there are no hard links and times are kept to the second, a file rewritten with the same size
-// within the second of its copy (its time as before) is told by its bytes: which of the two is the
-// newer cannot be told, so the one in place stays and the old folder's comes in under a free name.
+// within the second (its time as before) during the store is the user's very file with the bytes last
+// written: it is carried, not copied, so there is no copy of it to tell apart by its bytes.
 void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
 {
     QFETCH(bool, afterTheSwap);
@@ -346,10 +348,55 @@ void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
         core::startFolderRemovals();
     }
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a(2).txt"_s, u"a.txt"_s, u"材料清单.txt"_s}));
-    QCOMPARE(QSet<QByteArray>({readFile(file), readFile(folder + u"/a(2).txt"_s)}), (QSet<QByteArray>{"a.txt", "A.TXT"}));
-    if (afterTheSwap)
-        QCOMPARE(readFile(file), QByteArray("A.TXT"));
+    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(readFile(file), QByteArray("A.TXT"));
+    QCOMPARE(statOf(file).st_ino, before.st_ino);
+    core::takeSetAsideNotes();
+}
+
+void TestOldFolderSettling::anOriginalIsNeverOlderThanItsCopy_data()
+{
+    QTest::addColumn<bool>("copyChanged");  // the copy in place was changed after the swap
+    QTest::newRow("the very copy in place") << false;
+    QTest::newRow("the copy in place changed after the swap") << true;
+}
+
+// A store that copied a file (an earlier one, where there were no hard links) was cut short after the
+// swap; the original in the old folder and the copy in place have the same size and time but other
+// bytes (the file was written again within the second, or while it was read). The original was written
+// last: it goes over the very copy, or, where the copy in place was changed since, comes in under a
+// free name beside it.
+void TestOldFolderSettling::anOriginalIsNeverOlderThanItsCopy()
+{
+    QFETCH(bool, copyChanged);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString folder = parent + u"/s"_s;
+    const core::FolderPlaces places = core::folderPlacesFor(folder);
+    QVERIFY(writeFile(places.old + u"/a.txt"_s, "THE LATEST"));
+    QVERIFY(writeFile(folder + u"/a.txt"_s, QByteArray("THE\0\0\0\0\0\0\0", 10)));
+    lay(folder, {u"VLMRN.xck"_s, u"材料清单.txt"_s});
+    const struct stat a = statOf(places.old + u"/a.txt"_s);
+    const struct timespec times[2] = {a.st_atim, a.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(folder + u"/a.txt"_s).constData(), times, 0) == 0);
+    QVERIFY(writeFile(places.record, places.name.toUtf8()));
+    QVERIFY(writeFile(places.known,
+                      record({u"file %1 %2 %3 %4 3 a.txt"_s.arg(a.st_dev).arg(a.st_ino).arg(a.st_size)
+                                  .arg(qint64(a.st_mtim.tv_sec) * 1000000000 + a.st_mtim.tv_nsec),
+                              u"folder "_s, markOf(folder + u"/VLMRN.xck"_s, u"VLMRN.xck"_s),
+                              markOf(folder + u"/材料清单.txt"_s, u"材料清单.txt"_s)})));
+    if (copyChanged)
+        writeInPlace(folder + u"/a.txt"_s, "changed after the swap");
+    core::putRightReplacements(parent);
+    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    if (copyChanged) {
+        QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a(2).txt"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+        QCOMPARE(readFile(folder + u"/a.txt"_s), QByteArray("changed after the swap"));
+        QCOMPARE(readFile(folder + u"/a(2).txt"_s), QByteArray("THE LATEST"));
+    } else {
+        QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+        QCOMPARE(readFile(folder + u"/a.txt"_s), QByteArray("THE LATEST"));
+    }
     core::takeSetAsideNotes();
 }
 

@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 
 using namespace testing;
 
@@ -46,11 +47,15 @@ struct Fixture {
     StandInFactory forms{state};
     std::unique_ptr<TabMain> window;
 
-    // `before` lays files into the program folder before the window loads.
-    explicit Fixture(const std::function<void(const TempProgramFolder&)>& before = {})
+    // `before` lays files into the program folder before the window loads; `answers` answer its
+    // messages.
+    explicit Fixture(const std::function<void(const TempProgramFolder&)>& before = {},
+                     const QList<std::optional<core::MsgAnswer>>& answers = {})
     {
         if (before)
             before(folder);
+        for (const std::optional<core::MsgAnswer>& answer : answers)
+            prompter.answers.enqueue(answer);
         state.programFolder = folder.path();
         state.ShowPointLabels = true;
         submission.errorListFile = folder.file(QStringLiteral("错误信息.txt"));
@@ -87,6 +92,10 @@ private slots:
     void workingFoldersMadeAtLoad();
     void storeCutShortPutRightAtLoad();
     void leftoverSetAsideAtLoadIsTold();
+    void leftoversStandingAtLoadAreTold_data();
+    void leftoversStandingAtLoadAreTold();
+    void setAsideByTheRemovalIsToldWhenItEnds_data();
+    void setAsideByTheRemovalIsToldWhenItEnds();
     void iconAndPictureFollowTheFirstPaint();
     void closeStopsAtARefusingForm();
     void annexContext_data();
@@ -385,6 +394,132 @@ void TestMainWindow::leftoverSetAsideAtLoadIsTold()
     QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留"))
                  && f.prompter.lastText().contains(aside),
              qPrintable(f.prompter.lastText()));
+}
+
+namespace {
+
+const QString setAsideHeading = QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：");
+
+// The paths a set-aside message names, in order.
+QStringList namedAside(const QString& message)
+{
+    QStringList lines = message.split(QStringLiteral("\r\n"));
+    if (lines.value(0) != setAsideHeading)
+        return {};
+    lines.removeFirst();
+    return lines;
+}
+
+}  // namespace
+
+void TestMainWindow::leftoversStandingAtLoadAreTold_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("closed");  // the message closed with Esc or its close box, not 确定
+    for (const char* situation : {"standing", "set aside now beside one standing", "beside a linked folder"})
+        for (const bool closed : {false, true})
+            QTest::addRow("%s, %s", situation, closed ? "closed" : "确定") << QString::fromLatin1(situation) << closed;
+}
+
+void TestMainWindow::leftoversStandingAtLoadAreTold()
+{
+    // What an earlier run set aside under a visible name beside a storage folder ("<name>.未整理N", or
+    // "存储目录.未整理N" where the name record was not valid) is named at every start while it is there,
+    // whoever's folder it is, each once; entries under other names are not.
+    QFETCH(QString, situation);
+    QFETCH(bool, closed);
+    QString annex;
+    QString elsewhere;
+    Fixture f(
+            [&](const TempProgramFolder& folder) {
+                annex = folder.file(QStringLiteral("申报附件"));
+                elsewhere = folder.file(QStringLiteral("别处"));
+                QVERIFY(writeFile(annex + QStringLiteral("/新立(某项目)/VLMRN.xck"), "current"));
+                QVERIFY(writeFile(annex + QStringLiteral("/新立(某项目).未整理1/我的资料.txt"), "mine"));
+                QVERIFY(writeFile(annex + QStringLiteral("/新立(某项目).未整理未完/a.txt"), "not a leftover"));
+                QVERIFY(writeFile(annex + QStringLiteral("/笔记.未整理"), "not a leftover"));
+                if (situation == QStringLiteral("standing")) {
+                    QVERIFY(writeFile(annex + QStringLiteral("/变更(其他项目).未整理2"), "a file set aside"));
+                    QVERIFY(writeFile(annex + QStringLiteral("/存储目录.未整理10/a.txt"), "a"));
+                    QVERIFY(writeFile(annex + QStringLiteral("/存储目录.未整理9/b.txt"), "b"));
+                }
+                if (situation == QStringLiteral("set aside now beside one standing")) {
+                    const core::FolderPlaces places = core::folderPlacesFor(annex + QStringLiteral("/新立(某项目)"));
+                    QVERIFY(writeFile(places.old + QStringLiteral("/我的资料.txt"), "mine too"));
+                    QVERIFY(writeFile(places.record, places.name.toUtf8()));
+                }
+                if (situation == QStringLiteral("beside a linked folder")) {
+                    QVERIFY(writeFile(elsewhere + QStringLiteral("/真目录/VLMRN.xck"), "stored"));
+                    QVERIFY(writeFile(elsewhere + QStringLiteral("/真目录.未整理1/a.txt"), "a"));
+                    QVERIFY(writeFile(elsewhere + QStringLiteral("/其他.未整理1/a.txt"), "not beside it"));
+                    QVERIFY(QFile::link(elsewhere + QStringLiteral("/真目录"), annex + QStringLiteral("/变更(链接)")));
+                }
+            },
+            {closed ? ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok)});
+    QStringList expected{annex + QStringLiteral("/新立(某项目).未整理1")};
+    if (situation == QStringLiteral("standing"))
+        expected = QStringList{annex + QStringLiteral("/变更(其他项目).未整理2"), annex + QStringLiteral("/存储目录.未整理9"),
+                               annex + QStringLiteral("/存储目录.未整理10")}
+                   + expected;
+    if (situation == QStringLiteral("set aside now beside one standing"))
+        expected = QStringList{annex + QStringLiteral("/新立(某项目).未整理2")} + expected;
+    if (situation == QStringLiteral("beside a linked folder"))
+        expected << elsewhere + QStringLiteral("/真目录.未整理1");
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
+    QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Exclamation);
+    QStringList named = namedAside(f.prompter.lastText());
+    QCOMPARE(named.size(), expected.size());  // each once
+    named.sort();
+    expected.sort();
+    QCOMPARE(named, expected);
+    // Nothing of them changed; the window runs on.
+    QCOMPARE(readFile(annex + QStringLiteral("/新立(某项目).未整理1/我的资料.txt")), QByteArray("mine"));
+    QVERIFY(f.window->isVisible());
+}
+
+void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds_data()
+{
+    QTest::addColumn<bool>("closed");  // the message closed with Esc or its close box, not 确定
+    QTest::newRow("确定") << false;
+    QTest::newRow("closed") << true;
+}
+
+void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
+{
+    // The removal of an old storage folder runs on after a store's message. What it cannot settle (here
+    // an old folder whose record no longer checks out) is set aside, and the main window tells it as
+    // soon as the removal ends, with no further store or start; once.
+    QFETCH(bool, closed);
+    Fixture f;
+    QVERIFY(f.prompter.asked.isEmpty());
+    const QString storage = f.folder.file(QStringLiteral("申报附件/新立(某项目)"));
+    QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "stored"));
+    const core::FolderPlaces places = core::folderPlacesFor(storage);
+    {
+        core::FolderReplacement next(storage);
+        QCOMPARE(next.open(), core::FolderOutcome::Done);
+        QCOMPARE(next.take(QStringLiteral("VLMRN.xck"), QStringLiteral("VLMRN.xck")), core::FolderOutcome::Done);
+        QVERIFY(next.sync());
+        QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    }
+    QVERIFY(writeFile(places.known, "garbled"));
+    f.prompter.answers.enqueue(closed ? ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok));
+
+    core::startFolderRemovals();
+    const QString aside = storage + QStringLiteral(".未整理1");
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompter.asked.size(), 1, 30000);
+    QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
+    QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Exclamation);
+    QCOMPARE(f.prompter.lastText(), setAsideHeading + QStringLiteral("\r\n") + aside);
+    QVERIFY(QFileInfo(aside).isDir());
+    QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("stored"));
+    // Told once: nothing waits for the next store.
+    core::waitForFolderRemovals();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QVERIFY(core::takeSetAsideNotes().isEmpty());
+    QVERIFY(f.window->isVisible());
 }
 
 void TestMainWindow::closeStopsAtARefusingForm()

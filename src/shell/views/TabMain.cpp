@@ -1,6 +1,7 @@
 #include "shell/views/TabMain.h"
 
 #include "core/FolderReplacement.h"
+#include "core/SetAsideLeftovers.h"
 
 #include "core/Prompter.h"
 #include "shell/AppState.h"
@@ -77,6 +78,7 @@ TabMain::TabMain(AppState& state, core::Prompter& prompter, ApplicationFormFacto
 
 TabMain::~TabMain()
 {
+    core::stopTellingSetAside(this);
     // The forms go with the window's children; they must not report back to a half-destroyed window.
     for (ApplicationForm* f : std::as_const(m_formOf))
         if (QWidget* w = f->widget())
@@ -95,10 +97,18 @@ void TabMain::Form_Load()
     DeleteFolderTree(m_state.programPath(QStringLiteral("tempZip")));
     // A store such a run did not end left its new storage folder, or the old one, beside the folder:
     // the folder becomes the old one or the new one whole.
-    core::putRightReplacements(m_state.programPath(QStringLiteral("申报附件")));
-    // What could not be put right was set aside under a visible name: the user is told where.
-    if (const QString aside = core::takeSetAsideMessage(); !aside.isEmpty())
+    const QString annex = m_state.programPath(QStringLiteral("申报附件"));
+    core::putRightReplacements(annex);
+    // What could not be put right was set aside under a visible name: the user is told where, now and
+    // at every start while it is there.
+    if (const QString aside = core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversIn(annex));
+        !aside.isEmpty())
         m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
+    // What the removal of an old storage folder sets aside after a store's message is told when it ends.
+    core::tellSetAsideThrough(this, [this] {
+        if (const QString aside = core::takeSetAsideMessage(); !aside.isEmpty())
+            m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
+    });
     for (int kind = 1; kind <= KindCount; ++kind) {
         m_state.KindKey[kind] = kindKeys[kind];
         const QString folder = m_state.programPath(QStringLiteral("tempZip/") + kindKeys[kind] + QLatin1Char('/'));

@@ -1,0 +1,34 @@
+#pragma once
+// What the putting right of a storage folder could not settle is set aside under a visible name
+// beside it ("<name>.未整理N", or "存储目录.未整理N" where the folder's name record was not valid). The
+// user is told when it is set aside, and again at every start and with every store of that folder for
+// as long as it stays there. A removal of an old folder runs on a worker thread after the store's
+// message: what it sets aside is told when it ends, through the window that listens for it.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+
+namespace core {
+
+// The leftovers set aside beside the storage folder `folder` (where it really is, links resolved), by
+// full path.
+QStringList leftoversBeside(const QString& folder);
+// Every leftover set aside in the folder `parent` (links resolved), whoever's it is, and beside the
+// folders its links lead to, by full path.
+QStringList leftoversIn(const QString& parent);
+// The message naming `paths` (what was set aside or moved under a free name), each once: the first 20,
+// then how many in all. "" when there are none.
+QString setAsideMessage(const QStringList& paths);
+
+// Each time a removal of an old folder begun by startFolderRemovals ends having set something aside
+// (takeSetAsideNotes holds it), `tell` runs on the thread of `receiver`, queued. Until
+// stopTellingSetAside(receiver), which returns once no call for it is being queued.
+void tellSetAsideThrough(QObject* receiver, std::function<void()> tell);
+void stopTellingSetAside(QObject* receiver);
+// Queues the calls above (the removal's thread).
+void removalSetAside();
+
+}  // namespace core
