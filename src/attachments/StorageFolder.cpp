@@ -158,8 +158,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // too (of the user's files alone), below.
     const bool nothingLinked = !linksAnything(stored);
     auto tellNothingLinked = [&]() {
-        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."), QStringLiteral("提示"),
-                           core::MsgIcon::Exclamation);
+        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + EditedKeptNote(report),
+                           QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
     // (A folder that is a link is left alone, as is the folder it leads to.) Where there is no folder, a
@@ -315,15 +315,15 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return notTaken(built);
     // A text file that cannot be written leaves the earlier one.
     if (!report.textWritten && !nothingLinked) {
-        const core::FolderOutcome kept = next.take(textName, textName, &reason);
+        const core::FolderOutcome kept = next.take(core::EntryPath::fromText(textName), core::EntryPath::fromText(textName), &reason);
         if (kept == core::FolderOutcome::Unreadable)
             return nothingSaved({}, {NamedReason(textName, reason)});
         if (kept != core::FolderOutcome::Done)
             return nothingSaved({NamedReason(textName, reason)});
     }
-    if (!nothingLinked && !next.writeIn(MaterialListName, MaterialListBytes(stored), &reason))
+    if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(MaterialListName), MaterialListBytes(stored), &reason))
         return nothingSaved({NamedReason(MaterialListName, reason)}), StoreResult::Unwritten;
-    if (!nothingLinked && !next.writeIn(StoredManifestName, stored.toBytes(), &reason))
+    if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(StoredManifestName), stored.toBytes(), &reason))
         return nothingSaved({NamedReason(StoredManifestName, reason)}), StoreResult::Unwritten;
     // What the user put into the folder meanwhile is taken too.
     const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
@@ -342,7 +342,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     const core::FolderOutcome swapped = next.commit(&reason);
     if (swapped != core::FolderOutcome::Done)
         return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({NamedReason(folder, reason)});
-    report.writtenMeanwhile = next.movedIn();
+    for (const core::EntryPath& path : next.movedIn())
+        report.writtenMeanwhile << path.text();
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;
@@ -393,8 +394,10 @@ void StorageFolder::SaveAttachments()
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
     }
-    // What was written into the folder during the store is named with the outcome.
-    const QString meanwhile = WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+    // The user's edits kept under other names, and what was written into the folder during the store, are
+    // named with the outcome.
+    const QString meanwhile =
+        EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

@@ -8,27 +8,75 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <filesystem>
+
 namespace attachments {
 
 namespace {
 
 const QString kRecord = QStringLiteral("storedCopy");
+// "<size> <nanoseconds> <path>": the stamp of the copy at that path.
+const QString kStamp = QStringLiteral("storedCopyStamp");
+
+QString stampText(const QString& path, const CopyStamp& stamp)
+{
+    if (path.isEmpty() || !stamp.known())
+        return QString();
+    return QString::number(stamp.size) + QLatin1Char(' ') + QString::number(stamp.modified) + QLatin1Char(' ') + path;
+}
 
 }  // namespace
+
+CopyStamp StampOf(const QString& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(path.toStdU16String());
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        return CopyStamp();
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error)
+        return CopyStamp();
+    const fs::file_time_type modified = fs::last_write_time(file, error);
+    if (error)
+        return CopyStamp();
+    const auto since = std::chrono::file_clock::to_sys(modified).time_since_epoch();
+    return CopyStamp{qint64(size), qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count())};
+}
 
 QString RecordedCopy(const XmlNode& entry)
 {
     return entry.attribute(kRecord);
 }
 
-bool SetRecordedCopy(XmlNode& entry, const QString& path)
+CopyStamp RecordedStamp(const XmlNode& entry)
 {
-    if (RecordedCopy(entry) == path)
+    const QString text = entry.attribute(kStamp);
+    const QString path = RecordedCopy(entry);
+    bool sized = false;
+    bool timed = false;
+    const qint64 size = text.section(QLatin1Char(' '), 0, 0).toLongLong(&sized);
+    const qint64 modified = text.section(QLatin1Char(' '), 1, 1).toLongLong(&timed);
+    // (A stamp of another path: the record was changed without it.)
+    if (!sized || !timed || size < 0 || path.isEmpty() || text.section(QLatin1Char(' '), 2) != path)
+        return CopyStamp();
+    return CopyStamp{size, modified};
+}
+
+bool SetRecordedCopy(XmlNode& entry, const QString& path, const CopyStamp& stamp)
+{
+    const QString stamped = stampText(path, stamp);
+    if (RecordedCopy(entry) == path && entry.attribute(kStamp) == stamped)
         return false;
     if (path.isEmpty())
         entry.removeAttribute(kRecord);
     else
         entry.setAttribute(kRecord, path);
+    if (stamped.isEmpty())
+        entry.removeAttribute(kStamp);
+    else
+        entry.setAttribute(kStamp, stamped);
     return true;
 }
 

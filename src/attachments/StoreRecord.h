@@ -5,6 +5,11 @@
 // its "file" element), written by the store only, and only when it changes. The record is never
 // inferred from names: a copy without a record is no entry's.
 //
+// With the copy the store wrote, the record holds its size and last modification, to the nanosecond
+// (a second attribute that names the copy's path too, so a record whose path was changed without it,
+// by an earlier version, has none): a copy that differs from them was changed by the user since. A
+// record without them (an earlier store's) tells nothing of the kind.
+//
 // The stored manifest "VLMRN.xck" is written without records, and a record found in a stored manifest
 // being opened is dropped: across runs the stored links are the record.
 #include <QString>
@@ -14,10 +19,23 @@ namespace attachments {
 class XmlDocument;
 class XmlNode;
 
+// The size and last modification of a file, as a record keeps them.
+struct CopyStamp {
+    qint64 size = -1;     // -1: none
+    qint64 modified = 0;  // nanoseconds since the epoch
+    bool known() const { return size >= 0; }
+    friend bool operator==(const CopyStamp&, const CopyStamp&) = default;
+};
+// The stamp of the plain file at `path` (a link is not followed); none when it is no plain file.
+CopyStamp StampOf(const QString& path);
+// The stamp recorded with the entry's copy; none when the record has none.
+CopyStamp RecordedStamp(const XmlNode& entry);
+
 // The recorded copy of an entry, as written: the full path of the stored document; "" for none.
 QString RecordedCopy(const XmlNode& entry);
-// Sets (a path) or removes ("") the record of an entry. True when the entry changed.
-bool SetRecordedCopy(XmlNode& entry, const QString& path);
+// Sets (a path, with the copy's stamp when known) or removes ("") the record of an entry. True when
+// the entry changed.
+bool SetRecordedCopy(XmlNode& entry, const QString& path, const CopyStamp& stamp = CopyStamp());
 
 // The name of the recorded copy when the record names a document directly inside `subFolder` (the
 // material's sub-folder of the storage folder stored into) under a safe name that is no temporary

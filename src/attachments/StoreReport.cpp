@@ -51,4 +51,11 @@ QString WrittenMeanwhileNote(const StoreReport& report)
            + core::shortList(report.writtenMeanwhile, QStringLiteral("文件"));
 }
 
+QString EditedKeptNote(const StoreReport& report)
+{
+    if (report.editedKept.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n以下文件在上次保存后被修改过,已改名保留：\r\n") + core::shortList(report.editedKept, QStringLiteral("文件"));
+}
+
 }  // namespace attachments

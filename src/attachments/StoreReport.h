@@ -18,6 +18,9 @@ struct StoreReport {
     QStringList unwritten;   // files beside the text file that the store could not write
     // Written into the storage folder during the store and kept in it, by path relative to it.
     QStringList writtenMeanwhile;
+    // Stored documents the user changed since the last store, kept under a free name beside the new
+    // ones, by path relative to the storage folder.
+    QStringList editedKept;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -43,5 +46,8 @@ QString NothingSavedMessage(const QString& folder, const QStringList& unwritable
 // The lines that name what was written into the storage folder during the store ("" for nothing),
 // to end the store's message: the first 20 files, and after them "……等共N个文件" counting all.
 QString WrittenMeanwhileNote(const StoreReport& report);
+// The lines that name the stored documents the user changed and the store kept under other names (""
+// for none), in the same way.
+QString EditedKeptNote(const StoreReport& report);
 
 }  // namespace attachments

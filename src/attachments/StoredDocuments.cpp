@@ -7,6 +7,7 @@
 #include "attachments/StoreReport.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
+#include "core/EntryPath.h"
 #include "core/FolderReplacement.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
@@ -17,9 +18,16 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +43,30 @@ QString canonical(const QString& path)
 QString folded(const QString& name)
 {
     return name.toCaseFolded();
+}
+
+// A name on the disk as the user reads it, case-folded: names that differ only in letter case collide.
+QString folded(const QByteArray& name)
+{
+    return core::nameText(name).toCaseFolded();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The entry `name` (its bytes, as the disk gives them) of the folder `folder`.
+QByteArray pathIn(const QString& folder, const QByteArray& name)
+{
+    return bytesOf(folder) + '/' + name;
+}
+
+// The path of `path` with every link resolved; "" when it is not there.
+QByteArray realPathOf(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
 }
 
 // Two paths name one folder: the same folder on disk, or, while it is not there yet, the same path.
@@ -77,71 +109,127 @@ bool isStorableName(const QString& name)
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
 }
 
-// A regular file, not a link.
-bool isPlainFile(const QString& path)
+// A free name beside `name` in a sub-folder: "name(2).ext", "name(3).ext", ... that is none of `used`
+// (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
+QString freeNameBeside(const QString& name, const QSet<QString>& used, const std::function<bool(const QString&)>& held,
+                       int* why)
 {
-    const QFileInfo info(path);
-    return !info.isSymLink() && info.isFile();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + extension;
+        if (!isStorableName(candidate)) {
+            *why = ENAMETOOLONG;
+            return QString();
+        }
+        if (!used.contains(folded(candidate)) && !held(candidate))
+            return candidate;
+    }
+    *why = EEXIST;
+    return QString();
+}
+
+// A regular file, not a link.
+bool isPlainFile(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A folder, not a link.
+bool isRealFolder(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool isRealFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    return !info.isSymLink() && info.isDir();
+    return isRealFolder(bytesOf(path));
 }
 
-// Opens the plain file at `path` to read; false where it is none. (Opened without waiting: a FIFO
-// would wait for a writer, a device for whatever it is.)
-bool openPlainFile(QFile& file, const QString& path)
+// Reads up to `size` bytes of `fd` into `data`; the count read, or -1.
+ssize_t readFully(int fd, char* data, size_t size)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += size_t(n);
     }
-    return true;
+    return ssize_t(got);
 }
 
-// Two plain files hold the same bytes.
+// Two files hold the same bytes.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    const int fa = ::open(a.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fb = ::open(b.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat sa {};
+    struct stat sb {};
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode)
+                && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
+    constexpr size_t block = 1 << 20;
+    std::unique_ptr<char[]> x(same ? new char[block] : nullptr);
+    std::unique_ptr<char[]> y(same ? new char[block] : nullptr);
+    while (same) {
+        const ssize_t n = readFully(fa, x.get(), block);
+        const ssize_t m = readFully(fb, y.get(), block);
+        same = n >= 0 && n == m && std::memcmp(x.get(), y.get(), size_t(n)) == 0;
+        if (n == 0)
+            break;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
 bool sameBytes(const QString& a, const QString& b)
 {
-    QFile fa;
-    QFile fb;
-    if (!openPlainFile(fa, a) || !openPlainFile(fb, b) || fa.size() != fb.size())
-        return false;
-    constexpr qint64 block = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(block);
-        if (x.isEmpty() || x != fb.read(block))
-            return false;
-    }
-    return fb.atEnd();
+    return sameBytes(bytesOf(a), bytesOf(b));
 }
 
 // A file of the user's under a document's name is that document: a plain file with its very bytes.
-bool isSameDocument(const QString& path, const QString& document)
+bool isSameDocument(const QByteArray& path, const QString& document)
 {
-    return isPlainFile(path) && !document.isEmpty() && sameBytes(path, document);
+    return isPlainFile(path) && !document.isEmpty() && sameBytes(path, bytesOf(document));
 }
 
-// Every entry of a folder, hidden ones and links included, by name; none when it is no folder.
-QStringList entriesOf(const QString& folder)
+// Every entry of a folder, hidden ones and links included, by name as the disk gives it (never
+// decoded: a name need not be text); none when it is no folder.
+QList<QByteArray> entriesOf(const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (info.isSymLink() || !info.isDir())
-        return {};
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QList<QByteArray> names;
+    const int fd = ::open(bytesOf(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Makes the folder `relative` in the replacement; the reason of a failure names it.
 bool makeFolderNamed(core::FolderReplacement& next, const QString& relative, QString* error)
 {
     QString reason;
-    if (next.makeFolder(relative, &reason))
+    if (next.makeFolder(core::EntryPath::fromText(relative), &reason))
         return true;
     if (error)
         *error = NamedReason(relative, reason);
@@ -165,13 +253,20 @@ StoredDocuments::Outcome outcomeOf(core::FolderOutcome outcome)
 
 // Takes the entry `from` of the folder into the replacement as `to`; the reason of a failure names
 // `from`.
-StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
+StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const core::EntryPath& from, const core::EntryPath& to,
+                                   QString* error)
 {
     QString reason;
     const core::FolderOutcome taken = next.take(from, to, &reason);
     if (taken != core::FolderOutcome::Done && error)
-        *error = NamedReason(from, reason);
+        *error = NamedReason(from.text(), reason);
     return outcomeOf(taken);
+}
+
+// The same for paths the program names itself.
+StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
+{
+    return takeNamed(next, core::EntryPath::fromText(from), core::EntryPath::fromText(to), error);
 }
 
 }  // namespace
@@ -190,6 +285,9 @@ struct StoredDocuments::Entry {
     bool readable = false;     // the source can be opened
     QString own;               // the entry's own copy in the sub-folder, by its record; "" for none
     bool ownIsSource = false;  // that copy is a file some entry links to
+    CopyStamp recorded;        // that copy's size and time when the store wrote it; none when not recorded
+    bool ownKept = false;      // that copy is taken in as its document
+    CopyStamp stamp;           // the same of its document after the store, for its record
     Step step = Step::None;
     QString final;             // the name the plan gives its document
     QString outcome;           // the name its document has after the store; "" for none
@@ -263,12 +361,15 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
             e.readable = FileExists(e.source);
             if (m.ownSub) {
                 QString own;
+                CopyStamp recorded;
                 if (e.link == Entry::Link::Here) {
                     const QString name = StoredNameOf(e.url);
                     if (IsSafeNameComponent(name) && !isTemporaryName(name))
                         own = name;
                 } else {
                     own = RecordedCopyIn(*entryNode, m.sub);
+                    if (!own.isEmpty())
+                        recorded = RecordedStamp(*entryNode);
                 }
                 // A document of the stored submission opened from another folder whose file here,
                 // under the same name, holds the very same bytes: that file is this entry's document.
@@ -281,43 +382,60 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                 if (!own.isEmpty() && isDocumentIn(m.path(own), m.sub) && !owned.contains(folded(own))) {
                     owned.insert(folded(own));
                     e.own = own;
+                    e.recorded = recorded;
                 }
             }
             if (e.link == Entry::Link::Path && e.readable)
-                m_sources.insert(canonical(e.source));
+                m_sources.insert(realPathOf(bytesOf(e.source)));
             m.entries.append(e);
         }
         m_materials.push_back(std::move(m));
     }
     for (Material& m : m_materials)
         for (Entry& e : m.entries)
-            e.ownIsSource = !e.own.isEmpty() && isSource(m.path(e.own));
+            e.ownIsSource = !e.own.isEmpty() && isSource(bytesOf(m.path(e.own)));
 }
 
-QSet<QString> StoredDocuments::storesNames(const QString& material, const Material* m) const
+QSet<QByteArray> StoredDocuments::storesNames(const QString& material, const Material* m) const
 {
-    QSet<QString> names;
+    QSet<QByteArray> names;
     if (m)
         for (const Entry& e : m->entries)
             if (!e.own.isEmpty())
-                names.insert(folded(e.own));
+                names.insert(bytesOf(e.own));
     for (const auto& [claimMaterial, name] : std::as_const(m_oldClaims))
         if (claimMaterial == material)
-            names.insert(folded(name));
+            names.insert(bytesOf(name));
     return names;
 }
 
-bool StoredDocuments::isStoresFile(const QString& path, const QSet<QString>& names) const
+bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, const QSet<QByteArray>& names) const
 {
-    return isPlainFile(path) && names.contains(folded(QFileInfo(path).fileName())) && !isSource(path);
+    const QByteArray path = pathIn(sub, name);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || isSource(path))
+        return false;
+    if (names.contains(name))
+        return true;
+    // On a disk that ignores letter case a claim may name the file in another case: it is the store's
+    // only where the claimed name opens this very file. (A user's file differing from a claim only in
+    // letter case is the user's everywhere else.)
+    const QString f = folded(name);
+    for (const QByteArray& claim : names) {
+        struct stat claimed {};
+        if (folded(claim) == f && ::lstat(pathIn(sub, claim).constData(), &claimed) == 0 && claimed.st_dev == st.st_dev
+            && claimed.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
 }
 
-bool StoredDocuments::isTopFile(const QString& name) const
+bool StoredDocuments::isTopFile(const QByteArray& name) const
 {
-    return name == m_textName || name == MaterialListName || name == StoredManifestName;
+    return name == bytesOf(m_textName) || name == bytesOf(MaterialListName) || name == bytesOf(StoredManifestName);
 }
 
-bool StoredDocuments::isTopName(const QString& name) const
+bool StoredDocuments::isTopName(const QByteArray& name) const
 {
     const QString f = folded(name);
     return f == folded(m_textName) || f == folded(MaterialListName) || f == folded(StoredManifestName);
@@ -329,37 +447,37 @@ QStringList StoredDocuments::occupied() const
     for (const Material& m : m_materials) {
         if (!m.ownSub)
             continue;
-        const QSet<QString> names = storesNames(m.name, &m);
+        const QSet<QByteArray> names = storesNames(m.name, &m);
         QHash<QString, const Entry*> documents;
         for (const Entry& e : m.entries)
             if (e.placed() && !e.final.isEmpty())
                 documents.insert(folded(e.final), &e);
-        for (const QString& name : entriesOf(m.sub)) {
+        for (const QByteArray& name : entriesOf(m.sub)) {
             const Entry* e = documents.value(folded(name));
-            const QString path = m.path(name);
+            const QByteArray path = pathIn(m.sub, name);
             // (No document is stored over a file some entry links to: it keeps its name.)
-            if (!e || isStoresFile(path, names) || isSource(path))
+            if (!e || isStoresFile(m.sub, name, names) || isSource(path))
                 continue;
             const QString document = e->step == Entry::Step::Copy ? e->source : m.path(e->own);
             if (!isSameDocument(path, document))
-                out << path;
+                out << m.sub + QLatin1Char('/') + core::nameText(name);
         }
     }
     const QString top = core::folderPlacesFor(m_folder).target;
-    for (const QString& name : m_writesTopFiles ? entriesOf(top) : QStringList()) {
-        const QString path = top + QLatin1Char('/') + name;
+    for (const QByteArray& name : m_writesTopFiles ? entriesOf(top) : QList<QByteArray>()) {
+        const QByteArray path = pathIn(top, name);
         // (A folder under the very name: the file cannot be written there, which the store says.)
         if (!isTopName(name) || (isTopFile(name) && (isPlainFile(path) || isRealFolder(path))))
             continue;
-        out << m_folder + QLatin1Char('/') + name;
+        out << m_folder + QLatin1Char('/') + core::nameText(name);
     }
     return out;
 }
 
-bool StoredDocuments::isSource(const QString& path) const
+bool StoredDocuments::isSource(const QByteArray& path) const
 {
-    const QFileInfo info(path);
-    return !info.isSymLink() && info.exists() && m_sources.contains(info.canonicalFilePath());
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && m_sources.contains(realPathOf(path));
 }
 
 void StoredDocuments::decide(Material& m)
@@ -430,6 +548,26 @@ void StoredDocuments::plan(XmlDocument& manifest)
         decide(m);
 }
 
+QString StoredDocuments::claimedCopy(const Material& m, const Entry& e) const
+{
+    QStringList names;
+    if (IsStoredLink(e.url))
+        names << StoredNameOf(e.url);
+    names << e.final;
+    for (const QString& name : std::as_const(names)) {
+        if (!isStorableName(name) || !m_oldClaims.contains(qMakePair(m.name, name)) || !isDocumentIn(m.path(name), m.sub)
+            || isSource(bytesOf(m.path(name))))
+            continue;
+        // (Another entry's own copy stays that entry's.)
+        bool anothers = false;
+        for (const Entry& other : m.entries)
+            anothers = anothers || (!other.own.isEmpty() && folded(other.own) == folded(name));
+        if (!anothers)
+            return name;
+    }
+    return QString();
+}
+
 QStringList StoredDocuments::unreadableElsewhere() const
 {
     QStringList out;
@@ -447,11 +585,11 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
     // Nor is an earlier copy kept under a name an entry of the user's holds.
     QSet<QString> held;
     QSet<QString> users;
-    const QSet<QString> stores = storesNames(m.name, &m);
-    for (const QString& name : entriesOf(m.sub)) {
-        if (isSource(m.path(name)))
+    const QSet<QByteArray> stores = storesNames(m.name, &m);
+    for (const QByteArray& name : entriesOf(m.sub)) {
+        if (isSource(pathIn(m.sub, name)))
             held.insert(folded(name));
-        if (!isStoresFile(m.path(name), stores))
+        if (!isStoresFile(m.sub, name, stores))
             users.insert(folded(name));
     }
     QSet<QString> outcomes;
@@ -475,12 +613,13 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             if (itself) {
                 if (const Outcome taken = takeNamed(next, m.relative(e.final), m.relative(e.final), error); taken != Outcome::Done)
                     return taken;
-            } else if (!next.copyIn(e.source, m.relative(e.final), &reason)) {
+            } else if (!next.copyIn(e.source, core::EntryPath::fromText(m.relative(e.final)), &reason)) {
                 e.copyFailure = reason;
                 fallback << &e;
                 continue;
             }
             e.outcome = e.final;
+            e.stamp = StampOf(next.path() + QLatin1Char('/') + m.relative(e.final));
             outcomes.insert(folded(e.outcome));
             settle(m, e, true, report);
             continue;
@@ -496,31 +635,68 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(e.final), error); taken != Outcome::Done)
             return taken;
         // (An own copy that went from the folder since it was planned is not there to keep.)
-        if (!next.holds(m.relative(e.final)))
+        if (!next.holds(core::EntryPath::fromText(m.relative(e.final))))
             continue;
         e.outcome = e.final;
+        e.ownKept = true;
+        e.stamp = e.recorded;
         outcomes.insert(folded(e.outcome));
     }
-    // An entry whose new copy could not be written keeps its own earlier copy, under its own name or
-    // its standard name when another document has that now.
+    // An entry whose new copy could not be written keeps its earlier copy, under its name or its
+    // standard name when another document has that now: its own, or else the one this folder's stored
+    // manifest claims for it (a submission opened from another folder has no record of its copies
+    // here).
     for (Entry* entry : std::as_const(fallback)) {
         Entry& e = *entry;
-        if (e.own.isEmpty())
+        const QString earlier = e.own.isEmpty() ? claimedCopy(m, e) : e.own;
+        if (earlier.isEmpty())
             continue;
-        for (const QString& name : {e.own, StoredDocumentName(e.fileName, GetFileExt(e.own))}) {
+        for (const QString& name : {earlier, StoredDocumentName(e.fileName, GetFileExt(earlier))}) {
             if (!isStorableName(name) || outcomes.contains(folded(name)) || held.contains(folded(name))
-                || (users.contains(folded(name)) && folded(name) != folded(e.own)))
+                || (users.contains(folded(name)) && folded(name) != folded(earlier)))
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
-            if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+            const Outcome taken = takeNamed(next, m.relative(earlier), m.relative(name), error);
+            if (taken != Outcome::Done)
                 return taken;
-            if (!next.holds(m.relative(name)))
+            if (!next.holds(core::EntryPath::fromText(m.relative(name))))
                 continue;
             e.outcome = name;
+            e.ownKept = earlier == e.own;
+            e.stamp = e.ownKept ? e.recorded : CopyStamp();
             outcomes.insert(folded(name));
             break;
         }
+    }
+    // An own copy that the store would replace or remove, changed since the store wrote it: the user's
+    // edit, kept beside the new documents under a free name, and named.
+    QSet<QString> used = outcomes;
+    for (const QByteArray& name : entriesOf(m.sub))
+        used.insert(folded(name));
+    for (const Entry& e : m.entries)
+        if (!e.final.isEmpty())
+            used.insert(folded(e.final));
+    for (Entry& e : m.entries) {
+        if (e.own.isEmpty() || !e.recorded.known() || e.ownKept || e.ownIsSource || !isDocumentIn(m.path(e.own), m.sub)
+            || StampOf(m.path(e.own)) == e.recorded)
+            continue;
+        int why = 0;
+        auto inNext = [&](const QString& n) { return next.holds(core::EntryPath::fromText(m.relative(n))); };
+        const QString name = freeNameBeside(e.own, used, inNext, &why);
+        if (name.isEmpty()) {
+            if (error)
+                *error = NamedReason(m.relative(e.own), core::systemReason(why));
+            return Outcome::Failed;
+        }
+        if (!folderMade())
+            return Outcome::Failed;
+        if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+            return taken;
+        if (!next.holds(core::EntryPath::fromText(m.relative(name))))
+            continue;
+        used.insert(folded(name));
+        report.editedKept << m.relative(name);
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))
@@ -534,33 +710,34 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
                                                       const Material* m, QString* error)
 {
     const QString sub = m_folder + QLatin1Char('/') + material;
+    const core::EntryPath folder = core::EntryPath::fromText(material);
     // A sub-folder that is a link, or no folder, is the user's as it is.
     if (!isOwnSubFolder(m_folder, sub))
-        return takeNamed(next, material, material, error);
-    const QStringList names = entriesOf(sub);
+        return takeNamed(next, folder, folder, error);
+    const QList<QByteArray> names = entriesOf(sub);
     // The store's own files there: those the folder's stored manifest lists or an entry's record names
     // (see storesNames). The documents stored now: a file of the user's under one of their names, in
     // any letter case (the disc's reader sees one name), stops the store, unless it is that very
     // document.
-    const QSet<QString> stores = storesNames(material, m);
+    const QSet<QByteArray> stores = storesNames(material, m);
     QHash<QString, QPair<QString, QString>> outcomes;  // each document's name and own copy, by folded name
     if (m)
         for (const Entry& e : m->entries)
             if (!e.outcome.isEmpty())
                 outcomes.insert(folded(e.outcome), {e.outcome, e.own});
     bool storesFiles = false;
-    for (const QString& name : names)
-        storesFiles = storesFiles || isStoresFile(sub + QLatin1Char('/') + name, stores);
+    for (const QByteArray& name : names)
+        storesFiles = storesFiles || isStoresFile(sub, name, stores);
     // Nothing of the store's in it: the user's folder, taken as it is.
     if (!storesFiles && outcomes.isEmpty())
-        return takeNamed(next, material, material, error);
+        return takeNamed(next, folder, folder, error);
     if (!makeFolderNamed(next, material, error))
         return Outcome::Failed;
     QStringList occupiedNames;
-    for (const QString& name : names) {
-        const QString path = sub + QLatin1Char('/') + name;
-        const QString relative = material + QLatin1Char('/') + name;
-        if (isStoresFile(path, stores)) {
+    for (const QByteArray& name : names) {
+        const QByteArray path = pathIn(sub, name);
+        const core::EntryPath relative = folder.joined(name);
+        if (isStoresFile(sub, name, stores)) {
             next.leaveOut(relative);
             continue;
         }
@@ -573,7 +750,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
             if (isSameDocument(path, stored))
                 next.leaveOut(relative);
             else
-                occupiedNames << path;
+                occupiedNames << sub + QLatin1Char('/') + core::nameText(name);
             continue;
         }
         if (const Outcome taken = takeNamed(next, relative, relative, error); taken != Outcome::Done)
@@ -585,7 +762,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         return Outcome::Occupied;
     }
     // A sub-folder the store's files leave empty goes.
-    if (storesFiles && !next.removeEmptyFolder(material, error))
+    if (storesFiles && !next.removeEmptyFolder(folder, error))
         return Outcome::Failed;
     return Outcome::Done;
 }
@@ -593,9 +770,11 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
 StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& next, QString* error)
 {
     QStringList materials;
+    QSet<QByteArray> materialNames;
     for (const Material& m : m_materials)
         if (!materials.contains(m.name)) {
             materials << m.name;
+            materialNames.insert(bytesOf(m.name));
             const Outcome taken = takeUsersOf(next, m.name, &m, error);
             if (taken != Outcome::Done)
                 return taken;
@@ -603,6 +782,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     for (const auto& claim : std::as_const(m_oldClaims))
         if (!materials.contains(claim.first)) {
             materials << claim.first;
+            materialNames.insert(bytesOf(claim.first));
             const Outcome taken = takeUsersOf(next, claim.first, nullptr, error);
             if (taken != Outcome::Done)
                 return taken;
@@ -623,20 +803,21 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
     // (A storage folder that is a link: the folder it leads to, which the replacement takes from.)
     const QString top = core::folderPlacesFor(m_folder).target;
     QStringList occupiedNames;
-    for (const QString& name : entriesOf(top)) {
-        if (materials.contains(name))
+    for (const QByteArray& name : entriesOf(top)) {
+        if (materialNames.contains(name))
             continue;
+        const core::EntryPath entry = core::EntryPath::fromBytes(name);
         // (The earlier ones, plain files: written anew, or gone. Anything else under their names, in
         // any letter case, is the user's, and stops a store that writes them.)
-        if (isTopFile(name) && isPlainFile(top + QLatin1Char('/') + name)) {
-            next.leaveOut(name);
+        if (isTopFile(name) && isPlainFile(pathIn(top, name))) {
+            next.leaveOut(entry);
             continue;
         }
         if (isTopName(name) && m_writesTopFiles) {
-            occupiedNames << m_folder + QLatin1Char('/') + name;
+            occupiedNames << m_folder + QLatin1Char('/') + core::nameText(name);
             continue;
         }
-        if (const Outcome taken = takeNamed(next, name, name, error); taken != Outcome::Done)
+        if (const Outcome taken = takeNamed(next, entry, entry, error); taken != Outcome::Done)
             return taken;
     }
     if (!occupiedNames.isEmpty()) {
@@ -667,7 +848,7 @@ StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, S
     // A sub-folder made for a copy that then failed, and that got nothing else, is no sub-folder of
     // the store (an empty folder of the user's under its name stays).
     for (const Material& m : m_materials)
-        if (m.ownSub && !QFileInfo::exists(m.sub) && !next.removeEmptyFolder(m.name, error))
+        if (m.ownSub && !QFileInfo::exists(m.sub) && !next.removeEmptyFolder(core::EntryPath::fromText(m.name), error))
             return Outcome::Failed;
     for (Material& m : m_materials) {
         int count = 0;
@@ -705,24 +886,38 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
     }
 }
 
-QPair<QString, QString> StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
+struct StoredDocuments::LinkAndRecord {
+    QString url;
+    QString copy;
+    CopyStamp stamp;
+};
+
+StoredDocuments::LinkAndRecord StoredDocuments::linkAndRecord(const Material& m, const Entry& e, bool planned) const
 {
     QString name = e.outcome;
-    if (planned)
+    CopyStamp stamp = e.stamp;
+    if (planned) {
+        // (A new copy's size and time are known once it is written: till then the record stays as it
+        // is, so that a plan that changes no path writes nothing. A copy moved keeps its record's.)
         name = e.placed() ? e.final : QString();
+        stamp = name == e.own || e.step == Entry::Step::Move ? e.recorded : CopyStamp();
+    }
     const QString copyPath = name.isEmpty() ? QString() : QFileInfo(m.path(name)).absoluteFilePath();
     switch (e.link) {
     case Entry::Link::None:
-        return {e.url, QString()};
+        return {e.url, QString(), CopyStamp()};
     case Entry::Link::Path:
-        return {e.url, copyPath};
+        return {e.url, copyPath, stamp};
     case Entry::Link::Here:
-        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString()};
+        return {name.isEmpty() ? QString() : StoredLinkPrefix + name, QString(), CopyStamp()};
     case Entry::Link::Elsewhere:
-        // The document lives in this folder now; one that could not be stored is named where it is.
-        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString()};
+        // The document lives in this folder now; one that could not be stored is named where it is. An
+        // earlier copy kept for it is its record, which the next store replaces.
+        if (!name.isEmpty() && !e.copyFailure.isEmpty())
+            return {QFileInfo(e.source).absoluteFilePath(), copyPath, stamp};
+        return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString(), CopyStamp()};
     }
-    return {e.url, QString()};
+    return {e.url, QString(), CopyStamp()};
 }
 
 bool StoredDocuments::recordPlan(XmlDocument& working) const
@@ -747,12 +942,12 @@ bool StoredDocuments::applyRecords(XmlDocument& working, bool planned) const
             // Only an entry as the store read it.
             if (!node || ChildText(*node, QStringLiteral("fileUrl")) != e.url)
                 continue;
-            const auto [url, record] = linkAndRecord(m, e, planned);
-            if (url != e.url) {
-                SetChildText(*node, QStringLiteral("fileUrl"), url);
+            const LinkAndRecord after = linkAndRecord(m, e, planned);
+            if (after.url != e.url) {
+                SetChildText(*node, QStringLiteral("fileUrl"), after.url);
                 changed = true;
             }
-            if (SetRecordedCopy(*node, record))
+            if (SetRecordedCopy(*node, after.copy, after.stamp))
                 changed = true;
         }
     }

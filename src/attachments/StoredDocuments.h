@@ -3,22 +3,25 @@
 // from the stored copy of the working manifest. Each linked document is copied into its material's
 // sub-folder under its standard name; an entry's own copy whose standard name changed (the entry
 // renumbered or renamed) is taken in under its new name; an entry whose document cannot be stored
-// keeps its own earlier copy, or is left out; the copies of entries that were deleted or unlinked are
-// not taken, and a sub-folder they leave empty goes.
+// keeps its earlier copy, or is left out; the copies of entries that were deleted or unlinked are not
+// taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
+// store wrote it (StoreRecord), and that the store would replace or remove, is kept under a free name.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
-// name, in any letter case, the folder's own stored manifest lists there or an entry's record names
-// as its copy, and which no entry links to as its source. Everything else in the folder is the user's
-// and is taken as it is. A user's entry under the name of a document or of one of the top files, in
-// any letter case, stops the store (a file with the very bytes of the document is that document). A
-// storage folder that is a link is read and replaced where it leads.
+// name is, byte for byte, one the folder's own stored manifest lists there or an entry's record names
+// as its copy (or, on a disk that ignores letter case, one whose claimed name opens that very file),
+// and which no entry links to as its source. Everything else in the folder is the user's and is taken
+// as it is, under the very bytes of its name. A user's entry under the name of a document or of one
+// of the top files, in any letter case, stops the store (a file with the very bytes of the document is
+// that document). A storage folder that is a link is read and replaced where it leads.
 // The manifest's links become the stored names ("Local:\\name") and each material's count the number
 // of documents it holds.
 //
 // Which copy is an entry's own is recorded (StoreRecord), never guessed from names: a copy is used
 // for an entry only by that record. The replacement starts empty, so names that trade places, chains
 // of renumbered entries and letter case need no order of moves, and the folder itself is not changed.
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -82,6 +85,7 @@ public:
 private:
     struct Entry;
     struct Material;
+    struct LinkAndRecord;
 
     void readOldClaims();
     void readEntries(XmlDocument& manifest);
@@ -95,17 +99,21 @@ private:
     void settle(const Material& m, const Entry& e, bool fresh, StoreReport& report);
     bool applyRecords(XmlDocument& working, bool planned) const;
     // The link and the record of an entry in the working manifest after the store, or as planned.
-    QPair<QString, QString> linkAndRecord(const Material& m, const Entry& e, bool planned) const;
-    bool isSource(const QString& path) const;
-    // The names (case-folded) of the store's own files in the material's sub-folder: the stored
+    LinkAndRecord linkAndRecord(const Material& m, const Entry& e, bool planned) const;
+    // The earlier copy of an entry without one of its own by its record: the document this folder's
+    // stored manifest claims in the material under the entry's stored name (or the name it is to be
+    // stored under) and no other entry has; "" for none.
+    QString claimedCopy(const Material& m, const Entry& e) const;
+    bool isSource(const QByteArray& path) const;
+    // The names of the store's own files in the material's sub-folder, as claimed: the stored
     // manifest's claims there and the entries' own copies by their records.
-    QSet<QString> storesNames(const QString& material, const Material* m) const;
-    // A file of the store's own in a material's sub-folder, by those names.
-    bool isStoresFile(const QString& path, const QSet<QString>& names) const;
+    QSet<QByteArray> storesNames(const QString& material, const Material* m) const;
+    // The entry `name` of the sub-folder `sub` is a file of the store's own, by those names.
+    bool isStoresFile(const QString& sub, const QByteArray& name, const QSet<QByteArray>& names) const;
     // The name of a top file: the text file, the material list or the stored manifest, exactly (File)
     // or in any letter case (Name).
-    bool isTopFile(const QString& name) const;
-    bool isTopName(const QString& name) const;
+    bool isTopFile(const QByteArray& name) const;
+    bool isTopName(const QByteArray& name) const;
 
     const AppState& m_state;
     int m_kind;
@@ -115,7 +123,7 @@ private:
     bool m_linkedElsewhere = false;
     bool m_writesTopFiles = true;
     QVector<QPair<QString, QString>> m_oldClaims;  // material, stored name in the previous stored manifest
-    QSet<QString> m_sources;                       // canonical paths of the files entries link to
+    QSet<QByteArray> m_sources;                    // real paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
 };

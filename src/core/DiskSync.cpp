@@ -59,6 +59,11 @@ bool syncToDisk(QFileDevice& file, QString* error)
 
 bool syncFolderToDisk(const QString& folder, QString* error)
 {
+    return syncFolderToDisk(QFile::encodeName(folder), error);
+}
+
+bool syncFolderToDisk(const QByteArray& folder, QString* error)
+{
     if (hooks::folderSyncFailureTaken(error))
         return false;
 #ifdef Q_OS_WIN
@@ -67,7 +72,7 @@ bool syncFolderToDisk(const QString& folder, QString* error)
 #else
     int fd;
     do
-        fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     // A folder this user may write but not read (mode 0300) cannot be opened to be synced: the rename
     // in it stands, as durable as the system makes it without being asked.

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -47,19 +48,22 @@ QString reasonOf(int number) { return systemReason(number); }
 
 QString hashOf(const QString& name) { return replacementHashOf(name); }
 
-bool lstatOf(const QString& path, struct stat* st) { return ::lstat(encoded(path).constData(), st) == 0; }
+bool lstatOf(const QByteArray& path, struct stat* st) { return ::lstat(path.constData(), st) == 0; }
+bool lstatOf(const QString& path, struct stat* st) { return lstatOf(encoded(path), st); }
 
-bool isRealFolder(const QString& path)
+bool isRealFolder(const QByteArray& path)
 {
     struct stat st {};
     return lstatOf(path, &st) && S_ISDIR(st.st_mode);
 }
+bool isRealFolder(const QString& path) { return isRealFolder(encoded(path)); }
 
-bool entryExists(const QString& path)
+bool entryExists(const QByteArray& path)
 {
     struct stat st {};
     return lstatOf(path, &st);
 }
+bool entryExists(const QString& path) { return entryExists(encoded(path)); }
 
 bool sameTime(const struct timespec& a, const struct timespec& b)
 {
@@ -68,14 +72,15 @@ bool sameTime(const struct timespec& a, const struct timespec& b)
 
 bool isMountBoundary(int errorNumber) { return errorNumber == EXDEV || errorNumber == EBUSY; }
 
-bool removeFile(const QString& path, QString* error = nullptr)
+bool removeFile(const QByteArray& path, QString* error = nullptr)
 {
     if (!entryExists(path))
         return true;
     if (stopsHere(error))
         return false;
-    return ::unlink(encoded(path).constData()) == 0 || failedErrno(error);
+    return ::unlink(path.constData()) == 0 || failedErrno(error);
 }
+bool removeFile(const QString& path, QString* error = nullptr) { return removeFile(encoded(path), error); }
 
 bool renameEntry(const QString& from, const QString& to, int* errorNumber, QString* error)
 {
@@ -141,9 +146,9 @@ QString notPlainFileReason() { return QStringLiteral("不是普通文件"); }
 QString changedWhileCopiedReason() { return QStringLiteral("文件在复制期间被修改"); }
 
 // The entry `from` of the folder (as `st`) named with why it cannot be taken: "文件【a/b】属于其他用户".
-QString namedEntry(const QString& from, const struct stat& st, const QString& why)
+QString namedEntry(const EntryPath& from, const struct stat& st, const QString& why)
 {
-    return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from + QStringLiteral("】") + why;
+    return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from.text() + QStringLiteral("】") + why;
 }
 
 // Why this user may not change what belongs to `owner`, the system having refused it with `number`.
@@ -154,9 +159,9 @@ QString refusalFor(uid_t owner, int number)
 
 // This user may `access` (W_OK, X_OK) the file or folder at `path` (as `st`), or may make it so: it is
 // its owner (a read-only folder of its own is made writable where it must be). Else `number` says why.
-bool mayAccess(const QString& path, const struct stat& st, int access, int* number)
+bool mayAccess(const QByteArray& path, const struct stat& st, int access, int* number)
 {
-    if (::faccessat(AT_FDCWD, encoded(path).constData(), access, AT_EACCESS) == 0)
+    if (::faccessat(AT_FDCWD, path.constData(), access, AT_EACCESS) == 0)
         return true;
     *number = errno;
     return errno == EACCES && st.st_uid == ::geteuid();
@@ -164,10 +169,10 @@ bool mayAccess(const QString& path, const struct stat& st, int access, int* numb
 
 // Why nobody but an administrator may change the entry at `path` (an immutable or append-only one:
 // it can be neither linked, nor moved, nor removed); "" when it has no such flag.
-QString flagsRefusal(const QString& path)
+QString flagsRefusal(const QByteArray& path)
 {
     struct statx sx {};
-    if (::statx(AT_FDCWD, encoded(path).constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) != 0)
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) != 0)
         return QString();
     const quint64 fixedFlags = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
     if (!(sx.stx_attributes_mask & sx.stx_attributes & fixedFlags))
@@ -176,30 +181,30 @@ QString flagsRefusal(const QString& path)
 }
 
 // The folder at `path` is the root of a mount (of the same disk too: a bind mount).
-bool isMountRootPath(const QString& path)
+bool isMountRootPath(const QByteArray& path)
 {
     struct statx sx {};
-    return ::statx(AT_FDCWD, encoded(path).constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
+    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
            && sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && sx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
 }
 
 // The mount of the folder at `path` takes no writes.
-bool onReadOnlyMount(const QString& path)
+bool onReadOnlyMount(const QByteArray& path)
 {
     struct statvfs vfs {};
-    return ::statvfs(encoded(path).constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    return ::statvfs(path.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
 }
 
 // Why a folder of the folder that is a mount point (at `path`) cannot go with the old folder, with the
 // reason where its mount takes no writes.
-QString mountPointWhy(const QString& path)
+QString mountPointWhy(const QByteArray& path)
 {
     return QStringLiteral("是挂载点") + (onReadOnlyMount(path) ? QStringLiteral(",") + reasonOf(EROFS) : QString());
 }
 
 // The same, the folder `relative` named; the folder itself ("") only where its mount takes no writes
 // (the caller says it is a mount point).
-QString mountPointReason(const QString& relative, const QString& path)
+QString mountPointReason(const QString& relative, const QByteArray& path)
 {
     if (relative.isEmpty())
         return onReadOnlyMount(path) ? reasonOf(EROFS) : QString();
@@ -216,11 +221,11 @@ QString othersEntryReason(const QString& path, uid_t owner)
 
 // Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced. False with
 // the reason; the new file is removed unless the test hook stopped the copy.
-bool copyInto(int in, const QString& to, mode_t mode, QString* error)
+bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error)
 {
     if (stopsHere(error))
         return false;
-    const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0)
         return failedErrno(error);
     bool stopped = false;
@@ -228,7 +233,7 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error)
         stopped = wasStopped;
         ::close(out);
         if (!stopped)
-            ::unlink(encoded(to).constData());
+            ::unlink(to.constData());
         return false;
     };
     std::unique_ptr<char[]> buffer(new char[kPiece]);
@@ -264,7 +269,7 @@ bool copyInto(int in, const QString& to, mode_t mode, QString* error)
     ::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
     if (::close(out) != 0) {
         failedErrno(error);
-        ::unlink(encoded(to).constData());
+        ::unlink(to.constData());
         return false;
     }
     return true;
@@ -326,13 +331,13 @@ bool writeSmall(const QString& path, const QByteArray& bytes, const QString& par
 }
 
 // Records every file, link and folder below the open folder `fd` (on `device`) as known.
-void knowWhole(int fd, const QString& relative, dev_t device, KnownRecord* known)
+void knowWhole(int fd, const EntryPath& relative, dev_t device, KnownRecord* known)
 {
     QList<QByteArray> names;
     if (!namesIn(fd, &names))
         return;
     for (const QByteArray& name : std::as_const(names)) {
-        const QString path = relative.isEmpty() ? QFile::decodeName(name) : relative + QLatin1Char('/') + QFile::decodeName(name);
+        const EntryPath path = relative.joined(name);
         struct stat st {};
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -474,7 +479,7 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     const Fd old(openFolderAt(parentFd, name));
     if (!old.valid() || ::fstat(old.get(), &st) != 0)
         return;
-    QStringList told;
+    QList<EntryPath> told;
     Settling settling;
     settling.oldFolder = old.get();
     settling.intoFolder = targetFd;
@@ -486,8 +491,8 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     bool stopped = false;
     settling.stopped = &stopped;
     const bool settled = settleOldFolder(settling);
-    for (const QString& path : std::as_const(told))
-        tellSetAside(target + QLatin1Char('/') + path);
+    for (const EntryPath& path : std::as_const(told))
+        tellSetAside(target + QLatin1Char('/') + path.text());
     if (stopped || (settled && stopsHere(nullptr)))
         return;
     if (settled && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0)
@@ -708,8 +713,8 @@ FolderOutcome FolderReplacement::open(QString* error)
         if (target.st_dev != parent.st_dev)
             return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
         // (Mounted on its own: it cannot be swapped whole.)
-        if (isMountRootPath(m_places.target))
-            return failed(error, mountPointReason(QString(), m_places.target)), FolderOutcome::MountPoint;
+        if (isMountRootPath(encoded(m_places.target)))
+            return failed(error, mountPointReason(QString(), encoded(m_places.target))), FolderOutcome::MountPoint;
     }
     // Another user's entry under one of the replacement's names, which the putting right could not set
     // aside: only that user can take it away.
@@ -732,33 +737,45 @@ FolderOutcome FolderReplacement::open(QString* error)
     madeFolderMode();
     if (::mkdir(encoded(m_places.next).constData(), 0700) != 0)
         return failedErrno(error), FolderOutcome::Failed;
-    lookLike(QString(), m_places.target, false);
-    m_knownFolders.insert(QString());
+    lookLike(EntryPath(), encoded(m_places.target), false);
+    m_knownFolders.insert(EntryPath());
     return FolderOutcome::Done;
 }
 
-bool FolderReplacement::makeFolder(const QString& relative, QString* error)
+QByteArray FolderReplacement::inFolder(const EntryPath& relative) const
 {
-    QString path = m_places.next;
-    for (const QString& level : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + level;
+    return relative.isEmpty() ? encoded(m_places.target) : encoded(m_places.target) + '/' + relative.bytes();
+}
+
+QByteArray FolderReplacement::inNext(const EntryPath& relative) const
+{
+    return relative.isEmpty() ? encoded(m_places.next) : encoded(m_places.next) + '/' + relative.bytes();
+}
+
+bool FolderReplacement::makeFolder(const EntryPath& relative, QString* error)
+{
+    EntryPath made;
+    for (const QByteArray& level : relative.levels()) {
+        if (level.isEmpty())
+            continue;
+        made = made.joined(level);
+        const QByteArray path = inNext(made);
         if (isRealFolder(path))
             continue;
         if (stopsHere(error))
             return false;
-        if (::mkdir(encoded(path).constData(), 0700) != 0)
+        if (::mkdir(path.constData(), 0700) != 0)
             return failedErrno(error);
         // A folder of the folder under the same name: the new one looks like it.
-        const QString inFolder = path.mid(m_places.next.size() + 1);
-        if (isRealFolder(m_places.target + QLatin1Char('/') + inFolder)) {
-            lookLike(inFolder, m_places.target + QLatin1Char('/') + inFolder, false);
-            m_knownFolders.insert(inFolder);
+        if (isRealFolder(inFolder(made))) {
+            lookLike(made, inFolder(made), false);
+            m_knownFolders.insert(made);
         }
     }
     return true;
 }
 
-void FolderReplacement::lookLike(const QString& relative, const QString& source, bool keepTimes)
+void FolderReplacement::lookLike(const EntryPath& relative, const QByteArray& source, bool keepTimes)
 {
     struct stat st {};
     if (!lstatOf(source, &st) || !S_ISDIR(st.st_mode))
@@ -766,7 +783,7 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
     Look look{unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid), keepTimes,
               qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
               qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, FileAttributes(), QString()};
-    const int fd = ::open(encoded(source).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(source.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         look.attributesUnread = QStringLiteral("无法读取扩展属性：") + reasonOf(errno);
     else if (!readFileAttributes(fd, &look.attributes, nullptr, &look.attributesUnread))
@@ -775,8 +792,7 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
         ::close(fd);
     // What is made in the new folder from now on inherits what it would in the folder it replaces
     // (sync() gives it the rest, and says what cannot be set).
-    const QString made = relative.isEmpty() ? m_places.next : m_places.next + QLatin1Char('/') + relative;
-    const int madeFd = ::open(encoded(made).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int madeFd = ::open(inNext(relative).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (madeFd >= 0) {
         applyDefaultAcl(madeFd, look.attributes);
         ::close(madeFd);
@@ -784,38 +800,39 @@ void FolderReplacement::lookLike(const QString& relative, const QString& source,
     m_looks.insert(relative, look);
 }
 
-bool FolderReplacement::removeEmptyFolder(const QString& relative, QString* error)
+bool FolderReplacement::removeEmptyFolder(const EntryPath& relative, QString* error)
 {
-    const QString path = m_places.next + QLatin1Char('/') + relative;
-    if (!isRealFolder(path) || !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    const QByteArray path = inNext(relative);
+    const Fd folder(openFolder(path));
+    QList<QByteArray> names;
+    if (!folder.valid() || !namesIn(folder.get(), &names) || !names.isEmpty())
         return true;
     if (stopsHere(error))
         return false;
-    ::rmdir(encoded(path).constData());
+    ::rmdir(path.constData());
     return true;
 }
 
-bool FolderReplacement::holds(const QString& relative) const
+bool FolderReplacement::holds(const EntryPath& relative) const
 {
     for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
         if (it->to == relative)
             return true;
-    return entryExists(m_places.next + QLatin1Char('/') + relative);
+    return entryExists(inNext(relative));
 }
 
-void FolderReplacement::carry(const QString& from, const QString& to, const KnownFile& signature)
+void FolderReplacement::carry(const EntryPath& from, const EntryPath& to, const KnownFile& signature)
 {
     m_known.remove(from);
     m_carried.insert(from, Carried{to, signature});
 }
 
-QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, bool moved, FixedBy* by)
+QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by)
 {
-    const qsizetype slash = from.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QString() : from.left(slash);
+    const EntryPath folder = from.parent();
     auto access = m_access.find(folder);
     if (access == m_access.end()) {
-        const QString path = folder.isEmpty() ? m_places.target : m_places.target + QLatin1Char('/') + folder;
+        const QByteArray path = inFolder(folder);
         FolderAccess a;
         struct stat held {};
         int number = 0;
@@ -848,7 +865,7 @@ QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, 
     const uid_t me = ::geteuid();
     if ((access->mode & S_ISVTX) && me != 0 && access->owner != me && st.st_uid != me)
         return otherUsersReason();
-    const QString path = m_places.target + QLatin1Char('/') + from;
+    const QByteArray path = inFolder(from);
     if (const QString flags = flagsRefusal(path); !flags.isEmpty())
         return flags;
     int number = 0;
@@ -857,23 +874,23 @@ QString FolderReplacement::whyFixed(const QString& from, const struct stat& st, 
     return QString();
 }
 
-QString FolderReplacement::fixedNamed(const QString& from, const struct stat& st, const QString& why, FixedBy by, bool bare)
+QString FolderReplacement::fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare)
 {
     if (by == FixedBy::Entry)
         return bare ? why : namedEntry(from, st, why);
-    const qsizetype slash = from.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? why : QStringLiteral("文件夹【") + from.left(slash) + QStringLiteral("】") + why;
+    const EntryPath folder = from.parent();
+    return folder.isEmpty() ? why : QStringLiteral("文件夹【") + folder.text() + QStringLiteral("】") + why;
 }
 
-FolderOutcome FolderReplacement::take(const QString& from, const QString& to, QString* error)
+FolderOutcome FolderReplacement::take(const EntryPath& from, const EntryPath& to, QString* error)
 {
     return takeEntry(from, to, from, error);
 }
 
-FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& to, const QString& top, QString* error)
+FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPath& to, const EntryPath& top, QString* error)
 {
-    const QString source = m_places.target + QLatin1Char('/') + from;
-    const QString target = m_places.next + QLatin1Char('/') + to;
+    const QByteArray source = inFolder(from);
+    const QByteArray target = inNext(to);
     struct stat st {};
     if (!lstatOf(source, &st)) {
         if (errno == ENOENT)
@@ -910,7 +927,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         if (madeFd.valid() && !ownedLike(madeFd.get(), st)) {
             if (stopsHere(error))
                 return FolderOutcome::Failed;
-            if (::rmdir(encoded(target).constData()) != 0)
+            if (::rmdir(target.constData()) != 0)
                 return failedErrno(error), FolderOutcome::Failed;
             m_looks.remove(to);
             if (!knownBefore)
@@ -925,15 +942,17 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
             return fixed(why);
         // A folder that cannot be read cannot be taken whole.
-        DIR* readable = ::opendir(encoded(source).constData());
-        if (!readable)
-            return failedErrno(error), FolderOutcome::Unreadable;
-        ::closedir(readable);
+        QList<QByteArray> names;
+        {
+            const Fd readable(::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!readable.valid() || !namesIn(readable.get(), &names))
+                return failedErrno(error), FolderOutcome::Unreadable;
+        }
+        std::sort(names.begin(), names.end());
         lookLike(to, source, true);
         m_knownFolders.insert(from);
-        const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            const FolderOutcome taken = takeEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, top, error);
+        for (const QByteArray& name : std::as_const(names)) {
+            const FolderOutcome taken = takeEntry(from.joined(name), to.joined(name), top, error);
             if (taken != FolderOutcome::Done)
                 return taken;
         }
@@ -962,7 +981,7 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         return FolderOutcome::Failed;
     bool taken = false;
     if (!hooks::hardLinksRefused()) {
-        taken = ::linkat(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(target).constData(), 0) == 0;
+        taken = ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0;
         if (!taken && isMountBoundary(errno))
             return failedErrno(error), FolderOutcome::MountPoint;
     }
@@ -972,14 +991,14 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
         // bytes never written, and a stick would need room for it.
         if (S_ISLNK(st.st_mode)) {
             QByteArray points(qsizetype(st.st_size) + 1, '\0');
-            const ssize_t n = ::readlink(encoded(source).constData(), points.data(), size_t(points.size()));
+            const ssize_t n = ::readlink(source.constData(), points.data(), size_t(points.size()));
             if (n < 0)
                 return failedErrno(error), FolderOutcome::Failed;
             points.truncate(n);
-            if (::symlink(points.constData(), encoded(target).constData()) != 0)
+            if (::symlink(points.constData(), target.constData()) != 0)
                 return failedErrno(error), FolderOutcome::Failed;
             // A link that cannot have its owner and group (another user's) is carried.
-            ::lchown(encoded(target).constData(), st.st_uid, st.st_gid);
+            ::lchown(target.constData(), st.st_uid, st.st_gid);
             struct stat made {};
             if (!lstatOf(target, &made) || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
                 if (!removeFile(target, error))
@@ -1002,9 +1021,9 @@ FolderOutcome FolderReplacement::takeEntry(const QString& from, const QString& t
     return FolderOutcome::Done;
 }
 
-void FolderReplacement::leaveOut(const QString& from)
+void FolderReplacement::leaveOut(const EntryPath& from)
 {
-    const QString source = m_places.target + QLatin1Char('/') + from;
+    const QByteArray source = inFolder(from);
     struct stat st {};
     if (!lstatOf(source, &st))
         return;
@@ -1032,11 +1051,15 @@ void FolderReplacement::leaveOut(const QString& from)
         return;
     noteFixed();
     m_knownFolders.insert(from);
-    for (const QString& name : QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        leaveOut(from + QLatin1Char('/') + name);
+    QList<QByteArray> names;
+    const Fd folder(openFolder(source));
+    if (folder.valid())
+        namesIn(folder.get(), &names);
+    for (const QByteArray& name : std::as_const(names))
+        leaveOut(from.joined(name));
 }
 
-bool FolderReplacement::copyIn(const QString& source, const QString& to, QString* error)
+bool FolderReplacement::copyIn(const QString& source, const EntryPath& to, QString* error)
 {
     // (Opened without waiting: a FIFO would wait for a writer, a device for whatever it is.)
     const Fd in(::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -1048,7 +1071,7 @@ bool FolderReplacement::copyIn(const QString& source, const QString& to, QString
     if (!S_ISREG(before.st_mode))
         return failed(error, notPlainFileReason());
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
-    const QString target = m_places.next + QLatin1Char('/') + to;
+    const QByteArray target = inNext(to);
     // A source written while it is read gives a copy that may hold a mix of two writes, which its size
     // and times then tell: it is copied again, a few times, while another program goes on writing it.
     for (int attempt = 1;; ++attempt) {
@@ -1063,7 +1086,7 @@ bool FolderReplacement::copyIn(const QString& source, const QString& to, QString
             return true;
         }
         // A copy cut short is no file of the replacement (the program went on).
-        ::unlink(encoded(target).constData());
+        ::unlink(target.constData());
         if (!copied)
             return false;
         if (attempt == kCopyAttempts)
@@ -1072,14 +1095,14 @@ bool FolderReplacement::copyIn(const QString& source, const QString& to, QString
     }
 }
 
-bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QString* error)
+bool FolderReplacement::writeIn(const EntryPath& to, const QByteArray& bytes, QString* error)
 {
-    const QString target = m_places.next + QLatin1Char('/') + to;
+    const QByteArray target = inNext(to);
     if (entryExists(target) && !removeTree(target, error))
         return false;
     if (stopsHere(error))
         return false;
-    const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0)
         return failedErrno(error);
     bool ok = !stopsHere(error) && writeAll(out, bytes.constData(), size_t(bytes.size()), error);
@@ -1089,7 +1112,7 @@ bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QStr
     ok = ok && !stopsHere(error) && (::fsync(out) == 0 || failedErrno(error));
     ok = ::close(out) == 0 ? ok : (ok && failedErrno(error));
     if (!ok)
-        ::unlink(encoded(target).constData());
+        ::unlink(target.constData());
     else
         m_written.insert(to);
     return ok;
@@ -1097,21 +1120,23 @@ bool FolderReplacement::writeIn(const QString& to, const QByteArray& bytes, QStr
 
 bool FolderReplacement::sync(QString* error)
 {
-    QStringList folders{m_places.next};
+    QList<EntryPath> folders{EntryPath()};
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        const QString folder = folders[i];
-        for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString path = folder + QLatin1Char('/') + name;
-            if (isRealFolder(path))
-                folders << path;
-        }
+        const EntryPath folder = folders[i];
+        const Fd fd(openFolder(inNext(folder)));
+        QList<QByteArray> names;
+        if (fd.valid())
+            namesIn(fd.get(), &names);
+        for (const QByteArray& name : std::as_const(names))
+            if (isRealFolder(inNext(folder.joined(name))))
+                folders << folder.joined(name);
     }
     // Each folder as the one it replaces, once filled (the deepest first: a read-only folder is made so
     // after what lies in it); a folder's dates after its mode, which changes none of them.
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-        const QString relative = folders[i].mid(m_places.next.size() + 1);
+        const EntryPath& relative = folders[i];
         const auto look = m_looks.constFind(relative);
-        const int fd = ::open(encoded(folders[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(inNext(relative).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return failedErrno(error);
         if (look == m_looks.cend()) {
@@ -1130,7 +1155,7 @@ bool FolderReplacement::sync(QString* error)
         // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
         QString unset = look->attributesUnread;
         if (ok && (!unset.isEmpty() || !applyFileAttributes(fd, look->attributes, nullptr, &unset)))
-            ok = failed(error, relative.isEmpty() ? unset : QStringLiteral("文件夹【") + relative + QStringLiteral("】") + unset);
+            ok = failed(error, relative.isEmpty() ? unset : QStringLiteral("文件夹【") + relative.text() + QStringLiteral("】") + unset);
         if (ok && look->keepTimes) {
             const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
                                               {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};
@@ -1142,7 +1167,7 @@ bool FolderReplacement::sync(QString* error)
     }
     // The deepest first: a folder's name reaches the disk after what it holds.
     for (qsizetype i = folders.size() - 1; i >= 0; --i)
-        if (stopsHere(error) || !syncFolderToDisk(folders[i], error))
+        if (stopsHere(error) || !syncFolderToDisk(inNext(folders[i]), error))
             return false;
     return true;
 }
@@ -1166,9 +1191,9 @@ bool FolderReplacement::writeKnown(QString* error)
         && (born.stx_mask & STATX_BTIME))
         known.born = qint64(born.stx_btime.tv_sec) * 1000000000 + born.stx_btime.tv_nsec;
     // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
-    for (const QString& name : std::as_const(m_written)) {
+    for (const EntryPath& name : std::as_const(m_written)) {
         struct stat st {};
-        if (lstatOf(m_places.next + QLatin1Char('/') + name, &st) && S_ISREG(st.st_mode))
+        if (lstatOf(inNext(name), &st) && S_ISREG(st.st_mode))
             known.marks.insert(name, knownFileOf(st, false));
     }
     return writeSmall(m_places.known, knownRecordBytes(known), m_places.parent, error);
@@ -1180,7 +1205,7 @@ FolderOutcome FolderReplacement::commit(QString* error)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
     // A folder mounted anywhere in it could not be removed with the old folder.
     if (QString mounted; entryExists(m_places.target) && folderHoldsMountPoint(m_places.target, dev_t(m_device), &mounted))
-        return failed(error, mountPointReason(mounted, m_places.target + QLatin1Char('/') + mounted)), FolderOutcome::MountPoint;
+        return failed(error, mountPointReason(mounted, encoded(m_places.target + QLatin1Char('/') + mounted))), FolderOutcome::MountPoint;
     // What is left out and could not be removed from the old folder after the swap stops it now (a
     // folder named once for all it holds).
     if (!m_fixed.isEmpty()) {
@@ -1253,13 +1278,12 @@ FolderOutcome FolderReplacement::commit(QString* error)
         settleOldFolder(settling);
         // A folder of the user's keeps its dates, which what was carried into it has just changed
         // (unless something written meanwhile came into it too).
-        QSet<QString> carriedInto;
-        const auto parentOf = [](const QString& path) { return path.left(qMax(path.lastIndexOf(QLatin1Char('/')), 0)); };
+        QSet<EntryPath> carriedInto;
         for (const Carried& carried : std::as_const(m_carried))
-            carriedInto.insert(parentOf(carried.to));
-        for (const QString& moved : std::as_const(m_movedIn))
-            carriedInto.remove(parentOf(moved));
-        for (const QString& folder : std::as_const(carriedInto)) {
+            carriedInto.insert(carried.to.parent());
+        for (const EntryPath& moved : std::as_const(m_movedIn))
+            carriedInto.remove(moved.parent());
+        for (const EntryPath& folder : std::as_const(carriedInto)) {
             const auto look = m_looks.constFind(folder);
             if (look == m_looks.cend() || !look->keepTimes)
                 continue;
@@ -1310,11 +1334,11 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     // What goes is what it holds now, recorded as a store records what it knew: whatever comes into it
     // meanwhile is not removed on a guess.
     KnownRecord known;
-    known.folders.insert(QString());
+    known.folders.insert(EntryPath());
     {
         const Fd folderFd(openFolder(places.target));
         if (folderFd.valid())
-            knowWhole(folderFd.get(), QString(), target.st_dev, &known);
+            knowWhole(folderFd.get(), EntryPath(), target.st_dev, &known);
     }
     if (!writeSmall(places.known, knownRecordBytes(known), places.parent, error)) {
         if (!error || *error != QLatin1String("interrupted"))

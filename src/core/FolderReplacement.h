@@ -70,7 +70,7 @@ public:
     // read-only). Reasons never name the folder.
     FolderOutcome open(QString* error = nullptr);
     // Makes the folder `relative` in the replacement, with the levels above it.
-    bool makeFolder(const QString& relative, QString* error = nullptr);
+    bool makeFolder(const EntryPath& relative, QString* error = nullptr);
     // Takes the entry `from` of the folder (relative to it) into the replacement as `to`: a file or a
     // link by a hard link, or, where the file system has none, a link made again as a link (never
     // followed); a folder with everything below it. An entry taken before is taken again only when it
@@ -88,24 +88,24 @@ public:
     // of another user's in another user's folder with the sticky bit, an immutable or append-only entry
     // or folder), a folder to be carried that this user cannot write, or, where there are no hard
     // links, a FIFO, socket or device; MountPoint where that folder is a read-only mount of its own.
-    FolderOutcome take(const QString& from, const QString& to, QString* error = nullptr);
+    FolderOutcome take(const EntryPath& from, const EntryPath& to, QString* error = nullptr);
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
     // the removal could not take from its folder makes the commit fail (see take).
-    void leaveOut(const QString& from);
+    void leaveOut(const EntryPath& from);
     // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
     // to the disk. A source that changed while it was copied (its size or times) is copied again, and
     // refused ("文件在复制期间被修改") when it changed on every try; one that is no plain file (a FIFO,
     // a socket, a device) is refused ("不是普通文件") without waiting on it. A copy that fails leaves
     // nothing.
-    bool copyIn(const QString& source, const QString& to, QString* error = nullptr);
+    bool copyIn(const QString& source, const EntryPath& to, QString* error = nullptr);
     // Writes a new file of the replacement, synced to the disk.
-    bool writeIn(const QString& to, const QByteArray& bytes, QString* error = nullptr);
+    bool writeIn(const EntryPath& to, const QByteArray& bytes, QString* error = nullptr);
     // Removes the folder `relative` of the replacement when it holds nothing (one that cannot go stays);
     // false only where the program is to stop there (the test hooks).
-    bool removeEmptyFolder(const QString& relative, QString* error = nullptr);
+    bool removeEmptyFolder(const EntryPath& relative, QString* error = nullptr);
     // The replacement holds an entry `relative` (not followed), or will hold it once carried in.
-    bool holds(const QString& relative) const;
+    bool holds(const EntryPath& relative) const;
     // Gives each folder of the replacement the mode, then the ACLs and extended attributes, of the folder
     // it replaces (a read-only one is made so now, once filled; a folder taken keeps its dates too), and
     // syncs every folder. An ACL or user.* attribute that cannot be given: false, with the reason.
@@ -119,7 +119,7 @@ public:
     // removed, named with its reason).
     FolderOutcome commit(QString* error = nullptr);
     // What commit moved from the old folder into the new one, by path relative to it there.
-    const QStringList& movedIn() const { return m_movedIn; }
+    const QList<EntryPath>& movedIn() const { return m_movedIn; }
     // The replacement goes; the folder stays as it is.
     void discard();
 
@@ -139,7 +139,7 @@ private:
     // A file or folder of the folder carried into the new folder: moved there (as `to`) right after the
     // swap.
     struct Carried {
-        QString to;
+        EntryPath to;
         KnownFile signature;
     };
     // A folder of the folder as this user may change it.
@@ -154,33 +154,36 @@ private:
     // holds), a mount point or not.
     enum class FixedBy { Entry, Folder, MountPoint };
 
-    FolderOutcome takeEntry(const QString& from, const QString& to, const QString& top, QString* error);
-    void lookLike(const QString& relative, const QString& source, bool keepTimes);
-    void carry(const QString& from, const QString& to, const KnownFile& signature);
+    FolderOutcome takeEntry(const EntryPath& from, const EntryPath& to, const EntryPath& top, QString* error);
+    void lookLike(const EntryPath& relative, const QByteArray& source, bool keepTimes);
+    void carry(const EntryPath& from, const EntryPath& to, const KnownFile& signature);
+    // The entry `relative` of the folder, and of the replacement, by full path.
+    QByteArray inFolder(const EntryPath& relative) const;
+    QByteArray inNext(const EntryPath& relative) const;
     // Why the entry `from` of the folder (as `st`) could neither be removed from its folder by the
     // removal of the old folder nor moved out of it; a folder carried (`moved`) needs its own write
     // permission too (for its ".."). "" when it can.
-    QString whyFixed(const QString& from, const struct stat& st, bool moved, FixedBy* by = nullptr);
+    QString whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by = nullptr);
     // The entry `from` named with `why` (`bare`: only `why`, where the caller names the entry), or its
     // folder where that is the cause.
-    static QString fixedNamed(const QString& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
+    static QString fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
     bool writeKnown(QString* error);
 
     FolderPlaces m_places;
     qulonglong m_device = 0;  // the device of the folder that holds it
     bool m_open = false;
-    QHash<QString, KnownFile> m_taken;  // by name in the replacement: the entry as it was taken
+    QHash<EntryPath, KnownFile> m_taken;  // by name in the replacement: the entry as it was taken
     // What is known of the folder, by path relative to it: the files and links taken or left out
     // (with whether one was taken under its own name), and the folders looked through.
-    QHash<QString, KnownFile> m_known;
-    QSet<QString> m_knownFolders;
-    QHash<QString, Look> m_looks;  // by folder of the replacement
-    QSet<QString> m_written;       // the files written or copied into the replacement anew
-    QHash<QString, Carried> m_carried;  // by path in the folder
-    QHash<QString, FolderAccess> m_access;  // by folder of the folder
-    QMap<QString, QString> m_fixed;  // what is left out and could not be removed, with why, by path
-    KnownRecord m_record;          // what was recorded before the swap
-    QStringList m_movedIn;
+    QHash<EntryPath, KnownFile> m_known;
+    QSet<EntryPath> m_knownFolders;
+    QHash<EntryPath, Look> m_looks;  // by folder of the replacement
+    QSet<EntryPath> m_written;       // the files written or copied into the replacement anew
+    QHash<EntryPath, Carried> m_carried;  // by path in the folder
+    QHash<EntryPath, FolderAccess> m_access;  // by folder of the folder
+    QMap<EntryPath, QString> m_fixed;  // what is left out and could not be removed, with why, by path
+    KnownRecord m_record;            // what was recorded before the swap
+    QList<EntryPath> m_movedIn;
 };
 
 // Starts the removals of old folders that commits left, on a worker thread.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QUtf8StringView>
 
 #include <cerrno>
 
@@ -78,19 +79,23 @@ int openFolder(const QString& path)
     return ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+int openFolder(const QByteArray& path)
+{
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 int openFolderAt(int fd, const QByteArray& name)
 {
     return ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int openBeneath(int base, const QString& relative)
+int openBeneath(int base, const EntryPath& relative)
 {
     int fd = ::fcntl(base, F_DUPFD_CLOEXEC, 0);
     if (fd < 0 || relative.isEmpty())
         return fd;
-    for (const QString& level : relative.split(QLatin1Char('/'))) {
-        const QByteArray name = encoded(level);
-        const int next = level.isEmpty() || name == "." || name == ".." ? -1 : openFolderAt(fd, name);
+    for (const QByteArray& name : relative.levels()) {
+        const int next = name.isEmpty() || name == "." || name == ".." ? -1 : openFolderAt(fd, name);
         ::close(fd);
         if (next < 0)
             return -1;
@@ -99,17 +104,44 @@ int openBeneath(int base, const QString& relative)
     return fd;
 }
 
-QByteArray freeNameAt(int fd, const QString& name)
+namespace {
+
+// `stem` one character shorter: a whole UTF-8 character where it is UTF-8, else one byte.
+QByteArray shortened(const QByteArray& stem)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QByteArray candidate = encoded(stem + QStringLiteral("(%1)").arg(n) + extension);
+    qsizetype cut = stem.size() - 1;
+    if (QUtf8StringView(stem).isValidUtf8())
+        while (cut > 0 && (uchar(stem[cut]) & 0xc0) == 0x80)
+            --cut;
+    return stem.left(cut);
+}
+
+}  // namespace
+
+QByteArray freeNameAt(int fd, const QByteArray& name)
+{
+    // (Enough for every number a folder could hold of one name, and for a name of 255 bytes to be
+    // shortened to nothing.)
+    constexpr int kTries = 10000;
+    const qsizetype dot = name.lastIndexOf('.');
+    QByteArray stem = dot > 0 ? name.left(dot) : name;
+    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    int n = 2;
+    for (int tries = 0; tries < kTries; ++tries) {
+        const QByteArray candidate = stem + '(' + QByteArray::number(n) + ')' + extension;
         struct stat st {};
-        if (::fstatat(fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        if (::fstatat(fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            ++n;
+            continue;
+        }
+        if (errno == ENOENT)
             return candidate;
+        // (Too long for the disk: in bytes, or, on exFAT, in UTF-16 units.)
+        if (errno != ENAMETOOLONG || stem.isEmpty())
+            return QByteArray();
+        stem = shortened(stem);
     }
+    return QByteArray();
 }
 
 bool inWritableFolder(int fd, const std::function<bool()>& step)

@@ -2,6 +2,8 @@
 // The small file steps the folder replacement is made of, on open folders (never following a link on
 // the way) and counted for the test hooks (FileOperationHooks.h). For FolderReplacement and its
 // settling of an old folder only.
+#include "core/EntryPath.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -40,13 +42,16 @@ bool namesIn(int fd, QList<QByteArray>* names);
 bool isMountRoot(int fd, const QByteArray& name);
 // Opens the folder at `path` (not followed when it is a link); -1 when it is no folder.
 int openFolder(const QString& path);
+int openFolder(const QByteArray& path);
 // Opens `name` of the open folder `fd` as a folder, not followed when it is a link; -1 when it is none.
 int openFolderAt(int fd, const QByteArray& name);
 // Opens the folder `relative` below the open folder `base`, level by level, following no link: -1 when
 // a level is no real folder.
-int openBeneath(int base, const QString& relative);
-// A name in the open folder `fd` that nothing there has yet: "name(2).ext", "name(3).ext", ...
-QByteArray freeNameAt(int fd, const QString& name);
+int openBeneath(int base, const EntryPath& relative);
+// A name in the open folder `fd` that nothing there has yet: "name(2).ext", "name(3).ext", ..., the
+// name before the extension shortened where the disk refuses one as too long. A bounded number of
+// names is tried, and any other answer of the disk ends the search: "" when none was found.
+QByteArray freeNameAt(int fd, const QByteArray& name);
 // Runs `step` with the open folder `fd` writable for its owner, as it was afterwards.
 bool inWritableFolder(int fd, const std::function<bool()>& step);
 

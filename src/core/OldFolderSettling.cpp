@@ -3,7 +3,6 @@
 #include "core/FolderSteps.h"
 #include "core/TreeRemoval.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -20,11 +19,6 @@ namespace core {
 using namespace steps;
 
 namespace {
-
-QString joined(const QString& relative, const QString& name)
-{
-    return relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
-}
 
 // Two open files hold the same bytes.
 bool sameBytes(int a, int b)
@@ -67,22 +61,15 @@ public:
     {
         // What was known, by the folder it lies in.
         for (auto it = s.known->files.cbegin(); it != s.known->files.cend(); ++it)
-            m_children[parentOf(it.key())].insert(nameOf(it.key()));
-        for (const QString& folder : s.known->folders)
+            m_children[it.key().parent()].insert(it.key().name());
+        for (const EntryPath& folder : s.known->folders)
             if (!folder.isEmpty())
-                m_children[parentOf(folder)].insert(nameOf(folder));
+                m_children[folder.parent()].insert(folder.name());
     }
 
-    bool folder(const QString& relative, int oldFd);
+    bool folder(const EntryPath& relative, int oldFd);
 
 private:
-    static QString parentOf(const QString& path)
-    {
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        return slash < 0 ? QString() : path.left(slash);
-    }
-    static QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
     // The very copy the replacement took of `k`, unchanged since.
     bool isVeryCopy(const struct stat& placed, const KnownFile& k) const
     {
@@ -100,14 +87,14 @@ private:
     }
     // The folder `relative` of the folder in place, open; made as the old folder's when `make` and
     // missing. -1 when it is not there, or a level of it is no real folder.
-    int intoFolder(const QString& relative, bool make);
+    int intoFolder(const EntryPath& relative, bool make);
     // Moves `name` of the open old folder `oldFd` into the folder in place as `to`: over what stands
     // there when `over`, else under a free name where something does.
-    bool place(int oldFd, const QByteArray& name, const QString& to, bool over, bool tell);
+    bool place(int oldFd, const QByteArray& name, const EntryPath& to, bool over, bool tell);
     bool goes(int oldFd, const QByteArray& name);
     // What was taken under its own name and is no longer in the old folder (deleted or renamed while it
     // was replaced) goes from the folder in place too, where it is the very copy taken.
-    void dropVanished(const QString& relative, int intoFd, const QSet<QString>& present);
+    void dropVanished(const EntryPath& relative, int intoFd, const QSet<QByteArray>& present);
 
     // The test hook: the program stops here (and is taken to have stopped, whatever follows).
     bool stop() const
@@ -120,18 +107,17 @@ private:
     }
 
     const Settling& m_s;
-    QHash<QString, QSet<QString>> m_children;
+    QHash<EntryPath, QSet<QByteArray>> m_children;
 };
 
-int Settler::intoFolder(const QString& relative, bool make)
+int Settler::intoFolder(const EntryPath& relative, bool make)
 {
     int fd = ::fcntl(m_s.intoFolder, F_DUPFD_CLOEXEC, 0);
     if (relative.isEmpty())
         return fd;
-    QString path;
-    for (const QString& level : relative.split(QLatin1Char('/'))) {
-        path = joined(path, level);
-        const QByteArray name = encoded(level);
+    EntryPath path;
+    for (const QByteArray& name : relative.levels()) {
+        path = path.joined(name);
         int next = openFolderAt(fd, name);
         if (next < 0 && errno == ENOENT && make) {
             struct stat like {};
@@ -153,23 +139,26 @@ int Settler::intoFolder(const QString& relative, bool make)
     return fd;
 }
 
-bool Settler::place(int oldFd, const QByteArray& name, const QString& to, bool over, bool tell)
+bool Settler::place(int oldFd, const QByteArray& name, const EntryPath& to, bool over, bool tell)
 {
-    QString folder = parentOf(to);
+    EntryPath folder = to.parent();
     Fd into(intoFolder(folder, true));
     if (!into.valid()) {
         // (The folder in place has something else on the way: the entry goes to its top.)
-        folder.clear();
-        into = Fd(intoFolder(QString(), false));
+        folder = EntryPath();
+        into = Fd(intoFolder(EntryPath(), false));
         over = false;
         tell = true;
     }
     if (!into.valid())
         return false;
-    QByteArray placed = encoded(nameOf(to));
+    QByteArray placed = to.name();
     struct stat there {};
     if (::fstatat(into.get(), placed.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && (!over || S_ISDIR(there.st_mode))) {
-        placed = freeNameAt(into.get(), nameOf(to));
+        // (No free name to be had: it stays where it is.)
+        placed = freeNameAt(into.get(), to.name());
+        if (placed.isEmpty())
+            return false;
         tell = true;
     }
     if (stop())
@@ -183,7 +172,7 @@ bool Settler::place(int oldFd, const QByteArray& name, const QString& to, bool o
                         : -1);
     const bool moved = inWritableFolder(target, [&] { return moving.valid() ? inWritableFolder(moving.get(), rename) : rename(); });
     if (moved && tell && m_s.told)
-        *m_s.told << joined(folder, QFile::decodeName(placed));
+        *m_s.told << folder.joined(placed);
     return moved;
 }
 
@@ -194,15 +183,14 @@ bool Settler::goes(int oldFd, const QByteArray& name)
     return !stop() && ::unlinkat(oldFd, name.constData(), 0) == 0;
 }
 
-void Settler::dropVanished(const QString& relative, int intoFd, const QSet<QString>& present)
+void Settler::dropVanished(const EntryPath& relative, int intoFd, const QSet<QByteArray>& present)
 {
     if (intoFd < 0)
         return;
-    for (const QString& name : m_children.value(relative)) {
-        if (present.contains(name))
+    for (const QByteArray& at : m_children.value(relative)) {
+        if (present.contains(at))
             continue;
-        const QString path = joined(relative, name);
-        const QByteArray at = encoded(name);
+        const EntryPath path = relative.joined(at);
         if (m_s.known->folders.contains(path)) {
             const Fd sub(openFolderAt(intoFd, at));
             if (!sub.valid())
@@ -220,7 +208,7 @@ void Settler::dropVanished(const QString& relative, int intoFd, const QSet<QStri
     }
 }
 
-bool Settler::folder(const QString& relative, int oldFd)
+bool Settler::folder(const EntryPath& relative, int oldFd)
 {
     struct stat self {};
     if (::fstat(oldFd, &self) != 0)
@@ -233,10 +221,10 @@ bool Settler::folder(const QString& relative, int oldFd)
         return false;
     const Fd into(intoFolder(relative, false));
     bool ok = true;
-    QSet<QString> present;
+    QSet<QByteArray> present;
     for (const QByteArray& name : std::as_const(names)) {
-        const QString path = joined(relative, QFile::decodeName(name));
-        present.insert(QFile::decodeName(name));
+        const EntryPath path = relative.joined(name);
+        present.insert(name);
         struct stat st {};
         if (::fstatat(oldFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = false;
@@ -303,11 +291,10 @@ bool Settler::folder(const QString& relative, int oldFd)
 }
 
 // The entry `path` below the open folder `folder` (no link on the way, the entry itself not followed).
-bool statBeneath(int folder, const QString& path, struct stat* st)
+bool statBeneath(int folder, const EntryPath& path, struct stat* st)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const Fd in(openBeneath(folder, slash < 0 ? QString() : path.left(slash)));
-    return in.valid() && ::fstatat(in.get(), encoded(path.mid(slash + 1)).constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+    const Fd in(openBeneath(folder, path.parent()));
+    return in.valid() && ::fstatat(in.get(), path.name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -315,7 +302,7 @@ bool statBeneath(int folder, const QString& path, struct stat* st)
 bool settleOldFolder(const Settling& settling)
 {
     Settler settler(settling);
-    return settler.folder(QString(), settling.oldFolder);
+    return settler.folder(EntryPath(), settling.oldFolder);
 }
 
 qint64 birthTimeOf(int folder)

@@ -24,7 +24,7 @@ struct Settling {
     bool remove = false;     // what was known goes (else it stays for the removal: right after the swap)
     bool byNumbers = false;  // file numbers can be believed (the disk was not mounted anew since)
     dev_t device = 0;        // the old folder's
-    QStringList* told = nullptr;  // what was moved in and is to be told, by path in the folder in place
+    QList<EntryPath>* told = nullptr;  // what was moved in and is to be told, by path in the folder in place
     bool* stopped = nullptr;      // set when a test hook stopped a step
 };
 

@@ -15,15 +15,11 @@ namespace {
 constexpr qint64 kKnownLimit = qint64(64) << 20;
 constexpr qint64 kNameLimit = 4096;
 
-QByteArray pathText(const QString& relative) { return QFile::encodeName(relative).toPercentEncoding(); }
+QByteArray pathText(const EntryPath& relative) { return relative.bytes().toPercentEncoding(); }
 
-bool pathOfText(const QByteArray& text, QString* path, bool folder = false)
+bool pathOfText(const QByteArray& text, EntryPath* path, bool folder = false)
 {
-    const QByteArray bytes = QByteArray::fromPercentEncoding(text);
-    *path = QFile::decodeName(bytes);
-    // (Only a path that comes back as the same bytes: no name the file system holds otherwise.)
-    if (QFile::encodeName(*path) != bytes)
-        return false;
+    *path = EntryPath::fromBytes(QByteArray::fromPercentEncoding(text));
     return (folder && path->isEmpty()) || isPlainRelativePath(*path);
 }
 
@@ -86,12 +82,13 @@ const QStringList& alwaysWrittenFiles()
     return names;
 }
 
-bool isPlainRelativePath(const QString& path)
+bool isPlainRelativePath(const EntryPath& path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
+    if (path.isEmpty() || path.bytes().contains('\0'))
         return false;
-    for (const QStringView level : QStringView(path).split(QLatin1Char('/')))
-        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String(".."))
+    // (An absolute path has an empty first level.)
+    for (const QByteArray& level : path.levels())
+        if (level.isEmpty() || level == "." || level == "..")
             return false;
     return true;
 }
@@ -104,7 +101,7 @@ QByteArray knownRecordBytes(const KnownRecord& known)
         out += "file " + QByteArray::number(it->device) + ' ' + QByteArray::number(it->number) + ' '
                + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' '
                + QByteArray::number(int(it->ownName) | int(it->copied) << 1 | int(it->linked) << 2) + ' ' + pathText(it.key()) + '\n';
-    for (const QString& folder : known.folders)
+    for (const EntryPath& folder : known.folders)
         out += "folder " + pathText(folder) + '\n';
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it)
         out += "mark " + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' ' + pathText(it.key()) + '\n';
@@ -125,7 +122,7 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
     bool rooted = false;
     for (qsizetype i = 1; i < lines.size() - 2; ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
-        QString path;
+        EntryPath path;
         if (f[0] == "root" && f.size() == 4 && !rooted) {
             rooted = number(f[1], &read.device) && number(f[2], &read.number)
                      && (f[3] == "none" || (number(f[3], &read.born) && read.born >= 0));
@@ -151,7 +148,7 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
                 return false;
             read.marks.insert(path, k);
         } else if (f[0] == "carry" && f.size() == 3) {
-            QString to;
+            EntryPath to;
             if (!pathOfText(f[1], &path) || !pathOfText(f[2], &to))
                 return false;
             read.carried.insert(path, to);
@@ -163,7 +160,7 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
         return false;
     // (A replacement that wrote nothing anew is told by its folder's number alone.)
     for (const QString& always : alwaysWrittenFiles())
-        if (!read.marks.isEmpty() && !read.marks.contains(always))
+        if (!read.marks.isEmpty() && !read.marks.contains(EntryPath::fromText(always)))
             return false;
     *known = std::move(read);
     return true;

@@ -4,6 +4,8 @@
 // replaces (`.velmora-<h>.known`). Both are read here only, and believed only as far as they check out:
 // a record that is a link, too large, cut short, or naming any path that does not lie plainly beneath
 // its folder counts as not there.
+#include "core/EntryPath.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -37,17 +39,18 @@ struct KnownRecord {
     // anew and its files got other numbers (which may then be those of others), these tell the
     // replacement from the old folder. Where there are any, the stored manifest and the material list
     // are among them.
-    QHash<QString, KnownFile> marks;
-    QHash<QString, KnownFile> files;  // taken or left out, by path relative to the folder
-    QSet<QString> folders;            // looked through ("" is the folder itself)
-    QHash<QString, QString> carried;  // moved into the new folder after the swap: from -> to
+    QHash<EntryPath, KnownFile> marks;
+    QHash<EntryPath, KnownFile> files;    // taken or left out, by path relative to the folder
+    QSet<EntryPath> folders;              // looked through ("" is the folder itself)
+    QHash<EntryPath, EntryPath> carried;  // moved into the new folder after the swap: from -> to
 };
 
 // The files every replacement that writes anything writes anew, which a record's marks must name.
 const QStringList& alwaysWrittenFiles();
 
-// A path that lies plainly beneath its folder: relative, no empty, "." or ".." level, no NUL.
-bool isPlainRelativePath(const QString& path);
+// A path that lies plainly beneath its folder: relative, no empty, "." or ".." level, no NUL (its
+// bytes, whatever they are otherwise).
+bool isPlainRelativePath(const EntryPath& path);
 
 QByteArray knownRecordBytes(const KnownRecord& record);
 // Reads the record `name` of the open folder `folderFd` (not followed when a link). False when it is not

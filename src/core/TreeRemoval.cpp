@@ -110,12 +110,19 @@ bool removeTreeAt(int parent, const QByteArray& name, QString* error)
 
 bool removeTree(const QString& path, QString* error)
 {
-    // The entry is looked at, opened and removed through the open folder that holds it.
-    const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QByteArray name = QFile::encodeName(entry.fileName());
+    return removeTree(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), error);
+}
+
+bool removeTree(const QByteArray& path, QString* error)
+{
+    // The entry is looked at, opened and removed through the open folder that holds it (a path of
+    // bytes, absolute and clean, as the folder replacement makes them).
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
     if (name.isEmpty())  // the root of the file system
         return failedWith(error, EBUSY);
-    const int parent = ::open(QFile::encodeName(entry.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int parent = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return errno == ENOENT || failedErrno(error);
     const auto done = [parent](bool result) {

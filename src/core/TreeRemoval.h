@@ -18,6 +18,7 @@ namespace core {
 // what was not yet removed, with the reason in `error`: a folder on another file system, or a mount
 // root, below `path` (or `path` itself a mount root) fails with the reason of EXDEV.
 bool removeTree(const QString& path, QString* error = nullptr);
+bool removeTree(const QByteArray& path, QString* error = nullptr);
 // The same for the entry `name` of the open folder `parent`.
 bool removeTreeAt(int parent, const QByteArray& name, QString* error = nullptr);
 // Opens the folder `name` of the open folder `fd` (`seen` as fstatat found it) to empty it, never

@@ -6,6 +6,7 @@
 #include "MountedDisk.h"
 #include "PermissionsApply.h"
 #include "attachments/AttachmentPaths.h"
+#include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
 #include "core/FileOperationHooks.h"
@@ -236,19 +237,30 @@ void TestFullDisk::copyFailureSaysWhy()
 void TestFullDisk::stickFillsDuringTheCopies_data()
 {
     QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("hard links") << true;
-    QTest::newRow("no hard links (a FAT or exFAT stick)") << false;
+    QTest::addColumn<bool>("openedElsewhere");  // the new documents are those of a stored submission
+                                                // opened from another folder
+    QTest::newRow("hard links") << true << false;
+    QTest::newRow("no hard links (a FAT or exFAT stick)") << false << false;
+    QTest::newRow("opened from another folder, hard links") << true << true;
+    QTest::newRow("opened from another folder, no hard links") << false << true;
 }
 
 // The storage folder on a stick that fills while every document is replaced: each document whose new
-// copy finds no room keeps its earlier stored copy and its claim, and the message says so.
+// copy finds no room keeps its earlier stored copy and its claim, and the message says so, wherever the
+// submission was opened from; the next store with room replaces them.
 void TestFullDisk::stickFillsDuringTheCopies()
 {
     QFETCH(bool, hardLinks);
+    QFETCH(bool, openedElsewhere);
     DiskFixture f;
-    MountedDisk stick(512 << 10);
+    // Where the next store is to find room, the stick is larger, its extra room taken until then.
+    MountedDisk stick(openedElsewhere ? (1536 << 10) : (512 << 10));
     QVERIFY(stick.active());
-    f.state.AnnexFolder = stick.path() + QStringLiteral("/新立(某项目)");
+    const QString ballast = stick.path() + QStringLiteral("/ballast");
+    if (openedElsewhere)
+        QVERIFY(writeFile(ballast, QByteArray(1024 << 10, 'x')));
+    const QString folder = stick.path() + QStringLiteral("/新立(某项目)");
+    f.state.AnnexFolder = folder;
     const QStringList keys{QStringLiteral("XL01"), QStringLiteral("XL03"), QStringLiteral("XL07")};
     for (qsizetype i = 0; i < keys.size(); ++i)
         f.link(keys[i], f.document(QStringLiteral("old%1.pdf").arg(i), 100 << 10, char('a' + i)));
@@ -256,8 +268,22 @@ void TestFullDisk::stickFillsDuringTheCopies()
     QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
     const QMap<QString, QByteArray> before = treeHashes(f.state.AnnexFolder);
 
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        f.link(keys[i], f.document(QStringLiteral("new%1.pdf").arg(i), 150 << 10, char('A' + i)));
+    QStringList news;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        news << f.document(QStringLiteral("new%1.pdf").arg(i), 150 << 10, char('A' + i));
+        f.link(keys[i], news.last());
+    }
+    if (openedElsewhere) {
+        // Stored elsewhere, and opened from there (the working manifest goes with the form first).
+        f.state.AnnexFolder = f.folder.file(QStringLiteral("光盘/新立(某项目)"));
+        f.storage.SaveAttachments();
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+        DeleteKindManifest(f.state, KindNew);
+        StoredSubmission opener(f.state, f.prompter, f.manifest);
+        QVERIFY(opener.takeStoredManifest(KindNew, f.state.AnnexFolder + QStringLiteral("/VLMRN.xck")));
+        QCOMPARE(f.state.AnnexSourceFolder[KindNew], f.folder.file(QStringLiteral("光盘/新立(某项目)")));
+        f.state.AnnexFolder = folder;  // (the annex command computes it from the project)
+    }
     f.prompter.asked.clear();
     core::refuseHardLinks(!hardLinks);
     f.storage.SaveAttachments();
@@ -285,6 +311,28 @@ void TestFullDisk::stickFillsDuringTheCopies()
         }
     QCOMPARE(claimed, int(keys.size()));
     QVERIFY(kept > 0);
+    if (!openedElsewhere)
+        return;
+
+    // The next store with room replaces them.
+    core::waitForFolderRemovals();
+    QVERIFY(QFile::remove(ballast));
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    QVERIFY(LoadManifest(stored, f.state.AnnexFolder + QStringLiteral("/VLMRN.xck")));
+    QList<QByteArray> bytes;
+    for (XmlNode* m : MaterialsOf(stored))
+        for (XmlNode* e : EntriesOf(*m)) {
+            const QString url = ChildText(*e, QStringLiteral("fileUrl"));
+            if (IsStoredLink(url))
+                bytes << sha256(f.state.AnnexFolder + QLatin1Char('/') + ChildText(*m, QStringLiteral("fjmc"))
+                                + QLatin1Char('/') + StoredNameOf(url));
+        }
+    QList<QByteArray> expected;
+    for (const QString& path : std::as_const(news))
+        expected << sha256(path);
+    QCOMPARE(bytes, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

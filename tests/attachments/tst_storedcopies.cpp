@@ -1,15 +1,18 @@
 // Stored copies that a store cannot replace: a linked document that has gone, or whose copy fails on a
-// full disk, keeps the copy an earlier store left, claimed and listed; entries of 其他材料 deleted in a
+// full disk, keeps the copy an earlier store left, claimed and listed; a stored document the user
+// changed since is kept under a free name beside the new one, and named; entries of 其他材料 deleted in a
 // reopened submission leave the folder holding exactly what its list names, each document with its
 // own bytes; and a store that left something out or could not write a file says so, never success.
 #include "BoundedChild.h"
 #include "StoreFixture.h"
 #include "attachments/AttachmentManager.h"
+#include "attachments/StoreRecord.h"
 #include "core/Codec.h"
 
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -78,6 +81,8 @@ class TestStoredCopies : public QObject {
 private slots:
     void earlierCopyStays_data();
     void earlierCopyStays();
+    void editedCopyIsKept_data();
+    void editedCopyIsKept();
     void deleteInReopenedOtherMaterial_data();
     void deleteInReopenedOtherMaterial();
     void goneSourceAfterRenumberOrRename_data();
@@ -153,6 +158,116 @@ void TestStoredCopies::earlierCopyStays()
     const QString name = QStringLiteral("探矿权申请登记书.") + QFileInfo(linked).suffix();
     QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), QStringList{name});
     QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + name), readFile(linked));
+}
+
+void TestStoredCopies::editedCopyIsKept_data()
+{
+    QTest::addColumn<QString>("edit");     // "size": other bytes of another size, the time as it was;
+                                           // "time": other bytes of the same size, a later time
+    QTest::addColumn<QString>("relink");   // the entry's link before the store: "" as it was, "cleared",
+                                           // or "PDF", a document of another extension
+    QTest::addColumn<bool>("userHas2");    // a file of the user's holds the first free name
+    QTest::addColumn<bool>("recorded");    // the record has the copy's size and time (else one of an
+                                           // earlier store, the copy's path alone)
+    QTest::addColumn<QString>("keptAs");   // the name the edit is kept under; "" where it is replaced
+    QTest::newRow("another size") << "size" << "" << false << true << "探矿权申请登记书(2).doc";
+    QTest::newRow("same size, another time") << "time" << "" << false << true << "探矿权申请登记书(2).doc";
+    QTest::newRow("the link cleared") << "size" << "cleared" << false << true << "探矿权申请登记书(2).doc";
+    QTest::newRow("linked to a document of another extension")
+        << "time" << "PDF" << false << true << "探矿权申请登记书(2).doc";
+    QTest::newRow("the first free name taken") << "size" << "" << true << true << "探矿权申请登记书(3).doc";
+    QTest::newRow("a record without size and time: replaced") << "size" << "" << false << false << "";
+}
+
+// A stored document the user wrote other bytes over in the storage folder: the store that would
+// replace or remove it keeps it under a free name beside the new document, says so, and goes on.
+void TestStoredCopies::editedCopyIsKept()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, relink);
+    QFETCH(bool, userHas2);
+    QFETCH(bool, recorded);
+    QFETCH(QString, keptAs);
+    StoreFixture f;
+    const QString source = f.document(QStringLiteral("登记书.doc"), 3000, 's');
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("方案.doc"), 10));
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const QString stored = f.storedFile(kLicence + QStringLiteral(".doc"));
+    QCOMPARE(readFile(stored), readFile(source));
+
+    // The user's edit, in place.
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(stored).constData(), &before), 0);
+    const QByteArray edited(edit == QLatin1String("size") ? 2000 : 3000, 'u');
+    QVERIFY(writeFile(stored, edited));
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    if (edit == QLatin1String("time"))
+        times[1].tv_sec += 2;
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(stored).constData(), times, 0), 0);
+    const QString mine = f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书(2).doc"));
+    if (userHas2)
+        QVERIFY(writeFile(mine, "the user's own"));
+    if (!recorded) {
+        // As an earlier store wrote it: the path of the copy alone.
+        XmlDocument working;
+        QVERIFY(LoadManifest(working, f.working()));
+        XmlNode* entry = FindEntry(*FindMaterial(working, QStringLiteral("XL01")), QStringLiteral("1"));
+        const QString copy = RecordedCopy(*entry);
+        QCOMPARE(copy, QFileInfo(stored).absoluteFilePath());
+        SetRecordedCopy(*entry, QString());
+        SetRecordedCopy(*entry, copy);
+        QVERIFY(working.save(f.working()));
+    }
+    QString linked = source;
+    if (relink == QLatin1String("cleared"))
+        linked.clear();
+    else if (relink == QLatin1String("PDF"))
+        linked = f.document(QStringLiteral("新.PDF"), 4000, 'n');
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), linked);
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+
+    // The store went on: the entry's document is in place, from its source.
+    const QString text = f.prompter.lastText();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QVERIFY2(text.startsWith(QStringLiteral("保存成功!  ")), qPrintable(text));
+    QStringList documents;
+    if (!linked.isEmpty()) {
+        documents << QStringLiteral("探矿权申请登记书.") + QFileInfo(linked).suffix();
+        QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + documents.last()), readFile(linked));
+    }
+    // The edit is kept and named, or, without the size and time of the copy, replaced as the store's.
+    const QString note = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：");
+    QStringList files = documents;
+    if (userHas2)
+        files << QStringLiteral("探矿权申请登记书(2).doc");
+    if (!keptAs.isEmpty()) {
+        files << keptAs;
+        QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + keptAs), edited);
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + note + QStringLiteral("\r\n申请登记书/") + keptAs), qPrintable(text));
+    } else {
+        QVERIFY2(!text.contains(note), qPrintable(text));
+    }
+    files.sort();
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), files);
+    QStringList claims;
+    for (const QString& name : documents)
+        claims << QStringLiteral("申请登记书/Local:\\\\") + name;
+    claims << QStringLiteral("勘查实施方案/Local:\\\\勘查实施方案及附件.doc");
+    QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))), claims);
+    if (userHas2)
+        QCOMPARE(readFile(mine), QByteArray("the user's own"));
+
+    // Stored again, the kept edit is the user's file: it stays, unnamed.
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(note), qPrintable(f.prompter.lastText()));
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), files);
+    if (!keptAs.isEmpty())
+        QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + keptAs), edited);
 }
 
 void TestStoredCopies::deleteInReopenedOtherMaterial_data()

@@ -8,6 +8,8 @@
 #include "attachments/StoreRecord.h"
 #include "attachments/StoredManifest.h"
 #include "core/FolderReplacement.h"
+#include "core/TreeRemoval.h"
+#include "FolderState.h"
 
 #include <QtTest>
 
@@ -106,6 +108,8 @@ private slots:
     void storesFilesOfAMaterialFolder();
     void openedFromAStick();
     void nothingLinked();
+    void namesThatAreNoText_data();
+    void namesThatAreNoText();
     void linkedStorageFolder_data();
     void linkedStorageFolder();
 };
@@ -113,7 +117,8 @@ private slots:
 void TestStoreOwnFiles::usersEntryUnderAStoredName_data()
 {
     // What the user has in the storage folder before the store: "path=bytes" for a file (with the
-    // folders above it), "path->name" for a link to a file `name` outside the folder.
+    // folders above it), "path->name" for a link to a file `name` outside the folder, "-path" for a
+    // file of the store's that the user removed.
     QTest::addColumn<QStringList>("users");
     QTest::addColumn<bool>("storedBefore");  // a store of the submission was made first
     QTest::addColumn<QStringList>("named");  // the entries the refusal names, in its order
@@ -131,6 +136,13 @@ void TestStoreOwnFiles::usersEntryUnderAStoredName_data()
         << QStringList{kText + u"->mine.txt"_s} << true << QStringList{kText};
     QTest::newRow("the text file's name in another letter case")
         << QStringList{u"探矿权新立申请登记书.TXT=mine"_s} << true << QStringList{u"探矿权新立申请登记书.TXT"_s};
+    // The store's own file is the one under its very name: the user's in another letter case beside it,
+    // or in its place, is the user's.
+    QTest::newRow("a file under the document's name in another letter case beside the stored one")
+        << QStringList{u"申请登记书/探矿权申请登记书.PDF=mine"_s} << true << QStringList{u"申请登记书/探矿权申请登记书.PDF"_s};
+    QTest::newRow("a file under the document's name in another letter case in place of the stored one")
+        << QStringList{u"-"_s + kLicence, u"申请登记书/探矿权申请登记书.PDF=mine"_s} << true
+        << QStringList{u"申请登记书/探矿权申请登记书.PDF"_s};
     QTest::newRow("the material list's name in another letter case, and a link named as the stored manifest")
         << QStringList{u"材料清单.TXT=mine"_s, u"VLMRN.xck->mine.xck"_s} << true
         << QStringList{u"VLMRN.xck"_s, u"材料清单.TXT"_s};
@@ -160,6 +172,8 @@ void TestStoreOwnFiles::usersEntryUnderAStoredName()
             QVERIFY(writeFile(target, "the user's, elsewhere"));
             QFile::remove(f.storedFile(user.section(u"->"_s, 0, 0)));
             QVERIFY(QFile::link(target, f.storedFile(user.section(u"->"_s, 0, 0))));
+        } else if (user.startsWith(u'-')) {
+            QVERIFY(QFile::remove(f.storedFile(user.mid(1))));
         } else {
             QVERIFY(writeFile(f.storedFile(user.section(u'=', 0, 0)), user.section(u'=', 1).toUtf8()));
         }
@@ -199,7 +213,7 @@ void TestStoreOwnFiles::usersEntryUnderAStoredName()
              QStringList{u"探矿权申请登记书.pdf"_s});
     for (const QString& user : users) {
         const QString path = user.section(u'=', 0, 0);
-        if (user.contains(u"->"_s) || named.contains(path) || named.contains(path.section(u'/', 0, 1)))
+        if (user.contains(u"->"_s) || user.startsWith(u'-') || named.contains(path) || named.contains(path.section(u'/', 0, 1)))
             continue;
         QCOMPARE(readFile(f.storedFile(path)), user.section(u'=', 1).toUtf8());
     }
@@ -358,6 +372,62 @@ void TestStoreOwnFiles::nothingLinked()
     QCOMPARE(f.prompter.lastText(), kNothingLinked);
     QVERIFY(!QFileInfo::exists(f.state.AnnexFolder));
     QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+}
+
+void TestStoreOwnFiles::namesThatAreNoText_data()
+{
+    QTest::addColumn<bool>("linked");  // a document stays linked (else the store has nothing to store)
+    QTest::newRow("a store with documents") << true;
+    QTest::newRow("a store with nothing linked") << false;
+}
+
+// Names of the user's that are no UTF-8 (Latin-1, GBK as an archive made on Windows unpacks, and two
+// that read as one text) come through a store under their very bytes, at the top and in a material's
+// folder, files and folders alike; none is said to have been written during the store.
+void TestStoreOwnFiles::namesThatAreNoText()
+{
+    QFETCH(bool, linked);
+    StoreFixture f;
+    // (The temporary folder's own removal reads names as text: these go here.)
+    const auto removeNames = qScopeGuard([&] { core::removeTree(f.state.AnnexFolder); });
+    const QString source = f.document(u"s.pdf"_s, 10, 's');
+    f.link(u"XL01"_s, u"1"_s, source);
+    save(f);
+    QVERIFY(f.prompter.lastText().startsWith(u"保存成功!"_s));
+    const QMap<QByteArray, QByteArray> users{
+            {"caf\xe9.txt", "latin-1"},
+            {"\xd5\xd5\xc6\xac.jpg", "gbk photo"},
+            {"\xd5\xd5\xc6\xac/x\xe9.txt", "in a gbk folder"},
+            {"\xe9.txt", "e acute"},
+            {"\xe8.txt", "e grave"},
+            {"申请登记书/caf\xe9.txt", "in a material folder"},
+            {"申请登记书/\xd5\xd5/\xe9.txt", "deep in a material folder"},
+    };
+    for (auto it = users.cbegin(); it != users.cend(); ++it)
+        QVERIFY(writeFileBytes(f.state.AnnexFolder, it.key(), it.value()));
+    if (!linked)
+        f.link(u"XL01"_s, u"1"_s, QString());
+    for (int store = 0; store < 2; ++store) {
+        f.prompter.asked.clear();
+        save(f);
+        QCOMPARE(f.prompter.asked.size(), 1);
+        if (linked)
+            QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s) && !f.prompter.lastText().contains(u"保存期间"_s),
+                     qPrintable(f.prompter.lastText()));
+        else
+            QCOMPARE(f.prompter.lastText(), kNothingLinked);
+        QMap<QByteArray, QByteArray> found = folderBytes(f.state.AnnexFolder);
+        for (auto it = users.cbegin(); it != users.cend(); ++it)
+            QCOMPARE(found.take(it.key()), "file:" + it.value());
+        for (const QByteArray& folder : {QByteArray("\xd5\xd5\xc6\xac"), QByteArray("申请登记书/\xd5\xd5")})
+            QCOMPARE(found.take(folder), QByteArray("folder"));
+        // (Besides, the store's own files only.)
+        for (const QByteArray& path : found.keys())
+            QVERIFY2(QUtf8StringView(path).isValidUtf8(), path.constData());
+        if (linked)
+            QCOMPARE(found.value("申请登记书/探矿权申请登记书.pdf"), "file:" + readFile(source));
+        QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+    }
 }
 
 void TestStoreOwnFiles::linkedStorageFolder_data()

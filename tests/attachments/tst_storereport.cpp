@@ -1,5 +1,6 @@
-// The note that ends a store's message with the files written into the storage folder during the
-// store: the first 20 of many and how many there were in all.
+// The notes that end a store's message with the files written into the storage folder during the
+// store, and with the stored documents the user changed, kept under other names: the first 20 of many
+// and how many there were in all.
 #include "attachments/StoreReport.h"
 
 #include <QtTest>
@@ -10,29 +11,35 @@ class TestStoreReport : public QObject {
     Q_OBJECT
 
 private slots:
-    void writtenMeanwhileNote_data()
+    void notes_data()
     {
+        QTest::addColumn<bool>("edited");  // the note of the user's edits, else of the files written meanwhile
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("named");
         QTest::addColumn<bool>("counted");
-        QTest::newRow("twenty: all named, none counted") << 20 << 20 << false;
-        QTest::newRow("twenty-one") << 21 << 20 << true;
-        QTest::newRow("thousands") << 5000 << 20 << true;
+        for (const bool edited : {false, true}) {
+            const char* note = edited ? "edited" : "written meanwhile";
+            QTest::addRow("%s, twenty: all named, none counted", note) << edited << 20 << 20 << false;
+            QTest::addRow("%s, twenty-one", note) << edited << 21 << 20 << true;
+            QTest::addRow("%s, thousands", note) << edited << 5000 << 20 << true;
+        }
     }
-    void writtenMeanwhileNote()
+    void notes()
     {
+        QFETCH(bool, edited);
         QFETCH(int, files);
         QFETCH(int, named);
         QFETCH(bool, counted);
         attachments::StoreReport report;
         for (int i = 1; i <= files; ++i)
-            report.writtenMeanwhile << u"扫描件/第%1页.pdf"_s.arg(i);
-        QString expected = u"\r\n保存期间写入存储目录的以下文件已保留在其中："_s;
+            (edited ? report.editedKept : report.writtenMeanwhile) << u"扫描件/第%1页.pdf"_s.arg(i);
+        QString expected = edited ? u"\r\n以下文件在上次保存后被修改过,已改名保留："_s
+                                  : u"\r\n保存期间写入存储目录的以下文件已保留在其中："_s;
         for (int i = 1; i <= named; ++i)
             expected += u"\r\n扫描件/第%1页.pdf"_s.arg(i);
         if (counted)
             expected += u"\r\n……等共%1个文件"_s.arg(files);
-        QCOMPARE(attachments::WrittenMeanwhileNote(report), expected);
+        QCOMPARE(edited ? attachments::EditedKeptNote(report) : attachments::WrittenMeanwhileNote(report), expected);
     }
 };
 

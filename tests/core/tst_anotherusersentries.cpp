@@ -153,8 +153,8 @@ QByteArray store(const QString& folder, const QString& probe = QString())
         core::FolderReplacement next(folder);
         outcome = next.open(&error);
         if (outcome == core::FolderOutcome::Done) {
-            if (next.makeFolder(u"材料"_s, &error) && next.writeIn(u"材料/新.pdf"_s, "new", &error))
-                next.leaveOut(u"材料"_s);
+            if (next.makeFolder(core::EntryPath::fromText(u"材料"_s), &error) && next.writeIn(core::EntryPath::fromText(u"材料/新.pdf"_s), "new", &error))
+                next.leaveOut(core::EntryPath::fromText(u"材料"_s));
             else
                 outcome = core::FolderOutcome::Failed;
         }
@@ -162,10 +162,10 @@ QByteArray store(const QString& folder, const QString& probe = QString())
             if (outcome != core::FolderOutcome::Done)
                 break;
             if (name != u"材料")
-                outcome = next.take(name, name, &error);
+                outcome = next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name), &error);
         }
         if (outcome == core::FolderOutcome::Done
-            && !(next.writeIn(u"VLMRN.xck"_s, "manifest", &error) && next.writeIn(u"材料清单.txt"_s, "list", &error)
+            && !(next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest", &error) && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list", &error)
                  && next.sync(&error)))
             outcome = core::FolderOutcome::Failed;
         probed = !probe.isEmpty() && QFileInfo::exists(next.path() + u'/' + probe);

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderReplacement.h"
+#include "core/TreeRemoval.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,8 @@
 #include <QMutex>
 #include <QThread>
 #include <QtTest>
+
+#include <csignal>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -112,7 +115,7 @@ QStringList moreOpenBeside(const QString& parent, const QString& folder)
 // The files every store writes anew, which its record names.
 bool writesStoresOwn(core::FolderReplacement& next)
 {
-    return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list");
+    return next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list");
 }
 
 // The record's line of the file `relative` of `folder` as it is now, not taken under its own name.
@@ -154,6 +157,8 @@ private slots:
     void killedAfterTheUserSavedInTheNewFolder();
     void keptWhatWasWrittenDuringIt_data();
     void keptWhatWasWrittenDuringIt();
+    void longNamesEnd_data();
+    void longNamesEnd();
     void removalStoppedAnywhereKeepsWhatWasWritten();
     void waitsForTheRemovalOfTheOldFolder();
     void mountPointsRefused();
@@ -183,11 +188,11 @@ void TestFolderReplacement::replacesWhole()
         lay(folder, {u"old.txt"_s, u"材料/a.pdf"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    next.leaveOut(u"old.txt"_s);
-    next.leaveOut(u"材料"_s);
-    QVERIFY(next.makeFolder(u"材料"_s));
-    QVERIFY(next.writeIn(u"材料/b.pdf"_s, "new"));
-    QVERIFY(next.writeIn(u"new.txt"_s, "text"));
+    next.leaveOut(core::EntryPath::fromText(u"old.txt"_s));
+    next.leaveOut(core::EntryPath::fromText(u"材料"_s));
+    QVERIFY(next.makeFolder(core::EntryPath::fromText(u"材料"_s)));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new"));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"new.txt"_s), "text"));
     QVERIFY(writesStoresOwn(next));
     // Nothing of the folder changes before the swap.
     QCOMPARE(treeOf(folder).size(), exists ? 3 : 0);
@@ -220,11 +225,11 @@ void TestFolderReplacement::takesTheUsersFilesAsTheyAre()
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
     for (const QString& name : {u"notes.txt"_s, u"照片"_s, u"link"_s, u"空"_s})
-        QCOMPARE(next.take(name, name), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
     const ino_t number = numberOf(folder + u"/notes.txt"_s);
     // (Without hard links a file is never copied: it is moved in after the swap.)
     for (const QString& file : {u"notes.txt"_s, u"照片/1.jpg"_s, u"照片/深/2.jpg"_s}) {
-        QVERIFY(next.holds(file));
+        QVERIFY(next.holds(core::EntryPath::fromText(file)));
         QCOMPARE(numberOf(next.path() + u'/' + file) != 0, hardLinks);
     }
     if (hardLinks)
@@ -244,14 +249,14 @@ void TestFolderReplacement::takesAgainWhatChanged()
     lay(folder, {u"a.txt"_s, u"b.txt"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"a.txt"_s, u"a.txt"_s), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"b.txt"_s, u"b.txt"_s), core::FolderOutcome::Done);
+    QCOMPARE(next.take(core::EntryPath::fromText(u"a.txt"_s), core::EntryPath::fromText(u"a.txt"_s)), core::FolderOutcome::Done);
+    QCOMPARE(next.take(core::EntryPath::fromText(u"b.txt"_s), core::EntryPath::fromText(u"b.txt"_s)), core::FolderOutcome::Done);
     // Meanwhile the user saves a.txt anew (another file under its name) and adds c.txt.
     writeFile(folder + u"/a.txt.new"_s, "saved again");
     QVERIFY(::rename(QFile::encodeName(folder + u"/a.txt.new"_s).constData(), QFile::encodeName(folder + u"/a.txt"_s).constData()) == 0);
     writeFile(folder + u"/c.txt"_s, "added");
     for (const QString& name : entries(folder))
-        QCOMPARE(next.take(name, name), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
     QCOMPARE(readFile(next.path() + u"/a.txt"_s), QByteArray("saved again"));
     QCOMPARE(readFile(next.path() + u"/c.txt"_s), QByteArray("added"));
     QCOMPARE(readFile(next.path() + u"/b.txt"_s), QByteArray("b.txt"));
@@ -270,9 +275,9 @@ void TestFolderReplacement::oldFolderRemovedWithoutFollowingLinks()
     const QMap<QString, QByteArray> outsideBefore = treeOf(outside);
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    next.leaveOut(u"ro"_s);
-    next.leaveOut(u"to-outside"_s);
-    QVERIFY(next.writeIn(u"new.txt"_s, "new"));
+    next.leaveOut(core::EntryPath::fromText(u"ro"_s));
+    next.leaveOut(core::EntryPath::fromText(u"to-outside"_s));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"new.txt"_s), "new"));
     QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
@@ -339,15 +344,15 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         });
         {
             core::FolderReplacement next(folder);
-            if (next.open() == core::FolderOutcome::Done && next.makeFolder(u"材料"_s)
-                && next.writeIn(u"材料/b.pdf"_s, "new") && next.writeIn(u"VLMRN.xck"_s, "manifest")
-                && next.writeIn(u"材料清单.txt"_s, "list")
+            if (next.open() == core::FolderOutcome::Done && next.makeFolder(core::EntryPath::fromText(u"材料"_s))
+                && next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new") && next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest")
+                && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list")
                 && (!exists
-                    || (next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done
-                        && next.take(u"用户"_s, u"用户"_s) == core::FolderOutcome::Done))
+                    || (next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
+                        && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done))
                 && next.sync()) {
-                next.leaveOut(u"gone.txt"_s);
-                next.leaveOut(u"材料/a.pdf"_s);
+                next.leaveOut(core::EntryPath::fromText(u"gone.txt"_s));
+                next.leaveOut(core::EntryPath::fromText(u"材料/a.pdf"_s));
                 QCOMPARE(next.commit(), core::FolderOutcome::Done);
             }
             core::waitForFolderRemovals();
@@ -724,12 +729,12 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
                 std::_Exit(0);
         });
         core::FolderReplacement next(folder);
-        if (next.open() == core::FolderOutcome::Done && next.makeFolder(u"材料"_s) && next.writeIn(u"材料/b.pdf"_s, "new")
-            && next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list")
-            && next.take(u"kept.txt"_s, u"kept.txt"_s) == core::FolderOutcome::Done
-            && next.take(u"用户"_s, u"用户"_s) == core::FolderOutcome::Done && next.sync()) {
-            next.leaveOut(u"gone.txt"_s);
-            next.leaveOut(u"材料/a.pdf"_s);
+        if (next.open() == core::FolderOutcome::Done && next.makeFolder(core::EntryPath::fromText(u"材料"_s)) && next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new")
+            && next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list")
+            && next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
+            && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done && next.sync()) {
+            next.leaveOut(core::EntryPath::fromText(u"gone.txt"_s));
+            next.leaveOut(core::EntryPath::fromText(u"材料/a.pdf"_s));
             next.commit();
         }
         core::waitForFolderRemovals();
@@ -803,12 +808,12 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
     lay(folder, {u"taken.txt"_s, u"left.txt"_s, u"written.txt"_s, u"用户/a.txt"_s, u"材料/old.pdf"_s});
     core::FolderReplacement next(folder);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"taken.txt"_s, u"taken.txt"_s), core::FolderOutcome::Done);
-    QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
-    next.leaveOut(u"left.txt"_s);
-    next.leaveOut(u"written.txt"_s);
-    next.leaveOut(u"材料"_s);
-    QVERIFY(next.writeIn(u"written.txt"_s, "the replacement's"));
+    QCOMPARE(next.take(core::EntryPath::fromText(u"taken.txt"_s), core::EntryPath::fromText(u"taken.txt"_s)), core::FolderOutcome::Done);
+    QCOMPARE(next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)), core::FolderOutcome::Done);
+    next.leaveOut(core::EntryPath::fromText(u"left.txt"_s));
+    next.leaveOut(core::EntryPath::fromText(u"written.txt"_s));
+    next.leaveOut(core::EntryPath::fromText(u"材料"_s));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"written.txt"_s), "the replacement's"));
     QVERIFY(writesStoresOwn(next));
     QVERIFY(next.sync());
     // Meanwhile (before the first step of the swap):
@@ -828,7 +833,9 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
     });
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::setFileOperationObserver({});
-    QStringList moved = next.movedIn();
+    QStringList moved;
+    for (const core::EntryPath& path : next.movedIn())
+        moved << path.text();
     moved.sort();
     // (Without hard links taken.txt is carried: the user's file itself, saved again or not, comes in
     // under its own name, which is no news.)
@@ -868,11 +875,11 @@ void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
         lay(folder, {u"taken.txt"_s, u"left.txt"_s, u"用户/a.txt"_s, u"材料/old.pdf"_s});
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"taken.txt"_s, u"taken.txt"_s), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"用户"_s, u"用户"_s), core::FolderOutcome::Done);
-        next.leaveOut(u"left.txt"_s);
-        next.leaveOut(u"材料"_s);
-        QVERIFY(next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list"));
+        QCOMPARE(next.take(core::EntryPath::fromText(u"taken.txt"_s), core::EntryPath::fromText(u"taken.txt"_s)), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)), core::FolderOutcome::Done);
+        next.leaveOut(core::EntryPath::fromText(u"left.txt"_s));
+        next.leaveOut(core::EntryPath::fromText(u"材料"_s));
+        QVERIFY(next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list"));
         QVERIFY(next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
         // Written after the swap into the old folder by a program that still had it open.
@@ -918,8 +925,8 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
         for (const QString& name : files)
-            next.leaveOut(name);
-        QVERIFY(next.writeIn(u"one.txt"_s, "one"));
+            next.leaveOut(core::EntryPath::fromText(name));
+        QVERIFY(next.writeIn(core::EntryPath::fromText(u"one.txt"_s), "one"));
         QVERIFY(writesStoresOwn(next));
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
@@ -942,8 +949,8 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
     QVERIFY(steps.contains(false));
     QVERIFY2(steps.indexOf(true) < 0 || steps.indexOf(true) > steps.lastIndexOf(false), "a step of the store came during the removal");
     for (const QString& name : {u"one.txt"_s, u"VLMRN.xck"_s, u"材料清单.txt"_s})
-        next.leaveOut(name);
-    QVERIFY(next.writeIn(u"two.txt"_s, "two"));
+        next.leaveOut(core::EntryPath::fromText(name));
+    QVERIFY(next.writeIn(core::EntryPath::fromText(u"two.txt"_s), "two"));
     QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
@@ -964,8 +971,8 @@ void TestFolderReplacement::mountPointsRefused()
     {
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"a.txt"_s, u"a.txt"_s), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"mounted"_s, u"mounted"_s), core::FolderOutcome::MountPoint);
+        QCOMPARE(next.take(core::EntryPath::fromText(u"a.txt"_s), core::EntryPath::fromText(u"a.txt"_s)), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(u"mounted"_s), core::EntryPath::fromText(u"mounted"_s)), core::FolderOutcome::MountPoint);
     }
     QCOMPARE(treeOf(folder), before);
     QCOMPARE(entries(dir.path()), QStringList{u"s"_s});
@@ -1032,4 +1039,84 @@ void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
 }
 
 QTEST_GUILESS_MAIN(TestFolderReplacement)
+void TestFolderReplacement::longNamesEnd_data()
+{
+    // A name of the user's that the replacement writes too: the user's file comes in under a free
+    // name, which "(2)" makes too long for the disk.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("atRemoval");  // written into the old folder after the swap (else before it)
+    const QByteArray longest = QByteArray(251, 'n') + ".txt";
+    const QByteArray chinese = QString(83, QChar(0x540d)).toUtf8() + ".txt";  // (253 bytes)
+    QByteArray gbk;
+    for (int i = 0; i < 125; ++i)
+        gbk += "\xc3\xfb";  // 名 in GBK: no UTF-8
+    gbk += ".txt";
+    QTest::newRow("255 bytes, written during the replacement") << longest << false;
+    QTest::newRow("255 bytes, in the old folder at its removal") << longest << true;
+    QTest::newRow("83 Chinese characters, written during the replacement") << chinese << false;
+    QTest::newRow("GBK, in the old folder at its removal") << gbk << true;
+}
+
+// Finding a free name ends whatever the disk answers: the settling at the swap and the putting right
+// of the old folder end (in a child, which must end within a generous bound), the replacement's file
+// is in place under its name, and the user's bytes are kept under a name the disk takes, or set aside.
+void TestFolderReplacement::longNamesEnd()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, atRemoval);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/p"_s;
+    const QString folder = parent + u"/s"_s;
+    lay(folder, {u"taken.txt"_s});
+    QVERIFY(testing::writeFileBytes(folder, name, "the user's first"));
+    const core::EntryPath path = core::EntryPath::fromBytes(name);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto rewrite = [&](const QString& in) {
+            testing::writeFileBytes(in, "u.tmp", "the user's");
+            ::rename(QFile::encodeName(in + u"/u.tmp"_s).constData(), QFile::encodeName(in + u'/').append(name).constData());
+        };
+        core::FolderReplacement next(folder);
+        const core::EntryPath taken = core::EntryPath::fromText(u"taken.txt"_s);
+        bool ok = next.open() == core::FolderOutcome::Done && next.take(taken, taken) == core::FolderOutcome::Done;
+        next.leaveOut(path);
+        ok = ok && next.writeIn(path, "the replacement's") && writesStoresOwn(next) && next.sync();
+        bool written = atRemoval;
+        core::setFileOperationObserver([&] {
+            if (!written) {
+                written = true;
+                rewrite(folder);
+            }
+        });
+        ok = ok && next.commit() == core::FolderOutcome::Done;
+        core::setFileOperationObserver({});
+        if (atRemoval)
+            rewrite(core::folderPlacesFor(folder).old);
+        core::putRightReplacements(parent);
+        std::_Exit(ok ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < 400; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            ::usleep(50000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the replacement did not end");
+    }
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QMap<QByteArray, QByteArray> tree = testing::folderBytes(parent);
+    QCOMPARE(tree.value("s/" + name), QByteArray("file:the replacement's"));
+    QCOMPARE(tree.values().count(QByteArray("file:the user's")), 1);
+    QCOMPARE(tree.values().count(QByteArray("file:the user's first")), 0);
+    // (What could not be placed is set aside under a name the user sees: nothing of the program's stays.)
+    for (const QByteArray& entry : tree.keys())
+        QVERIFY2(!entry.startsWith(".velmora-"), entry.constData());
+    core::removeTree(parent);
+}
+
 #include "tst_folderreplacement.moc"

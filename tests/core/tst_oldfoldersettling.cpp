@@ -110,9 +110,9 @@ bool replaceTaking(core::FolderReplacement& next, const QStringList& taken)
     if (next.open() != core::FolderOutcome::Done)
         return false;
     for (const QString& name : taken)
-        if (next.take(name, name) != core::FolderOutcome::Done)
+        if (next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)) != core::FolderOutcome::Done)
             return false;
-    return next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list") && next.sync();
+    return next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list") && next.sync();
 }
 
 // Replaces `folder` taking `taken`, with `meanwhile` done once, right before the swap's first step.
@@ -161,6 +161,12 @@ void TestOldFolderSettling::recordsCheckedOut_data()
     QTest::newRow("a record as written") << record({u"file 1 2 3 4 1 a/b.txt"_s, u"folder a"_s, u"folder "_s, marks})
                                          << true;
     QTest::newRow("no marks: told by the folder's number") << record({u"file 1 2 3 4 1 a.txt"_s}) << true;
+    // A name on the disk is bytes: one that is no UTF-8 (Latin-1, GBK) is a path as any other.
+    QTest::newRow("paths that are no UTF-8")
+        << record({u"file 1 2 3 4 1 caf%E9.txt"_s, u"folder %D5%D5%C6%AC"_s, u"file 1 3 3 4 1 %D5%D5%C6%AC/%E9.txt"_s,
+                   u"carry %E8.txt %E8.txt"_s, marks})
+        << true;
+    QTest::newRow("a mark that is no UTF-8") << record({marks, u"mark 1 1 %E9/%C3%FB.pdf"_s}) << true;
     QTest::newRow("cut short") << record({u"file 1 2 3 4 1 a.txt"_s, marks}, false) << false;
     QTest::newRow("cut inside its end") << record({marks}).chopped(2) << false;
     QTest::newRow("an older kind of record") << record({marks}).replace("known 3", "known 2").replace("root 0 0 none", "root 0 0") << false;
@@ -170,6 +176,8 @@ void TestOldFolderSettling::recordsCheckedOut_data()
     QTest::newRow("a path going up, encoded") << record({u"file 1 2 3 4 1 %2E%2E%2Fb.txt"_s, marks}) << false;
     QTest::newRow("an absolute path") << record({u"file 1 2 3 4 1 /home/a.txt"_s, marks}) << false;
     QTest::newRow("an absolute folder") << record({u"folder /etc"_s, marks}) << false;
+    QTest::newRow("an absolute path that is no UTF-8") << record({u"file 1 2 3 4 1 %2F%E9.txt"_s, marks}) << false;
+    QTest::newRow("a path going up from a level that is no UTF-8") << record({u"carry %E9/%2E%2E/%2E%2E/a %E9"_s, marks}) << false;
     QTest::newRow("an empty level") << record({u"file 1 2 3 4 1 a//b.txt"_s, marks}) << false;
     QTest::newRow("a NUL in a path") << record({u"file 1 2 3 4 1 a%00b.txt"_s, marks}) << false;
     QTest::newRow("a mark going up") << record({marks, u"mark 1 1 ../../../home/docs/x.txt"_s}) << false;
@@ -437,7 +445,7 @@ void TestOldFolderSettling::carriedWhereNoCopyFits()
     const ino_t number = statOf(folder + u"/材料/big.pdf"_s).st_ino;
     core::FolderReplacement next(folder);
     QVERIFY(replaceTaking(next, {u"材料"_s, u"small.txt"_s}));
-    QVERIFY(next.holds(u"材料/big.pdf"_s));
+    QVERIFY(next.holds(core::EntryPath::fromText(u"材料/big.pdf"_s)));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     QVERIFY(next.movedIn().isEmpty());
     core::waitForFolderRemovals();

@@ -119,11 +119,11 @@ void TestReplacementAttributes::keptAsTheyWere()
         core::FolderReplacement next(folder);
         QString error;
         QCOMPARE(next.open(&error), core::FolderOutcome::Done);
-        QVERIFY2(next.makeFolder(u"材料"_s, &error), qPrintable(error));
-        next.leaveOut(u"材料/旧.pdf"_s);
-        QVERIFY2(next.writeIn(u"材料/新.pdf"_s, "new", &error), qPrintable(error));
+        QVERIFY2(next.makeFolder(core::EntryPath::fromText(u"材料"_s), &error), qPrintable(error));
+        next.leaveOut(core::EntryPath::fromText(u"材料/旧.pdf"_s));
+        QVERIFY2(next.writeIn(core::EntryPath::fromText(u"材料/新.pdf"_s), "new", &error), qPrintable(error));
         for (const QString& name : {u"用户目录"_s, u"说明.txt"_s})
-            QCOMPARE(next.take(name, name, &error), core::FolderOutcome::Done);
+            QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name), &error), core::FolderOutcome::Done);
         QVERIFY2(next.sync(&error), qPrintable(error));
         QCOMPARE(next.commit(&error), core::FolderOutcome::Done);
         core::waitForFolderRemovals();
@@ -176,16 +176,16 @@ void TestReplacementAttributes::refusedStopsBeforeTheSwap()
     {
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(&error), core::FolderOutcome::Done);
-        QVERIFY(next.makeFolder(u"材料"_s, &error));
-        next.leaveOut(u"材料/旧.pdf"_s);
-        QVERIFY(next.writeIn(u"材料/新.pdf"_s, "new", &error));
+        QVERIFY(next.makeFolder(core::EntryPath::fromText(u"材料"_s), &error));
+        next.leaveOut(core::EntryPath::fromText(u"材料/旧.pdf"_s));
+        QVERIFY(next.writeIn(core::EntryPath::fromText(u"材料/新.pdf"_s), "new", &error));
         testing::PermissionsApply user;
         QVERIFY(user.active());
-        const core::FolderOutcome taken = next.take(u"说明.txt"_s, u"说明.txt"_s, &error);
+        const core::FolderOutcome taken = next.take(core::EntryPath::fromText(u"说明.txt"_s), core::EntryPath::fromText(u"说明.txt"_s), &error);
         QVERIFY(taken == core::FolderOutcome::Done || taken == core::FolderOutcome::Failed);
         if (reason.isEmpty()) {
             QCOMPARE(taken, core::FolderOutcome::Done);
-            QVERIFY2(next.writeIn(u"VLMRN.xck"_s, "manifest", &error) && next.writeIn(u"材料清单.txt"_s, "list", &error)
+            QVERIFY2(next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest", &error) && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list", &error)
                          && next.sync(&error),
                      qPrintable(error));
             QCOMPARE(next.commit(&error), core::FolderOutcome::Done);

@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing {
 
@@ -91,6 +95,73 @@ void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root
         const struct timespec stamps[2] = {{0, UTIME_OMIT}, {time_t(it.value() / 1000000000), long(it.value() % 1000000000)}};
         ::utimensat(AT_FDCWD, QFile::encodeName(root + QLatin1Char('/') + it.key()).constData(), stamps, AT_SYMLINK_NOFOLLOW);
     }
+}
+
+namespace {
+
+void readBytesBelow(const QByteArray& root, const QByteArray& relative, QMap<QByteArray, QByteArray>* tree)
+{
+    const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : std::as_const(names)) {
+        const QByteArray rel = relative.isEmpty() ? name : relative + '/' + name;
+        const QByteArray path = root + '/' + rel;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+            tree->insert(rel, "link:" + target.left(n > 0 ? n : 0));
+        } else if (S_ISDIR(st.st_mode)) {
+            tree->insert(rel, "folder");
+            readBytesBelow(root, rel, tree);
+        } else {
+            QByteArray bytes = "file:";
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            char block[65536];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;)
+                bytes.append(block, n);
+            if (fd >= 0)
+                ::close(fd);
+            tree->insert(rel, bytes);
+        }
+    }
+}
+
+}  // namespace
+
+QMap<QByteArray, QByteArray> folderBytes(const QString& root)
+{
+    QMap<QByteArray, QByteArray> tree;
+    readBytesBelow(QFile::encodeName(root), QByteArray(), &tree);
+    return tree;
+}
+
+bool writeFileBytes(const QString& root, const QByteArray& relative, const QByteArray& bytes)
+{
+    QByteArray path = QFile::encodeName(root);
+    const QList<QByteArray> levels = relative.split('/');
+    for (qsizetype i = 0; i + 1 < levels.size(); ++i) {
+        path += '/' + levels[i];
+        if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    path += '/' + levels.last();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written;
 }
 
 }  // namespace testing

@@ -1,5 +1,6 @@
 #pragma once
 // What a folder holds, to see that a step left it as it was.
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -18,5 +19,11 @@ QMap<QString, QByteArray> folderContent(const QString& root, bool modes = false,
 // anew would show it: every file gets another number; folders get their modes once everything is in
 // them, and each entry its last change from `times` where it has one.
 void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root, const QMap<QString, qint64>& times = {});
+
+// folderContent by the very bytes of every name (which need not be text): "file:" and its bytes,
+// "folder", or "link:" and what it names, by path relative to `root`.
+QMap<QByteArray, QByteArray> folderBytes(const QString& root);
+// Writes `bytes` as the file `relative` (a path of bytes, its folders made) below `root`.
+bool writeFileBytes(const QString& root, const QByteArray& relative, const QByteArray& bytes);
 
 }  // namespace testing
