@@ -418,13 +418,19 @@ bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, c
     if (names.contains(name))
         return true;
     // On a disk that ignores letter case a claim may name the file in another case: it is the store's
-    // only where the claimed name opens this very file. (A user's file differing from a claim only in
-    // letter case is the user's everywhere else.)
+    // only where the claimed name opens this very file. The claimed name opens a file there, though the
+    // folder holds no entry of its exact bytes: the disk ignores case, and the one entry of that name in
+    // any case is this file (a disk in user space may give it another number for each name it is looked
+    // up by, so its size and time tell). A user's file differing from a claim only in letter case is the
+    // user's everywhere else, a second name of the same file (a hard link) included.
     const QString f = folded(name);
     for (const QByteArray& claim : names) {
         struct stat claimed {};
-        if (folded(claim) == f && ::lstat(pathIn(sub, claim).constData(), &claimed) == 0 && claimed.st_dev == st.st_dev
-            && claimed.st_ino == st.st_ino)
+        if (folded(claim) != f || ::lstat(pathIn(sub, claim).constData(), &claimed) != 0 || !S_ISREG(claimed.st_mode)
+            || claimed.st_dev != st.st_dev || claimed.st_size != st.st_size
+            || claimed.st_mtim.tv_sec != st.st_mtim.tv_sec || claimed.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+            continue;
+        if (!entriesOf(sub).contains(claim))
             return true;
     }
     return false;

@@ -125,7 +125,7 @@ QByteArray freeNameAt(int fd, const QByteArray& name)
     constexpr int kTries = 10000;
     const qsizetype dot = name.lastIndexOf('.');
     QByteArray stem = dot > 0 ? name.left(dot) : name;
-    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
     int n = 2;
     for (int tries = 0; tries < kTries; ++tries) {
         const QByteArray candidate = stem + '(' + QByteArray::number(n) + ')' + extension;
@@ -137,9 +137,16 @@ QByteArray freeNameAt(int fd, const QByteArray& name)
         if (errno == ENOENT)
             return candidate;
         // (Too long for the disk: in bytes, or, on exFAT, in UTF-16 units.)
-        if (errno != ENAMETOOLONG || stem.isEmpty())
+        if (errno != ENAMETOOLONG)
             return QByteArray();
-        stem = shortened(stem);
+        // (What follows the last dot may be most of the name, as in "1.<a long title>": once the part
+        // before it is gone, that is shortened too, keeping its dot.)
+        if (!stem.isEmpty())
+            stem = shortened(stem);
+        else if (extension.size() > 1)
+            extension = '.' + shortened(extension.mid(1));
+        else
+            return QByteArray();
     }
     return QByteArray();
 }

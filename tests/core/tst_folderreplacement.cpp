@@ -1055,11 +1055,15 @@ void TestFolderReplacement::longNamesEnd_data()
     QTest::newRow("255 bytes, in the old folder at its removal") << longest << true;
     QTest::newRow("83 Chinese characters, written during the replacement") << chinese << false;
     QTest::newRow("GBK, in the old folder at its removal") << gbk << true;
+    // (Most of the name after its last dot: that part is shortened too once the part before is gone.)
+    const QByteArray numbered = "1." + QString(84, QChar(0x8bf4)).toUtf8() + "x";  // (255 bytes)
+    QTest::newRow("a number, a dot and a long title, written during the replacement") << numbered << false;
+    QTest::newRow("a short stem and 252 bytes after the dot, at the removal") << "v2." + QByteArray(252, 'x') << true;
 }
 
 // Finding a free name ends whatever the disk answers: the settling at the swap and the putting right
 // of the old folder end (in a child, which must end within a generous bound), the replacement's file
-// is in place under its name, and the user's bytes are kept under a name the disk takes, or set aside.
+// is in place under its name, and the user's bytes are kept in the folder under a name the disk takes.
 void TestFolderReplacement::longNamesEnd()
 {
     QFETCH(QByteArray, name);
@@ -1113,6 +1117,8 @@ void TestFolderReplacement::longNamesEnd()
     QCOMPARE(tree.value("s/" + name), QByteArray("file:the replacement's"));
     QCOMPARE(tree.values().count(QByteArray("file:the user's")), 1);
     QCOMPARE(tree.values().count(QByteArray("file:the user's first")), 0);
+    const QByteArray kept = tree.key(QByteArray("file:the user's"));
+    QVERIFY2(kept.startsWith("s/") && kept.count('/') == 1 && kept.size() <= 2 + 255, kept.constData());
     // (What could not be placed is set aside under a name the user sees: nothing of the program's stays.)
     for (const QByteArray& entry : tree.keys())
         QVERIFY2(!entry.startsWith(".velmora-"), entry.constData());
