@@ -2,6 +2,7 @@
 // renames where the file system cannot exchange them), never changing the folder before the swap,
 // never following a link or leaving the file system when the old folder is removed; and what a
 // replacement that did not end leaves beside the folder put right, touching nothing else.
+#include "BoundedChild.h"
 #include "FileSystemBack.h"
 #include "FolderState.h"
 #include "TestFiles.h"
@@ -1038,7 +1039,6 @@ void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
     QCOMPARE(beside, QStringList{u"f"_s});
 }
 
-QTEST_GUILESS_MAIN(TestFolderReplacement)
 void TestFolderReplacement::longNamesEnd_data()
 {
     // A name of the user's that the replacement writes too: the user's file comes in under a free
@@ -1074,8 +1074,7 @@ void TestFolderReplacement::longNamesEnd()
     lay(folder, {u"taken.txt"_s});
     QVERIFY(testing::writeFileBytes(folder, name, "the user's first"));
     const core::EntryPath path = core::EntryPath::fromBytes(name);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int ended = testing::runBounded([&] {
         const auto rewrite = [&](const QString& in) {
             testing::writeFileBytes(in, "u.tmp", "the user's");
             ::rename(QFile::encodeName(in + u"/u.tmp"_s).constData(), QFile::encodeName(in + u'/').append(name).constData());
@@ -1097,22 +1096,10 @@ void TestFolderReplacement::longNamesEnd()
         if (atRemoval)
             rewrite(core::folderPlacesFor(folder).old);
         core::putRightReplacements(parent);
-        std::_Exit(ok ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; ended == 0 && waited < 400; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-            ::usleep(50000);
-    }
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        QFAIL("the replacement did not end");
-    }
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return ok ? 0 : 1;
+    }, 20);
+    QVERIFY2(ended != -1, "the replacement did not end");
+    QCOMPARE(ended, 0);
     const QMap<QByteArray, QByteArray> tree = testing::folderBytes(parent);
     QCOMPARE(tree.value("s/" + name), QByteArray("file:the replacement's"));
     QCOMPARE(tree.values().count(QByteArray("file:the user's")), 1);
@@ -1125,4 +1112,5 @@ void TestFolderReplacement::longNamesEnd()
     core::removeTree(parent);
 }
 
+QTEST_GUILESS_MAIN(TestFolderReplacement)
 #include "tst_folderreplacement.moc"
