@@ -499,7 +499,7 @@ void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
     {
         core::FolderReplacement next(storage);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(QStringLiteral("VLMRN.xck"), QStringLiteral("VLMRN.xck")), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(QStringLiteral("VLMRN.xck")), core::EntryPath::fromText(QStringLiteral("VLMRN.xck"))), core::FolderOutcome::Done);
         QVERIFY(next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
