@@ -529,6 +529,7 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
     // Only the running user's own is believed; anything else under these names is another user's:
     // set aside where it can be, and nothing here is settled while it stays.
     QList<QByteArray> others;
+    QList<QByteArray> unowned;  // leftover folders of another owner, ours only where our record knows them
     for (const QByteArray& own : {next, old, record, knownRecord}) {
         struct stat st {};
         if (::fstatat(at, own.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -536,7 +537,28 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         const bool asideHere = S_ISDIR(st.st_mode) && aside.number != 0 && qulonglong(st.st_dev) == aside.device
                                && qulonglong(st.st_ino) == aside.number;
         if (!asideHere && !isOwnEntry(at, st, own != next && own != old))
-            others << own;
+            (S_ISDIR(st.st_mode) && (own == next || own == old) ? unowned : others) << own;
+    }
+    // Run as root over a user's folder, the replacement gets the old folder's owner and the old folder
+    // stays the user's: with our own records, a leftover is ours where it is the replacement by its own
+    // number or birth time, or where the folder beside it is, which makes it the old one.
+    if (!unowned.isEmpty()) {
+        KnownRecord mine;
+        const QString named = others.isEmpty() ? readNameRecord(at, record, hash) : QString();
+        const bool ours = !named.isEmpty() && readKnownRecord(at, knownRecord, &mine);
+        auto isReplacementAt = [&](const QByteArray& folder) {
+            struct stat st {};
+            const Fd fd(isRealFolderAt(at, folder, &st) ? openFolderAt(at, folder) : -1);
+            return fd.valid() && isReplacementBySelf(fd.get(), st, mine);
+        };
+        const QList<QByteArray> places{encoded(named), next, old};
+        for (const QByteArray& folder : std::as_const(unowned)) {
+            bool known = ours && isReplacementAt(folder);
+            for (const QByteArray& beside : places)
+                known = known || (ours && beside != folder && isReplacementAt(beside));
+            if (!known)
+                others << folder;
+        }
     }
     const QString name = others.contains(record) ? QString() : readNameRecord(at, record, hash);
     const QString visible = name.isEmpty() ? QStringLiteral("存储目录") : name;
@@ -1150,7 +1172,10 @@ bool FolderReplacement::sync(QString* error)
         struct stat like {};
         like.st_uid = uid_t(look->owner);
         like.st_gid = gid_t(look->group);
-        giveOwner(fd, like);
+        // (The folder itself gets its owner once its record is written: a kill before leaves it this
+        // user's, which the putting right knows as its own.)
+        if (!relative.isEmpty())
+            giveOwner(fd, like);
         bool ok = ::fchmod(fd, mode_t(look->mode)) == 0 || failedErrno(error);
         // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
         QString unset = look->attributesUnread;
@@ -1219,6 +1244,14 @@ FolderOutcome FolderReplacement::commit(QString* error)
         // What is known of the old folder reaches the disk before the swap: only that goes with it.
         if (!writeKnown(error))
             return FolderOutcome::Failed;
+        if (const auto look = m_looks.constFind(EntryPath()); look != m_looks.cend()) {
+            const Fd own(openFolder(m_places.next));
+            struct stat like {};
+            like.st_uid = uid_t(look->owner);
+            like.st_gid = gid_t(look->group);
+            if (own.valid())
+                giveOwner(own.get(), like);
+        }
         bool exchanged = false;
         if (!hooks::folderExchangeRefused()) {
             if (stopsHere(error))

@@ -333,23 +333,30 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile_data()
 {
     QTest::addColumn<bool>("exchange");
     QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("exchanged") << true << true;
-    QTest::newRow("by two renames, without hard links") << false << false;
+    QTest::addColumn<bool>("asRoot");
+    QTest::newRow("exchanged") << true << true << false;
+    QTest::newRow("by two renames, without hard links") << false << false << false;
+    QTest::newRow("by root, exchanged") << true << true << true;
+    QTest::newRow("by root, by two renames") << false << true << true;
 }
 
 // Killed before each file operation of a store that carries another user's file (and folder), and put
 // right as the next start does: the folder is the old one or the new one, the other user's file in it
-// the same file, with its owner and mode; nothing is beside it.
+// the same file, with its owner and mode; nothing is beside it. Stored and put right by root too, whose
+// replacement gets the user's folder's owner.
 void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
 {
     QFETCH(bool, exchange);
     QFETCH(bool, hardLinks);
+    QFETCH(bool, asRoot);
+    const uid_t storer = asRoot ? 0 : kUser;
     FileSystemBack back;
     core::refuseFolderExchange(!exchange);
     core::refuseHardLinks(!hardLinks);
     // What the store leaves when nothing stops it (relative to the folder, so the same in every folder).
-    auto layBoth = [](const QString& folder) {
-        return lay(folder, u"file"_s) && lay(folder, u"folder"_s);
+    // (Root makes another user's folder anew with its owner rather than carrying it: only a file, then.)
+    auto layBoth = [asRoot](const QString& folder) {
+        return lay(folder, u"file"_s) && (asRoot || lay(folder, u"folder"_s));
     };
     QMap<QString, QString> meant;
     {
@@ -357,7 +364,7 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
         QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
         const QString folder = dir.path() + u"/申报附件/"_s + kName;
         QVERIFY(layBoth(folder));
-        const std::optional<QByteArray> done = testing::runAsUser(kUser, kUser, [&] { return store(folder); });
+        const std::optional<QByteArray> done = testing::runAsUser(storer, storer, [&] { return store(folder); });
         QVERIFY(done && done->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'));
         meant = stateOf(folder);
     }
@@ -371,7 +378,7 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
         const QMap<QString, QString> before = stateOf(folder);
         const QMap<QString, QString> others = below(stateOf(folder, true), u"共享/b.txt"_s);
         const QMap<QString, QString> othersFolder = below(stateOf(folder, true), u"他的"_s);
-        const std::optional<QByteArray> run = testing::runAsUser(kUser, kUser, [&] {
+        const std::optional<QByteArray> run = testing::runAsUser(storer, storer, [&] {
             int count = 0;
             core::setFileOperationObserver([&] {
                 if (++count == n)
@@ -382,7 +389,7 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
         QVERIFY(run);
         const bool ended = !run->isEmpty();
         // The next start.
-        QVERIFY(testing::runAsUser(kUser, kUser, [&] {
+        QVERIFY(testing::runAsUser(storer, storer, [&] {
             core::putRightReplacements(parent);
             return QByteArray("put right");
         }) == QByteArray("put right"));
