@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace core {
@@ -313,17 +314,34 @@ qint64 birthTimeOf(int folder)
     return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
 }
 
+// The disk of the open folder `fd` keeps a file's number for as long as the file lives: the kernel's
+// own disks do; FUSE, FAT, exFAT, NTFS and network disks may give a file another one.
+bool keepsFileNumbers(int fd)
+{
+    constexpr unsigned long kExt = 0xef53;
+    constexpr unsigned long kXfs = 0x58465342;
+    constexpr unsigned long kBtrfs = 0x9123683e;
+    constexpr unsigned long kTmpfs = 0x01021994;
+    constexpr unsigned long kF2fs = 0xf2f52010;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs || type == kF2fs;
+}
+
 bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known)
 {
     // (A file it took by a hard link: the disk has them, and keeps its file numbers.)
-    bool keepsNumbers = false;
+    bool keepsNumbers = keepsFileNumbers(folder);
     for (const KnownFile& file : known.files)
         keepsNumbers = keepsNumbers || file.linked;
+    // (Numbers on another device, as of a disk plugged in again, tell nothing: its birth time does.)
+    keepsNumbers = keepsNumbers && qulonglong(self.st_dev) == known.device;
     const qint64 born = known.born < 0 ? -1 : birthTimeOf(folder);
     if (!keepsNumbers && born < 0)
         return false;
-    return (!keepsNumbers || (qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number))
-           && (born < 0 || born == known.born);
+    return (!keepsNumbers || qulonglong(self.st_ino) == known.number) && (born < 0 || born == known.born);
 }
 
 bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known)

@@ -3,6 +3,7 @@
 // never following a link or leaving the file system when the old folder is removed; and what a
 // replacement that did not end leaves beside the folder put right, touching nothing else.
 #include "BoundedChild.h"
+#include "AttributeTools.h"
 #include "FileSystemBack.h"
 #include "FolderState.h"
 #include "TestFiles.h"
@@ -697,9 +698,15 @@ void TestFolderReplacement::putRightNeverBesideALinkedFolderOfOthers()
 
 void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder_data()
 {
-    QTest::addColumn<bool>("hardLinks");  // and an exchange of names; else two renames
-    QTest::newRow("exchanged, with hard links: its number tells the new folder") << true;
-    QTest::newRow("by two renames, without hard links: its birth time tells it") << false;
+    QTest::addColumn<bool>("exchange");    // else two renames
+    QTest::addColumn<bool>("hardLinks");
+    QTest::addColumn<bool>("takeUsers");   // the user's files taken; else only left out
+    QTest::addColumn<bool>("noBirthTime"); // on an ext4 disk whose inodes hold no birth time
+    QTest::newRow("exchanged, with hard links: its number tells the new folder") << true << true << true << false;
+    QTest::newRow("by two renames, without hard links: its birth time tells it") << false << false << true << false;
+    QTest::newRow("no birth time, exchanged, nothing taken: the disk keeps its numbers") << true << true << false << true;
+    QTest::newRow("no birth time, by two renames, nothing taken") << false << true << false << true;
+    QTest::newRow("no birth time, exchanged, the user's files taken") << true << true << true << true;
 }
 
 // Killed before each file operation of a replacement (the disk kept as it is, file numbers and all);
@@ -708,9 +715,12 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder_data()
 // the new one with the user's save, and nothing is set aside.
 void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
 {
+    QFETCH(bool, exchange);
     QFETCH(bool, hardLinks);
+    QFETCH(bool, takeUsers);
+    QFETCH(bool, noBirthTime);
     FileSystemBack back;
-    core::refuseFolderExchange(!hardLinks);
+    core::refuseFolderExchange(!exchange);
     core::refuseHardLinks(!hardLinks);
     // (A disk that gives no birth time cannot tell it without hard links.)
     {
@@ -721,9 +731,26 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
                 || !(sx.stx_mask & STATX_BTIME)))
             QSKIP("the temporary folder's disk gives no birth time");
     }
-    const QStringList laid{u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s, u"用户/b.txt"_s};
+    // The disk: the temporary folder's, or an ext4 image of small inodes (no room for a birth time).
+    QTemporaryDir image;
+    QString base = QDir::tempPath();
+    struct Unmount {
+        QString at;
+        ~Unmount() { if (!at.isEmpty()) testing::runShell(u"umount -d \"$1\""_s, {at}); }
+    } unmount;
+    if (noBirthTime) {
+        base = image.path() + u"/disk"_s;
+        QVERIFY(QDir().mkpath(base));
+        QVERIFY(testing::runShell(u"truncate -s 32M \"$1/img\" && mkfs.ext4 -q -I 128 \"$1/img\" && mount -o loop \"$1/img\" \"$2\""_s,
+                                  {image.path(), base}));
+        unmount.at = base;
+        struct statx sx {};
+        QVERIFY(::statx(AT_FDCWD, QFile::encodeName(base).constData(), 0, STATX_BTIME, &sx) == 0 && !(sx.stx_mask & STATX_BTIME));
+    }
+    const QStringList laid = takeUsers ? QStringList{u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s, u"用户/b.txt"_s}
+                                       : QStringList{u"gone.txt"_s, u"材料/a.pdf"_s};
     // The replacement: exit code 0 when stopped before operation `stop`, 3 when it ended before it.
-    auto replace = [](const QString& folder, int stop) {
+    auto replace = [takeUsers](const QString& folder, int stop) {
         int count = 0;
         core::setFileOperationObserver([&] {
             if (++count == stop)
@@ -732,8 +759,10 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
         core::FolderReplacement next(folder);
         if (next.open() == core::FolderOutcome::Done && next.makeFolder(core::EntryPath::fromText(u"材料"_s)) && next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new")
             && next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list")
-            && next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
-            && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done && next.sync()) {
+            && (!takeUsers
+                || (next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
+                    && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done))
+            && next.sync()) {
             next.leaveOut(core::EntryPath::fromText(u"gone.txt"_s));
             next.leaveOut(core::EntryPath::fromText(u"材料/a.pdf"_s));
             next.commit();
@@ -750,7 +779,7 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
     };
     QMap<QString, QByteArray> meant;
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(base + u"/t-XXXXXX"_s);
         const QString folder = dir.path() + u"/申报附件/新立(某项目)"_s;
         lay(folder, laid);
         QCOMPARE(run(folder, 0), 3);
@@ -760,7 +789,7 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
     meantSaved.insert(u"材料/b.pdf"_s, "file:saved by the user");
     for (int n = 1;; ++n) {
         QVERIFY2(n < 200, "the replacement never ended");
-        QTemporaryDir dir;
+        QTemporaryDir dir(base + u"/t-XXXXXX"_s);
         const QString parent = dir.path() + u"/申报附件"_s;
         const QString folder = parent + u"/新立(某项目)"_s;
         lay(folder, laid);
