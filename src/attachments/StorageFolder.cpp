@@ -42,10 +42,12 @@ bool linksAnything(const XmlDocument& manifest)
 }
 
 // The folder, or a folder in it, is another disk's mount point: it cannot be replaced or removed whole.
-void tellMountPoint(core::Prompter& prompter, const QString& folder)
+// The reason, where there is one, says which and whether its mount takes no writes.
+void tellMountPoint(core::Prompter& prompter, const QString& folder, const QString& reason = QString())
 {
     prompter.message(QStringLiteral("存储目录【") + folder
-                         + QStringLiteral("】或其中的子目录是另一个磁盘的挂载点,无法整体替换,没有保存任何内容..."),
+                         + QStringLiteral("】或其中的子目录是另一个磁盘的挂载点,无法整体替换,没有保存任何内容...")
+                         + (reason.isEmpty() ? QString() : kCrLf + QStringLiteral("原因：") + reason),
                      QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 
@@ -204,7 +206,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     BusyScope busy(m_hooks);
     m_hooks.status(1, QStringLiteral("正在保存申报资料..."));
     auto mountPoint = [&]() {
-        tellMountPoint(m_prompter, folder);
+        tellMountPoint(m_prompter, folder, reason);
         return StoreResult::Refused;
     };
     auto nothingSaved = [&](const QStringList& files, const QStringList& unreadable = {}) {

@@ -27,8 +27,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace core {
@@ -148,16 +151,72 @@ QString namedEntry(const EntryPath& from, const struct stat& st, const QString& 
     return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from.text() + QStringLiteral("】") + why;
 }
 
-// Why this user may not change what belongs to `owner`.
-QString refusalFor(uid_t owner) { return owner != ::geteuid() ? otherUsersReason() : reasonOf(EACCES); }
+// Why this user may not change what belongs to `owner`, the system having refused it with `number`.
+QString refusalFor(uid_t owner, int number)
+{
+    return number == EACCES && owner != ::geteuid() ? otherUsersReason() : reasonOf(number);
+}
 
 // This user may `access` (W_OK, X_OK) the file or folder at `path` (as `st`), or may make it so: it is
-// its owner (a read-only folder of its own is made writable where it must be).
-bool mayAccess(const QByteArray& path, const struct stat& st, int access)
+// its owner (a read-only folder of its own is made writable where it must be). Else `number` says why.
+bool mayAccess(const QByteArray& path, const struct stat& st, int access, int* number)
 {
     if (::faccessat(AT_FDCWD, path.constData(), access, AT_EACCESS) == 0)
         return true;
+    *number = errno;
     return errno == EACCES && st.st_uid == ::geteuid();
+}
+
+// Why nobody but an administrator may change the entry at `path` (an immutable or append-only one:
+// it can be neither linked, nor moved, nor removed); "" when it has no such flag.
+QString flagsRefusal(const QByteArray& path)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) != 0)
+        return QString();
+    const quint64 fixedFlags = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if (!(sx.stx_attributes_mask & sx.stx_attributes & fixedFlags))
+        return QString();
+    return QStringLiteral("设置了不可修改属性,需由管理员清除后重新保存");
+}
+
+// The folder at `path` is the root of a mount (of the same disk too: a bind mount).
+bool isMountRootPath(const QByteArray& path)
+{
+    struct statx sx {};
+    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
+           && sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && sx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+}
+
+// The mount of the folder at `path` takes no writes.
+bool onReadOnlyMount(const QByteArray& path)
+{
+    struct statvfs vfs {};
+    return ::statvfs(path.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+}
+
+// Why a folder of the folder that is a mount point (at `path`) cannot go with the old folder, with the
+// reason where its mount takes no writes.
+QString mountPointWhy(const QByteArray& path)
+{
+    return QStringLiteral("是挂载点") + (onReadOnlyMount(path) ? QStringLiteral(",") + reasonOf(EROFS) : QString());
+}
+
+// The same, the folder `relative` named; the folder itself ("") only where its mount takes no writes
+// (the caller says it is a mount point).
+QString mountPointReason(const QString& relative, const QByteArray& path)
+{
+    if (relative.isEmpty())
+        return onReadOnlyMount(path) ? reasonOf(EROFS) : QString();
+    return QStringLiteral("文件夹【") + relative + QStringLiteral("】") + mountPointWhy(path);
+}
+
+// An entry under a name of the replacement's that belongs to another user: named, with its owner.
+QString othersEntryReason(const QString& path, uid_t owner)
+{
+    const struct passwd* user = ::getpwuid(owner);
+    const QString who = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(owner);
+    return path + QStringLiteral("(") + who + QStringLiteral(")属于其他用户,请删除后重新保存");
 }
 
 // Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced. False with
@@ -217,8 +276,8 @@ bool copyInto(int in, const QByteArray& to, mode_t mode, QString* error)
 }
 
 // The open folder `fd`, or a folder below it, is a mount point (another device, or the root of a
-// mount of the same one); links are not followed.
-bool holdsMountPoint(int fd, dev_t device)
+// mount of the same one); links are not followed. `found`: the first one, by path below `relative`.
+bool holdsMountPoint(int fd, dev_t device, const QString& relative = QString(), QString* found = nullptr)
 {
     QList<QByteArray> names;
     if (!namesIn(fd, &names))
@@ -227,20 +286,24 @@ bool holdsMountPoint(int fd, dev_t device)
         struct stat st {};
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        if (st.st_dev != device || isMountRoot(fd, name))
+        const QString path = relative.isEmpty() ? QFile::decodeName(name) : relative + QLatin1Char('/') + QFile::decodeName(name);
+        if (st.st_dev != device || isMountRoot(fd, name)) {
+            if (found)
+                *found = path;
             return true;
+        }
         const Fd child(openFolderAt(fd, name));
-        if (child.valid() && holdsMountPoint(child.get(), device))
+        if (child.valid() && holdsMountPoint(child.get(), device, path, found))
             return true;
     }
     return false;
 }
 
-// The folder at `path`, or a folder below it, is a mount point.
-bool folderHoldsMountPoint(const QString& path, dev_t device)
+// The folder at `path`, or a folder below it, is a mount point (`found`: which, below `path`).
+bool folderHoldsMountPoint(const QString& path, dev_t device, QString* found = nullptr)
 {
     const Fd fd(openFolder(path));
-    return fd.valid() && holdsMountPoint(fd.get(), device);
+    return fd.valid() && holdsMountPoint(fd.get(), device, QString(), found);
 }
 
 const QRegularExpression& placeName()
@@ -377,6 +440,29 @@ void dropUnlike(int parentFd, const QString& parent, const QByteArray& name, boo
     setAside(parentFd, parent, name, base);
 }
 
+// The disk of the open folder `fd` keeps a mode per file (FAT and exFAT give every file the mount's).
+bool keepsModesPerFile(int fd)
+{
+    constexpr unsigned long kFat = 0x4d44;
+    constexpr unsigned long kExFat = 0x2011bab0;
+    constexpr unsigned long kFuse = 0x65735546;
+    constexpr unsigned long kNtfs = 0x5346544e;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return type != kFat && type != kExFat && type != kFuse && type != kNtfs;
+}
+
+// The entry (as `st`) of the open folder `fd` under a name of the replacement's is the running user's
+// own: it owns it and, for a record, nobody else may write it where the disk keeps modes per file.
+bool isOwnEntry(int fd, const struct stat& st, bool record)
+{
+    if (st.st_uid != ::geteuid())
+        return false;
+    return !record || !S_ISREG(st.st_mode) || !(st.st_mode & (S_IWGRP | S_IWOTH)) || !keepsModesPerFile(fd);
+}
+
 bool isRealFolderAt(int parentFd, const QByteArray& name, struct stat* st = nullptr)
 {
     struct stat own {};
@@ -414,9 +500,22 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     setAside(parentFd, parent, name, base);
 }
 
+// The old folder this run set aside (its device and number), to be removed: the running user's own,
+// whoever owns it (the folder it replaced may have been another user's).
+struct SetAsideHere {
+    qulonglong device = 0;
+    qulonglong number = 0;
+};
+
+SetAsideHere setAsideHere(const QString& path)
+{
+    struct stat st {};
+    return lstatOf(path, &st) ? SetAsideHere{qulonglong(st.st_dev), qulonglong(st.st_ino)} : SetAsideHere{};
+}
+
 // Settles the replacement `hash` in `parent` (see putRightReplacements). `byNumbers`: the disk was not
 // mounted anew since the swap (a removal this run queued), so file numbers can be believed.
-void putRight(const QString& parent, const QString& hash, bool byNumbers = false)
+void putRight(const QString& parent, const QString& hash, bool byNumbers = false, const SetAsideHere& aside = {})
 {
     const Fd parentFd(openFolder(parent));
     if (!parentFd.valid())
@@ -427,8 +526,27 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
     const QByteArray old = base + ".old";
     const QByteArray record = base + ".name";
     const QByteArray knownRecord = base + ".known";
-    const QString name = readNameRecord(at, record, hash);
+    // Only the running user's own is believed; anything else under these names is another user's:
+    // set aside where it can be, and nothing here is settled while it stays.
+    QList<QByteArray> others;
+    for (const QByteArray& own : {next, old, record, knownRecord}) {
+        struct stat st {};
+        if (::fstatat(at, own.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool asideHere = S_ISDIR(st.st_mode) && aside.number != 0 && qulonglong(st.st_dev) == aside.device
+                               && qulonglong(st.st_ino) == aside.number;
+        if (!asideHere && !isOwnEntry(at, st, own != next && own != old))
+            others << own;
+    }
+    const QString name = others.contains(record) ? QString() : readNameRecord(at, record, hash);
     const QString visible = name.isEmpty() ? QStringLiteral("存储目录") : name;
+    for (const QByteArray& other : std::as_const(others))
+        setAside(at, parent, other, visible);
+    for (const QByteArray& other : std::as_const(others)) {
+        struct stat st {};
+        if (::fstatat(at, other.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return;
+    }
     dropUnlike(at, parent, next, true, visible);
     dropUnlike(at, parent, old, true, visible);
     dropUnlike(at, parent, record, false, visible);
@@ -462,15 +580,16 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         // folder under its own number, was not swapped in.)
         struct stat nextSelf {};
         const bool nextSeen = hasNext && ::fstatat(at, next.constData(), &nextSelf, AT_SYMLINK_NOFOLLOW) == 0;
-        const bool nextByNumber = recorded && known.marks.isEmpty() && nextSeen
-                                  && qulonglong(nextSelf.st_dev) == known.device
-                                  && qulonglong(nextSelf.st_ino) == known.number;
+        const Fd nextFd(hasNext ? openFolderAt(at, next) : -1);
+        const bool nextByNumber = recorded && nextSeen
+                                  && ((known.marks.isEmpty() && qulonglong(nextSelf.st_dev) == known.device
+                                       && qulonglong(nextSelf.st_ino) == known.number)
+                                      || (nextFd.valid() && isReplacementBySelf(nextFd.get(), nextSelf, known)));
         const bool targetIsReplacement =
                 recorded && !nextByNumber
                 && ((byNumbers && qulonglong(target.st_dev) == known.device && qulonglong(target.st_ino) == known.number)
                     || isRecordedReplacement(targetFd.get(), target, known));
         if (hasNext) {
-            const Fd nextFd(openFolderAt(at, next));
             if (targetIsReplacement)
                 settleAside(at, parent, next, targetFd.get(), known, byNumbers, visible, targetPath);
             // A replacement that was never swapped in: cut short before its record, or the one its record
@@ -507,11 +626,30 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
             ::unlinkat(at, file.constData(), 0);
 }
 
+// The folder at `path` holds a stored manifest (a plain file).
+bool holdsStoredManifest(const QString& path)
+{
+    struct stat st {};
+    return isRealFolder(path) && lstatOf(path + QStringLiteral("/VLMRN.xck"), &st) && S_ISREG(st.st_mode);
+}
+
+// The places are a storage folder's, as the store itself takes a linked folder: the folder holds a
+// stored manifest or nothing; where it is missing (cut short between two renames), its replacement or
+// its old folder holds a stored manifest.
+bool isStorageFolderPlace(const FolderPlaces& places)
+{
+    if (isRealFolder(places.target))
+        return holdsStoredManifest(places.target)
+               || QDir(places.target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return !entryExists(places.target) && (holdsStoredManifest(places.next) || holdsStoredManifest(places.old));
+}
+
 // ---- removals of old folders left running after a swap
 
 struct PendingRemoval {
     QString parent;
     QString hash;
+    SetAsideHere aside;
 };
 
 std::mutex removalMutex;
@@ -524,10 +662,10 @@ struct RemovalsAtExit {
     ~RemovalsAtExit() { waitForFolderRemovals(); }
 } removalsAtExit;
 
-void queueRemoval(const QString& parent, const QString& hash)
+void queueRemoval(const QString& parent, const QString& hash, const SetAsideHere& aside)
 {
     const std::lock_guard<std::mutex> lock(removalMutex);
-    pendingRemovals.append(PendingRemoval{parent, hash});
+    pendingRemovals.append(PendingRemoval{parent, hash, aside});
 }
 
 QList<PendingRemoval> takePendingRemovals()
@@ -574,6 +712,16 @@ FolderOutcome FolderReplacement::open(QString* error)
             return failed(error, reasonOf(ENOTDIR)), FolderOutcome::Failed;
         if (target.st_dev != parent.st_dev)
             return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
+        // (Mounted on its own: it cannot be swapped whole.)
+        if (isMountRootPath(encoded(m_places.target)))
+            return failed(error, mountPointReason(QString(), encoded(m_places.target))), FolderOutcome::MountPoint;
+    }
+    // Another user's entry under one of the replacement's names, which the putting right could not set
+    // aside: only that user can take it away.
+    for (const QString& place : {m_places.next, m_places.old, m_places.record, m_places.known}) {
+        struct stat st {};
+        if (lstatOf(place, &st) && st.st_uid != ::geteuid())
+            return failed(error, othersEntryReason(place, st.st_uid)), FolderOutcome::Failed;
     }
     if (entryExists(m_places.next) || entryExists(m_places.old))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
@@ -679,7 +827,7 @@ void FolderReplacement::carry(const EntryPath& from, const EntryPath& to, const 
     m_carried.insert(from, Carried{to, signature});
 }
 
-QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved)
+QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by)
 {
     const EntryPath folder = from.parent();
     auto access = m_access.find(folder);
@@ -687,23 +835,51 @@ QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st
         const QByteArray path = inFolder(folder);
         FolderAccess a;
         struct stat held {};
+        int number = 0;
         if (!lstatOf(path, &held))
             a.refusal = reasonOf(errno);
-        else if (!mayAccess(path, held, W_OK | X_OK))
-            a.refusal = refusalFor(held.st_uid);
+        else if (const QString flags = flagsRefusal(path); !flags.isEmpty())
+            a.refusal = flags;
+        else if (!mayAccess(path, held, W_OK | X_OK, &number))
+            a.refusal = refusalFor(held.st_uid, number);
+        // (Alike for all it holds: a flag of its own, a read-only disk.)
+        a.whole = !a.refusal.isEmpty() && (number == 0 || number == EROFS);
+        // (A folder mounted on its own, read-only: the mount is why, not each file in it.)
+        if (!a.refusal.isEmpty() && !folder.isEmpty() && isMountRootPath(path)) {
+            a.refusal = mountPointWhy(path);
+            a.mountPoint = true;
+        }
         a.owner = unsigned(held.st_uid);
         a.mode = unsigned(held.st_mode);
         access = m_access.insert(folder, a);
     }
-    if (!access->refusal.isEmpty())
+    FixedBy own = FixedBy::Entry;
+    FixedBy& cause = by ? *by : own;
+    cause = FixedBy::Entry;
+    if (!access->refusal.isEmpty()) {
+        if (access->whole)
+            cause = access->mountPoint ? FixedBy::MountPoint : FixedBy::Folder;
         return access->refusal;
+    }
     // In a folder with the sticky bit only the owner of the entry or of the folder may.
     const uid_t me = ::geteuid();
     if ((access->mode & S_ISVTX) && me != 0 && access->owner != me && st.st_uid != me)
         return otherUsersReason();
-    if (moved && S_ISDIR(st.st_mode) && !mayAccess(inFolder(from), st, W_OK))
-        return refusalFor(st.st_uid);
+    const QByteArray path = inFolder(from);
+    if (const QString flags = flagsRefusal(path); !flags.isEmpty())
+        return flags;
+    int number = 0;
+    if (moved && S_ISDIR(st.st_mode) && !mayAccess(path, st, W_OK, &number))
+        return refusalFor(st.st_uid, number);
     return QString();
+}
+
+QString FolderReplacement::fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare)
+{
+    if (by == FixedBy::Entry)
+        return bare ? why : namedEntry(from, st, why);
+    const EntryPath folder = from.parent();
+    return folder.isEmpty() ? why : QStringLiteral("文件夹【") + folder.text() + QStringLiteral("】") + why;
 }
 
 FolderOutcome FolderReplacement::take(const EntryPath& from, const EntryPath& to, QString* error)
@@ -725,10 +901,12 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
     }
     if (st.st_dev != m_device)
         return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
-    // What can neither be linked nor moved: named where it lies below the entry asked for.
+    // What can neither be linked nor moved: named where it lies below the entry asked for, or its folder
+    // where that is why.
+    FixedBy by = FixedBy::Entry;
     auto fixed = [&](const QString& why) {
-        failed(error, from == top ? why : namedEntry(from, st, why));
-        return FolderOutcome::Failed;
+        failed(error, fixedNamed(from, st, why, by, from == top));
+        return by == FixedBy::MountPoint ? FolderOutcome::MountPoint : FolderOutcome::Failed;
     };
     if (S_ISDIR(st.st_mode)) {
         // (Carried before, and still that folder.)
@@ -755,13 +933,13 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
             if (!knownBefore)
                 m_knownFolders.remove(to);
             m_knownFolders.remove(from);
-            if (const QString why = whyFixed(from, st, true); !why.isEmpty())
+            if (const QString why = whyFixed(from, st, true, &by); !why.isEmpty())
                 return fixed(why);
             carry(from, to, knownFileOf(st, from == to));
             return FolderOutcome::Done;
         }
         // Taken: what it holds goes with the old folder, which must then be emptied.
-        if (const QString why = whyFixed(from, st, false); !why.isEmpty())
+        if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
             return fixed(why);
         // A folder that cannot be read cannot be taken whole.
         QList<QByteArray> names;
@@ -785,7 +963,7 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
     if (carried != m_carried.cend() && carried->to == to && sameFile(carried->signature, signature, true))
         return FolderOutcome::Done;
     // It leaves the old folder after the swap, taken or carried.
-    if (const QString why = whyFixed(from, st, false); !why.isEmpty())
+    if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
         return fixed(why);
     m_carried.remove(from);
     m_known.insert(from, signature);
@@ -851,8 +1029,9 @@ void FolderReplacement::leaveOut(const EntryPath& from)
         return;
     // The removal of the old folder takes it from its folder.
     auto noteFixed = [&] {
-        if (const QString why = whyFixed(from, st, false); !why.isEmpty())
-            m_fixed.insert(from, namedEntry(from, st, why));
+        FixedBy by = FixedBy::Entry;
+        if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
+            m_fixed.insert(from, fixedNamed(from, st, why, by, false));
         else
             m_fixed.remove(from);
     };
@@ -1006,6 +1185,11 @@ bool FolderReplacement::writeKnown(QString* error)
         known.carried.insert(it.key(), it->to);
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
+    // (Its birth time tells it after a kill whatever the user changes in it once it is in place.)
+    struct statx born {};
+    if (::statx(AT_FDCWD, encoded(m_places.next).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &born) == 0
+        && (born.stx_mask & STATX_BTIME))
+        known.born = qint64(born.stx_btime.tv_sec) * 1000000000 + born.stx_btime.tv_nsec;
     // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
     for (const EntryPath& name : std::as_const(m_written)) {
         struct stat st {};
@@ -1019,15 +1203,19 @@ FolderOutcome FolderReplacement::commit(QString* error)
 {
     if (!m_open)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
-    // What is left out and could not be removed from the old folder after the swap stops it now.
-    if (!m_fixed.isEmpty())
-        return failed(error, shortList(m_fixed.values())), FolderOutcome::Failed;
+    // A folder mounted anywhere in it could not be removed with the old folder.
+    if (QString mounted; entryExists(m_places.target) && folderHoldsMountPoint(m_places.target, dev_t(m_device), &mounted))
+        return failed(error, mountPointReason(mounted, encoded(m_places.target + QLatin1Char('/') + mounted))), FolderOutcome::MountPoint;
+    // What is left out and could not be removed from the old folder after the swap stops it now (a
+    // folder named once for all it holds).
+    if (!m_fixed.isEmpty()) {
+        QStringList fixed = m_fixed.values();
+        fixed.removeDuplicates();
+        return failed(error, shortList(fixed)), FolderOutcome::Failed;
+    }
     int number = 0;
     QString oldFolder;  // the old folder, once the replacement has its name
     if (entryExists(m_places.target)) {
-        // A folder mounted anywhere in it could not be removed with the old folder.
-        if (folderHoldsMountPoint(m_places.target, dev_t(m_device)))
-            return failed(error, reasonOf(EBUSY)), FolderOutcome::MountPoint;
         // What is known of the old folder reaches the disk before the swap: only that goes with it.
         if (!writeKnown(error))
             return FolderOutcome::Failed;
@@ -1106,7 +1294,7 @@ FolderOutcome FolderReplacement::commit(QString* error)
                 ::futimens(fd.get(), times);
         }
     }
-    queueRemoval(m_places.parent, hashOf(m_places.name));
+    queueRemoval(m_places.parent, hashOf(m_places.name), setAsideHere(oldFolder));
     return FolderOutcome::Done;
 }
 
@@ -1167,7 +1355,7 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     }
     QString ignored;
     syncParent(places.parent, &ignored);
-    putRight(places.parent, hashOf(places.name), true);
+    putRight(places.parent, hashOf(places.name), true, setAsideHere(places.old));
     return FolderOutcome::Done;
 }
 
@@ -1192,10 +1380,11 @@ void putRightReplacements(const QString& folder)
     }
     for (const QString& hash : std::as_const(hashes))
         putRight(parent, hash);
-    // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor).
+    // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor):
+    // only where that is a storage folder.
     for (const QString& name : std::as_const(links)) {
         const FolderPlaces places = folderPlacesFor(parent + QLatin1Char('/') + name);
-        if (places.parent != parent && isRealFolder(places.parent))
+        if (places.parent != parent && isRealFolder(places.parent) && isStorageFolderPlace(places))
             putRight(places.parent, hashOf(places.name));
     }
 }
@@ -1225,7 +1414,7 @@ void startFolderRemovals()
     }
     std::thread([jobs] {
         for (const PendingRemoval& job : jobs)
-            putRight(job.parent, job.hash, true);
+            putRight(job.parent, job.hash, true, job.aside);
         // What it set aside is told now, while the program runs (before the program may end).
         bool told = false;
         {
@@ -1243,7 +1432,7 @@ void startFolderRemovals()
 void waitForFolderRemovals()
 {
     for (const PendingRemoval& job : takePendingRemovals())
-        putRight(job.parent, job.hash, true);
+        putRight(job.parent, job.hash, true, job.aside);
     std::unique_lock<std::mutex> lock(removalMutex);
     removalEnded.wait(lock, [] { return runningRemovals == 0; });
 }

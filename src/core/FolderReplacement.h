@@ -65,7 +65,9 @@ public:
 
     // Records the folder's name and makes the empty replacement. The folder that holds it must exist;
     // what an earlier replacement left beside the folder must have been put right
-    // (putRightReplacements): while it is there, Failed. Reasons never name the folder.
+    // (putRightReplacements): while it is there, Failed (another user's entry there named, with its
+    // owner). MountPoint where the folder is mounted on its own (the reason says where that mount is
+    // read-only). Reasons never name the folder.
     FolderOutcome open(QString* error = nullptr);
     // Makes the folder `relative` in the replacement, with the levels above it.
     bool makeFolder(const EntryPath& relative, QString* error = nullptr);
@@ -79,11 +81,13 @@ public:
     // file would hold bytes never written): it is carried, left where it is and moved into the new
     // folder right after the swap, keeping its owner, mode and ACLs; so is what a link or a folder made
     // anew could not be like (another user's, a group this user is not in, an ACL or attribute that
-    // cannot be set), a folder with everything below it. Failed, with the reason ("属于其他用户",
-    // "没有访问权限", "不是普通文件"; an entry below `from` named), when an entry can neither be linked
-    // nor moved: what the removal of the old folder could not take from its folder (a folder this user
-    // cannot write, a file of another user's in another user's folder with the sticky bit), a folder to
-    // be carried that this user cannot write, or, where there are no hard links, a FIFO, socket or device.
+    // cannot be set), a folder with everything below it. Failed, with the system's reason
+    // ("属于其他用户", "只读文件系统", "不是普通文件", ...; an entry below `from` named, or its folder where
+    // the reason holds alike for all it holds), when an entry can neither be linked nor moved: what the
+    // removal of the old folder could not take from its folder (a folder this user cannot write, a file
+    // of another user's in another user's folder with the sticky bit, an immutable or append-only entry
+    // or folder), a folder to be carried that this user cannot write, or, where there are no hard
+    // links, a FIFO, socket or device; MountPoint where that folder is a read-only mount of its own.
     FolderOutcome take(const EntryPath& from, const EntryPath& to, QString* error = nullptr);
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
@@ -143,7 +147,12 @@ private:
         unsigned owner = 0;
         unsigned mode = 0;
         QString refusal;  // why entries cannot be removed from it or moved out of it; "" when they can
+        bool whole = false;       // its refusal holds for all it holds alike (a read-only disk, a flag)
+        bool mountPoint = false;  // it is a mount point (its refusal says so)
     };
+    // What keeps an entry from being taken: the entry itself, or its folder (named once for all it
+    // holds), a mount point or not.
+    enum class FixedBy { Entry, Folder, MountPoint };
 
     FolderOutcome takeEntry(const EntryPath& from, const EntryPath& to, const EntryPath& top, QString* error);
     void lookLike(const EntryPath& relative, const QByteArray& source, bool keepTimes);
@@ -154,7 +163,10 @@ private:
     // Why the entry `from` of the folder (as `st`) could neither be removed from its folder by the
     // removal of the old folder nor moved out of it; a folder carried (`moved`) needs its own write
     // permission too (for its ".."). "" when it can.
-    QString whyFixed(const EntryPath& from, const struct stat& st, bool moved);
+    QString whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by = nullptr);
+    // The entry `from` named with `why` (`bare`: only `why`, where the caller names the entry), or its
+    // folder where that is the cause.
+    static QString fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
     bool writeKnown(QString* error);
 
     FolderPlaces m_places;
@@ -192,8 +204,11 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // settled as the commit would have (OldFolderSettling.h). Whatever cannot be so settled (a record that
 // does not check out, a folder in place that is a link, an entry that cannot be moved) is never removed:
 // it is set aside whole under a visible name (takeSetAsideNotes). A link under these names goes (the
-// link itself, never what it names). Nothing else is read or removed. Waits for the removals running
-// first.
+// link itself, never what it names). Only the running user's own is believed: anything else under
+// these names (another user's, a record others may write) is set aside where it can be, and nothing
+// beside that folder is settled while it stays. A link in `parent` is followed only to a storage folder:
+// one that holds a stored manifest (a plain file) or nothing, or, where it is missing, whose replacement
+// or old folder holds one. Nothing else is read or removed. Waits for the removals running first.
 void putRightReplacements(const QString& parent);
 
 // What a putting right or a removal could not settle and set aside under a visible name beside the

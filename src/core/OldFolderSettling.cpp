@@ -305,8 +305,32 @@ bool settleOldFolder(const Settling& settling)
     return settler.folder(EntryPath(), settling.oldFolder);
 }
 
+qint64 birthTimeOf(int folder)
+{
+    struct statx sx {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return -1;
+    return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+}
+
+bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known)
+{
+    // (A file it took by a hard link: the disk has them, and keeps its file numbers.)
+    bool keepsNumbers = false;
+    for (const KnownFile& file : known.files)
+        keepsNumbers = keepsNumbers || file.linked;
+    const qint64 born = known.born < 0 ? -1 : birthTimeOf(folder);
+    if (!keepsNumbers && born < 0)
+        return false;
+    return (!keepsNumbers || (qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number))
+           && (born < 0 || born == known.born);
+}
+
 bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known)
 {
+    // Its own number or birth time: whatever the user changed in it since.
+    if (isReplacementBySelf(folder, self, known))
+        return true;
     if (known.marks.isEmpty()) {
         if (qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number)
             return true;

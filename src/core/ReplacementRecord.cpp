@@ -95,7 +95,8 @@ bool isPlainRelativePath(const EntryPath& path)
 
 QByteArray knownRecordBytes(const KnownRecord& known)
 {
-    QByteArray out = "velmora-known 2\nroot " + QByteArray::number(known.device) + ' ' + QByteArray::number(known.number) + '\n';
+    QByteArray out = "velmora-known 3\nroot " + QByteArray::number(known.device) + ' ' + QByteArray::number(known.number) + ' '
+                     + (known.born < 0 ? QByteArray("none") : QByteArray::number(known.born)) + '\n';
     for (auto it = known.files.cbegin(); it != known.files.cend(); ++it)
         out += "file " + QByteArray::number(it->device) + ' ' + QByteArray::number(it->number) + ' '
                + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' '
@@ -115,15 +116,16 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
     if (!readPlainFile(folderFd, name, kKnownLimit, &bytes))
         return false;
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 4 || lines[0] != "velmora-known 2" || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
+    if (lines.size() < 4 || lines[0] != "velmora-known 3" || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
         return false;
     KnownRecord read;
     bool rooted = false;
     for (qsizetype i = 1; i < lines.size() - 2; ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
         EntryPath path;
-        if (f[0] == "root" && f.size() == 3 && !rooted) {
-            rooted = number(f[1], &read.device) && number(f[2], &read.number);
+        if (f[0] == "root" && f.size() == 4 && !rooted) {
+            rooted = number(f[1], &read.device) && number(f[2], &read.number)
+                     && (f[3] == "none" || (number(f[3], &read.born) && read.born >= 0));
             if (!rooted)
                 return false;
         } else if (f[0] == "file" && f.size() == 7) {

@@ -34,6 +34,7 @@ bool sameFile(const KnownFile& a, const KnownFile& b, bool byNumbers);
 struct KnownRecord {
     qulonglong device = 0;  // the replacement's own folder: once it has the folder's name, the swap is made
     qulonglong number = 0;
+    qint64 born = -1;  // its birth time (ns), where the disk gives one; -1 otherwise
     // The files written into it anew, by path (size and last change only): where the disk was mounted
     // anew and its files got other numbers (which may then be those of others), these tell the
     // replacement from the old folder. Where there are any, the stored manifest and the material list

@@ -379,17 +379,25 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
 void TestStoreReplacement::newFolderCannotBeMade_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a full disk") << false << u"磁盘空间不足"_s;
-    QTest::newRow("a read-only disk") << true << u"只读文件系统"_s;
+    QTest::addColumn<QString>("mounted");  // the folder of the storage folder mounted read-only on its own
+    QTest::addColumn<QStringList>("texts");  // what the message says besides "没有保存任何内容"
+    QTest::newRow("a full disk") << false << QString() << QStringList{u"建立新的存储目录"_s, u"磁盘空间不足"_s};
+    QTest::newRow("a read-only disk") << true << QString() << QStringList{u"建立新的存储目录"_s, u"只读文件系统"_s};
+    QTest::newRow("the storage folder read-only on its own")
+        << true << u"."_s << QStringList{u"挂载点"_s, u"原因：只读文件系统"_s};
+    QTest::newRow("a read-only material folder mounted on its own")
+        << true << u"其他材料"_s << QStringList{u"挂载点"_s, u"原因：文件夹【其他材料】是挂载点,只读文件系统"_s};
 }
 
 // The disk of the storage folder full (no byte free) or read-only: the new folder cannot be made beside
-// the storage folder, and the store says so, with the reason; nothing changes.
+// the storage folder, and the store says so, with the reason; nothing changes. The storage folder, or a
+// folder in it, mounted read-only on its own (a bind mount): the store says it is a mount point and
+// why it cannot be written, once for the folder rather than for each file; nothing changes.
 void TestStoreReplacement::newFolderCannotBeMade()
 {
     QFETCH(bool, readOnly);
-    QFETCH(QString, reason);
+    QFETCH(QString, mounted);
+    QFETCH(QStringList, texts);
     if (::geteuid() != 0)
         QSKIP("mounting a file system needs root");
     MountedDisk disk(8 << 20);
@@ -397,15 +405,32 @@ void TestStoreReplacement::newFolderCannotBeMade()
     StoreSequence s(disk.path());
     storeThree(s);
     QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
-    QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+    const QByteArray bound = mounted.isEmpty() ? QByteArray() : QFile::encodeName(s.folder() + u'/' + mounted);
+    const struct Unbound {
+        QByteArray path;
+        ~Unbound()
+        {
+            if (!path.isEmpty())
+                ::umount2(path.constData(), MNT_DETACH);
+        }
+    } unbound{bound};
+    if (!mounted.isEmpty())
+        QVERIFY(::mount(bound.constData(), bound.constData(), nullptr, MS_BIND, nullptr) == 0
+                && ::mount(nullptr, bound.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    else
+        QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
     s.prompter.asked.clear();
     s.save();
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
     const QString text = asked(s.prompter);
-    QVERIFY2(text.contains(u"建立新的存储目录"_s) && text.contains(u"没有保存任何内容"_s) && text.contains(reason),
+    QVERIFY2(text.contains(u"没有保存任何内容"_s) && !text.contains(u"保存成功"_s) && !text.contains(u"没有访问权限"_s),
              qPrintable(text));
+    for (const QString& part : std::as_const(texts))
+        QVERIFY2(text.contains(part), qPrintable(text));
+    if (!mounted.isEmpty())
+        QVERIFY2(text.contains(u"【"_s + s.folder() + u"】"_s), qPrintable(text));
 }
 
 // A folder of the user's in the storage folder that the user running the program cannot read: nothing

@@ -95,7 +95,11 @@ bool give(const QString& path, uid_t owner, gid_t group, mode_t mode)
 //   "material"   the material folder 材料/ root's (755), the old document in it root's;
 //   "sticky"     the storage folder another user's with the sticky bit (1777), holding another user's
 //                b.txt;
-//   "immutable"  锁定/, a folder of the user's that nobody may change (chattr +i), holding a.txt.
+//   "immutable"  锁定/, a folder of the user's that nobody may change (chattr +i), holding a.txt;
+//   "immutable file"  锁定.txt, a file of the user's that nobody may change;
+//   "append-only file"  日志.txt, a file of the user's that may only grow (chattr +a);
+//   "append-only folder"  追加/, a folder of the user's that may only get more (chattr +a), holding
+//                a.txt.
 bool lay(const QString& folder, const QString& kind)
 {
     const QString parent = QFileInfo(folder).path();
@@ -126,6 +130,13 @@ bool lay(const QString& folder, const QString& kind)
     } else if (kind == u"immutable") {
         ok = ok && testing::writeFile(folder + u"/锁定/a.txt"_s, "a") && give(folder + u"/锁定/a.txt"_s, kUser, kUser, 0644)
              && give(folder + u"/锁定"_s, kUser, kUser, 0755) && testing::runShell(u"chattr +i \"$1\""_s, {folder + u"/锁定"_s});
+    } else if (kind == u"immutable file" || kind == u"append-only file") {
+        const QString file = folder + (kind == u"immutable file" ? u"/锁定.txt"_s : u"/日志.txt"_s);
+        ok = ok && testing::writeFile(file, "a") && give(file, kUser, kUser, 0644)
+             && testing::runShell(kind == u"immutable file" ? u"chattr +i \"$1\""_s : u"chattr +a \"$1\""_s, {file});
+    } else if (kind == u"append-only folder") {
+        ok = ok && testing::writeFile(folder + u"/追加/a.txt"_s, "a") && give(folder + u"/追加/a.txt"_s, kUser, kUser, 0644)
+             && give(folder + u"/追加"_s, kUser, kUser, 0755) && testing::runShell(u"chattr +a \"$1\""_s, {folder + u"/追加"_s});
     }
     return ok;
 }
@@ -167,6 +178,35 @@ QByteArray store(const QString& folder, const QString& probe = QString())
 
 using testing::FileSystemBack;
 
+// The storage folder `folder` of the user (see lay) in a 申报附件 shared by every user (1777, root's),
+// and beside it what another user left under the program's names: records readable by all that name
+// the folder, its real device and number, and the real size and time of the user's 我的.txt (taken
+// under its own name), and carry the other user's x into deep/new/evil.txt; an old folder open to all
+// (777) holding another 我的.txt and x.
+bool layAnotherUsersLeftovers(const QString& folder)
+{
+    const QString parent = QFileInfo(folder).path();
+    if (!lay(folder, QString()) || !give(parent, 0, 0, 01777))
+        return false;
+    const core::FolderPlaces places = core::folderPlacesFor(folder);
+    struct stat self {};
+    struct stat mine {};
+    if (::lstat(QFile::encodeName(folder).constData(), &self) != 0
+        || ::lstat(QFile::encodeName(folder + u"/我的.txt"_s).constData(), &mine) != 0)
+        return false;
+    const QByteArray known = "velmora-known 3\nroot " + QByteArray::number(self.st_dev) + ' ' + QByteArray::number(self.st_ino)
+                             + " none\nfile " + QByteArray::number(mine.st_dev) + ' ' + QByteArray::number(mine.st_ino) + ' '
+                             + QByteArray::number(mine.st_size) + ' '
+                             + QByteArray::number(qint64(mine.st_mtim.tv_sec) * 1000000000 + mine.st_mtim.tv_nsec) + " 3 "
+                             + QFile::encodeName(u"我的.txt"_s).toPercentEncoding() + "\ncarry x "
+                             + QByteArray("deep/new/evil.txt").toPercentEncoding() + "\nfolder \nend\n";
+    return testing::writeFile(places.record, places.name.toUtf8()) && give(places.record, kOtherUser, kOtherUser, 0644)
+           && testing::writeFile(places.known, known) && give(places.known, kOtherUser, kOtherUser, 0644)
+           && testing::writeFile(places.old + u"/我的.txt"_s, "theirs") && testing::writeFile(places.old + u"/x"_s, "evil")
+           && give(places.old + u"/我的.txt"_s, kOtherUser, kOtherUser, 0666) && give(places.old + u"/x"_s, kOtherUser, kOtherUser, 0666)
+           && give(places.old, kOtherUser, kOtherUser, 0777);
+}
+
 }  // namespace
 
 class TestAnotherUsersEntries : public QObject {
@@ -178,6 +218,9 @@ private slots:
     void comesThroughOrStopsTheStore();
     void killedAnywhereKeepsAnotherUsersFile_data();
     void killedAnywhereKeepsAnotherUsersFile();
+    void anotherUsersLeftoversAreNotBelieved_data();
+    void anotherUsersLeftoversAreNotBelieved();
+    void anotherUsersEntryUnderTheProgramsNameStopsTheStore();
 };
 
 void TestAnotherUsersEntries::init()
@@ -202,8 +245,15 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore_data()
         << u"material"_s << true << QString() << u"文件【材料/旧.pdf】属于其他用户"_s << u"材料"_s;
     QTest::newRow("another user's file in another user's folder with the sticky bit")
         << u"sticky"_s << true << QString() << u"属于其他用户"_s << u"b.txt"_s;
+    // (Nobody but an administrator can clear the flag: the message says so.)
+    const QString flagged = u"设置了不可修改属性,需由管理员清除后重新保存"_s;
     QTest::newRow("a file in a folder of the user's that nobody may change")
-        << u"immutable"_s << true << QString() << u"文件【锁定/a.txt】没有访问权限"_s << u"锁定"_s;
+        << u"immutable"_s << true << QString() << flagged << u"锁定"_s;
+    QTest::newRow("a file of the user's that nobody may change") << u"immutable file"_s << true << QString() << flagged << u"锁定.txt"_s;
+    QTest::newRow("a file that nobody may change, without hard links")
+        << u"immutable file"_s << false << QString() << flagged << u"锁定.txt"_s;
+    QTest::newRow("a file of the user's that may only grow") << u"append-only file"_s << true << QString() << flagged << u"日志.txt"_s;
+    QTest::newRow("a folder of the user's that may only get more") << u"append-only folder"_s << true << QString() << flagged << u"追加"_s;
 }
 
 void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
@@ -220,12 +270,13 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString parent = dir.path() + u"/申报附件"_s;
     const QString folder = parent + u'/' + kName;
-    if (kind == u"immutable" && !testing::runShell(u"mkdir \"$1\" && chattr +i \"$1\" && chattr -i \"$1\""_s, {dir.path() + u"/probe"_s}))
-        QSKIP("the file system of the temporary folder has no immutable flag");
+    if (kind.startsWith(u"immutable"_s) || kind.startsWith(u"append-only"_s))
+        if (!testing::runShell(u"mkdir \"$1\" && chattr +i \"$1\" && chattr -i \"$1\""_s, {dir.path() + u"/probe"_s}))
+            QSKIP("the file system of the temporary folder has no immutable flag");
     // (What nobody may change is made changeable again for the temporary folder's removal.)
     const struct Changeable {
         QString folder;
-        ~Changeable() { testing::runShell(u"chattr -R -i \"$1\" 2>/dev/null; true"_s, {folder}); }
+        ~Changeable() { testing::runShell(u"chattr -R -i -a \"$1\" 2>/dev/null; true"_s, {folder}); }
     } changeable{dir.path()};
     QVERIFY(lay(folder, kind));
     const QMap<QString, QString> before = stateOf(folder, true);
@@ -247,7 +298,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
         // Once it is gone, the store works.
         const QString gone = folder + u'/' + blocker;
-        QVERIFY(testing::runShell(u"chattr -R -i \"$1\" 2>/dev/null; rm -r \"$1\""_s, {gone}));
+        QVERIFY(testing::runShell(u"chattr -R -i -a \"$1\" 2>/dev/null; rm -r \"$1\""_s, {gone}));
         const std::optional<QByteArray> again = testing::runAsUser(kUser, kUser, [&] { return store(folder); });
         QVERIFY(again);
         QVERIFY2(again->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'), again->constData());
@@ -347,6 +398,80 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
             break;
         }
     }
+}
+
+void TestAnotherUsersEntries::anotherUsersLeftoversAreNotBelieved_data()
+{
+    QTest::addColumn<bool>("asRoot");
+    QTest::newRow("put right by the user") << false;
+    QTest::newRow("put right by root") << true;
+}
+
+// Records and an old folder another user left under the program's names beside the user's storage
+// folder, naming its real number and the real size and time of the user's file: the putting right
+// changes nothing of the user's and makes nothing. Run as the user, they stay as they are (the user
+// may not move them); run as root, they are set aside whole, with what they hold.
+void TestAnotherUsersEntries::anotherUsersLeftoversAreNotBelieved()
+{
+    QFETCH(bool, asRoot);
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString folder = parent + u'/' + kName;
+    QVERIFY(layAnotherUsersLeftovers(folder));
+    const QMap<QString, QString> before = stateOf(folder, true);
+    const QMap<QString, QString> beside = stateOf(parent);
+    auto putRight = [&] {
+        core::putRightReplacements(parent);
+        return QByteArray("put right");
+    };
+    if (asRoot)
+        putRight();
+    else
+        QCOMPARE(testing::runAsUser(kUser, kUser, putRight), std::optional<QByteArray>("put right"));
+    QCOMPARE(stateOf(folder, true), before);
+    if (!asRoot) {
+        QCOMPARE(stateOf(parent), beside);
+        return;
+    }
+    // Set aside, nothing lost: the other user's old folder with its files, its records.
+    QStringList aside;
+    QStringList held;
+    for (const QString& name : entries(parent)) {
+        if (name == kName)
+            continue;
+        QVERIFY2(name.startsWith(u"存储目录.未整理"_s), qPrintable(name));
+        aside << name;
+        if (QFileInfo(parent + u'/' + name).isDir())
+            held = entries(parent + u'/' + name);
+    }
+    QCOMPARE(aside.size(), 3);
+    QCOMPARE(held, (QStringList{u"x"_s, u"我的.txt"_s}));
+}
+
+// Another user's entry under a name of the program's beside the storage folder (an empty replacement
+// folder, in a 申报附件 shared by every user) that the user may not move: the store stops before any
+// change, naming the entry and its owner, and the entry stays.
+void TestAnotherUsersEntries::anotherUsersEntryUnderTheProgramsNameStopsTheStore()
+{
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString folder = parent + u'/' + kName;
+    QVERIFY(lay(folder, QString()) && give(parent, 0, 0, 01777));
+    const core::FolderPlaces places = core::folderPlacesFor(folder);
+    QVERIFY(QDir().mkpath(places.next) && give(places.next, kOtherUser, kOtherUser, 0755));
+    const QMap<QString, QString> before = stateOf(parent, true);
+    const std::optional<QByteArray> result = testing::runAsUser(kUser, kUser, [&] {
+        core::putRightReplacements(parent);
+        return store(folder);
+    });
+    QVERIFY(result);
+    const QList<QByteArray> lines = result->split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].toInt(), int(core::FolderOutcome::Failed));
+    QCOMPARE(QString::fromUtf8(lines[1]), places.next + u"(%1)属于其他用户,请删除后重新保存"_s.arg(kOtherUser));
+    QCOMPARE(stateOf(parent, true), before);
 }
 
 QTEST_GUILESS_MAIN(TestAnotherUsersEntries)

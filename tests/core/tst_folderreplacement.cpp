@@ -70,7 +70,7 @@ QByteArray knownRecord(const QStringList& lines, const QString& replacement = QS
     struct stat st {};
     if (!replacement.isEmpty())
         ::lstat(QFile::encodeName(replacement).constData(), &st);
-    QByteArray out = "velmora-known 2\nroot " + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + '\n';
+    QByteArray out = "velmora-known 3\nroot " + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + " none\n";
     for (const QString& line : lines)
         out += line.toUtf8() + '\n';
     return out + "end\n";
@@ -151,6 +151,10 @@ private slots:
     void wholeRemovalOfUnreadableFolders();
     void putRightBesideALinkedFolder_data();
     void putRightBesideALinkedFolder();
+    void putRightNeverBesideALinkedFolderOfOthers_data();
+    void putRightNeverBesideALinkedFolderOfOthers();
+    void killedAfterTheUserSavedInTheNewFolder_data();
+    void killedAfterTheUserSavedInTheNewFolder();
     void keptWhatWasWrittenDuringIt_data();
     void keptWhatWasWrittenDuringIt();
     void longNamesEnd_data();
@@ -405,6 +409,8 @@ void TestFolderReplacement::putRight_data()
         << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K"_s} << QStringList{u"S:a,s"_s};
     QTest::newRow("the old folder beside the folder without a record is set aside")
         << QStringList{u"S"_s, u"A"_s, u"R"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
+    QTest::newRow("the old folder beside the folder with a record of the earlier format is set aside")
+        << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-2"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
     QTest::newRow("the old folder beside the folder with a record cut short is set aside")
         << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-cut"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
     QTest::newRow("a new folder with a record cut short is set aside")
@@ -482,6 +488,8 @@ void TestFolderReplacement::putRight()
             lay(places.known, {u"k"_s});
         else if (what == u"K")
             writeFile(places.known, knownRecord({}, QFileInfo::exists(places.next) ? places.next : places.target));
+        else if (what == u"K-2")
+            writeFile(places.known, knownRecord({}, places.target).replace("velmora-known 3", "velmora-known 2").replace(" none\n", "\n"));
         else if (what == u"K-cut")
             writeFile(places.known, knownRecord({}).chopped(2));
         else if (what == u"S-link") {
@@ -618,8 +626,9 @@ void TestFolderReplacement::wholeRemovalOfUnreadableFolders()
 
 void TestFolderReplacement::putRightBesideALinkedFolder_data()
 {
-    // What a replacement cut short left beside the folder Y that the link S leads to: Y holds
-    // current.txt, the replacement new.txt, the old folder aside old.txt.
+    // What a replacement cut short left beside the storage folder Y that the link S leads to: Y holds
+    // current.txt, the replacement new.txt, the old folder aside old.txt (and Y, or where it is aside
+    // the replacement, the stored manifest).
     QTest::addColumn<bool>("folderThere");
     QTest::addColumn<bool>("nextThere");
     QTest::addColumn<bool>("oldAside");
@@ -647,18 +656,146 @@ void TestFolderReplacement::putRightBesideALinkedFolder()
     QCOMPARE(places.target, real + u"/Y"_s);
     writeFile(places.record, "Y");
     if (folderThere)
-        lay(places.target, {u"current.txt"_s});
+        lay(places.target, {u"current.txt"_s, u"VLMRN.xck"_s});
     if (nextThere)
-        lay(places.next, {u"new.txt"_s});
+        lay(places.next, folderThere ? QStringList{u"new.txt"_s} : QStringList{u"new.txt"_s, u"VLMRN.xck"_s});
     if (oldAside) {
         // (The old folder aside comes with the record of what was known of it.)
         lay(places.old, {u"old.txt"_s});
         writeFile(places.known, knownRecord({fileLine(places.old, u"old.txt"_s)}, folderThere ? places.target : places.next));
     }
     core::putRightReplacements(parent);
-    QCOMPARE(entries(places.target), QStringList{expected});
+    QCOMPARE(entries(places.target), (QStringList{u"VLMRN.xck"_s, expected}));
     QCOMPARE(entries(real), QStringList{u"Y"_s});
     QCOMPARE(entries(parent), QStringList{u"S"_s});
+}
+
+void TestFolderReplacement::putRightNeverBesideALinkedFolderOfOthers_data()
+{
+    QTest::addColumn<bool>("folderThere");  // Documents itself (else only what is laid beside it)
+    QTest::addColumn<bool>("manifestLink");  // Documents holds a VLMRN.xck that is a link
+    QTest::newRow("a folder of the user's") << true << false;
+    QTest::newRow("a folder of the user's with a manifest that is a link") << true << true;
+    QTest::newRow("a missing folder, an old folder without a manifest beside it") << false << false;
+}
+
+// A link in 申报附件 to a folder that is no storage folder (it holds no stored manifest and is not
+// empty; or it is missing, and what is beside it holds none), with records and an old folder beside it
+// that name it, its number and its file: nothing there changes, and nothing is set aside there.
+void TestFolderReplacement::putRightNeverBesideALinkedFolderOfOthers()
+{
+    QFETCH(bool, folderThere);
+    QFETCH(bool, manifestLink);
+    core::takeSetAsideNotes();
+    QTemporaryDir dir;
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString home = dir.path() + u"/home2"_s;
+    QDir().mkpath(parent);
+    lay(home, {u"Documents/thesis.txt"_s, u"notes.txt"_s});
+    if (manifestLink)
+        QVERIFY(QFile::link(home + u"/notes.txt"_s, home + u"/Documents/VLMRN.xck"_s));
+    QVERIFY(QFile::link(home + u"/Documents"_s, parent + u"/随便一个链接"_s));
+    const core::FolderPlaces places = core::folderPlacesFor(parent + u"/随便一个链接"_s);
+    QCOMPARE(places.target, home + u"/Documents"_s);
+    writeFile(places.record, "Documents");
+    lay(places.old, {u"thesis.txt"_s});
+    writeFile(places.known, knownRecord({fileLine(places.target, u"thesis.txt"_s), u"folder "_s}, places.target));
+    if (!folderThere)
+        QVERIFY(QDir(places.target).removeRecursively());
+    const QMap<QString, QByteArray> before = treeOf(home);
+    core::putRightReplacements(parent);
+    QCOMPARE(treeOf(home), before);
+    QCOMPARE(core::takeSetAsideNotes(), QStringList());
+}
+
+void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder_data()
+{
+    QTest::addColumn<bool>("hardLinks");  // and an exchange of names; else two renames
+    QTest::newRow("exchanged, with hard links: its number tells the new folder") << true;
+    QTest::newRow("by two renames, without hard links: its birth time tells it") << false;
+}
+
+// Killed before each file operation of a replacement (the disk kept as it is, file numbers and all);
+// where the new folder is in place, the user then saves a file written into it anew as an editor
+// does (a copy, edited, renamed over it); the next start puts it right: the folder is the old one, or
+// the new one with the user's save, and nothing is set aside.
+void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
+{
+    QFETCH(bool, hardLinks);
+    FileSystemBack back;
+    core::refuseFolderExchange(!hardLinks);
+    core::refuseHardLinks(!hardLinks);
+    // (A disk that gives no birth time cannot tell it without hard links.)
+    {
+        QTemporaryDir probe;
+        struct statx sx {};
+        if (!hardLinks
+            && (::statx(AT_FDCWD, QFile::encodeName(probe.path()).constData(), 0, STATX_BTIME, &sx) != 0
+                || !(sx.stx_mask & STATX_BTIME)))
+            QSKIP("the temporary folder's disk gives no birth time");
+    }
+    const QStringList laid{u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s, u"用户/b.txt"_s};
+    // The replacement: exit code 0 when stopped before operation `stop`, 3 when it ended before it.
+    auto replace = [](const QString& folder, int stop) {
+        int count = 0;
+        core::setFileOperationObserver([&] {
+            if (++count == stop)
+                std::_Exit(0);
+        });
+        core::FolderReplacement next(folder);
+        if (next.open() == core::FolderOutcome::Done && next.makeFolder(core::EntryPath::fromText(u"材料"_s)) && next.writeIn(core::EntryPath::fromText(u"材料/b.pdf"_s), "new")
+            && next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest") && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list")
+            && next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
+            && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done && next.sync()) {
+            next.leaveOut(core::EntryPath::fromText(u"gone.txt"_s));
+            next.leaveOut(core::EntryPath::fromText(u"材料/a.pdf"_s));
+            next.commit();
+        }
+        core::waitForFolderRemovals();
+        std::_Exit(3);
+    };
+    auto run = [&](const QString& folder, int stop) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            replace(folder, stop);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    QMap<QString, QByteArray> meant;
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u"/申报附件/新立(某项目)"_s;
+        lay(folder, laid);
+        QCOMPARE(run(folder, 0), 3);
+        meant = treeOf(folder);
+    }
+    QMap<QString, QByteArray> meantSaved = meant;
+    meantSaved.insert(u"材料/b.pdf"_s, "file:saved by the user");
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 200, "the replacement never ended");
+        QTemporaryDir dir;
+        const QString parent = dir.path() + u"/申报附件"_s;
+        const QString folder = parent + u"/新立(某项目)"_s;
+        lay(folder, laid);
+        const QMap<QString, QByteArray> before = treeOf(folder);
+        const int ended = run(folder, n);
+        QVERIFY(ended == 0 || ended == 3);
+        // The user's editor saves the new document in the folder in place.
+        const bool saved = QFileInfo::exists(folder + u"/材料/b.pdf"_s);
+        if (saved) {
+            writeFile(folder + u"/材料/.b.pdf.swp"_s, "saved by the user");
+            QVERIFY(::rename(QFile::encodeName(folder + u"/材料/.b.pdf.swp"_s).constData(),
+                             QFile::encodeName(folder + u"/材料/b.pdf"_s).constData()) == 0);
+        }
+        core::putRightReplacements(parent);
+        const QMap<QString, QByteArray> now = treeOf(folder);
+        QVERIFY2(now == before || now == (saved ? meantSaved : meant), qPrintable(u"killed before operation %1"_s.arg(n)));
+        QVERIFY2(entries(parent) == QStringList{u"新立(某项目)"_s},
+                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+        core::takeSetAsideNotes();
+        if (ended == 3)
+            break;
+    }
 }
 
 void TestFolderReplacement::keptWhatWasWrittenDuringIt_data()

@@ -63,7 +63,7 @@ QString markOf(const QString& path, const QString& as)
 
 QByteArray record(const QStringList& lines, bool ended = true)
 {
-    QByteArray out = "velmora-known 2\nroot 0 0\n";
+    QByteArray out = "velmora-known 3\nroot 0 0 none\n";
     for (const QString& line : lines)
         out += line.toUtf8() + '\n';
     return ended ? out + "end\n" : out;
@@ -169,7 +169,8 @@ void TestOldFolderSettling::recordsCheckedOut_data()
     QTest::newRow("a mark that is no UTF-8") << record({marks, u"mark 1 1 %E9/%C3%FB.pdf"_s}) << true;
     QTest::newRow("cut short") << record({u"file 1 2 3 4 1 a.txt"_s, marks}, false) << false;
     QTest::newRow("cut inside its end") << record({marks}).chopped(2) << false;
-    QTest::newRow("an older kind of record") << record({marks}).replace("known 2", "known 1") << false;
+    QTest::newRow("an older kind of record") << record({marks}).replace("known 3", "known 2").replace("root 0 0 none", "root 0 0") << false;
+    QTest::newRow("with the replacement's birth time") << record({marks}).replace("root 0 0 none", "root 0 0 1700000000123456789") << true;
     QTest::newRow("a path going up") << record({u"file 1 2 3 4 1 ../../home/a.txt"_s, marks}) << false;
     QTest::newRow("a path going up inside") << record({u"file 1 2 3 4 1 a/../../b.txt"_s, marks}) << false;
     QTest::newRow("a path going up, encoded") << record({u"file 1 2 3 4 1 %2E%2E%2Fb.txt"_s, marks}) << false;
@@ -184,7 +185,7 @@ void TestOldFolderSettling::recordsCheckedOut_data()
     QTest::newRow("marks without the stored manifest") << record({u"mark 4 1 b.pdf"_s}) << false;
     QTest::newRow("a field that is no number") << record({u"file 1 2 x 4 1 a.txt"_s, marks}) << false;
     QTest::newRow("flags out of range") << record({u"file 1 2 3 4 8 a.txt"_s, marks}) << false;
-    QTest::newRow("a second root") << record({u"root 1 1"_s, marks}) << false;
+    QTest::newRow("a second root") << record({u"root 1 1 none"_s, marks}) << false;
     QTest::newRow("an unknown line") << record({u"run rm -rf"_s, marks}) << false;
 }
 

@@ -25,6 +25,8 @@ using testing::writeFile;
 
 namespace {
 
+core::EntryPath pathOf(const QString& name) { return core::EntryPath::fromText(name); }
+
 // Larger than one piece of a copy, so that a copy is read in more than one step.
 constexpr qsizetype kSize = (3 << 20) + 17;
 
@@ -106,8 +108,8 @@ void TestTornCopies::aFileRewrittenDuringTheStoreIsCarried()
     {
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(u"我的笔记.txt"_s, u"我的笔记.txt"_s), core::FolderOutcome::Done);
-        QVERIFY(next.writeIn(u"VLMRN.xck"_s, "manifest") && next.writeIn(u"材料清单.txt"_s, "list") && next.sync());
+        QCOMPARE(next.take(pathOf(u"我的笔记.txt"_s), pathOf(u"我的笔记.txt"_s)), core::FolderOutcome::Done);
+        QVERIFY(next.writeIn(pathOf(u"VLMRN.xck"_s), "manifest") && next.writeIn(pathOf(u"材料清单.txt"_s), "list") && next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
     core::setFileOperationObserver({});
@@ -147,7 +149,7 @@ void TestTornCopies::aSourceRewrittenDuringItsCopy()
             writer.rewrite();
     });
     QString reason;
-    const bool copied = next.copyIn(source, u"申请书.pdf"_s, &reason);
+    const bool copied = next.copyIn(source, pathOf(u"申请书.pdf"_s), &reason);
     core::setFileOperationObserver({});
     const QString copy = next.path() + u"/申请书.pdf"_s;
     if (throughout) {
@@ -195,7 +197,7 @@ void TestTornCopies::noPlainFileIsWaitedOn()
             return 2;
         QString reason;
         if (kind.startsWith(u"source"_s)) {
-            const bool copied = next.copyIn(kind == u"source FIFO" ? fifo : u"/dev/null"_s, u"管道"_s, &reason);
+            const bool copied = next.copyIn(kind == u"source FIFO" ? fifo : u"/dev/null"_s, pathOf(u"管道"_s), &reason);
             return !copied && reason == u"不是普通文件" && !QFileInfo::exists(next.path() + u"/管道"_s) ? 0 : 1;
         }
         // (Made a FIFO after it was looked at, right before it is taken.)
@@ -203,10 +205,10 @@ void TestTornCopies::noPlainFileIsWaitedOn()
             if (kind == u"entry becomes FIFO" && QFile::remove(entry))
                 makeFifo(entry);
         });
-        const core::FolderOutcome outcome = next.take(u"管道"_s, u"管道"_s, &reason);
+        const core::FolderOutcome outcome = next.take(pathOf(u"管道"_s), pathOf(u"管道"_s), &reason);
         core::setFileOperationObserver({});
         if (taken)
-            return outcome == core::FolderOutcome::Done && next.holds(u"管道"_s) ? 0 : 1;
+            return outcome == core::FolderOutcome::Done && next.holds(pathOf(u"管道"_s)) ? 0 : 1;
         return outcome == core::FolderOutcome::Failed && reason == u"不是普通文件" ? 0 : 1;
     });
     QVERIFY2(ended != -1, "the step waited on a FIFO");

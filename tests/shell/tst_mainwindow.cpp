@@ -361,8 +361,8 @@ void TestMainWindow::storeCutShortPutRightAtLoad()
         QVERIFY(::lstat(QFile::encodeName(places.old + QStringLiteral("/VLMRN.xck")).constData(), &st) == 0);
         struct stat replacement {};
         QVERIFY(::lstat(QFile::encodeName(places.next).constData(), &replacement) == 0);
-        QVERIFY(writeFile(places.known, "velmora-known 2\nroot " + QByteArray::number(replacement.st_dev) + ' '
-                                            + QByteArray::number(replacement.st_ino) + "\nfile " + QByteArray::number(st.st_dev) + ' '
+        QVERIFY(writeFile(places.known, "velmora-known 3\nroot " + QByteArray::number(replacement.st_dev) + ' '
+                                            + QByteArray::number(replacement.st_ino) + " none\nfile " + QByteArray::number(st.st_dev) + ' '
                                             + QByteArray::number(st.st_ino) + ' ' + QByteArray::number(st.st_size) + ' '
                                             + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
                                             + " 0 VLMRN.xck\nfolder \nend\n"));
@@ -499,7 +499,7 @@ void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
     {
         core::FolderReplacement next(storage);
         QCOMPARE(next.open(), core::FolderOutcome::Done);
-        QCOMPARE(next.take(QStringLiteral("VLMRN.xck"), QStringLiteral("VLMRN.xck")), core::FolderOutcome::Done);
+        QCOMPARE(next.take(core::EntryPath::fromText(QStringLiteral("VLMRN.xck")), core::EntryPath::fromText(QStringLiteral("VLMRN.xck"))), core::FolderOutcome::Done);
         QVERIFY(next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
