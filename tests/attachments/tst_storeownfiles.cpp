@@ -111,6 +111,7 @@ private slots:
     void nothingLinked();
     void letterCaseOnADiskThatIgnoresIt_data();
     void letterCaseOnADiskThatIgnoresIt();
+    void aSecondNameInAnotherCaseIsTheUsers();
     void namesThatAreNoText_data();
     void namesThatAreNoText();
     void linkedStorageFolder_data();
@@ -420,6 +421,26 @@ void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
     QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + f.storedFile(users));
     QCOMPARE(folderBytes(f.state.AnnexFolder), before);
     QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+}
+
+// On a disk that keeps letter case apart, a second name of a stored document (the user's hard link
+// 探矿权申请登记书.PDF of the stored .pdf) is the user's, though it is the very same file: a store with
+// nothing linked takes the document and keeps the user's name of it.
+void TestStoreOwnFiles::aSecondNameInAnotherCaseIsTheUsers()
+{
+    StoreFixture f;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10, 's'));
+    save(f);
+    QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+    const QString upper = f.storedFile(u"申请登记书/探矿权申请登记书.PDF"_s);
+    QCOMPARE(::link(QFile::encodeName(f.storedFile(kLicence)).constData(), QFile::encodeName(upper).constData()), 0);
+    const QByteArray bytes = readFile(upper);
+    f.link(u"XL01"_s, u"1"_s, QString());
+    f.prompter.asked.clear();
+    save(f);
+    QCOMPARE(f.prompter.lastText(), kNothingLinked);
+    QCOMPARE(readFile(upper), bytes);
+    QVERIFY(!QFileInfo::exists(f.storedFile(kLicence)));
 }
 
 void TestStoreOwnFiles::namesThatAreNoText_data()

@@ -2,6 +2,7 @@
 // renames where the file system cannot exchange them), never changing the folder before the swap,
 // never following a link or leaving the file system when the old folder is removed; and what a
 // replacement that did not end leaves beside the folder put right, touching nothing else.
+#include "BoundedChild.h"
 #include "FileSystemBack.h"
 #include "FolderState.h"
 #include "TestFiles.h"
@@ -1052,7 +1053,6 @@ void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
     QCOMPARE(beside, QStringList{u"f"_s});
 }
 
-QTEST_GUILESS_MAIN(TestFolderReplacement)
 void TestFolderReplacement::longNamesEnd_data()
 {
     // A name of the user's that the replacement writes too: the user's file comes in under a free
@@ -1069,11 +1069,15 @@ void TestFolderReplacement::longNamesEnd_data()
     QTest::newRow("255 bytes, in the old folder at its removal") << longest << true;
     QTest::newRow("83 Chinese characters, written during the replacement") << chinese << false;
     QTest::newRow("GBK, in the old folder at its removal") << gbk << true;
+    // (Most of the name after its last dot: that part is shortened too once the part before is gone.)
+    const QByteArray numbered = "1." + QString(84, QChar(0x8bf4)).toUtf8() + "x";  // (255 bytes)
+    QTest::newRow("a number, a dot and a long title, written during the replacement") << numbered << false;
+    QTest::newRow("a short stem and 252 bytes after the dot, at the removal") << "v2." + QByteArray(252, 'x') << true;
 }
 
 // Finding a free name ends whatever the disk answers: the settling at the swap and the putting right
 // of the old folder end (in a child, which must end within a generous bound), the replacement's file
-// is in place under its name, and the user's bytes are kept under a name the disk takes, or set aside.
+// is in place under its name, and the user's bytes are kept in the folder under a name the disk takes.
 void TestFolderReplacement::longNamesEnd()
 {
     QFETCH(QByteArray, name);
@@ -1084,8 +1088,7 @@ void TestFolderReplacement::longNamesEnd()
     lay(folder, {u"taken.txt"_s});
     QVERIFY(testing::writeFileBytes(folder, name, "the user's first"));
     const core::EntryPath path = core::EntryPath::fromBytes(name);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int ended = testing::runBounded([&] {
         const auto rewrite = [&](const QString& in) {
             testing::writeFileBytes(in, "u.tmp", "the user's");
             ::rename(QFile::encodeName(in + u"/u.tmp"_s).constData(), QFile::encodeName(in + u'/').append(name).constData());
@@ -1107,30 +1110,21 @@ void TestFolderReplacement::longNamesEnd()
         if (atRemoval)
             rewrite(core::folderPlacesFor(folder).old);
         core::putRightReplacements(parent);
-        std::_Exit(ok ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; ended == 0 && waited < 400; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-            ::usleep(50000);
-    }
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        QFAIL("the replacement did not end");
-    }
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return ok ? 0 : 1;
+    }, 20);
+    QVERIFY2(ended != -1, "the replacement did not end");
+    QCOMPARE(ended, 0);
     const QMap<QByteArray, QByteArray> tree = testing::folderBytes(parent);
     QCOMPARE(tree.value("s/" + name), QByteArray("file:the replacement's"));
     QCOMPARE(tree.values().count(QByteArray("file:the user's")), 1);
     QCOMPARE(tree.values().count(QByteArray("file:the user's first")), 0);
+    const QByteArray kept = tree.key(QByteArray("file:the user's"));
+    QVERIFY2(kept.startsWith("s/") && kept.count('/') == 1 && kept.size() <= 2 + 255, kept.constData());
     // (What could not be placed is set aside under a name the user sees: nothing of the program's stays.)
     for (const QByteArray& entry : tree.keys())
         QVERIFY2(!entry.startsWith(".velmora-"), entry.constData());
     core::removeTree(parent);
 }
 
+QTEST_GUILESS_MAIN(TestFolderReplacement)
 #include "tst_folderreplacement.moc"
