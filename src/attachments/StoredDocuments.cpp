@@ -429,16 +429,25 @@ bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, c
     // folder holds no entry of its exact bytes: the disk ignores case, and the one entry of that name in
     // any case is this file (a disk in user space may give it another number for each name it is looked
     // up by, so its size and time tell). A user's file differing from a claim only in letter case is the
-    // user's everywhere else, a second name of the same file (a hard link) included.
+    // user's everywhere else, a second name of the same file (a hard link) included; and so is one put
+    // there under the claim's name in another case, where the store recorded the copy it wrote and this
+    // is not it (on such a disk nothing else tells the two apart).
     const QString f = folded(name);
+    const CopyStamps* stamps = nullptr;
+    for (const Material& m : m_materials)
+        if (m.sub == sub)
+            stamps = &m.stamps;
     for (const QByteArray& claim : names) {
         struct stat claimed {};
         if (folded(claim) != f || ::lstat(pathIn(sub, claim).constData(), &claimed) != 0 || !S_ISREG(claimed.st_mode)
             || claimed.st_dev != st.st_dev || claimed.st_size != st.st_size
             || claimed.st_mtim.tv_sec != st.st_mtim.tv_sec || claimed.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
             continue;
-        if (!entriesOf(sub).contains(claim))
-            return true;
+        if (entriesOf(sub).contains(claim))
+            continue;
+        const CopyStamp recorded =
+            stamps ? stamps->value(QFileInfo(sub + QLatin1Char('/') + QFile::decodeName(claim)).absoluteFilePath()) : CopyStamp();
+        return !recorded.known() || StampOf(QFile::decodeName(path)) == recorded;
     }
     return false;
 }
