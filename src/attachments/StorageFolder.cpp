@@ -43,11 +43,13 @@ bool linksAnything(const XmlDocument& manifest)
 
 // The folder, or a folder in it, is another disk's mount point: it cannot be replaced or removed whole.
 // The reason, where there is one, says which and whether its mount takes no writes.
+// The reason is told only where the mount takes no writes (a writable mount point is reason enough).
 void tellMountPoint(core::Prompter& prompter, const QString& folder, const QString& reason = QString())
 {
+    const bool readOnly = reason.contains(core::systemReason(EROFS));
     prompter.message(QStringLiteral("存储目录【") + folder
                          + QStringLiteral("】或其中的子目录是另一个磁盘的挂载点,无法整体替换,没有保存任何内容...")
-                         + (reason.isEmpty() ? QString() : kCrLf + QStringLiteral("原因：") + reason),
+                         + (readOnly ? kCrLf + QStringLiteral("原因：") + reason : QString()),
                      QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 

@@ -732,10 +732,9 @@ FolderOutcome FolderReplacement::open(QString* error)
     if (lstatOf(m_places.target, &target)) {
         if (!S_ISDIR(target.st_mode))
             return failed(error, reasonOf(ENOTDIR)), FolderOutcome::Failed;
-        if (target.st_dev != parent.st_dev)
-            return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
-        // (Mounted on its own: it cannot be swapped whole.)
-        if (isMountRootPath(encoded(m_places.target)))
+        // (Another disk mounted on it, or the folder mounted on its own: it cannot be swapped whole;
+        // the reason is told where the mount takes no writes.)
+        if (target.st_dev != parent.st_dev || isMountRootPath(encoded(m_places.target)))
             return failed(error, mountPointReason(QString(), encoded(m_places.target))), FolderOutcome::MountPoint;
     }
     // Another user's entry under one of the replacement's names, which the putting right could not set

@@ -379,24 +379,34 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
 void TestStoreReplacement::newFolderCannotBeMade_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("mounted");  // the folder of the storage folder mounted read-only on its own
+    QTest::addColumn<QString>("mounted");  // the folder of the storage folder mounted on its own
+    QTest::addColumn<QString>("how");      // "bind": the same disk bound there; "tmpfs": another disk there
     QTest::addColumn<QStringList>("texts");  // what the message says besides "没有保存任何内容"
-    QTest::newRow("a full disk") << false << QString() << QStringList{u"建立新的存储目录"_s, u"磁盘空间不足"_s};
-    QTest::newRow("a read-only disk") << true << QString() << QStringList{u"建立新的存储目录"_s, u"只读文件系统"_s};
+    QTest::newRow("a full disk") << false << QString() << QString() << QStringList{u"建立新的存储目录"_s, u"磁盘空间不足"_s};
+    QTest::newRow("a read-only disk") << true << QString() << QString()
+                                      << QStringList{u"建立新的存储目录"_s, u"只读文件系统"_s};
     QTest::newRow("the storage folder read-only on its own")
-        << true << u"."_s << QStringList{u"挂载点"_s, u"原因：只读文件系统"_s};
+        << true << u"."_s << u"bind"_s << QStringList{u"挂载点"_s, u"原因：只读文件系统"_s};
     QTest::newRow("a read-only material folder mounted on its own")
-        << true << u"其他材料"_s << QStringList{u"挂载点"_s, u"原因：文件夹【其他材料】是挂载点,只读文件系统"_s};
+        << true << u"其他材料"_s << u"bind"_s << QStringList{u"挂载点"_s, u"原因：文件夹【其他材料】是挂载点,只读文件系统"_s};
+    QTest::newRow("another disk, read-only, on the storage folder")
+        << true << u"."_s << u"tmpfs"_s << QStringList{u"挂载点"_s, u"原因：只读文件系统"_s};
+    // (A mount point that takes writes is reason enough: no reason line.)
+    QTest::newRow("another disk, writable, on the storage folder") << false << u"."_s << u"tmpfs"_s << QStringList{u"挂载点"_s};
+    QTest::newRow("a writable material folder mounted on its own")
+        << false << u"其他材料"_s << u"bind"_s << QStringList{u"挂载点"_s};
 }
 
 // The disk of the storage folder full (no byte free) or read-only: the new folder cannot be made beside
 // the storage folder, and the store says so, with the reason; nothing changes. The storage folder, or a
-// folder in it, mounted read-only on its own (a bind mount): the store says it is a mount point and
-// why it cannot be written, once for the folder rather than for each file; nothing changes.
+// folder in it, mounted on its own (a bind mount, or another disk): the store says it is a mount point
+// and, where it takes no writes, why it cannot be written, once for the folder rather than for each
+// file; nothing changes.
 void TestStoreReplacement::newFolderCannotBeMade()
 {
     QFETCH(bool, readOnly);
     QFETCH(QString, mounted);
+    QFETCH(QString, how);
     QFETCH(QStringList, texts);
     if (::geteuid() != 0)
         QSKIP("mounting a file system needs root");
@@ -414,11 +424,18 @@ void TestStoreReplacement::newFolderCannotBeMade()
                 ::umount2(path.constData(), MNT_DETACH);
         }
     } unbound{bound};
-    if (!mounted.isEmpty())
-        QVERIFY(::mount(bound.constData(), bound.constData(), nullptr, MS_BIND, nullptr) == 0
-                && ::mount(nullptr, bound.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
-    else
+    if (how == u"bind"_s) {
+        QVERIFY(::mount(bound.constData(), bound.constData(), nullptr, MS_BIND, nullptr) == 0);
+        if (readOnly)
+            QVERIFY(::mount(nullptr, bound.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+    } else if (how == u"tmpfs"_s) {
+        QVERIFY(::mount("tmpfs", bound.constData(), "tmpfs", 0, "size=1m") == 0);
+        QVERIFY(writeFile(s.folder() + u"/VLMRN.xck"_s, "on the other disk"));
+        if (readOnly)
+            QVERIFY(::mount(nullptr, bound.constData(), nullptr, MS_REMOUNT | MS_RDONLY, "size=1m") == 0);
+    } else {
         QVERIFY(readOnly ? disk.makeReadOnly() : disk.fill());
+    }
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
     s.prompter.asked.clear();
     s.save();
@@ -431,6 +448,8 @@ void TestStoreReplacement::newFolderCannotBeMade()
         QVERIFY2(text.contains(part), qPrintable(text));
     if (!mounted.isEmpty())
         QVERIFY2(text.contains(u"【"_s + s.folder() + u"】"_s), qPrintable(text));
+    if (!mounted.isEmpty() && !readOnly)
+        QVERIFY2(!text.contains(u"原因："_s), qPrintable(text));
 }
 
 // A folder of the user's in the storage folder that the user running the program cannot read: nothing
