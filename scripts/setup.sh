@@ -5,7 +5,8 @@
 # both builds. CUPS with the cups-pdf driver serves the test that prints through a queue of a scheduler
 # it starts itself; the program reads a printer's PPD through libcups (libcups2-dev). Xvfb with xdotool
 # serves the tests that press keys, click and paste in the real program's windows. getfacl, setfacl,
-# getfattr and setfattr (acl, attr) judge the ACLs and extended attributes a store keeps.
+# getfattr and setfattr (acl, attr) judge the ACLs and extended attributes a store keeps. A real exFAT
+# disk (exfat-fuse, exfatprogs) serves the tests of names that differ only in letter case.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-gkai00mp
   xvfb xauth xdotool
   unzip zip libarchive-tools libxml2-utils poppler-utils sqlite3 imagemagick acl attr
+  exfat-fuse exfatprogs
   adwaita-icon-theme
   cups cups-client printer-driver-cups-pdf libcups2-dev
   clang libclang-rt-dev llvm lld
