@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +20,10 @@ namespace {
 const QString kRecord = QStringLiteral("storedCopy");
 // "<size> <nanoseconds> <path>": the stamp of the copy at that path.
 const QString kStamp = QStringLiteral("storedCopyStamp");
+
+// On the material: "<size> <nanoseconds> <path>" for each copy, one after the other, each path
+// percent-encoded (no blank in it).
+const QString kStamps = QStringLiteral("storedCopyStamps");
 
 QString stampText(const QString& path, const CopyStamp& stamp)
 {
@@ -93,12 +99,46 @@ QString RecordedCopyIn(const XmlNode& entry, const QString& subFolder)
     return name;
 }
 
+CopyStamps RecordedStamps(const XmlNode& material)
+{
+    CopyStamps stamps;
+    const QStringList fields = material.attribute(kStamps).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
+        bool sized = false;
+        bool timed = false;
+        const CopyStamp stamp{fields[i].toLongLong(&sized), fields[i + 1].toLongLong(&timed)};
+        const QString path = QUrl::fromPercentEncoding(fields[i + 2].toLatin1());
+        if (sized && timed && stamp.known() && QFileInfo(path).isAbsolute())
+            stamps.insert(path, stamp);
+    }
+    return stamps;
+}
+
+bool SetRecordedStamps(XmlNode& material, const CopyStamps& stamps)
+{
+    QStringList fields;
+    for (auto it = stamps.cbegin(); it != stamps.cend(); ++it)
+        if (it->known() && !it.key().isEmpty())
+            fields << QString::number(it->size) << QString::number(it->modified)
+                   << QString::fromLatin1(QUrl::toPercentEncoding(it.key()));
+    const QString text = fields.join(QLatin1Char(' '));
+    if (material.attribute(kStamps) == text)
+        return false;
+    if (text.isEmpty())
+        material.removeAttribute(kStamps);
+    else
+        material.setAttribute(kStamps, text);
+    return true;
+}
+
 bool DropRecords(XmlDocument& manifest)
 {
     bool dropped = false;
-    for (XmlNode* m : MaterialsOf(manifest))
+    for (XmlNode* m : MaterialsOf(manifest)) {
+        dropped = SetRecordedStamps(*m, CopyStamps()) || dropped;
         for (XmlNode* e : EntriesOf(*m))
             dropped = SetRecordedCopy(*e, QString()) || dropped;
+    }
     return dropped;
 }
 

@@ -10,8 +10,13 @@
 // by an earlier version, has none): a copy that differs from them was changed by the user since. A
 // record without them (an earlier store's) tells nothing of the kind.
 //
+// The stamps of the copies the last store wrote are also kept on their material's element, by path,
+// so that they outlive an entry deleted or renumbered since: a copy the store would remove or put
+// another document over is checked against them too.
+//
 // The stored manifest "VLMRN.xck" is written without records, and a record found in a stored manifest
 // being opened is dropped: across runs the stored links are the record.
+#include <QMap>
 #include <QString>
 
 namespace attachments {
@@ -41,6 +46,12 @@ bool SetRecordedCopy(XmlNode& entry, const QString& path, const CopyStamp& stamp
 // material's sub-folder of the storage folder stored into) under a safe name that is no temporary
 // name; "" otherwise.
 QString RecordedCopyIn(const XmlNode& entry, const QString& subFolder);
+
+// The stamps of the copies the last store wrote in a material, by the copy's full path.
+using CopyStamps = QMap<QString, CopyStamp>;
+CopyStamps RecordedStamps(const XmlNode& material);
+// Sets them (none removes them); true when the material changed.
+bool SetRecordedStamps(XmlNode& material, const CopyStamps& stamps);
 
 // Removes every record of a manifest; true when there was one.
 bool DropRecords(XmlDocument& manifest);

@@ -9,6 +9,7 @@
 #include "attachments/XmlTree.h"
 #include "core/EntryPath.h"
 #include "core/FolderReplacement.h"
+#include "core/FreeName.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
 #include "shell/PathUtilities.h"
@@ -109,25 +110,25 @@ bool isStorableName(const QString& name)
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
 }
 
-// A free name beside `name` in a sub-folder: "name(2).ext", "name(3).ext", ... that is none of `used`
+// A free name beside `name` in a sub-folder (see core::freeName): one that is none of `used`
 // (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
 QString freeNameBeside(const QString& name, const QSet<QString>& used, const std::function<bool(const QString&)>& held,
                        int* why)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2; n < 1000; ++n) {
-        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + extension;
-        if (!isStorableName(candidate)) {
-            *why = ENAMETOOLONG;
-            return QString();
-        }
-        if (!used.contains(folded(candidate)) && !held(candidate))
-            return candidate;
-    }
-    *why = EEXIST;
-    return QString();
+    int answer = 0;
+    const QByteArray free = core::freeName(bytesOf(name), [&](const QByteArray& bytes) {
+        const QString candidate = QFile::decodeName(bytes);
+        if (!FitsFileNameLimit(candidate))
+            answer = ENAMETOOLONG;
+        else if (!isStorableName(candidate))
+            answer = EINVAL;
+        else
+            answer = used.contains(folded(candidate)) || held(candidate) ? 0 : ENOENT;
+        return answer;
+    });
+    if (free.isEmpty())
+        *why = answer == 0 ? EEXIST : answer;
+    return QFile::decodeName(free);
 }
 
 // A regular file, not a link.
@@ -304,6 +305,7 @@ struct StoredDocuments::Material {
     QString sub;
     bool ownSub = false;
     QVector<Entry> entries;
+    CopyStamps stamps;  // the copies the last store wrote in the sub-folder, by full path
 
     QString path(const QString& file) const { return sub + QLatin1Char('/') + file; }
     QString relative(const QString& file) const { return name + QLatin1Char('/') + file; }
@@ -341,6 +343,7 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
         m.name = ChildText(*node, QStringLiteral("fjmc"));
         m.sub = m_folder + QLatin1Char('/') + m.name;
         m.ownSub = isOwnSubFolder(m_folder, m.sub);
+        m.stamps = RecordedStamps(*node);
         QSet<QString> owned;
         for (XmlNode* entryNode : EntriesOf(*node)) {
             Entry e;
@@ -383,6 +386,10 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                     owned.insert(folded(own));
                     e.own = own;
                     e.recorded = recorded;
+                    // (A record of an earlier version has the stamp on the entry alone.)
+                    const QString path = QFileInfo(m.path(own)).absoluteFilePath();
+                    if (recorded.known() && !m.stamps.contains(path))
+                        m.stamps.insert(path, recorded);
                 }
             }
             if (e.link == Entry::Link::Path && e.readable)
@@ -422,16 +429,25 @@ bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, c
     // folder holds no entry of its exact bytes: the disk ignores case, and the one entry of that name in
     // any case is this file (a disk in user space may give it another number for each name it is looked
     // up by, so its size and time tell). A user's file differing from a claim only in letter case is the
-    // user's everywhere else, a second name of the same file (a hard link) included.
+    // user's everywhere else, a second name of the same file (a hard link) included; and so is one put
+    // there under the claim's name in another case, where the store recorded the copy it wrote and this
+    // is not it (on such a disk nothing else tells the two apart).
     const QString f = folded(name);
+    const CopyStamps* stamps = nullptr;
+    for (const Material& m : m_materials)
+        if (m.sub == sub)
+            stamps = &m.stamps;
     for (const QByteArray& claim : names) {
         struct stat claimed {};
         if (folded(claim) != f || ::lstat(pathIn(sub, claim).constData(), &claimed) != 0 || !S_ISREG(claimed.st_mode)
             || claimed.st_dev != st.st_dev || claimed.st_size != st.st_size
             || claimed.st_mtim.tv_sec != st.st_mtim.tv_sec || claimed.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
             continue;
-        if (!entriesOf(sub).contains(claim))
-            return true;
+        if (entriesOf(sub).contains(claim))
+            continue;
+        const CopyStamp recorded =
+            stamps ? stamps->value(QFileInfo(sub + QLatin1Char('/') + QFile::decodeName(claim)).absoluteFilePath()) : CopyStamp();
+        return !recorded.known() || StampOf(QFile::decodeName(path)) == recorded;
     }
     return false;
 }
@@ -556,22 +572,18 @@ void StoredDocuments::plan(XmlDocument& manifest)
 
 QString StoredDocuments::claimedCopy(const Material& m, const Entry& e) const
 {
-    QStringList names;
-    if (IsStoredLink(e.url))
-        names << StoredNameOf(e.url);
-    names << e.final;
-    for (const QString& name : std::as_const(names)) {
-        if (!isStorableName(name) || !m_oldClaims.contains(qMakePair(m.name, name)) || !isDocumentIn(m.path(name), m.sub)
-            || isSource(bytesOf(m.path(name))))
-            continue;
-        // (Another entry's own copy stays that entry's.)
-        bool anothers = false;
-        for (const Entry& other : m.entries)
-            anothers = anothers || (!other.own.isEmpty() && folded(other.own) == folded(name));
-        if (!anothers)
-            return name;
-    }
-    return QString();
+    // (Only under its stored name: the name it is to get may hold another entry's earlier document.)
+    const QString name = IsStoredLink(e.url) ? StoredNameOf(e.url) : QString();
+    if (!isStorableName(name) || !m_oldClaims.contains(qMakePair(m.name, name)) || !isDocumentIn(m.path(name), m.sub)
+        || isSource(bytesOf(m.path(name))))
+        return QString();
+    // (Another entry's own copy, or the one another entry's stored link names, is not this entry's.)
+    for (const Entry& other : m.entries)
+        if (&other != &e
+            && ((!other.own.isEmpty() && folded(other.own) == folded(name))
+                || (IsStoredLink(other.url) && folded(StoredNameOf(other.url)) == folded(name))))
+            return QString();
+    return name;
 }
 
 QStringList StoredDocuments::unreadableElsewhere() const
@@ -599,6 +611,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             users.insert(folded(name));
     }
     QSet<QString> outcomes;
+    QSet<QByteArray> kept;     // the files of the sub-folder taken in as documents
     QVector<Entry*> fallback;  // entries whose document could not be given its planned name
     auto folderMade = [&]() { return makeFolderNamed(next, m.name, error); };
     // Each entry's document under the name the plan gives it.
@@ -647,6 +660,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         e.ownKept = true;
         e.stamp = e.recorded;
         outcomes.insert(folded(e.outcome));
+        kept.insert(bytesOf(e.own));
     }
     // An entry whose new copy could not be written keeps its earlier copy, under its name or its
     // standard name when another document has that now: its own, or else the one this folder's stored
@@ -672,32 +686,45 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             e.ownKept = earlier == e.own;
             e.stamp = e.ownKept ? e.recorded : CopyStamp();
             outcomes.insert(folded(name));
+            kept.insert(bytesOf(earlier));
             break;
         }
     }
-    // An own copy that the store would replace or remove, changed since the store wrote it: the user's
-    // edit, kept beside the new documents under a free name, and named.
+    // A copy of the store's that it would replace or remove, changed since the store wrote it (by the
+    // stamps of the copies it wrote, which outlive an entry deleted or renumbered since): the user's
+    // edit, kept beside the new documents under a free name, and named. One holding the very bytes of
+    // a document stored now loses nothing (the records of the store that wrote it were not written).
+    auto storedNow = [&](const QString& path) {
+        for (const Entry& e : m.entries)
+            if (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()
+                && sameBytes(path, next.path() + QLatin1Char('/') + m.relative(e.outcome)))
+                return true;
+        return false;
+    };
+    const QList<QByteArray> names = entriesOf(m.sub);
     QSet<QString> used = outcomes;
-    for (const QByteArray& name : entriesOf(m.sub))
+    for (const QByteArray& name : names)
         used.insert(folded(name));
     for (const Entry& e : m.entries)
         if (!e.final.isEmpty())
             used.insert(folded(e.final));
-    for (Entry& e : m.entries) {
-        if (e.own.isEmpty() || !e.recorded.known() || e.ownKept || e.ownIsSource || !isDocumentIn(m.path(e.own), m.sub)
-            || StampOf(m.path(e.own)) == e.recorded)
+    for (const QByteArray& bytes : names) {
+        const QString own = QFile::decodeName(bytes);
+        const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(own)).absoluteFilePath());
+        if (!recorded.known() || bytesOf(own) != bytes || kept.contains(bytes) || !isStoresFile(m.sub, bytes, stores)
+            || StampOf(m.path(own)) == recorded || storedNow(m.path(own)))
             continue;
         int why = 0;
         auto inNext = [&](const QString& n) { return next.holds(core::EntryPath::fromText(m.relative(n))); };
-        const QString name = freeNameBeside(e.own, used, inNext, &why);
+        const QString name = freeNameBeside(own, used, inNext, &why);
         if (name.isEmpty()) {
             if (error)
-                *error = NamedReason(m.relative(e.own), core::systemReason(why));
+                *error = NamedReason(m.relative(own), core::systemReason(why));
             return Outcome::Failed;
         }
         if (!folderMade())
             return Outcome::Failed;
-        if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(name), error); taken != Outcome::Done)
+        if (const Outcome taken = takeNamed(next, m.relative(own), m.relative(name), error); taken != Outcome::Done)
             return taken;
         if (!next.holds(core::EntryPath::fromText(m.relative(name))))
             continue;
@@ -955,6 +982,17 @@ bool StoredDocuments::applyRecords(XmlDocument& working, bool planned) const
             }
             if (SetRecordedCopy(*node, after.copy, after.stamp))
                 changed = true;
+        }
+        // The stamps of every copy the store left, whatever became of its entry meanwhile. (The plan
+        // leaves them: the copies they stamp are still there until the swap.)
+        if (!planned) {
+            CopyStamps stamps;
+            for (const Entry& e : m.entries) {
+                const LinkAndRecord after = linkAndRecord(m, e, false);
+                if (!after.copy.isEmpty() && after.stamp.known())
+                    stamps.insert(after.copy, after.stamp);
+            }
+            changed = SetRecordedStamps(*material, stamps) || changed;
         }
     }
     return changed;

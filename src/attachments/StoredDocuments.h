@@ -101,8 +101,8 @@ private:
     // The link and the record of an entry in the working manifest after the store, or as planned.
     LinkAndRecord linkAndRecord(const Material& m, const Entry& e, bool planned) const;
     // The earlier copy of an entry without one of its own by its record: the document this folder's
-    // stored manifest claims in the material under the entry's stored name (or the name it is to be
-    // stored under) and no other entry has; "" for none.
+    // stored manifest claims in the material under the entry's stored name, and that no other entry
+    // has or names by its stored link; "" for none.
     QString claimedCopy(const Material& m, const Entry& e) const;
     bool isSource(const QByteArray& path) const;
     // The names of the store's own files in the material's sub-folder, as claimed: the stored

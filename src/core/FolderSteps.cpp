@@ -1,11 +1,11 @@
 #include "core/FolderSteps.h"
 
 #include "core/FileOperationHooks.h"
+#include "core/FreeName.h"
 #include "core/SystemReason.h"
 
 #include <QFile>
 #include <QStringList>
-#include <QUtf8StringView>
 
 #include <cerrno>
 
@@ -104,51 +104,12 @@ int openBeneath(int base, const EntryPath& relative)
     return fd;
 }
 
-namespace {
-
-// `stem` one character shorter: a whole UTF-8 character where it is UTF-8, else one byte.
-QByteArray shortened(const QByteArray& stem)
-{
-    qsizetype cut = stem.size() - 1;
-    if (QUtf8StringView(stem).isValidUtf8())
-        while (cut > 0 && (uchar(stem[cut]) & 0xc0) == 0x80)
-            --cut;
-    return stem.left(cut);
-}
-
-}  // namespace
-
 QByteArray freeNameAt(int fd, const QByteArray& name)
 {
-    // (Enough for every number a folder could hold of one name, and for a name of 255 bytes to be
-    // shortened to nothing.)
-    constexpr int kTries = 10000;
-    const qsizetype dot = name.lastIndexOf('.');
-    QByteArray stem = dot > 0 ? name.left(dot) : name;
-    QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
-    int n = 2;
-    for (int tries = 0; tries < kTries; ++tries) {
-        const QByteArray candidate = stem + '(' + QByteArray::number(n) + ')' + extension;
+    return freeName(name, [fd](const QByteArray& candidate) {
         struct stat st {};
-        if (::fstatat(fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            ++n;
-            continue;
-        }
-        if (errno == ENOENT)
-            return candidate;
-        // (Too long for the disk: in bytes, or, on exFAT, in UTF-16 units.)
-        if (errno != ENAMETOOLONG)
-            return QByteArray();
-        // (What follows the last dot may be most of the name, as in "1.<a long title>": once the part
-        // before it is gone, that is shortened too, keeping its dot.)
-        if (!stem.isEmpty())
-            stem = shortened(stem);
-        else if (extension.size() > 1)
-            extension = '.' + shortened(extension.mid(1));
-        else
-            return QByteArray();
-    }
-    return QByteArray();
+        return ::fstatat(fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    });
 }
 
 bool inWritableFolder(int fd, const std::function<bool()>& step)

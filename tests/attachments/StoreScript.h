@@ -2,8 +2,9 @@
 // The scripts of the store sequence tests: a script is a list of steps separated by ";", run on a
 // StoreSequence and judged by its exact oracle after every store.
 //   add | link F1 pdf | link O2 PDF | clear O1 | clear-all | delete O1 | rename O1 title | vanish O1 |
-//   return O1 | user-file top|F|O|own (the user writes a file of their own into the storage folder: at
-//   its top, in a material's folder, or in a folder of their own)
+//   return O1 | user-file top|F|O|own [latin1|gbk|gbk-folder|case] (the user writes a file of their own
+//   into the storage folder: at its top, in a material's folder, or in a folder of their own; its name
+//   Latin-1, GBK, in a folder of a GBK name, or a stored document's in another letter case)
 //   store | store full:BYTES | store stop:* (once for every file operation the store makes: stopped
 //   there, as if the program had stopped) | store stop:N (that file operation fails, the program goes
 //   on) | store kill:* (what a program killed before each of the store's file operations leaves is
@@ -64,7 +65,10 @@ inline QString runScript(const QString& script, int stopAt, bool* fired)
             s.clearAll();
         } else if (verb == QLatin1String("user-file")) {
             const QString where = w.value(1);
-            s.userFile(where == QLatin1String("F") ? 1 : where == QLatin1String("O") ? 2 : where == QLatin1String("own") ? 3 : 0);
+            const int kind = QStringList{QString(), QStringLiteral("latin1"), QStringLiteral("gbk"), QStringLiteral("gbk-folder"),
+                                              QStringLiteral("case")}.indexOf(w.value(2));
+            s.userFile(where == QLatin1String("F") ? 1 : where == QLatin1String("O") ? 2 : where == QLatin1String("own") ? 3 : 0,
+                       qMax(kind, 0));
         } else if (verb == QLatin1String("delete")) {
             s.remove(t.row);
         } else if (verb == QLatin1String("rename")) {

@@ -28,6 +28,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FileOperationHooks.h"
+#include "core/EntryPath.h"
 #include "core/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
@@ -83,6 +84,13 @@ public:
         QDir().mkpath(docs());
         manager.load();
         m_model[Fixed].append(ModelEntry{nextId(), {}, {}, false, false});
+    }
+
+    // (The temporary folders' own removal reads names as text: the user's names that are not go here.)
+    ~StoreSequence()
+    {
+        if (m_namesNotText)
+            removeFolderBytes(m_root);
     }
 
     AppState state;
@@ -153,15 +161,36 @@ public:
         m_model[Other].append(ModelEntry{nextId(), {}, {}, false, false});
     }
     // The user writes a file of their own into the storage folder: at its top (0), in the fixed
-    // material's folder (1), in 其他材料's (2), or in a folder of their own (3). Its name is no name a
-    // store writes.
-    void userFile(int where)
+    // material's folder (1), in 其他材料's (2), or in a folder of their own (3). Its name (`kind`) is
+    // text (0), Latin-1 (1), GBK (2, as an archive made on Windows unpacks), in a folder of a GBK name
+    // (3), or a stored document's name in another letter case (4, beside it; text where there is none).
+    // Only the last may be a name a store writes.
+    void userFile(int where, int kind = 0)
     {
         static const char* const folders[] = {"", "申请登记书/", "其他材料/", "我的资料/"};
         const int n = ++m_userFileCount;
-        const QString relative = QString::fromUtf8(folders[qBound(0, where, 3)]) + QStringLiteral("用户文件%1.txt").arg(n);
+        QByteArray relative = folders[qBound(0, where, 3)];
+        switch (kind) {
+        case 1: relative += "caf\xe9" + QByteArray::number(n) + ".txt"; break;
+        case 2: relative += "\xd5\xd5\xc6\xac" + QByteArray::number(n) + ".jpg"; break;
+        case 3: relative += "\xce\xd2\xb5\xc4/\xe9" + QByteArray::number(n) + ".txt"; break;
+        default: relative += QStringLiteral("用户文件%1.txt").arg(n).toUtf8(); break;
+        }
+        if (kind == 4) {
+            // (In the material's folder asked for; at the top or in their own folder, in either.)
+            const QVector<QStringList> stored = claims();
+            QByteArray beside;
+            for (int m = 0; m < 2 && beside.isEmpty(); ++m)
+                for (const QString& name : stored[m])
+                    if (beside.isEmpty() && !name.isEmpty() && (where == 0 || where == 3 || where == 1 + m))
+                        beside = (materialName(m) + QLatin1Char('/') + otherCase(name)).toUtf8();
+            if (!beside.isEmpty())
+                relative = beside;
+        }
         const QByteArray bytes = QStringLiteral("the user's file %1\n").arg(n).toUtf8();
-        writeFile(folder() + QLatin1Char('/') + relative, bytes);
+        m_namesNotText = m_namesNotText || (kind >= 1 && kind <= 3);
+        QDir().mkpath(folder());
+        writeFileBytes(folder(), relative, bytes);
         m_userFiles.insert(relative, bytes);
     }
     // 清除附件 on every linked entry.
@@ -174,7 +203,7 @@ public:
     // The storage folder goes, with the user's files in it.
     void wipe()
     {
-        QDir(folder()).removeRecursively();
+        removeFolderBytes(folder());
         m_userFiles.clear();
     }
 
@@ -205,7 +234,7 @@ public:
     {
         const QMap<QString, QByteArray> outside = outsideTree();
         const QByteArray before = storedManifestIdentity();
-        const Tree beforeTree = treeOf(folder());
+        const ByteTree beforeTree = byteTreeOf(folder());
         prompter.asked.clear();
         if (interruptAt > 0)
             core::interruptFileOperationAt(interruptAt);
@@ -230,7 +259,7 @@ public:
         for (const AskedMessage& m : std::as_const(prompter.asked)) {
             nothingLinked = nothingLinked || m.text.startsWith(QStringLiteral("尚未链接"));
             if (m.text.contains(QStringLiteral("没有保存任何内容")) && !m.text.startsWith(QStringLiteral("尚未链接"))
-                && treeOf(folder()) != beforeTree)
+                && byteTreeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         }
         if (interruptAt == 0) {
@@ -264,26 +293,26 @@ public:
     // it. Then the oracle of an ordinary store.
     void storeKilledAnywhere()
     {
-        const Tree before = treeOf(folder());
-        QVector<Tree> kept;
-        QVector<QMap<QString, qint64>> keptTimes;
+        const ByteTree before = byteTreeOf(folder());
+        QVector<ByteTree> kept;
+        QVector<Times> keptTimes;
         core::setFileOperationObserver([&] {
-            keptTimes.append(QMap<QString, qint64>());
-            kept << treeOf(parentFolder(), &keptTimes.last());
+            keptTimes.append(Times());
+            kept << byteTreeOf(parentFolder(), &keptTimes.last());
         });
         store();
         core::setFileOperationObserver({});
-        const Tree meant = treeOf(folder());
-        QMap<QString, qint64> afterTimes;
-        const Tree after = treeOf(parentFolder(), &afterTimes);
+        const ByteTree meant = byteTreeOf(folder());
+        Times afterTimes;
+        const ByteTree after = byteTreeOf(parentFolder(), &afterTimes);
         for (qsizetype i = 0; i < kept.size() && fault.isEmpty(); ++i) {
-            layTree(kept[i], parentFolder(), keptTimes[i]);
+            layByteTree(kept[i], parentFolder(), keptTimes[i]);
             core::putRightReplacements(parentFolder());
             const QString what = killedFault(before, meant);
             if (!what.isEmpty())
                 fail(QStringLiteral("killed before file operation %1: ").arg(i + 1) + what);
         }
-        layTree(after, parentFolder(), afterTimes);
+        layByteTree(after, parentFolder(), afterTimes);
     }
 
     // 保 存 killed before its n-th file operation, then the next run: the working folders are gone (the
@@ -293,18 +322,18 @@ public:
     bool storeKilledAt(int n)
     {
         int count = 0;
-        Tree kept;
-        QMap<QString, qint64> keptTimes;
+        ByteTree kept;
+        Times keptTimes;
         bool taken = false;
         core::setFileOperationObserver([&] {
             if (++count == n) {
-                kept = treeOf(parentFolder(), &keptTimes);
+                kept = byteTreeOf(parentFolder(), &keptTimes);
                 taken = true;
             }
         });
         prompter.asked.clear();
         const QByteArray identity = storedManifestIdentity();
-        const Tree before = treeOf(folder());
+        const ByteTree before = byteTreeOf(folder());
         const QMap<QString, QByteArray> outside = outsideTree();
         manager.save();
         core::waitForFolderRemovals();
@@ -317,8 +346,8 @@ public:
             judge(identity, false, false);
             return false;
         }
-        const Tree meant = treeOf(folder());
-        layTree(kept, parentFolder(), keptTimes);
+        const ByteTree meant = byteTreeOf(folder());
+        layByteTree(kept, parentFolder(), keptTimes);
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
         for (int k = 1; k <= 7; ++k)
             QDir().mkpath(state.KindWorkFolder[k]);
@@ -328,7 +357,7 @@ public:
         if (!what.isEmpty())
             fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
         checkUsersFiles();
-        if (meant != before && treeOf(folder()) == meant) {
+        if (meant != before && byteTreeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
             for (int m = 0; m < 2; ++m) {
                 for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
@@ -349,20 +378,28 @@ public:
     {
         layFolderContent(tree, root, times);
     }
+    // The same by the bytes of every name (names need not be text), as the kill oracle judges.
+    using ByteTree = QMap<QByteArray, QByteArray>;
+    using Times = QMap<QByteArray, qint64>;
+    static ByteTree byteTreeOf(const QString& root, Times* times = nullptr) { return folderBytes(root, true, times); }
+    static void layByteTree(const ByteTree& tree, const QString& root, const Times& times = {})
+    {
+        layFolderBytes(tree, root, times);
+    }
     // What a kill left, once put right: "" when the storage folder is as it was before the store or as
     // the store meant it, and nothing else of the store's is beside it.
-    QString killedFault(const Tree& before, const Tree& meant) const
+    QString killedFault(const ByteTree& before, const ByteTree& meant) const
     {
-        const Tree now = treeOf(folder());
+        const ByteTree now = byteTreeOf(folder());
         if (now != before && now != meant) {
             QStringList differ;
-            for (const Tree* other : {&before, &meant})
+            for (const ByteTree* other : {&before, &meant})
                 for (auto it = other->cbegin(); it != other->cend(); ++it)
                     if (now.value(it.key()) != it.value())
-                        differ << it.key();
+                        differ << core::nameText(it.key());
             for (auto it = now.cbegin(); it != now.cend(); ++it)
                 if (!before.contains(it.key()) && !meant.contains(it.key()))
-                    differ << it.key();
+                    differ << core::nameText(it.key());
             differ.removeDuplicates();
             return QStringLiteral("the storage folder is neither as before nor as meant: ") + differ.join(QStringLiteral(", "));
         }
@@ -443,25 +480,30 @@ public:
 
 private:
     static QString folded(const QString& s) { return s.toCaseFolded(); }
-
-    // The files below a folder with their bytes, by relative path.
-    static QMap<QString, QByteArray> filesOf(const QString& root)
+    // The name with the letter case of its extension turned ("a.pdf": "a.PDF", "a.PDF": "a.pdf").
+    static QString otherCase(const QString& name)
     {
-        QMap<QString, QByteArray> out;
-        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            out.insert(QDir(root).relativeFilePath(path), readFile(path));
-        }
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = name.mid(dot + 1);
+        return name.left(dot + 1) + (extension == extension.toLower() ? extension.toUpper() : extension.toLower());
+    }
+
+    // The files below a folder with their bytes, by the bytes of the relative path.
+    static QMap<QByteArray, QByteArray> filesOf(const QString& root)
+    {
+        QMap<QByteArray, QByteArray> out;
+        const ByteTree tree = folderBytes(root);
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+            if (it.value().startsWith("file:"))
+                out.insert(it.key(), it.value().mid(5));
         return out;
     }
     void checkUsersFiles()
     {
-        for (auto it = m_userFiles.cbegin(); it != m_userFiles.cend(); ++it) {
-            const QString path = folder() + QLatin1Char('/') + it.key();
-            if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || readFile(path) != it.value())
-                fail(QStringLiteral("the user's file %1 is gone or changed").arg(it.key()));
-        }
+        const ByteTree now = folderBytes(folder());
+        for (auto it = m_userFiles.cbegin(); it != m_userFiles.cend(); ++it)
+            if (now.value(it.key()) != "file:" + it.value())
+                fail(QStringLiteral("the user's file %1 is gone or changed").arg(core::nameText(it.key())));
     }
 
     int nextId() { return ++m_ids; }
@@ -580,11 +622,10 @@ private:
     QStringList unclaimedIn(const QString& at, const QVector<QStringList>& stored) const
     {
         QStringList extra;
-        QDirIterator it(at, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString rel = QDir(at).relativeFilePath(it.next());
+        for (const QByteArray& path : filesOf(at).keys()) {
+            const QString rel = core::nameText(path);
             if (rel == QLatin1String("VLMRN.xck") || rel == QStringLiteral("材料清单.txt")
-                || rel == QStringLiteral("探矿权新立申请登记书.txt") || m_userFiles.contains(rel))
+                || rel == QStringLiteral("探矿权新立申请登记书.txt") || m_userFiles.contains(path))
                 continue;
             bool claimed = false;
             for (int m = 0; m < 2; ++m)
@@ -669,8 +710,9 @@ private:
     QVector<ModelEntry> m_copyModel[2];    // the stored model when the copy elsewhere was made
     int m_ids = 0;
     int m_versions = 0;
-    QMap<QString, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
+    QMap<QByteArray, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
     int m_userFileCount = 0;
+    bool m_namesNotText = false;  // the user wrote names that are not UTF-8
 };
 
 }  // namespace testing

@@ -8,6 +8,7 @@
 #include "attachments/AttachmentManager.h"
 #include "attachments/StoreRecord.h"
 #include "core/Codec.h"
+#include "core/FileOperationHooks.h"
 
 #include <QtTest>
 
@@ -83,6 +84,10 @@ private slots:
     void earlierCopyStays();
     void editedCopyIsKept_data();
     void editedCopyIsKept();
+    void editedCopyOfADeletedEntry_data();
+    void editedCopyOfADeletedEntry();
+    void failedCopyKeepsNoOtherEntrysCopy();
+    void unwrittenRecordsTakeNoCopyForAnEdit();
     void deleteInReopenedOtherMaterial_data();
     void deleteInReopenedOtherMaterial();
     void goneSourceAfterRenumberOrRename_data();
@@ -170,13 +175,18 @@ void TestStoredCopies::editedCopyIsKept_data()
     QTest::addColumn<bool>("recorded");    // the record has the copy's size and time (else one of an
                                            // earlier store, the copy's path alone)
     QTest::addColumn<QString>("keptAs");   // the name the edit is kept under; "" where it is replaced
-    QTest::newRow("another size") << "size" << "" << false << true << "探矿权申请登记书(2).doc";
-    QTest::newRow("same size, another time") << "time" << "" << false << true << "探矿权申请登记书(2).doc";
-    QTest::newRow("the link cleared") << "size" << "cleared" << false << true << "探矿权申请登记书(2).doc";
+    QTest::addColumn<QString>("title");    // "": the licence; else an 其他材料 entry the user so named
+    QTest::newRow("another size") << "size" << "" << false << true << "探矿权申请登记书(2).doc" << "";
+    QTest::newRow("same size, another time") << "time" << "" << false << true << "探矿权申请登记书(2).doc" << "";
+    QTest::newRow("the link cleared") << "size" << "cleared" << false << true << "探矿权申请登记书(2).doc" << "";
     QTest::newRow("linked to a document of another extension")
-        << "time" << "PDF" << false << true << "探矿权申请登记书(2).doc";
-    QTest::newRow("the first free name taken") << "size" << "" << true << true << "探矿权申请登记书(3).doc";
-    QTest::newRow("a record without size and time: replaced") << "size" << "" << false << false << "";
+        << "time" << "PDF" << false << true << "探矿权申请登记书(2).doc" << "";
+    QTest::newRow("the first free name taken") << "size" << "" << true << true << "探矿权申请登记书(3).doc" << "";
+    QTest::newRow("a record without size and time: replaced") << "size" << "" << false << false << "" << "";
+    // (83 characters of 3 bytes and ".doc": 253 bytes, so "(2)" makes a name too long for the disk.)
+    const QString longTitle(83, QChar(0x6D4B));
+    QTest::newRow("a long name, shortened for the free one")
+        << "size" << "" << false << true << longTitle.left(82) + QStringLiteral("(2).doc") << longTitle;
 }
 
 // A stored document the user wrote other bytes over in the storage folder: the store that would
@@ -188,13 +198,21 @@ void TestStoredCopies::editedCopyIsKept()
     QFETCH(bool, userHas2);
     QFETCH(bool, recorded);
     QFETCH(QString, keptAs);
+    QFETCH(QString, title);
     StoreFixture f;
+    const QString key = title.isEmpty() ? QStringLiteral("XL01") : QStringLiteral("XL16");
+    const QString sub = title.isEmpty() ? QStringLiteral("申请登记书/") : QStringLiteral("其他材料/");
+    const QString base = title.isEmpty() ? QStringLiteral("探矿权申请登记书") : title;
+    if (!title.isEmpty()) {
+        f.manifest.EnsureManifest();
+        f.manifest.addWjlb(key, QStringLiteral("1"), title, title);
+    }
     const QString source = f.document(QStringLiteral("登记书.doc"), 3000, 's');
-    f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
+    f.link(key, QStringLiteral("1"), source);
     f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("方案.doc"), 10));
     f.storage.SaveAttachments();
     QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
-    const QString stored = f.storedFile(kLicence + QStringLiteral(".doc"));
+    const QString stored = f.storedFile(sub + base + QStringLiteral(".doc"));
     QCOMPARE(readFile(stored), readFile(source));
 
     // The user's edit, in place.
@@ -206,18 +224,19 @@ void TestStoredCopies::editedCopyIsKept()
     if (edit == QLatin1String("time"))
         times[1].tv_sec += 2;
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(stored).constData(), times, 0), 0);
-    const QString mine = f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书(2).doc"));
+    const QString mine = f.storedFile(sub + base + QStringLiteral("(2).doc"));
     if (userHas2)
         QVERIFY(writeFile(mine, "the user's own"));
     if (!recorded) {
         // As an earlier store wrote it: the path of the copy alone.
         XmlDocument working;
         QVERIFY(LoadManifest(working, f.working()));
-        XmlNode* entry = FindEntry(*FindMaterial(working, QStringLiteral("XL01")), QStringLiteral("1"));
+        XmlNode* entry = FindEntry(*FindMaterial(working, key), QStringLiteral("1"));
         const QString copy = RecordedCopy(*entry);
         QCOMPARE(copy, QFileInfo(stored).absoluteFilePath());
         SetRecordedCopy(*entry, QString());
         SetRecordedCopy(*entry, copy);
+        SetRecordedStamps(*FindMaterial(working, key), CopyStamps());
         QVERIFY(working.save(f.working()));
     }
     QString linked = source;
@@ -225,7 +244,7 @@ void TestStoredCopies::editedCopyIsKept()
         linked.clear();
     else if (relink == QLatin1String("PDF"))
         linked = f.document(QStringLiteral("新.PDF"), 4000, 'n');
-    f.link(QStringLiteral("XL01"), QStringLiteral("1"), linked);
+    f.link(key, QStringLiteral("1"), linked);
     f.prompter.asked.clear();
     f.storage.SaveAttachments();
 
@@ -235,27 +254,28 @@ void TestStoredCopies::editedCopyIsKept()
     QVERIFY2(text.startsWith(QStringLiteral("保存成功!  ")), qPrintable(text));
     QStringList documents;
     if (!linked.isEmpty()) {
-        documents << QStringLiteral("探矿权申请登记书.") + QFileInfo(linked).suffix();
-        QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + documents.last()), readFile(linked));
+        documents << base + QLatin1Char('.') + QFileInfo(linked).suffix();
+        QCOMPARE(readFile(f.storedFile(sub) + documents.last()), readFile(linked));
     }
     // The edit is kept and named, or, without the size and time of the copy, replaced as the store's.
     const QString note = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：");
     QStringList files = documents;
     if (userHas2)
-        files << QStringLiteral("探矿权申请登记书(2).doc");
+        files << base + QStringLiteral("(2).doc");
     if (!keptAs.isEmpty()) {
         files << keptAs;
-        QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + keptAs), edited);
-        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + note + QStringLiteral("\r\n申请登记书/") + keptAs), qPrintable(text));
+        QCOMPARE(readFile(f.storedFile(sub) + keptAs), edited);
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + note + QStringLiteral("\r\n") + sub + keptAs), qPrintable(text));
     } else {
         QVERIFY2(!text.contains(note), qPrintable(text));
     }
     files.sort();
-    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), files);
+    QCOMPARE(filesIn(f.storedFile(sub)), files);
     QStringList claims;
     for (const QString& name : documents)
-        claims << QStringLiteral("申请登记书/Local:\\\\") + name;
-    claims << QStringLiteral("勘查实施方案/Local:\\\\勘查实施方案及附件.doc");
+        claims << sub + QStringLiteral("Local:\\\\") + name;
+    const QString plan = QStringLiteral("勘查实施方案/Local:\\\\勘查实施方案及附件.doc");
+    claims.insert(title.isEmpty() ? claims.size() : 0, plan);
     QCOMPARE(StoreFixture::claims(f.storedFile(QStringLiteral("VLMRN.xck"))), claims);
     if (userHas2)
         QCOMPARE(readFile(mine), QByteArray("the user's own"));
@@ -265,9 +285,134 @@ void TestStoredCopies::editedCopyIsKept()
     f.storage.SaveAttachments();
     QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
     QVERIFY2(!f.prompter.lastText().contains(note), qPrintable(f.prompter.lastText()));
-    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), files);
+    QCOMPARE(filesIn(f.storedFile(sub)), files);
     if (!keptAs.isEmpty())
-        QCOMPARE(readFile(f.storedFile(QStringLiteral("申请登记书/")) + keptAs), edited);
+        QCOMPARE(readFile(f.storedFile(sub) + keptAs), edited);
+}
+
+void TestStoredCopies::editedCopyOfADeletedEntry_data()
+{
+    QTest::addColumn<int>("deleted");     // the entry deleted, of three, after the user edited its copy
+    QTest::addColumn<QString>("keptAs");  // the name the edit is kept under
+    QTest::newRow("the second, the third renumbered into its name") << 2 << "其他新增材料2(2).pdf";
+    QTest::newRow("the last") << 3 << "其他新增材料3(2).pdf";
+}
+
+// A stored document the user edited, whose entry is then deleted: the store that removes it, or puts
+// the next entry's document under its name, keeps the edit and names it.
+void TestStoredCopies::editedCopyOfADeletedEntry()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, keptAs);
+    StoreFixture f;
+    const QString other = QStringLiteral("XL16");
+    QList<QByteArray> documents;
+    f.manifest.EnsureManifest();
+    for (int n = 1; n <= 3; ++n) {
+        f.manifest.addWjlb(other, QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
+        const QString path = f.document(QStringLiteral("其他%1.pdf").arg(n), 1000 * n, char('0' + n));
+        f.link(other, QString::number(n), path);
+        documents << readFile(path);
+    }
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const QByteArray edited(777, 'u');
+    QVERIFY(writeFile(f.storedFile(QStringLiteral("其他材料/其他新增材料%1.pdf").arg(deleted)), edited));
+    QVERIFY(f.manifest.DeleteFileEntry(other, QString::number(deleted)));
+    documents.removeAt(deleted - 1);
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+
+    const QString text = f.prompter.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("保存成功!  ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("以下文件在上次保存后被修改过,已改名保留：\r\n其他材料/") + keptAs), qPrintable(text));
+    QStringList files{QStringLiteral("其他新增材料1.pdf"), QStringLiteral("其他新增材料2.pdf"), keptAs};
+    files.sort();
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))), files);
+    QCOMPARE(readFile(f.storedFile(QStringLiteral("其他材料/") + keptAs)), edited);
+    for (int n = 1; n <= 2; ++n)
+        QCOMPARE(readFile(f.storedFile(QStringLiteral("其他材料/其他新增材料%1.pdf").arg(n))), documents[n - 1]);
+}
+
+// A submission stored in this folder, then stored in another and opened from there, where its first
+// entry is deleted: the entry renumbered into the name of another entry's copy here, whose new copy
+// fails, keeps nothing (that copy is the other entry's earlier document, not its own).
+void TestStoredCopies::failedCopyKeepsNoOtherEntrysCopy()
+{
+    StoreFixture f;
+    const QString other = QStringLiteral("XL16");
+    const QString here = f.state.AnnexFolder;
+    const QString elsewhere = f.folder.file(QStringLiteral("光盘/新立(某项目)"));
+    f.manifest.EnsureManifest();
+    for (int n = 1; n <= 3; ++n)
+        f.manifest.addWjlb(other, QString::number(n), AddedEntryTitle(n), AddedEntryTitle(n));
+    f.link(other, QStringLiteral("1"), f.document(QStringLiteral("a.pdf"), 1000, 'a'));
+    f.link(other, QStringLiteral("2"), f.document(QStringLiteral("b.pdf"), 2000, 'b'));
+    f.storage.SaveAttachments();  // here: 1 = a, 2 = b
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const QString second = f.document(QStringLiteral("b2.pdf"), 2500, 'B');
+    f.link(other, QStringLiteral("2"), second);
+    f.link(other, QStringLiteral("3"), f.document(QStringLiteral("c.pdf"), 300000, 'c'));
+    f.state.AnnexFolder = elsewhere;
+    f.storage.SaveAttachments();  // elsewhere: 1 = a, 2 = b2, 3 = c
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    core::waitForFolderRemovals();
+
+    DeleteKindManifest(f.state, KindNew);
+    QVERIFY(f.stored.takeStoredManifest(KindNew, elsewhere + QStringLiteral("/VLMRN.xck")));
+    f.state.AnnexFolder = here;
+    AttachmentManager manager(f.state, f.prompter, f.manifest, f.storage);
+    manager.load();
+    manager.selectMaterial(15);
+    manager.entryRow = 0;
+    f.prompter.answers.enqueue(core::MsgAnswer::Yes);
+    manager.deleteEntry();  // 1 = b2, stored elsewhere as 其他新增材料2.pdf; 2 = c, as 其他新增材料3.pdf
+    f.prompter.asked.clear();
+    {
+        const FileSizeLimit fullDisk(100 * 1024);  // c's copy fails
+        manager.save();
+    }
+    core::waitForFolderRemovals();
+
+    const QString text = f.prompter.lastText();
+    QVERIFY2(text.contains(QStringLiteral("以下附件文件无法复制到存储目录,未能保存：\r\n其他材料/其他新增材料2")), qPrintable(text));
+    QCOMPARE(filesIn(here + QStringLiteral("/其他材料")), QStringList{QStringLiteral("其他新增材料1.pdf")});
+    QCOMPARE(readFile(here + QStringLiteral("/其他材料/其他新增材料1.pdf")), readFile(second));
+    QCOMPARE(StoreFixture::claims(here + QStringLiteral("/VLMRN.xck")), QStringList{"其他材料/Local:\\\\其他新增材料1.pdf"});
+}
+
+// A store whose records cannot be written once the folder was swapped (every file sync fails from
+// then on, as on a failing stick): the next store takes its copy for the store's, not for an edit.
+void TestStoredCopies::unwrittenRecordsTakeNoCopyForAnEdit()
+{
+    StoreFixture f;
+    const QString source = f.document(QStringLiteral("登记书.doc"), 3000, 's');
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    core::waitForFolderRemovals();
+    const QString stored = f.storedFile(kLicence + QStringLiteral(".doc"));
+    struct stat first {};
+    QCOMPARE(::stat(QFile::encodeName(stored).constData(), &first), 0);
+    core::setFileOperationObserver([&] {
+        struct stat now {};
+        if (::stat(QFile::encodeName(stored).constData(), &now) == 0 && now.st_ino != first.st_ino)
+            core::failNextFileSync(QStringLiteral("输入/输出错误"));
+    });
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    core::setFileOperationObserver({});
+    QString left;
+    core::hooks::fileSyncFailureTaken(&left);
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("输入/输出错误")), qPrintable(f.prompter.lastText()));
+    core::waitForFolderRemovals();
+
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(QStringLiteral("已改名保留")), qPrintable(f.prompter.lastText()));
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), QStringList{QStringLiteral("探矿权申请登记书.doc")});
+    QCOMPARE(readFile(stored), readFile(source));
 }
 
 void TestStoredCopies::deleteInReopenedOtherMaterial_data()

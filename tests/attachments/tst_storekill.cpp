@@ -10,6 +10,7 @@
 //   long titles: two entries with titles of 80 characters; the second takes a short title and the
 //     large document, the first the second's old title.
 #include "StoreSequence.h"
+#include "core/EntryPath.h"
 #include "core/FolderReplacement.h"
 
 #include <QDirIterator>
@@ -52,6 +53,11 @@ int runChild(const QString& scenario, const QString& root)
         s.rename(0, longTitle1);
         s.rename(1, longTitle2);
     }
+    // The user's own files, of names that are not UTF-8, at the top, in a material's folder and in a
+    // folder of a GBK name.
+    s.userFile(0, 1);
+    s.userFile(1, 2);
+    s.userFile(3, 3);
     s.store();
     if (!s.fault.isEmpty())
         return 2;
@@ -114,6 +120,8 @@ void TestStoreKill::killedDuringALargeCopy()
     QFETCH(QStringList, documents);
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/world");
+    // (The temporary folder's own removal reads names as text: the user's names that are not go here.)
+    const auto removeNames = qScopeGuard([&] { removeFolderBytes(root); });
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--store-child"), scenario, root});
@@ -124,12 +132,12 @@ void TestStoreKill::killedDuringALargeCopy()
     // Killed as soon as the large copy has begun writing. The storage folder is not changed before its
     // new one is complete: as it is once the store has begun, it is as it was before.
     bool killed = false;
-    StoreSequence::Tree before;
+    StoreSequence::ByteTree before;
     QDeadlineTimer deadline(std::chrono::minutes(3));
     while (!deadline.hasExpired() && child.state() == QProcess::Running) {
         if (QFileInfo::exists(root + QStringLiteral("/ready"))) {
             if (before.isEmpty())
-                before = StoreSequence::treeOf(folder);
+                before = StoreSequence::byteTreeOf(folder);
             if (sizeBeside(parent, largeCopy) > 0) {
                 ::kill(pid_t(child.processId()), SIGKILL);
                 killed = true;
@@ -148,7 +156,7 @@ void TestStoreKill::killedDuringALargeCopy()
     core::putRightReplacements(parent);
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("新立(某项目)")});
-    QVERIFY(StoreSequence::treeOf(folder) == before);
+    QVERIFY(StoreSequence::byteTreeOf(folder) == before);
 
     // It opens the stored submission.
     StoreSequence s(root);
@@ -179,6 +187,11 @@ void TestStoreKill::killedDuringALargeCopy()
     files.sort();
     documents.sort();
     QCOMPARE(files, documents);
+    // The user's files kept their names byte for byte throughout.
+    const StoreSequence::ByteTree after = StoreSequence::byteTreeOf(folder);
+    for (const QByteArray& name : {QByteArray("caf\xe9" "1.txt"), QByteArray("申请登记书/\xd5\xd5\xc6\xac" "2.jpg"),
+                                   QByteArray("我的资料/\xce\xd2\xb5\xc4/\xe9" "3.txt")})
+        QVERIFY2(after.value(name).startsWith("file:the user's file "), qPrintable(core::nameText(name)));
 }
 
 int main(int argc, char** argv)

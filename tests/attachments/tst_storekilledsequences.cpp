@@ -32,6 +32,14 @@ void TestStoreKilledSequences::sequence_data()
     QTest::newRow("the store that removes the store's files and leaves the user's, killed anywhere, then stored again")
         << "add; link F1; link O1; user-file top; user-file O; store; user-file F; clear-all; store killat:*; "
            "link O1; store";
+    // The user's names that are not UTF-8, and a stored document's name in another letter case beside
+    // it, through a store that renames a document and one that removes the store's files.
+    QTest::newRow("the user's names that are no text and a document's name in another letter case, killed anywhere")
+        << "add; add; link F1; link O1; link O2; user-file top latin1; user-file own gbk-folder; store; user-file F gbk; "
+           "user-file O case; rename O1 甲; link F1 doc; store kill:*; clear-all; store kill:*";
+    QTest::newRow("the user's names that are no text without hard links, killed anywhere, then stored again")
+        << "no-hard-links; add; link F1; link O1; user-file top gbk; user-file F latin1; store; user-file O gbk-folder; "
+           "user-file F case; link F1 doc; store killat:*; reopen; store";
     QTest::newRow("a material's folder emptied of documents beside the user's file, killed anywhere")
         << "add; link F1; link O1; store; user-file O; clear O1; store kill:*";
     QTest::newRow("renumbered without hard links, killed anywhere")

@@ -9,6 +9,7 @@
 #include "attachments/StoredManifest.h"
 #include "core/FolderReplacement.h"
 #include "core/TreeRemoval.h"
+#include "ExfatDisk.h"
 #include "FolderState.h"
 
 #include <QtTest>
@@ -108,6 +109,8 @@ private slots:
     void storesFilesOfAMaterialFolder();
     void openedFromAStick();
     void nothingLinked();
+    void letterCaseOnADiskThatIgnoresIt_data();
+    void letterCaseOnADiskThatIgnoresIt();
     void aSecondNameInAnotherCaseIsTheUsers();
     void namesThatAreNoText_data();
     void namesThatAreNoText();
@@ -372,6 +375,51 @@ void TestStoreOwnFiles::nothingLinked()
     save(f);
     QCOMPARE(f.prompter.lastText(), kNothingLinked);
     QVERIFY(!QFileInfo::exists(f.state.AnnexFolder));
+    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+}
+
+void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt_data()
+{
+    // The store's file the user removes, and their own file in its place under its name in another
+    // letter case.
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("users");
+    QTest::newRow("a document") << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s;
+    QTest::newRow("the text file") << kText << u"探矿权新立申请登记书.TXT"_s;
+}
+
+// On a real exFAT disk (names ignore letter case, a file has another number for each name it is looked
+// up by): the store's own files are found under their very names and stored again; a user's file in
+// place of one of them, under its name in another letter case, stays with its bytes, nothing is saved,
+// and the message names it.
+void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, users);
+    StoreFixture f;
+    ExfatDisk disk(f.folder.file(u"申报附件"_s));
+    if (!disk.missing().isEmpty()) {
+        if (qgetenv("CI") == "true")
+            QFAIL(qPrintable(disk.missing()));
+        QSKIP(qPrintable(disk.missing()));
+    }
+    QVERIFY(disk.active());
+    const QString source = f.document(u"s.pdf"_s, 10, 's');
+    f.link(u"XL01"_s, u"1"_s, source);
+    for (int store = 0; store < 2; ++store) {
+        f.prompter.asked.clear();
+        save(f);
+        QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+    }
+    QVERIFY(QFile::remove(f.storedFile(removed)));
+    QVERIFY(writeFile(f.storedFile(users), "mine"));
+    const QMap<QByteArray, QByteArray> before = folderBytes(f.state.AnnexFolder);
+    QVERIFY(before.contains(users.toUtf8()));
+    f.prompter.asked.clear();
+    save(f);
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + f.storedFile(users));
+    QCOMPARE(folderBytes(f.state.AnnexFolder), before);
     QCOMPARE(beside(f.state.AnnexFolder), QStringList());
 }
 

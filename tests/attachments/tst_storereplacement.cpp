@@ -8,6 +8,7 @@
 #include "FileSizeLimit.h"
 #include "MountedDisk.h"
 #include "StoreSequence.h"
+#include "core/EntryPath.h"
 #include "core/FileOperationHooks.h"
 
 #include <QJsonArray>
@@ -90,6 +91,8 @@ private slots:
     void newFolderCannotBeMade();
     void unreadableFolderOfTheUser();
     void writtenDuringTheStore();
+    void namesNoTextWrittenDuringTheStore_data();
+    void namesNoTextWrittenDuringTheStore();
     void linkedStorageFolder_data();
     void linkedStorageFolder();
     void usersFolderNamedByAnOpenedManifest_data();
@@ -504,6 +507,54 @@ void TestStoreReplacement::writtenDuringTheStore()
     const QString text = s.prompter.lastText();
     QVERIFY2(text.startsWith(u"保存成功!"_s) && text.contains(u"保存期间写入存储目录的以下文件已保留在其中：\r\n"_s)
                  && text.contains(u"扫描件.pdf"_s) && text.contains(u"说明.txt"_s),
+             qPrintable(text));
+}
+
+void TestStoreReplacement::namesNoTextWrittenDuringTheStore_data()
+{
+    QTest::addColumn<QByteArray>("written");  // written during the store
+    QTest::addColumn<QString>("shown");       // as the message names it
+    QTest::addColumn<QByteArray>("found");    // there before the store
+    QTest::newRow("Latin-1 at the top") << QByteArray("caf\xe9.txt") << u"caf\\xe9.txt"_s << QByteArray("\xd5\xd5\xc6\xac.jpg");
+    // (Of GBK 照片, the bytes c6 ac happen to be UTF-8: shown as text.)
+    QTest::newRow("GBK in a material's folder")
+        << QByteArray("申请登记书/\xd5\xd5\xc6\xac.jpg") << u"申请登记书/\\xd5\\xd5\u01ac.jpg"_s << QByteArray("caf\xe9.txt");
+}
+
+// A file of a name that is not UTF-8 written into the storage folder during the store is kept under its
+// very bytes and named, each byte that is no UTF-8 as \xNN; one that was there before is not named.
+void TestStoreReplacement::namesNoTextWrittenDuringTheStore()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, found);
+    QTemporaryDir dir;
+    StoreSequence s(dir.path());
+    // (The temporary folder's own removal reads names as text: these go here.)
+    const auto removeNames = qScopeGuard([&] { removeFolderBytes(dir.path()); });
+    storeThree(s);
+    QVERIFY(writeFileBytes(s.folder(), found, "found"));
+    s.link(StoreSequence::Other, 0);
+    // Once the store recorded what it knows of the folder (just before the swap):
+    bool done = false;
+    core::setFileOperationObserver([&] {
+        if (done || QDir(s.parentFolder()).entryList({u".velmora-*.known"_s}, QDir::Files | QDir::Hidden).isEmpty())
+            return;
+        done = true;
+        writeFileBytes(s.folder(), written, "written");
+    });
+    s.prompter.asked.clear();
+    s.save();
+    core::setFileOperationObserver({});
+    QVERIFY(done);
+    const QMap<QByteArray, QByteArray> after = folderBytes(s.folder());
+    QCOMPARE(after.value(written), QByteArray("file:written"));
+    QCOMPARE(after.value(found), QByteArray("file:found"));
+    QCOMPARE(s.besideFolder(), QStringList());
+    const QString text = s.prompter.lastText();
+    const QString note = u"保存期间写入存储目录的以下文件已保留在其中：\r\n"_s;
+    QVERIFY2(text.startsWith(u"保存成功!"_s) && text.contains(note) && text.mid(text.indexOf(note)).contains(shown)
+                 && !text.contains(core::nameText(found)),
              qPrintable(text));
 }
 

@@ -75,6 +75,13 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("the user's files through a reopened submission, a wiped folder and stores that link nothing")
         << "add; link O1; store; user-file O; reopen; clear-all; store; reopen; add; link O2; store; "
            "user-file top; reopen copy; store; wipe; user-file F; clear-all; store; link F1; store";
+    // Names that are not UTF-8 stay byte for byte; a file beside a stored document under its name in
+    // another letter case is the user's: the store that would write that name saves nothing, the one
+    // after the document took another name saves it all.
+    QTest::newRow("the user's names that are no text and a document's name in another letter case")
+        << "user-file top latin1; user-file own gbk-folder; add; link F1; link O1; store; user-file F gbk; "
+           "user-file O case; user-file top gbk-folder; store; rename O1 甲; store; expect-saved; reopen copy; store; "
+           "clear-all; store";
     QTest::newRow("one new document linked to one of two stored entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; store; expect-saved";

@@ -2,6 +2,7 @@
 // renames where the file system cannot exchange them), never changing the folder before the swap,
 // never following a link or leaving the file system when the old folder is removed; and what a
 // replacement that did not end leaves beside the folder put right, touching nothing else.
+#include "BoundedChild.h"
 #include "FileSystemBack.h"
 #include "FolderState.h"
 #include "TestFiles.h"
@@ -310,14 +311,17 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
     FileSystemBack back;
     core::refuseFolderExchange(!exchange);
     core::refuseHardLinks(!hardLinks);
-    // What a folder holds, with the modes of its folders and its own.
-    const auto treeOf = [](const QString& root, QMap<QString, qint64>* times = nullptr) {
-        QMap<QString, QByteArray> tree = testing::folderContent(root, true, times);
+    // What a folder holds, by the bytes of its names, with the modes of its folders and its own.
+    const auto treeOf = [](const QString& root, QMap<QByteArray, qint64>* times = nullptr) {
+        QMap<QByteArray, QByteArray> tree = testing::folderBytes(root, true, times);
         struct stat st {};
         if (::lstat(QFile::encodeName(root).constData(), &st) == 0)
-            tree.insert(u"."_s, "folder:" + QByteArray::number(st.st_mode & 07777, 8));
+            tree.insert(".", "folder:" + QByteArray::number(st.st_mode & 07777, 8));
         return tree;
     };
+    // The user's entries of names that are not UTF-8 (Latin-1, a GBK folder) and of a left-out file's
+    // name in another letter case.
+    const QList<QByteArray> users{"caf\xe9.txt", "\xd5\xd5\xc6\xac", "材料/A.PDF"};
     // Killed before each file operation: what the kill left, put right as the next start does, is the
     // old folder or the new one, with nothing beside it.
     for (int n = 1;; ++n) {
@@ -325,15 +329,20 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         QTemporaryDir dir;
         const QString parent = dir.path() + u"/申报附件"_s;
         const QString folder = parent + u"/新立(某项目)"_s;
+        // (The temporary folder's own removal reads names as text: these go here.)
+        const auto removeNames = qScopeGuard([&] { testing::removeFolderBytes(parent); });
         QDir().mkpath(parent);
-        if (exists)
+        if (exists) {
             lay(folder, {u"kept.txt"_s, u"gone.txt"_s, u"材料/a.pdf"_s, u"用户/b.txt"_s});
+            for (const QByteArray& file : {QByteArray("caf\xe9.txt"), QByteArray("\xd5\xd5\xc6\xac/\xe9.txt"), QByteArray("材料/A.PDF")})
+                QVERIFY(testing::writeFileBytes(folder, file, file));
+        }
         for (const QString& sub : {u"材料"_s, u"用户"_s, QString()})
             if (exists && mode != 0)
                 QVERIFY(::chmod(QFile::encodeName(folder + u'/' + sub).constData(), mode_t(mode)) == 0);
-        const QMap<QString, QByteArray> before = treeOf(folder);
-        QMap<QString, QByteArray> kept;
-        QMap<QString, qint64> keptTimes;
+        const QMap<QByteArray, QByteArray> before = treeOf(folder);
+        QMap<QByteArray, QByteArray> kept;
+        QMap<QByteArray, qint64> keptTimes;
         int count = 0;
         QStringList opened;  // what was more open beside the folder than what it replaces, at a stop
         core::setFileOperationObserver([&] {
@@ -349,7 +358,11 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
                 && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list")
                 && (!exists
                     || (next.take(core::EntryPath::fromText(u"kept.txt"_s), core::EntryPath::fromText(u"kept.txt"_s)) == core::FolderOutcome::Done
-                        && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done))
+                        && next.take(core::EntryPath::fromText(u"用户"_s), core::EntryPath::fromText(u"用户"_s)) == core::FolderOutcome::Done
+                        && std::all_of(users.cbegin(), users.cend(), [&](const QByteArray& user) {
+                               const auto path = core::EntryPath::fromBytes(user);
+                               return next.take(path, path) == core::FolderOutcome::Done;
+                           })))
                 && next.sync()) {
                 next.leaveOut(core::EntryPath::fromText(u"gone.txt"_s));
                 next.leaveOut(core::EntryPath::fromText(u"材料/a.pdf"_s));
@@ -359,20 +372,22 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         }
         core::setFileOperationObserver({});
         QVERIFY2(opened.isEmpty(), qPrintable(u"stopped before operation %1: %2"_s.arg(n).arg(opened.join(u", "_s))));
-        const QMap<QString, QByteArray> meant = treeOf(folder);
-        QVERIFY(meant.contains(u"材料/b.pdf"_s));
+        const QMap<QByteArray, QByteArray> meant = treeOf(folder);
+        QVERIFY(meant.contains("材料/b.pdf"));
+        for (const QByteArray& file : {QByteArray("caf\xe9.txt"), QByteArray("\xd5\xd5\xc6\xac/\xe9.txt"), QByteArray("材料/A.PDF")})
+            QCOMPARE(meant.value(file), exists ? "file:" + file : QByteArray());
         // Each folder as the one it replaced.
         if (exists && mode != 0)
-            for (const QString& sub : {u"."_s, u"材料"_s, u"用户"_s})
+            for (const QByteArray sub : {".", "材料", "用户"})
                 QCOMPARE(meant.value(sub), "folder:" + QByteArray::number(mode, 8));
         QCOMPARE(entries(parent), QStringList{u"新立(某项目)"_s});
         if (count < n)
             break;
         // The kill's folder, laid out again (its files get other numbers, as on a disk mounted anew).
-        kept.remove(u"."_s);
-        testing::layFolderContent(kept, parent, keptTimes);
+        kept.remove(".");
+        testing::layFolderBytes(kept, parent, keptTimes);
         core::putRightReplacements(parent);
-        const QMap<QString, QByteArray> now = treeOf(folder);
+        const QMap<QByteArray, QByteArray> now = treeOf(folder);
         QVERIFY2(now == before || now == meant, qPrintable(u"killed before operation %1"_s.arg(n)));
         QVERIFY2(entries(parent) == (now.isEmpty() && !exists && !QFileInfo::exists(folder) ? QStringList() : QStringList{u"新立(某项目)"_s}),
                  qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
@@ -1038,7 +1053,6 @@ void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
     QCOMPARE(beside, QStringList{u"f"_s});
 }
 
-QTEST_GUILESS_MAIN(TestFolderReplacement)
 void TestFolderReplacement::longNamesEnd_data()
 {
     // A name of the user's that the replacement writes too: the user's file comes in under a free
@@ -1074,8 +1088,7 @@ void TestFolderReplacement::longNamesEnd()
     lay(folder, {u"taken.txt"_s});
     QVERIFY(testing::writeFileBytes(folder, name, "the user's first"));
     const core::EntryPath path = core::EntryPath::fromBytes(name);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int ended = testing::runBounded([&] {
         const auto rewrite = [&](const QString& in) {
             testing::writeFileBytes(in, "u.tmp", "the user's");
             ::rename(QFile::encodeName(in + u"/u.tmp"_s).constData(), QFile::encodeName(in + u'/').append(name).constData());
@@ -1097,22 +1110,10 @@ void TestFolderReplacement::longNamesEnd()
         if (atRemoval)
             rewrite(core::folderPlacesFor(folder).old);
         core::putRightReplacements(parent);
-        std::_Exit(ok ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; ended == 0 && waited < 400; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-            ::usleep(50000);
-    }
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        QFAIL("the replacement did not end");
-    }
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return ok ? 0 : 1;
+    }, 20);
+    QVERIFY2(ended != -1, "the replacement did not end");
+    QCOMPARE(ended, 0);
     const QMap<QByteArray, QByteArray> tree = testing::folderBytes(parent);
     QCOMPARE(tree.value("s/" + name), QByteArray("file:the replacement's"));
     QCOMPARE(tree.values().count(QByteArray("file:the user's")), 1);
@@ -1125,4 +1126,5 @@ void TestFolderReplacement::longNamesEnd()
     core::removeTree(parent);
 }
 
+QTEST_GUILESS_MAIN(TestFolderReplacement)
 #include "tst_folderreplacement.moc"

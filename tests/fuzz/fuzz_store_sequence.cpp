@@ -13,7 +13,9 @@
 //   12 that copy is removed   13 保 存, judging the folder as a kill before each of its file operations
 //   leaves it (argument bit 0: on a file system without hard links; bit 1: without the exchange of
 //   two names in one rename)   14 the user writes a file of their own into the storage folder
-//   (argument: at its top, in a material's folder, in a folder of their own)   15 清除附件 on every link
+//   (argument: at its top, in a material's folder, in a folder of their own; its name text, Latin-1,
+//   GBK, in a folder of a GBK name, or a stored document's in another letter case)   15 清除附件 on every
+//   link
 #include "FuzzSupport.h"
 #include "StoreSequence.h"
 #include "core/FileOperationHooks.h"
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             core::refuseHardLinks(false);
             core::refuseFolderExchange(false);
             break;
-        case 14: s.userFile(argument % 4); break;
+        case 14: s.userFile(argument % 4, argument / 4 % 5); break;
         case 15: s.clearAll(); break;
         }
         fuzz::require(s.fault.isEmpty(), QStringLiteral("step %1: ").arg(i / 2 + 1) + s.fault);

@@ -99,7 +99,8 @@ void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root
 
 namespace {
 
-void readBytesBelow(const QByteArray& root, const QByteArray& relative, QMap<QByteArray, QByteArray>* tree)
+void readBytesBelow(const QByteArray& root, const QByteArray& relative, bool modes, QMap<QByteArray, qint64>* times,
+                    QMap<QByteArray, QByteArray>* tree)
 {
     const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
     DIR* dir = ::opendir(folder.constData());
@@ -118,13 +119,15 @@ void readBytesBelow(const QByteArray& root, const QByteArray& relative, QMap<QBy
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0)
             continue;
+        if (times)
+            times->insert(rel, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
         if (S_ISLNK(st.st_mode)) {
             QByteArray target(4096, '\0');
             const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
             tree->insert(rel, "link:" + target.left(n > 0 ? n : 0));
         } else if (S_ISDIR(st.st_mode)) {
-            tree->insert(rel, "folder");
-            readBytesBelow(root, rel, tree);
+            tree->insert(rel, modes ? "folder:" + QByteArray::number(st.st_mode & 07777, 8) : QByteArray("folder"));
+            readBytesBelow(root, rel, modes, times, tree);
         } else {
             QByteArray bytes = "file:";
             const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -138,13 +141,73 @@ void readBytesBelow(const QByteArray& root, const QByteArray& relative, QMap<QBy
     }
 }
 
+// Removes `path` with everything below it by the bytes of the names (QDir reads them as text).
+void removeBytesBelow(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.constData(), 0755);
+        QList<QByteArray> names;
+        if (DIR* dir = ::opendir(path.constData())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const QByteArray name(entry->d_name);
+                if (name != "." && name != "..")
+                    names << name;
+            }
+            ::closedir(dir);
+        }
+        for (const QByteArray& name : std::as_const(names))
+            removeBytesBelow(path + '/' + name);
+        ::rmdir(path.constData());
+    } else {
+        ::unlink(path.constData());
+    }
+}
+
 }  // namespace
 
-QMap<QByteArray, QByteArray> folderBytes(const QString& root)
+QMap<QByteArray, QByteArray> folderBytes(const QString& root, bool modes, QMap<QByteArray, qint64>* times)
 {
     QMap<QByteArray, QByteArray> tree;
-    readBytesBelow(QFile::encodeName(root), QByteArray(), &tree);
+    readBytesBelow(QFile::encodeName(root), QByteArray(), modes, times, &tree);
     return tree;
+}
+
+void layFolderBytes(const QMap<QByteArray, QByteArray>& tree, const QString& root, const QMap<QByteArray, qint64>& times)
+{
+    const QByteArray top = QFile::encodeName(root);
+    removeBytesBelow(top);
+    QDir().mkpath(root);
+    QList<QByteArray> modeFolders;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        const QByteArray path = top + '/' + it.key();
+        if (it.value().startsWith("folder")) {
+            ::mkdir(path.constData(), 0755);
+            if (it.value().startsWith("folder:"))
+                modeFolders.prepend(it.key());  // the deepest first
+        } else if (it.value().startsWith("link:")) {
+            ::symlink(it.value().mid(5).constData(), path.constData());
+        } else {
+            writeFileBytes(root, it.key(), it.value().mid(5));
+        }
+    }
+    for (const QByteArray& folder : std::as_const(modeFolders))
+        ::chmod((top + '/' + folder).constData(), mode_t(tree.value(folder).mid(7).toUInt(nullptr, 8)));
+    // The deepest first: an entry's time is set after everything in it.
+    for (auto it = times.cend(); it != times.cbegin();) {
+        --it;
+        if (!tree.contains(it.key()))
+            continue;
+        const struct timespec stamps[2] = {{0, UTIME_OMIT}, {time_t(it.value() / 1000000000), long(it.value() % 1000000000)}};
+        ::utimensat(AT_FDCWD, (top + '/' + it.key()).constData(), stamps, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+void removeFolderBytes(const QString& root)
+{
+    removeBytesBelow(QFile::encodeName(root));
 }
 
 bool writeFileBytes(const QString& root, const QByteArray& relative, const QByteArray& bytes)

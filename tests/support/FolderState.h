@@ -21,8 +21,15 @@ QMap<QString, QByteArray> folderContent(const QString& root, bool modes = false,
 void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root, const QMap<QString, qint64>& times = {});
 
 // folderContent by the very bytes of every name (which need not be text): "file:" and its bytes,
-// "folder", or "link:" and what it names, by path relative to `root`.
-QMap<QByteArray, QByteArray> folderBytes(const QString& root);
+// "folder" (with `modes`, "folder:" and its mode in octal), or "link:" and what it names, by path
+// relative to `root`; with `times`, the last change of every entry by the same path.
+QMap<QByteArray, QByteArray> folderBytes(const QString& root, bool modes = false, QMap<QByteArray, qint64>* times = nullptr);
+// layFolderContent by the very bytes of every name: lays out `tree` (as folderBytes gives it) below
+// `root`, which is emptied first.
+void layFolderBytes(const QMap<QByteArray, QByteArray>& tree, const QString& root, const QMap<QByteArray, qint64>& times = {});
+// Removes `root` with everything below it, by the bytes of every name (QDir reads names as text and
+// cannot remove those that are not).
+void removeFolderBytes(const QString& root);
 // Writes `bytes` as the file `relative` (a path of bytes, its folders made) below `root`.
 bool writeFileBytes(const QString& root, const QByteArray& relative, const QByteArray& bytes);
 
