@@ -655,16 +655,6 @@ bool holdsStoredManifest(const QString& path)
     return isRealFolder(path) && lstatOf(path + QStringLiteral("/VLMRN.xck"), &st) && S_ISREG(st.st_mode);
 }
 
-// The places are a storage folder's, as the store itself takes a linked folder: the folder holds a
-// stored manifest or nothing; where it is missing (cut short between two renames), its replacement or
-// its old folder holds a stored manifest.
-bool isStorageFolderPlace(const FolderPlaces& places)
-{
-    if (isRealFolder(places.target))
-        return holdsStoredManifest(places.target)
-               || QDir(places.target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return !entryExists(places.target) && (holdsStoredManifest(places.next) || holdsStoredManifest(places.old));
-}
 
 // ---- removals of old folders left running after a swap
 
@@ -712,6 +702,14 @@ FolderPlaces folderPlacesFor(const QString& folder)
     p.name = info.fileName();
     p.target = p.parent + QLatin1Char('/') + p.name;
     return p;
+}
+
+bool isStorageFolderPlace(const FolderPlaces& places)
+{
+    if (isRealFolder(places.target))
+        return holdsStoredManifest(places.target)
+               || QDir(places.target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return !entryExists(places.target) && (holdsStoredManifest(places.next) || holdsStoredManifest(places.old));
 }
 
 FolderReplacement::FolderReplacement(const QString& folder) : m_places(folderPlacesFor(folder)) {}

@@ -43,6 +43,10 @@ struct FolderPlaces {
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
+// The places are a storage folder's, as the store itself takes a linked folder: the folder holds a
+// stored manifest or nothing; where it is missing (cut short between two renames), its replacement or
+// its old folder holds a stored manifest.
+bool isStorageFolderPlace(const FolderPlaces& places);
 
 
 enum class FolderOutcome {

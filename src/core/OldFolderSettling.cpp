@@ -298,6 +298,23 @@ bool statBeneath(int folder, const EntryPath& path, struct stat* st)
     return in.valid() && ::fstatat(in.get(), path.name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The open folder `folder` holds the folders the replacement made for what it carried, and some of what
+// was carried or of those folders, where a store without hard links carried anything. (Before the carry
+// the old folder holds them too; settled into the folder in place, what the replacement holds then goes
+// and nothing of the user's moves.)
+bool isCarriedInto(int folder, const KnownRecord& known)
+{
+    bool holds = false;
+    for (const EntryPath& to : known.carried) {
+        struct stat st {};
+        const EntryPath in = to.parent();
+        if (!in.isEmpty() && !(statBeneath(folder, in, &st) && S_ISDIR(st.st_mode)))
+            return false;
+        holds = holds || !in.isEmpty() || statBeneath(folder, to, &st);
+    }
+    return holds;
+}
+
 }  // namespace
 
 bool settleOldFolder(const Settling& settling)
@@ -355,7 +372,7 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
         // (Its number changed with the disk. It is the replacement where it holds none of the files left
         // out of it, which the old folder holds as they were, and it holds a file taken under its own
         // name as it was taken (a size and a time to the nanosecond, which a record made elsewhere cannot
-        // know of the user's files), or nothing at all.)
+        // know of the user's files), or what it carried (isCarriedInto), or nothing at all.)
         bool confirmed = false;
         for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
             struct stat st {};
@@ -365,7 +382,7 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
             confirmed = confirmed || (asKnown && it->ownName);
         }
         QList<QByteArray> names;
-        return confirmed || (namesIn(folder, &names) && names.isEmpty());
+        return confirmed || isCarriedInto(folder, known) || (namesIn(folder, &names) && names.isEmpty());
     }
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
         struct stat st {};

@@ -4,6 +4,7 @@
 #include "core/ShortList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMetaObject>
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <mutex>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -34,9 +38,14 @@ QList<Leftover> leftoversAt(const QString& parent)
     QList<Leftover> found;
     const QStringList names =
             QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString& name : names)
-        if (const QRegularExpressionMatch match = re.match(name); match.hasMatch())
+    // (Only the running user's: what another user left under such a name is not ours to tell.)
+    const uid_t me = ::geteuid();
+    for (const QString& name : names) {
+        struct stat st {};
+        if (const QRegularExpressionMatch match = re.match(name); match.hasMatch()
+            && ::lstat(QFile::encodeName(parent + QLatin1Char('/') + name).constData(), &st) == 0 && st.st_uid == me)
             found.append(Leftover{match.captured(1), match.captured(2).toInt(), name});
+    }
     // In the order they were set aside, folder by folder ("…未整理2" before "…未整理10").
     std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) {
         return a.base != b.base ? a.base < b.base : a.number < b.number;
@@ -74,11 +83,15 @@ QStringList leftoversIn(const QString& parent)
     for (const Leftover& leftover : leftoversAt(real))
         paths << real + QLatin1Char('/') + leftover.name;
     // A storage folder here that is a link is put right beside the folder it leads to, and what could
-    // not be settled there was set aside there.
+    // not be settled there was set aside there; a link to anything else is not followed.
     const QFileInfoList links = QDir(real).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : links)
-        if (entry.isSymLink() && folderPlacesFor(entry.filePath()).parent != real)
+    for (const QFileInfo& entry : links) {
+        if (!entry.isSymLink())
+            continue;
+        const FolderPlaces places = folderPlacesFor(entry.filePath());
+        if (places.parent != real && isStorageFolderPlace(places))
             paths << leftoversBeside(entry.filePath());
+    }
     return paths;
 }
 

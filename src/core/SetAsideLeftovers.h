@@ -13,11 +13,11 @@ class QObject;
 
 namespace core {
 
-// The leftovers set aside beside the storage folder `folder` (where it really is, links resolved), by
-// full path.
+// The running user's leftovers set aside beside the storage folder `folder` (where it really is, links
+// resolved), by full path.
 QStringList leftoversBeside(const QString& folder);
-// Every leftover set aside in the folder `parent` (links resolved), whoever's it is, and beside the
-// folders its links lead to, by full path.
+// Every leftover of the running user set aside in the folder `parent` (links resolved), whichever
+// folder's it is, and beside the storage folders its links lead to, by full path.
 QStringList leftoversIn(const QString& parent);
 // The message naming `paths` (what was set aside or moved under a free name), each once: the first 20,
 // then how many in all. "" when there are none.

@@ -1,5 +1,6 @@
 // The main window offscreen: toolbar and status bar at start, the click rules, the kind buttons with
 // stand-in forms, the close sequence, the working folders, and the commands that need a form.
+#include "AnotherUser.h"
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
@@ -416,7 +417,8 @@ void TestMainWindow::leftoversStandingAtLoadAreTold_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("closed");  // the message closed with Esc or its close box, not 确定
-    for (const char* situation : {"standing", "set aside now beside one standing", "beside a linked folder"})
+    for (const char* situation : {"standing", "set aside now beside one standing", "beside a linked folder", "another user's",
+                                  "linked to no storage folder"})
         for (const bool closed : {false, true})
             QTest::addRow("%s, %s", situation, closed ? "closed" : "确定") << QString::fromLatin1(situation) << closed;
 }
@@ -425,9 +427,12 @@ void TestMainWindow::leftoversStandingAtLoadAreTold()
 {
     // What an earlier run set aside under a visible name beside a storage folder ("<name>.未整理N", or
     // "存储目录.未整理N" where the name record was not valid) is named at every start while it is there,
-    // whoever's folder it is, each once; entries under other names are not.
+    // whoever's folder it is, each once; entries under other names are not, nor another user's entries,
+    // nor what lies beside a folder a link leads to that is no storage folder.
     QFETCH(QString, situation);
     QFETCH(bool, closed);
+    if (situation == QStringLiteral("another user's") && ::geteuid() != 0)
+        QSKIP("another user's entries are made as root");
     QString annex;
     QString elsewhere;
     Fixture f(
@@ -453,6 +458,20 @@ void TestMainWindow::leftoversStandingAtLoadAreTold()
                     QVERIFY(writeFile(elsewhere + QStringLiteral("/真目录.未整理1/a.txt"), "a"));
                     QVERIFY(writeFile(elsewhere + QStringLiteral("/其他.未整理1/a.txt"), "not beside it"));
                     QVERIFY(QFile::link(elsewhere + QStringLiteral("/真目录"), annex + QStringLiteral("/变更(链接)")));
+                }
+                if (situation == QStringLiteral("another user's")) {
+                    QVERIFY(writeFile(annex + QStringLiteral("/变更(他人).未整理1/a.txt"), "theirs"));
+                    QVERIFY(writeFile(annex + QStringLiteral("/他人笔记.未整理2"), "theirs"));
+                    for (const QString& path : {QStringLiteral("/变更(他人).未整理1/a.txt"), QStringLiteral("/变更(他人).未整理1"),
+                                                QStringLiteral("/他人笔记.未整理2")})
+                        QVERIFY(::chown(QFile::encodeName(annex + path).constData(), kOtherUser, kOtherUser) == 0);
+                }
+                if (situation == QStringLiteral("linked to no storage folder")) {
+                    QVERIFY(writeFile(elsewhere + QStringLiteral("/照片/a.jpg"), "a"));
+                    QVERIFY(writeFile(elsewhere + QStringLiteral("/照片.未整理2/b.jpg"), "b"));
+                    QVERIFY(writeFile(elsewhere + QStringLiteral("/已删.未整理1/c.jpg"), "c"));
+                    QVERIFY(QFile::link(elsewhere + QStringLiteral("/照片"), annex + QStringLiteral("/照片")));
+                    QVERIFY(QFile::link(elsewhere + QStringLiteral("/已删"), annex + QStringLiteral("/已删")));
                 }
             },
             {closed ? ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok)});
