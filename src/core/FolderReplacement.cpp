@@ -1,5 +1,6 @@
 #include "core/FolderReplacement.h"
 
+#include "core/DiskKind.h"
 #include "core/DiskSync.h"
 #include "core/FileAttributes.h"
 #include "core/FileOperationHooks.h"
@@ -30,7 +31,6 @@
 #include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -438,20 +438,6 @@ void dropUnlike(int parentFd, const QString& parent, const QByteArray& name, boo
         return;
     }
     setAside(parentFd, parent, name, base);
-}
-
-// The disk of the open folder `fd` keeps a mode per file (FAT and exFAT give every file the mount's).
-bool keepsModesPerFile(int fd)
-{
-    constexpr unsigned long kFat = 0x4d44;
-    constexpr unsigned long kExFat = 0x2011bab0;
-    constexpr unsigned long kFuse = 0x65735546;
-    constexpr unsigned long kNtfs = 0x5346544e;
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return true;
-    const unsigned long type = static_cast<unsigned long>(fs.f_type);
-    return type != kFat && type != kExFat && type != kFuse && type != kNtfs;
 }
 
 // The entry (as `st`) of the open folder `fd` under a name of the replacement's is the running user's

@@ -1,5 +1,6 @@
 #include "core/OldFolderSettling.h"
 
+#include "core/DiskKind.h"
 #include "core/FolderSteps.h"
 #include "core/TreeRemoval.h"
 
@@ -12,7 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace core {
@@ -329,22 +329,6 @@ qint64 birthTimeOf(int folder)
     if (::statx(folder, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
         return -1;
     return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
-}
-
-// The disk of the open folder `fd` keeps a file's number for as long as the file lives: the kernel's
-// own disks do; FUSE, FAT, exFAT, NTFS and network disks may give a file another one.
-bool keepsFileNumbers(int fd)
-{
-    constexpr unsigned long kExt = 0xef53;
-    constexpr unsigned long kXfs = 0x58465342;
-    constexpr unsigned long kBtrfs = 0x9123683e;
-    constexpr unsigned long kTmpfs = 0x01021994;
-    constexpr unsigned long kF2fs = 0xf2f52010;
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    const unsigned long type = static_cast<unsigned long>(fs.f_type);
-    return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs || type == kF2fs;
 }
 
 bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known)

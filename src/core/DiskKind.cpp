@@ -1,0 +1,40 @@
+#include "core/DiskKind.h"
+
+#include <sys/vfs.h>
+
+namespace core {
+
+namespace {
+
+constexpr unsigned long kExt = 0xef53;
+constexpr unsigned long kXfs = 0x58465342;
+constexpr unsigned long kBtrfs = 0x9123683e;
+constexpr unsigned long kTmpfs = 0x01021994;
+constexpr unsigned long kF2fs = 0xf2f52010;
+constexpr unsigned long kFat = 0x4d44;
+constexpr unsigned long kExFat = 0x2011bab0;
+constexpr unsigned long kFuse = 0x65735546;
+constexpr unsigned long kNtfs = 0x5346544e;
+
+// The kind of the disk of `fd`; 0 when it cannot be told.
+unsigned long kindOf(int fd)
+{
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
+}
+
+}  // namespace
+
+bool keepsModesPerFile(int fd)
+{
+    const unsigned long type = kindOf(fd);
+    return type != kFat && type != kExFat && type != kFuse && type != kNtfs;
+}
+
+bool keepsFileNumbers(int fd)
+{
+    const unsigned long type = kindOf(fd);
+    return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs || type == kF2fs;
+}
+
+}  // namespace core
