@@ -360,9 +360,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         m_state.AnnexSourceFolder[k] = folder;
     if (nothingLinked) {
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
-        // finds it there.
+        // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
+        // so that the next putting right knows it for the replacement and ends the removal.)
         core::waitForFolderRemovals();
-        if (!QFileInfo(folder).isSymLink()
+        const QFileInfo oldFolder(core::folderPlacesFor(folder).old);
+        if (!QFileInfo(folder).isSymLink() && !oldFolder.exists() && !oldFolder.isSymLink()
             && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             QDir().rmdir(folder);
         return tellNothingLinked();
