@@ -286,7 +286,7 @@ bool holdsMountPoint(int fd, dev_t device, const QString& relative = QString(), 
         struct stat st {};
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        const QString path = relative.isEmpty() ? QFile::decodeName(name) : relative + QLatin1Char('/') + QFile::decodeName(name);
+        const QString path = relative.isEmpty() ? nameText(name) : relative + QLatin1Char('/') + nameText(name);
         if (st.st_dev != device || isMountRoot(fd, name)) {
             if (found)
                 *found = path;
