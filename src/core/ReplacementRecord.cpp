@@ -1,5 +1,7 @@
 #include "core/ReplacementRecord.h"
 
+#include "core/DiskKind.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QList>
@@ -23,14 +25,17 @@ bool pathOfText(const QByteArray& text, EntryPath* path, bool folder = false)
     return (folder && path->isEmpty()) || isPlainRelativePath(*path);
 }
 
-// The whole of a plain file of the open folder, no larger than `limit`; false when it is none.
+// The whole of a plain file of the open folder, no larger than `limit`; false when it is none, or when
+// the file opened is not the running user's own to the letter: owned by them and, where the disk keeps
+// modes per file, writable by nobody else (told of the file opened, not of the name looked at before).
 bool readPlainFile(int folderFd, const QByteArray& name, qint64 limit, QByteArray* bytes)
 {
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit && st.st_uid == ::geteuid()
+              && (!(st.st_mode & (S_IWGRP | S_IWOTH)) || !keepsModesPerFile(fd));
     if (ok) {
         bytes->resize(qsizetype(st.st_size));
         qsizetype at = 0;

@@ -2,8 +2,8 @@
 // The records a folder's replacement keeps beside the folder (see FolderReplacement.h): the record of
 // the folder's name (`.velmora-<h>.name`) and the record of what the replacement knows of the folder it
 // replaces (`.velmora-<h>.known`). Both are read here only, and believed only as far as they check out:
-// a record that is a link, too large, cut short, or naming any path that does not lie plainly beneath
-// its folder counts as not there.
+// a record that is a link, another user's or writable by others, too large, cut short, or naming any
+// path that does not lie plainly beneath its folder counts as not there.
 #include "core/EntryPath.h"
 
 #include <QByteArray>

@@ -139,6 +139,8 @@ class TestOldFolderSettling : public QObject {
 private slots:
     void recordsCheckedOut_data();
     void recordsCheckedOut();
+    void onlyTheUsersOwnRecordIsBelieved_data();
+    void onlyTheUsersOwnRecordIsBelieved();
     void craftedLeftoversChangeNothingOfTheUsers_data();
     void craftedLeftoversChangeNothingOfTheUsers();
     void theUsersLatestSaveStays_data();
@@ -203,6 +205,38 @@ void TestOldFolderSettling::recordsCheckedOut()
     QVERIFY(!readRecordAt(dir.path() + u"/link.known"_s, &known));
     QVERIFY(::truncate(QFile::encodeName(path).constData(), (qint64(64) << 20) + 1) == 0);
     QVERIFY(!readRecordAt(path, &known));
+}
+
+void TestOldFolderSettling::onlyTheUsersOwnRecordIsBelieved_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("anotherUsers");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("the user's own") << 0600 << false << true;
+    QTest::newRow("the user's own, readable by all") << 0644 << false << true;
+    QTest::newRow("writable by the group") << 0620 << false << false;
+    QTest::newRow("writable by anyone") << 0606 << false << false;
+    QTest::newRow("another user's") << 0600 << true << false;
+}
+
+// Whoever looked at the record's name before, the reader believes only the file it opened, and that
+// only where it is the running user's and nobody else may write it.
+void TestOldFolderSettling::onlyTheUsersOwnRecordIsBelieved()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, anotherUsers);
+    QFETCH(bool, read);
+    if (anotherUsers && ::geteuid() != 0)
+        QSKIP("another user's file can be made only as root");
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/.velmora-0123456789abcdef.known"_s;
+    QVERIFY(writeFile(path, record({u"mark 8 1 VLMRN.xck\nmark 4 1 %E6%9D%90%E6%96%99%E6%B8%85%E5%8D%95.txt"_s})));
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+    if (anotherUsers)
+        QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+    core::KnownRecord known;
+    QCOMPARE(readRecordAt(path, &known), read);
 }
 
 void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers_data()
