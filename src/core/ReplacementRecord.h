@@ -54,7 +54,8 @@ bool isPlainRelativePath(const EntryPath& path);
 
 QByteArray knownRecordBytes(const KnownRecord& record);
 // Reads the record `name` of the open folder `folderFd` (not followed when a link). False when it is not
-// there or does not check out: not a plain file, over 64 MiB, cut short, or a line or path amiss.
+// there or does not check out: not a plain file, another user's or writable by others, over 64 MiB, cut
+// short, or a line or path amiss.
 bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* record);
 
 // The name the record `name` of the open folder `folderFd` holds, when it is the name of the folder it is
