@@ -11,5 +11,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/scripts/build-sanitize.sh"
 # The slow tests (archives beyond 4 GiB) ran above; under the sanitizers they would take most of an hour.
-(cd "${VELMORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}" && ctest --output-on-failure -j "$(nproc)" -LE slow "$@")
+# So did the sweeps that stop or kill a store at each of its file operations (six minutes each there on
+# two cores); the sanitizers meet the same stopped and killed stores in the store's kill and sequence
+# tests and the sequence fuzzer's seeds.
+(cd "${VELMORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}" && ctest --output-on-failure -j "$(nproc)" -LE "slow|sweep" "$@")
 "$root/scripts/fuzz.sh" --time "${VELMORA_FUZZ_SECONDS:-60}"
