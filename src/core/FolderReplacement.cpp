@@ -446,7 +446,7 @@ bool isOwnEntry(int fd, const struct stat& st, bool record)
 {
     if (st.st_uid != ::geteuid())
         return false;
-    return !record || !S_ISREG(st.st_mode) || !(st.st_mode & (S_IWGRP | S_IWOTH)) || !keepsModesPerFile(fd);
+    return !record || !S_ISREG(st.st_mode) || isOwnRecord(fd, st);
 }
 
 bool isRealFolderAt(int parentFd, const QByteArray& name, struct stat* st = nullptr)

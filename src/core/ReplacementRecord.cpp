@@ -34,8 +34,7 @@ bool readPlainFile(int folderFd, const QByteArray& name, qint64 limit, QByteArra
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit && st.st_uid == ::geteuid()
-              && (!(st.st_mode & (S_IWGRP | S_IWOTH)) || !keepsModesPerFile(fd));
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit && isOwnRecord(fd, st);
     if (ok) {
         bytes->resize(qsizetype(st.st_size));
         qsizetype at = 0;
@@ -96,6 +95,11 @@ bool isPlainRelativePath(const EntryPath& path)
         if (level.isEmpty() || level == "." || level == "..")
             return false;
     return true;
+}
+
+bool isOwnRecord(int fd, const struct stat& st)
+{
+    return st.st_uid == ::geteuid() && (!(st.st_mode & (S_IWGRP | S_IWOTH)) || !keepsModesPerFile(fd));
 }
 
 QByteArray knownRecordBytes(const KnownRecord& known)

@@ -52,6 +52,10 @@ const QStringList& alwaysWrittenFiles();
 // bytes, whatever they are otherwise).
 bool isPlainRelativePath(const EntryPath& path);
 
+// A record (as `st`, the file itself, on the disk of the open `fd`) is the running user's own: owned by
+// them and, where the disk keeps modes per file, writable by nobody else.
+bool isOwnRecord(int fd, const struct stat& st);
+
 QByteArray knownRecordBytes(const KnownRecord& record);
 // Reads the record `name` of the open folder `folderFd` (not followed when a link). False when it is not
 // there or does not check out: not a plain file, another user's or writable by others, over 64 MiB, cut
