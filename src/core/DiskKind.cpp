@@ -1,5 +1,7 @@
 #include "core/DiskKind.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 namespace core {
@@ -35,6 +37,14 @@ bool keepsFileNumbers(int fd)
 {
     const unsigned long type = kindOf(fd);
     return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs || type == kF2fs;
+}
+
+qint64 birthTimeOf(int fd)
+{
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return -1;
+    return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
 }
 
 }  // namespace core

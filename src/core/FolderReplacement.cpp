@@ -180,14 +180,6 @@ QString flagsRefusal(const QByteArray& path)
     return QStringLiteral("设置了不可修改属性,需由管理员清除后重新保存");
 }
 
-// The folder at `path` is the root of a mount (of the same disk too: a bind mount).
-bool isMountRootPath(const QByteArray& path)
-{
-    struct statx sx {};
-    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
-           && sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT && sx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
-}
-
 // The mount of the folder at `path` takes no writes.
 bool onReadOnlyMount(const QByteArray& path)
 {
@@ -718,7 +710,7 @@ FolderOutcome FolderReplacement::open(QString* error)
             return failed(error, reasonOf(ENOTDIR)), FolderOutcome::Failed;
         // (Another disk mounted on it, or the folder mounted on its own: it cannot be swapped whole;
         // the reason is told where the mount takes no writes.)
-        if (target.st_dev != parent.st_dev || isMountRootPath(encoded(m_places.target)))
+        if (target.st_dev != parent.st_dev || isMountRoot(AT_FDCWD, encoded(m_places.target)))
             return failed(error, mountPointReason(QString(), encoded(m_places.target))), FolderOutcome::MountPoint;
     }
     // Another user's entry under one of the replacement's names, which the putting right could not set
@@ -850,7 +842,7 @@ QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st
         // (Alike for all it holds: a flag of its own, a read-only disk.)
         a.whole = !a.refusal.isEmpty() && (number == 0 || number == EROFS);
         // (A folder mounted on its own, read-only: the mount is why, not each file in it.)
-        if (!a.refusal.isEmpty() && !folder.isEmpty() && isMountRootPath(path)) {
+        if (!a.refusal.isEmpty() && !folder.isEmpty() && isMountRoot(AT_FDCWD, path)) {
             a.refusal = mountPointWhy(path);
             a.mountPoint = true;
         }
@@ -1193,11 +1185,10 @@ bool FolderReplacement::writeKnown(QString* error)
         known.carried.insert(it.key(), it->to);
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
-    // (Its birth time tells it after a kill whatever the user changes in it once it is in place.)
-    struct statx born {};
-    if (::statx(AT_FDCWD, encoded(m_places.next).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &born) == 0
-        && (born.stx_mask & STATX_BTIME))
-        known.born = qint64(born.stx_btime.tv_sec) * 1000000000 + born.stx_btime.tv_nsec;
+    // (Its birth time tells it after a kill whatever the user changes in it once it is in place. Looked
+    // at without reading it: a folder may be one its owner can write but not read.)
+    if (const Fd self(::open(encoded(m_places.next).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); self.valid())
+        known.born = birthTimeOf(self.get());
     // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
     for (const EntryPath& name : std::as_const(m_written)) {
         struct stat st {};

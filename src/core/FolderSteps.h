@@ -38,7 +38,8 @@ bool stopsHere(QString* error);
 
 // The names in the open folder `fd` (not "." and ".."); false, with errno set, when it cannot be read.
 bool namesIn(int fd, QList<QByteArray>* names);
-// The folder `name` in the open folder `fd` is the root of a mount (of the same device too: a bind mount).
+// The folder `name` in the open folder `fd` (or at the path `name`, with AT_FDCWD) is the root of a mount
+// (of the same device too: a bind mount).
 bool isMountRoot(int fd, const QByteArray& name);
 // Opens the folder at `path` (not followed when it is a link); -1 when it is no folder.
 int openFolder(const QString& path);

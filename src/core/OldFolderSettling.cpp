@@ -323,14 +323,6 @@ bool settleOldFolder(const Settling& settling)
     return settler.folder(EntryPath(), settling.oldFolder);
 }
 
-qint64 birthTimeOf(int folder)
-{
-    struct statx sx {};
-    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
-        return -1;
-    return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
-}
-
 bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known)
 {
     // (A file it took by a hard link: the disk has them, and keeps its file numbers.)
