@@ -10,6 +10,7 @@
 #include "core/EntryPath.h"
 #include "core/FolderReplacement.h"
 #include "core/FreeName.h"
+#include "core/SameBytes.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
 #include "shell/PathUtilities.h"
@@ -21,9 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
-#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -150,42 +149,16 @@ bool isRealFolder(const QString& path)
     return isRealFolder(bytesOf(path));
 }
 
-// Reads up to `size` bytes of `fd` into `data`; the count read, or -1.
-ssize_t readFully(int fd, char* data, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += size_t(n);
-    }
-    return ssize_t(got);
-}
-
-// Two files hold the same bytes.
+// Two plain files hold the same bytes (opened without waiting: a FIFO would wait for a writer, a
+// device for whatever it is).
 bool sameBytes(const QByteArray& a, const QByteArray& b)
 {
     const int fa = ::open(a.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const int fb = ::open(b.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat sa {};
     struct stat sb {};
-    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode)
-                && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
-    constexpr size_t block = 1 << 20;
-    std::unique_ptr<char[]> x(same ? new char[block] : nullptr);
-    std::unique_ptr<char[]> y(same ? new char[block] : nullptr);
-    while (same) {
-        const ssize_t n = readFully(fa, x.get(), block);
-        const ssize_t m = readFully(fb, y.get(), block);
-        same = n >= 0 && n == m && std::memcmp(x.get(), y.get(), size_t(n)) == 0;
-        if (n == 0)
-            break;
-    }
+    const bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode)
+                      && S_ISREG(sb.st_mode) && core::sameBytes(fa, fb);
     if (fa >= 0)
         ::close(fa);
     if (fb >= 0)

@@ -2,14 +2,13 @@
 
 #include "core/DiskKind.h"
 #include "core/FolderSteps.h"
+#include "core/SameBytes.h"
 #include "core/TreeRemoval.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,34 +19,6 @@ namespace core {
 using namespace steps;
 
 namespace {
-
-// Two open files hold the same bytes.
-bool sameBytes(int a, int b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
-        return false;
-    constexpr size_t kBlock = 1 << 16;
-    std::unique_ptr<char[]> x(new char[kBlock]);
-    std::unique_ptr<char[]> y(new char[kBlock]);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(a, x.get(), kBlock, at);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        for (ssize_t got = 0; got < n;) {
-            const ssize_t m = ::pread(b, y.get() + got, size_t(n - got), at + got);
-            if (m <= 0)
-                return false;
-            got += m;
-        }
-        if (std::memcmp(x.get(), y.get(), size_t(n)) != 0)
-            return false;
-        at += n;
-    }
-}
 
 bool sameBytesAt(int folderA, const QByteArray& a, int folderB, const QByteArray& b)
 {
