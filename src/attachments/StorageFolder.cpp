@@ -70,14 +70,7 @@ QString foreignLinkTarget(const QString& folder)
     if (!link.isSymLink())
         return QString();
     const QString target = core::folderPlacesFor(folder).target;
-    const QFileInfo real(target);
-    if (!real.isSymLink() && real.isDir()) {
-        const QFileInfo manifest(target + QLatin1Char('/') + StoredManifestName);
-        if ((!manifest.isSymLink() && manifest.isFile())
-            || QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            return QString();
-    }
-    return target;
+    return core::isStorageFolder(target) ? QString() : target;
 }
 
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.

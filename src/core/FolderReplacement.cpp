@@ -682,11 +682,16 @@ FolderPlaces folderPlacesFor(const QString& folder)
     return p;
 }
 
+bool isStorageFolder(const QString& path)
+{
+    return holdsStoredManifest(path)
+           || (isRealFolder(path) && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
 bool isStorageFolderPlace(const FolderPlaces& places)
 {
     if (isRealFolder(places.target))
-        return holdsStoredManifest(places.target)
-               || QDir(places.target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return isStorageFolder(places.target);
     return !entryExists(places.target) && (holdsStoredManifest(places.next) || holdsStoredManifest(places.old));
 }
 

@@ -43,9 +43,12 @@ struct FolderPlaces {
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
-// The places are a storage folder's, as the store itself takes a linked folder: the folder holds a
-// stored manifest or nothing; where it is missing (cut short between two renames), its replacement or
-// its old folder holds a stored manifest.
+// The folder at `path` (a folder, not a link) is one the store may take as a storage folder where a link
+// leads to it: it holds a stored manifest (a plain file) or nothing.
+bool isStorageFolder(const QString& path);
+// The places are a storage folder's, as the store itself takes a linked folder (isStorageFolder);
+// where the folder is missing (cut short between two renames), its replacement or its old folder holds
+// a stored manifest.
 bool isStorageFolderPlace(const FolderPlaces& places);
 
 
