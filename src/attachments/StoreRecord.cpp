@@ -6,12 +6,12 @@
 #include "core/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
-#include <chrono>
-#include <filesystem>
+#include <sys/stat.h>
 
 namespace attachments {
 
@@ -36,19 +36,10 @@ QString stampText(const QString& path, const CopyStamp& stamp)
 
 CopyStamp StampOf(const QString& path)
 {
-    namespace fs = std::filesystem;
-    const fs::path file(path.toStdU16String());
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return CopyStamp();
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error)
-        return CopyStamp();
-    const fs::file_time_type modified = fs::last_write_time(file, error);
-    if (error)
-        return CopyStamp();
-    const auto since = std::chrono::file_clock::to_sys(modified).time_since_epoch();
-    return CopyStamp{qint64(size), qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count())};
+    return CopyStamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 QString RecordedCopy(const XmlNode& entry)
