@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -410,13 +411,16 @@ bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, c
     for (const Material& m : m_materials)
         if (m.sub == sub)
             stamps = &m.stamps;
+    std::optional<QList<QByteArray>> listed;  // the sub-folder's entries, listed once where needed
     for (const QByteArray& claim : names) {
         struct stat claimed {};
         if (folded(claim) != f || ::lstat(pathIn(sub, claim).constData(), &claimed) != 0 || !S_ISREG(claimed.st_mode)
             || claimed.st_dev != st.st_dev || claimed.st_size != st.st_size
             || claimed.st_mtim.tv_sec != st.st_mtim.tv_sec || claimed.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
             continue;
-        if (entriesOf(sub).contains(claim))
+        if (!listed)
+            listed = entriesOf(sub);
+        if (listed->contains(claim))
             continue;
         const CopyStamp recorded =
             stamps ? stamps->value(QFileInfo(sub + QLatin1Char('/') + QFile::decodeName(claim)).absoluteFilePath()) : CopyStamp();
