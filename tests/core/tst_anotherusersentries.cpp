@@ -8,6 +8,7 @@
 #include "AnotherUser.h"
 #include "AttributeTools.h"
 #include "FileSystemBack.h"
+#include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderReplacement.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+using testing::entryNames;
 using testing::kOtherUser;
 using testing::kThirdUser;
 using testing::kUser;
@@ -31,13 +33,6 @@ using testing::kUser;
 namespace {
 
 const QString kName = u"新立(某项目)"_s;
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 // Every entry of `root` and below (`root` itself as ""), by path: its kind, owner, group and mode, a
 // file's bytes, and with `numbers` its file number.
@@ -158,7 +153,7 @@ QByteArray store(const QString& folder, const QString& probe = QString())
             else
                 outcome = core::FolderOutcome::Failed;
         }
-        for (const QString& name : entries(folder)) {
+        for (const QString& name : entryNames(folder)) {
             if (outcome != core::FolderOutcome::Done)
                 break;
             if (name != u"材料")
@@ -288,7 +283,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
     const QList<QByteArray> lines = result->split('\n');
     QCOMPARE(lines.size(), 3);
     const QString error = QString::fromUtf8(lines[1]);
-    QCOMPARE(entries(parent), QStringList{kName});
+    QCOMPARE(entryNames(parent), QStringList{kName});
     if (others.isEmpty()) {
         // Stopped before anything changed: every entry as it was, with its owner, mode and number.
         QCOMPARE(lines[0].toInt(), int(core::FolderOutcome::Failed));
@@ -302,7 +297,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
         const std::optional<QByteArray> again = testing::runAsUser(kUser, kUser, [&] { return store(folder); });
         QVERIFY(again);
         QVERIFY2(again->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'), again->constData());
-        QCOMPARE(entries(parent), QStringList{kName});
+        QCOMPARE(entryNames(parent), QStringList{kName});
         QVERIFY(QFileInfo::exists(folder + u"/材料/新.pdf"_s));
         return;
     }
@@ -395,8 +390,8 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
         }) == QByteArray("put right"));
         const QMap<QString, QString> now = stateOf(folder);
         QVERIFY2(now == before || now == meant, qPrintable(u"killed before operation %1"_s.arg(n)));
-        QVERIFY2(entries(parent) == QStringList{kName},
-                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+        QVERIFY2(entryNames(parent) == QStringList{kName},
+                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entryNames(parent).join(u", "_s))));
         const QMap<QString, QString> numbered = stateOf(folder, true);
         QVERIFY2(below(numbered, u"共享/b.txt"_s) == others, qPrintable(u"killed before operation %1"_s.arg(n)));
         QVERIFY2(below(numbered, u"他的"_s) == othersFolder, qPrintable(u"killed before operation %1"_s.arg(n)));
@@ -444,13 +439,13 @@ void TestAnotherUsersEntries::anotherUsersLeftoversAreNotBelieved()
     // Set aside, nothing lost: the other user's old folder with its files, its records.
     QStringList aside;
     QStringList held;
-    for (const QString& name : entries(parent)) {
+    for (const QString& name : entryNames(parent)) {
         if (name == kName)
             continue;
         QVERIFY2(name.startsWith(u"存储目录.未整理"_s), qPrintable(name));
         aside << name;
         if (QFileInfo(parent + u'/' + name).isDir())
-            held = entries(parent + u'/' + name);
+            held = entryNames(parent + u'/' + name);
     }
     QCOMPARE(aside.size(), 3);
     QCOMPARE(held, (QStringList{u"x"_s, u"我的.txt"_s}));

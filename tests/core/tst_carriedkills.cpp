@@ -18,18 +18,12 @@
 #include <sys/mount.h>
 
 using namespace Qt::Literals::StringLiterals;
+using testing::entryNames;
 using testing::writeFile;
 
 namespace {
 
 core::EntryPath pathOf(const QString& name) { return core::EntryPath::fromText(name); }
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 // The device mounted on `folder`, from the mount table.
 QString deviceOn(const QString& folder)
@@ -106,7 +100,7 @@ void TestCarriedKills::putRightAfterTheStickIsMountedAnew()
     QVERIFY(mountAnew(dir.path() + u"/stick"_s));
     core::putRightReplacements(parent);
     QCOMPARE(core::takeSetAsideNotes(), QStringList());
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
     QCOMPARE(testing::folderContent(folder), before);
 }
 

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+using testing::entryNames;
 using testing::readFile;
 using testing::writeFile;
 
@@ -37,13 +38,6 @@ namespace {
 QMap<QString, QByteArray> treeOf(const QString& root, QMap<QString, qint64>* times = nullptr)
 {
     return testing::folderContent(root, false, times);
-}
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
 }
 
 ino_t numberOf(const QString& path)
@@ -91,7 +85,7 @@ QStringList moreOpenBeside(const QString& parent, const QString& folder)
 {
     QStringList opened;
     const mode_t top = modeOf(folder) & 077;  // (to other users)
-    for (const QString& name : entries(parent)) {
+    for (const QString& name : entryNames(parent)) {
         const QString path = parent + u'/' + name;
         if (!name.startsWith(u".velmora-"_s))
             continue;
@@ -204,7 +198,7 @@ void TestFolderReplacement::replacesWhole()
     const QMap<QString, QByteArray> expected{{u"材料"_s, "folder"}, {u"材料/b.pdf"_s, "file:new"}, {u"new.txt"_s, "file:text"},
                                              {u"VLMRN.xck"_s, "file:manifest"}, {u"材料清单.txt"_s, "file:list"}};
     QCOMPARE(treeOf(folder), expected);
-    QCOMPARE(entries(QFileInfo(folder).path()), QStringList{u"新立(某项目)"_s});
+    QCOMPARE(entryNames(QFileInfo(folder).path()), QStringList{u"新立(某项目)"_s});
 }
 
 void TestFolderReplacement::takesTheUsersFilesAsTheyAre_data()
@@ -257,7 +251,7 @@ void TestFolderReplacement::takesAgainWhatChanged()
     writeFile(folder + u"/a.txt.new"_s, "saved again");
     QVERIFY(::rename(QFile::encodeName(folder + u"/a.txt.new"_s).constData(), QFile::encodeName(folder + u"/a.txt"_s).constData()) == 0);
     writeFile(folder + u"/c.txt"_s, "added");
-    for (const QString& name : entries(folder))
+    for (const QString& name : entryNames(folder))
         QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
     QCOMPARE(readFile(next.path() + u"/a.txt"_s), QByteArray("saved again"));
     QCOMPARE(readFile(next.path() + u"/c.txt"_s), QByteArray("added"));
@@ -283,8 +277,8 @@ void TestFolderReplacement::oldFolderRemovedWithoutFollowingLinks()
     QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"new.txt"_s, u"材料清单.txt"_s}));
-    QCOMPARE(entries(dir.path()), (QStringList{u"outside"_s, u"s"_s}));
+    QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"new.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(entryNames(dir.path()), (QStringList{u"outside"_s, u"s"_s}));
     QCOMPARE(treeOf(outside), outsideBefore);
 }
 
@@ -381,7 +375,7 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         if (exists && mode != 0)
             for (const QByteArray sub : {".", "材料", "用户"})
                 QCOMPARE(meant.value(sub), "folder:" + QByteArray::number(mode, 8));
-        QCOMPARE(entries(parent), QStringList{u"新立(某项目)"_s});
+        QCOMPARE(entryNames(parent), QStringList{u"新立(某项目)"_s});
         if (count < n)
             break;
         // The kill's folder, laid out again (its files get other numbers, as on a disk mounted anew).
@@ -390,8 +384,8 @@ void TestFolderReplacement::stoppedAnywhereLeavesOldOrNew()
         core::putRightReplacements(parent);
         const QMap<QByteArray, QByteArray> now = treeOf(folder);
         QVERIFY2(now == before || now == meant, qPrintable(u"killed before operation %1"_s.arg(n)));
-        QVERIFY2(entries(parent) == (now.isEmpty() && !exists && !QFileInfo::exists(folder) ? QStringList() : QStringList{u"新立(某项目)"_s}),
-                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+        QVERIFY2(entryNames(parent) == (now.isEmpty() && !exists && !QFileInfo::exists(folder) ? QStringList() : QStringList{u"新立(某项目)"_s}),
+                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entryNames(parent).join(u", "_s))));
     }
 }
 
@@ -506,7 +500,7 @@ void TestFolderReplacement::putRight()
     const QMap<QString, QByteArray> homeBefore = treeOf(home);
     core::putRightReplacements(parent);
     // A link goes; what it named stays.
-    QCOMPARE(entries(elsewhere), QStringList{u"e"_s});
+    QCOMPARE(entryNames(elsewhere), QStringList{u"e"_s});
 
     // Nothing was written through the link.
     QCOMPARE(treeOf(home), homeBefore);
@@ -519,14 +513,14 @@ void TestFolderReplacement::putRight()
         if (QFileInfo(path).isSymLink())
             found << label(path) + u"-link"_s;
         else if (QFileInfo(path).isDir())
-            found << label(path) + u':' + entries(path).join(u',');
+            found << label(path) + u':' + entryNames(path).join(u',');
         else if (QFileInfo::exists(path))
             found << label(path);
     QStringList told;
-    for (const QString& name : entries(parent))
+    for (const QString& name : entryNames(parent))
         if (name.contains(u".未整理"_s)) {
             const QString path = parent + u'/' + name;
-            found << u"V:"_s + name + (QFileInfo(path).isDir() ? u':' + entries(path).join(u',') : QString());
+            found << u"V:"_s + name + (QFileInfo(path).isDir() ? u':' + entryNames(path).join(u',') : QString());
             told << path;
         }
     found.sort();
@@ -561,9 +555,9 @@ void TestFolderReplacement::setAsideWhereRenamesTakeNoFlags()
     lay(places.old, {u"a"_s});
     writeFile(places.record, places.name.toUtf8());
     core::putRightReplacements(parent);
-    QCOMPARE(entries(parent), (QStringList{u"新立(某项目)"_s, u"新立(某项目).未整理1"_s, u"新立(某项目).未整理2"_s}));
-    QCOMPARE(entries(parent + u"/新立(某项目).未整理1"_s), QStringList{u"earlier"_s});
-    QCOMPARE(entries(parent + u"/新立(某项目).未整理2"_s), QStringList{u"a"_s});
+    QCOMPARE(entryNames(parent), (QStringList{u"新立(某项目)"_s, u"新立(某项目).未整理1"_s, u"新立(某项目).未整理2"_s}));
+    QCOMPARE(entryNames(parent + u"/新立(某项目).未整理1"_s), QStringList{u"earlier"_s});
+    QCOMPARE(entryNames(parent + u"/新立(某项目).未整理2"_s), QStringList{u"a"_s});
     QCOMPARE(core::takeSetAsideNotes(), QStringList{parent + u"/新立(某项目).未整理2"_s});
     core::FolderReplacement next(places.target);
     QCOMPARE(next.open(), core::FolderOutcome::Done);
@@ -585,13 +579,13 @@ void TestFolderReplacement::folderRemovedWhole()
         core::interruptFileOperationAt(0);
         if (!stopped) {
             QCOMPARE(outcome, core::FolderOutcome::Done);
-            QCOMPARE(entries(parent), QStringList());
+            QCOMPARE(entryNames(parent), QStringList());
             break;
         }
         core::putRightReplacements(parent);
         const QMap<QString, QByteArray> now = treeOf(folder);
         QVERIFY2(now == before || (now.isEmpty() && !QFileInfo::exists(folder)), qPrintable(u"stopped at %1"_s.arg(n)));
-        QCOMPARE(entries(parent), now.isEmpty() ? QStringList() : QStringList{u"f"_s});
+        QCOMPARE(entryNames(parent), now.isEmpty() ? QStringList() : QStringList{u"f"_s});
     }
 }
 
@@ -607,7 +601,7 @@ void TestFolderReplacement::wholeRemovalOfUnreadableFolders()
         if (::chmod(QFile::encodeName(parent + u"/f/closed"_s).constData(), 0) != 0
             || ::chmod(QFile::encodeName(parent + u"/f/search-only"_s).constData(), 0300) != 0)
             return false;
-        return core::removeFolderWhole(parent + u"/f"_s) == core::FolderOutcome::Done && entries(parent).isEmpty();
+        return core::removeFolderWhole(parent + u"/f"_s) == core::FolderOutcome::Done && entryNames(parent).isEmpty();
     };
     if (::geteuid() != 0) {
         QVERIFY(removeAll());
@@ -622,8 +616,8 @@ void TestFolderReplacement::wholeRemovalOfUnreadableFolders()
     }
     int status = 0;
     QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(entries(parent).join(u',')));
-    QCOMPARE(entries(parent), QStringList());
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(entryNames(parent).join(u',')));
+    QCOMPARE(entryNames(parent), QStringList());
 }
 
 void TestFolderReplacement::putRightBesideALinkedFolder_data()
@@ -667,9 +661,9 @@ void TestFolderReplacement::putRightBesideALinkedFolder()
         writeFile(places.known, knownRecord({fileLine(places.old, u"old.txt"_s)}, folderThere ? places.target : places.next));
     }
     core::putRightReplacements(parent);
-    QCOMPARE(entries(places.target), (QStringList{u"VLMRN.xck"_s, expected}));
-    QCOMPARE(entries(real), QStringList{u"Y"_s});
-    QCOMPARE(entries(parent), QStringList{u"S"_s});
+    QCOMPARE(entryNames(places.target), (QStringList{u"VLMRN.xck"_s, expected}));
+    QCOMPARE(entryNames(real), QStringList{u"Y"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"S"_s});
 }
 
 void TestFolderReplacement::putRightNeverBesideALinkedFolderOfOthers_data()
@@ -820,8 +814,8 @@ void TestFolderReplacement::killedAfterTheUserSavedInTheNewFolder()
         core::putRightReplacements(parent);
         const QMap<QString, QByteArray> now = treeOf(folder);
         QVERIFY2(now == before || now == (saved ? meantSaved : meant), qPrintable(u"killed before operation %1"_s.arg(n)));
-        QVERIFY2(entries(parent) == QStringList{u"新立(某项目)"_s},
-                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+        QVERIFY2(entryNames(parent) == QStringList{u"新立(某项目)"_s},
+                 qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entryNames(parent).join(u", "_s))));
         core::takeSetAsideNotes();
         if (ended == 3)
             break;
@@ -903,7 +897,7 @@ void TestFolderReplacement::keptWhatWasWrittenDuringIt()
         {u"材料清单.txt"_s, "file:list"},
     };
     QCOMPARE(treeOf(folder), expected);
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
 }
 
 // Killed before each step of the old folder's removal, after a file was written during the store,
@@ -944,13 +938,13 @@ void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
         core::setFileOperationObserver({});
         const QMap<QString, QByteArray> meant = treeOf(folder);
         QCOMPARE(meant.value(u"用户/late.txt"_s), QByteArray("file:late"));
-        QCOMPARE(entries(parent), QStringList{u"s"_s});
+        QCOMPARE(entryNames(parent), QStringList{u"s"_s});
         if (count < n)
             break;
         testing::layFolderContent(kept, parent, keptTimes);
         core::putRightReplacements(parent);
         QVERIFY2(treeOf(folder) == meant, qPrintable(u"stopped before step %1"_s.arg(n)));
-        QVERIFY2(entries(parent) == QStringList{u"s"_s}, qPrintable(u"stopped before step %1: %2"_s.arg(n).arg(entries(parent).join(u", "_s))));
+        QVERIFY2(entryNames(parent) == QStringList{u"s"_s}, qPrintable(u"stopped before step %1: %2"_s.arg(n).arg(entryNames(parent).join(u", "_s))));
     }
 }
 
@@ -998,8 +992,8 @@ void TestFolderReplacement::waitsForTheRemovalOfTheOldFolder()
     QVERIFY(writesStoresOwn(next));
     QCOMPARE(next.commit(), core::FolderOutcome::Done);
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"two.txt"_s, u"材料清单.txt"_s}));
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"two.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
 }
 
 void TestFolderReplacement::mountPointsRefused()
@@ -1019,7 +1013,7 @@ void TestFolderReplacement::mountPointsRefused()
         QCOMPARE(next.take(core::EntryPath::fromText(u"mounted"_s), core::EntryPath::fromText(u"mounted"_s)), core::FolderOutcome::MountPoint);
     }
     QCOMPARE(treeOf(folder), before);
-    QCOMPARE(entries(dir.path()), QStringList{u"s"_s});
+    QCOMPARE(entryNames(dir.path()), QStringList{u"s"_s});
     ::umount(QFile::encodeName(folder + u"/mounted"_s).constData());
 
     // The folder itself a mount point: it cannot be renamed.
@@ -1029,8 +1023,8 @@ void TestFolderReplacement::mountPointsRefused()
         core::FolderReplacement next(folder);
         QCOMPARE(next.open(), core::FolderOutcome::MountPoint);
     }
-    QCOMPARE(entries(folder), QStringList{u"c.txt"_s});
-    QCOMPARE(entries(dir.path()), QStringList{u"s"_s});
+    QCOMPARE(entryNames(folder), QStringList{u"c.txt"_s});
+    QCOMPARE(entryNames(dir.path()), QStringList{u"s"_s});
     ::umount(QFile::encodeName(folder).constData());
 }
 
@@ -1069,7 +1063,7 @@ void TestFolderReplacement::wholeRemovalLeavesMountsAlone()
     const QMap<QString, QByteArray> elsewhereBefore = treeOf(elsewhere);
     const core::FolderOutcome outcome = core::removeFolderWhole(folder);
     const QMap<QString, QByteArray> after = treeOf(folder);
-    const QStringList beside = entries(parent);
+    const QStringList beside = entryNames(parent);
     // (Wherever the mount went: a removal that renamed the folder aside took it along.)
     QFile mounts(u"/proc/self/mounts"_s);
     QVERIFY(mounts.open(QIODevice::ReadOnly));

@@ -24,19 +24,13 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+using testing::entryNames;
 using testing::readFile;
 using testing::writeFile;
 
 namespace {
 
 QMap<QString, QByteArray> treeOf(const QString& root) { return testing::folderContent(root, false); }
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 void lay(const QString& root, const QStringList& files)
 {
@@ -315,7 +309,7 @@ void TestOldFolderSettling::craftedLeftoversChangeNothingOfTheUsers()
         QCOMPARE(now.value(it.key()), it.value());
     // Nothing the program's own is left beside it; a crafted folder is removed only where its record
     // shows it is a replacement that was never swapped in, else it is set aside.
-    for (const QString& name : entries(parent))
+    for (const QString& name : entryNames(parent))
         QVERIFY2(!name.startsWith(u".velmora-"_s), qPrintable(name));
     if (keptAside)
         QCOMPARE(now, folderBefore);
@@ -350,7 +344,7 @@ void TestOldFolderSettling::theUsersLatestSaveStays()
     core::startFolderRemovals();
     core::waitForFolderRemovals();
     QCOMPARE(readFile(folder + u"/用户说明.txt"_s), QByteArray("saved again after it"));
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
 }
 
 void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse_data()
@@ -383,7 +377,7 @@ void TestOldFolderSettling::sameSizeRewriteWhereTimesAreCoarse()
         core::startFolderRemovals();
     }
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
     QCOMPARE(readFile(file), QByteArray("A.TXT"));
     QCOMPARE(statOf(file).st_ino, before.st_ino);
     core::takeSetAsideNotes();
@@ -423,13 +417,13 @@ void TestOldFolderSettling::anOriginalIsNeverOlderThanItsCopy()
     if (copyChanged)
         writeInPlace(folder + u"/a.txt"_s, "changed after the swap");
     core::putRightReplacements(parent);
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
     if (copyChanged) {
-        QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a(2).txt"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+        QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"a(2).txt"_s, u"a.txt"_s, u"材料清单.txt"_s}));
         QCOMPARE(readFile(folder + u"/a.txt"_s), QByteArray("changed after the swap"));
         QCOMPARE(readFile(folder + u"/a(2).txt"_s), QByteArray("THE LATEST"));
     } else {
-        QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
+        QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"a.txt"_s, u"材料清单.txt"_s}));
         QCOMPARE(readFile(folder + u"/a.txt"_s), QByteArray("THE LATEST"));
     }
     core::takeSetAsideNotes();
@@ -458,10 +452,10 @@ void TestOldFolderSettling::deletedAndRenamedMeanwhileStaySo()
         QVERIFY(QDir(folder + u"/旧目录"_s).removeRecursively());
     });
     core::waitForFolderRemovals();
-    QCOMPARE(entries(folder + u"/我的资料"_s), (QStringList{u"备注-改名.txt"_s, u"留.txt"_s}));
+    QCOMPARE(entryNames(folder + u"/我的资料"_s), (QStringList{u"备注-改名.txt"_s, u"留.txt"_s}));
     QCOMPARE(readFile(folder + u"/我的资料/备注-改名.txt"_s), QByteArray("我的资料/备注.txt"));
     QVERIFY(!QFileInfo::exists(folder + u"/旧目录"_s));
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
 }
 
 // Where there are no hard links and the disk has no room for a copy of a file, the file itself is moved
@@ -486,7 +480,7 @@ void TestOldFolderSettling::carriedWhereNoCopyFits()
     QCOMPARE(readFile(folder + u"/材料/big.pdf"_s), big);
     QCOMPARE(statOf(folder + u"/材料/big.pdf"_s).st_ino, number);
     QCOMPARE(readFile(folder + u"/small.txt"_s), QByteArray("small.txt"));
-    QCOMPARE(entries(disk.path()), QStringList{u"s"_s});
+    QCOMPARE(entryNames(disk.path()), QStringList{u"s"_s});
 }
 
 // Killed between the two renames of a swap, and before the next start a folder of the same name was
@@ -510,8 +504,8 @@ void TestOldFolderSettling::aFolderMadeInPlaceOfTheStorageFolderTakesNothing()
                               markOf(places.next + u"/材料清单.txt"_s, u"材料清单.txt"_s)})));
     core::putRightReplacements(parent);
     QCOMPARE(readFile(parent + u"/s.未整理1/a.txt"_s), QByteArray("a.txt"));
-    QCOMPARE(entries(folder), QStringList());
-    QCOMPARE(entries(parent), (QStringList{u"s"_s, u"s.未整理1"_s}));
+    QCOMPARE(entryNames(folder), QStringList());
+    QCOMPARE(entryNames(parent), (QStringList{u"s"_s, u"s.未整理1"_s}));
     core::takeSetAsideNotes();
 }
 

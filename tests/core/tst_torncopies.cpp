@@ -4,6 +4,7 @@
 // entry that is no plain file (a FIFO, a device) is refused without waiting on it.
 #include "BoundedChild.h"
 #include "FileSystemBack.h"
+#include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "core/FolderReplacement.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+using testing::entryNames;
 using testing::FileSystemBack;
 using testing::readFile;
 using testing::writeFile;
@@ -29,13 +31,6 @@ core::EntryPath pathOf(const QString& name) { return core::EntryPath::fromText(n
 
 // Larger than one piece of a copy, so that a copy is read in more than one step.
 constexpr qsizetype kSize = (3 << 20) + 17;
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 struct stat statOf(const QString& path)
 {
@@ -115,10 +110,10 @@ void TestTornCopies::aFileRewrittenDuringTheStoreIsCarried()
     core::setFileOperationObserver({});
     core::waitForFolderRemovals();
     QVERIFY(writer.letter != 'a');
-    QCOMPARE(entries(folder), (QStringList{u"VLMRN.xck"_s, u"我的笔记.txt"_s, u"材料清单.txt"_s}));
+    QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"我的笔记.txt"_s, u"材料清单.txt"_s}));
     QVERIFY2(readFile(file) == writer.latest(), "the file holds bytes that were never written, or older ones");
     QCOMPARE(statOf(file).st_ino, number);
-    QCOMPARE(entries(parent), QStringList{u"s"_s});
+    QCOMPARE(entryNames(parent), QStringList{u"s"_s});
     core::takeSetAsideNotes();
 }
 

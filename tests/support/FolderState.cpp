@@ -97,23 +97,36 @@ void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root
     }
 }
 
+QStringList entryNames(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
 namespace {
 
-void readBytesBelow(const QByteArray& root, const QByteArray& relative, bool modes, QMap<QByteArray, qint64>* times,
-                    QMap<QByteArray, QByteArray>* tree)
+// The names in the folder at `folder`, by their bytes; none when it cannot be read.
+QList<QByteArray> namesIn(const QByteArray& folder)
 {
-    const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
+    QList<QByteArray> names;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return;
-    QList<QByteArray> names;
+        return names;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
             names << name;
     }
     ::closedir(dir);
-    for (const QByteArray& name : std::as_const(names)) {
+    return names;
+}
+
+void readBytesBelow(const QByteArray& root, const QByteArray& relative, bool modes, QMap<QByteArray, qint64>* times,
+                    QMap<QByteArray, QByteArray>* tree)
+{
+    const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
+    for (const QByteArray& name : namesIn(folder)) {
         const QByteArray rel = relative.isEmpty() ? name : relative + '/' + name;
         const QByteArray path = root + '/' + rel;
         struct stat st {};
@@ -149,16 +162,7 @@ void removeBytesBelow(const QByteArray& path)
         return;
     if (S_ISDIR(st.st_mode)) {
         ::chmod(path.constData(), 0755);
-        QList<QByteArray> names;
-        if (DIR* dir = ::opendir(path.constData())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const QByteArray name(entry->d_name);
-                if (name != "." && name != "..")
-                    names << name;
-            }
-            ::closedir(dir);
-        }
-        for (const QByteArray& name : std::as_const(names))
+        for (const QByteArray& name : namesIn(path))
             removeBytesBelow(path + '/' + name);
         ::rmdir(path.constData());
     } else {

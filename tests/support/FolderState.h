@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace testing {
 
@@ -19,6 +20,9 @@ QMap<QString, QByteArray> folderContent(const QString& root, bool modes = false,
 // anew would show it: every file gets another number; folders get their modes once everything is in
 // them, and each entry its last change from `times` where it has one.
 void layFolderContent(const QMap<QString, QByteArray>& tree, const QString& root, const QMap<QString, qint64>& times = {});
+
+// The names in `folder`, hidden ones included, sorted.
+QStringList entryNames(const QString& folder);
 
 // folderContent by the very bytes of every name (which need not be text): "file:" and its bytes,
 // "folder" (with `modes`, "folder:" and its mode in octal), or "link:" and what it names, by path
