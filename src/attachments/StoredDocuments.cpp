@@ -8,6 +8,7 @@
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
 #include "core/EntryPath.h"
+#include "core/FolderNames.h"
 #include "core/FolderReplacement.h"
 #include "core/FreeName.h"
 #include "core/SameBytes.h"
@@ -25,7 +26,6 @@
 #include <functional>
 #include <optional>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -184,18 +184,11 @@ QList<QByteArray> entriesOf(const QString& folder)
 {
     QList<QByteArray> names;
     const int fd = ::open(bytesOf(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0)
         return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
+    if (!core::namesIn(fd, &names))
+        names.clear();
+    ::close(fd);
     std::sort(names.begin(), names.end());
     return names;
 }

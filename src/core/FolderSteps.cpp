@@ -9,7 +9,6 @@
 
 #include <cerrno>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,27 +44,6 @@ bool failed(QString* error, const QString& reason)
 bool failedErrno(QString* error) { return failed(error, systemReason(errno)); }
 
 bool stopsHere(QString* error) { return hooks::interruptedHere(error); }
-
-bool namesIn(int fd, QList<QByteArray>* names)
-{
-    const int listing = ::dup(fd);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        const int number = errno;
-        if (listing >= 0)
-            ::close(listing);
-        errno = number;
-        return false;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            *names << name;
-    }
-    ::closedir(dir);
-    return true;
-}
 
 bool isMountRoot(int fd, const QByteArray& name)
 {

@@ -3,6 +3,7 @@
 // the way) and counted for the test hooks (FileOperationHooks.h). For FolderReplacement and its
 // settling of an old folder only.
 #include "core/EntryPath.h"
+#include "core/FolderNames.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,8 +37,7 @@ bool failedErrno(QString* error);
 // The test hook: true when the program is to stop here, the disk left as it is.
 bool stopsHere(QString* error);
 
-// The names in the open folder `fd` (not "." and ".."); false, with errno set, when it cannot be read.
-bool namesIn(int fd, QList<QByteArray>* names);
+using core::namesIn;
 // The folder `name` in the open folder `fd` (or at the path `name`, with AT_FDCWD) is the root of a mount
 // (of the same device too: a bind mount).
 bool isMountRoot(int fd, const QByteArray& name);
