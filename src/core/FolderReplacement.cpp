@@ -119,13 +119,15 @@ bool writeAll(int fd, const char* data, size_t size, QString* error)
 
 // Gives the open file or folder `fd` the owner and group of `like` where this user may: root may;
 // another user keeps it as its own, with the group where it is a member of that group.
-void giveOwner(int fd, const struct stat& like)
+void giveOwner(int fd, uid_t owner, gid_t group)
 {
-    if (::fchown(fd, like.st_uid, like.st_gid) == 0)
+    if (::fchown(fd, owner, group) == 0)
         return;
-    if (::fchown(fd, uid_t(-1), like.st_gid) != 0)
+    if (::fchown(fd, uid_t(-1), group) != 0)
         return;  // (the user's own group, then)
 }
+
+void giveOwner(int fd, const struct stat& like) { giveOwner(fd, like.st_uid, like.st_gid); }
 
 // The open file or folder `fd`, made anew by this user, gets the owner and group of `like`: false when
 // it cannot have them (another user's, or a group this user is not in).
@@ -1149,13 +1151,10 @@ bool FolderReplacement::sync(QString* error)
                 return false;
             continue;
         }
-        struct stat like {};
-        like.st_uid = uid_t(look->owner);
-        like.st_gid = gid_t(look->group);
         // (The folder itself gets its owner once its record is written: a kill before leaves it this
         // user's, which the putting right knows as its own.)
         if (!relative.isEmpty())
-            giveOwner(fd, like);
+            giveOwner(fd, uid_t(look->owner), gid_t(look->group));
         bool ok = ::fchmod(fd, mode_t(look->mode)) == 0 || failedErrno(error);
         // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
         QString unset = look->attributesUnread;
@@ -1224,12 +1223,8 @@ FolderOutcome FolderReplacement::commit(QString* error)
         if (!writeKnown(error))
             return FolderOutcome::Failed;
         if (const auto look = m_looks.constFind(EntryPath()); look != m_looks.cend()) {
-            const Fd own(openFolder(m_places.next));
-            struct stat like {};
-            like.st_uid = uid_t(look->owner);
-            like.st_gid = gid_t(look->group);
-            if (own.valid())
-                giveOwner(own.get(), like);
+            if (const Fd own(openFolder(m_places.next)); own.valid())
+                giveOwner(own.get(), uid_t(look->owner), gid_t(look->group));
         }
         bool exchanged = false;
         if (!hooks::folderExchangeRefused()) {
