@@ -7,7 +7,7 @@
 // two. Exits 1 when a goal is missed or a store did not store every document.
 #include "StoreSequence.h"
 #include "core/FileOperationHooks.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 
 #include <QCoreApplication>
 #include <QDir>

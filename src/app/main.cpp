@@ -1,7 +1,7 @@
 // Velmora: start-up. Prepares the shared state and shows the main window.
 #include "app/ProgramStart.h"
 #include "app/SingleCopy.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "shell/views/TabMain.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/FolderUtilities.h"
 
 #include "core/SystemReason.h"
-#include "core/TreeRemoval.h"
+#include "folderreplacement/TreeRemoval.h"
 
 #include <QFile>
 #include <QFileInfo>

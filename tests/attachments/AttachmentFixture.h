@@ -8,7 +8,7 @@
 #include "attachments/AttachmentPaths.h"
 #include "attachments/Manifest.h"
 #include "attachments/StorageFolder.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionOpener.h"
 #include "shell/SubmissionService.h"

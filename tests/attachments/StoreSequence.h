@@ -28,8 +28,8 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FileOperationHooks.h"
-#include "core/EntryPath.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/EntryPath.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
 

@@ -10,8 +10,8 @@
 //   long titles: two entries with titles of 80 characters; the second takes a short title and the
 //     large document, the first the second's old title.
 #include "StoreSequence.h"
-#include "core/EntryPath.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/EntryPath.h"
+#include "folderreplacement/FolderReplacement.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -7,8 +7,8 @@
 #include "StoreFixture.h"
 #include "attachments/StoreRecord.h"
 #include "attachments/StoredManifest.h"
-#include "core/FolderReplacement.h"
-#include "core/TreeRemoval.h"
+#include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/TreeRemoval.h"
 #include "ExfatDisk.h"
 #include "FolderState.h"
 

@@ -8,7 +8,7 @@
 #include "FileSizeLimit.h"
 #include "MountedDisk.h"
 #include "StoreSequence.h"
-#include "core/EntryPath.h"
+#include "folderreplacement/EntryPath.h"
 #include "core/FileOperationHooks.h"
 
 #include <QJsonArray>

@@ -25,7 +25,7 @@
 #include "attachments/StoredSubmission.h"
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
 

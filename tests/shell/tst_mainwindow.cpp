@@ -5,7 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "shell/Dictionary.h"
 #include "shell/HelpPages.h"
 #include "shell/StatusPanels.h"

@@ -1,7 +1,7 @@
 #include "shell/views/TabMain.h"
 
-#include "core/FolderReplacement.h"
-#include "core/SetAsideLeftovers.h"
+#include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/SetAsideLeftovers.h"
 
 #include "core/Prompter.h"
 #include "shell/AppState.h"

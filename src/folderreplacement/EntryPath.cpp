@@ -1,4 +1,4 @@
-#include "core/EntryPath.h"
+#include "folderreplacement/EntryPath.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "core/FolderNames.h"
+#include "folderreplacement/FolderNames.h"
 
 #include <cerrno>
 

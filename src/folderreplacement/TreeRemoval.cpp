@@ -1,6 +1,6 @@
-#include "core/TreeRemoval.h"
+#include "folderreplacement/TreeRemoval.h"
 
-#include "core/FolderSteps.h"
+#include "folderreplacement/FolderSteps.h"
 #include "core/SystemReason.h"
 
 #include <QByteArray>

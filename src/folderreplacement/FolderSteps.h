@@ -2,8 +2,8 @@
 // The small file steps the folder replacement is made of, on open folders (never following a link on
 // the way) and counted for the test hooks (FileOperationHooks.h). For FolderReplacement and its
 // settling of an old folder only.
-#include "core/EntryPath.h"
-#include "core/FolderNames.h"
+#include "folderreplacement/EntryPath.h"
+#include "folderreplacement/FolderNames.h"
 
 #include <QByteArray>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 // A file the user deleted or renamed in the folder while it was replaced stays deleted or renamed.
 // Every step is taken through open folders, never following a link, never leaving the old folder's
 // device.
-#include "core/ReplacementRecord.h"
+#include "folderreplacement/ReplacementRecord.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "core/DiskKind.h"
+#include "folderreplacement/DiskKind.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "core/OldFolderSettling.h"
+#include "folderreplacement/OldFolderSettling.h"
 
-#include "core/DiskKind.h"
-#include "core/FolderSteps.h"
-#include "core/SameBytes.h"
-#include "core/TreeRemoval.h"
+#include "folderreplacement/DiskKind.h"
+#include "folderreplacement/FolderSteps.h"
+#include "folderreplacement/SameBytes.h"
+#include "folderreplacement/TreeRemoval.h"
 
 #include <QHash>
 #include <QSet>

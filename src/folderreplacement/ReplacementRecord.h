@@ -4,7 +4,7 @@
 // replaces (`.velmora-<h>.known`). Both are read here only, and believed only as far as they check out:
 // a record that is a link, another user's or writable by others, too large, cut short, or naming any
 // path that does not lie plainly beneath its folder counts as not there.
-#include "core/EntryPath.h"
+#include "folderreplacement/EntryPath.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -8,8 +8,8 @@
 #include "MountedDisk.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
-#include "core/FolderReplacement.h"
-#include "core/ReplacementRecord.h"
+#include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/ReplacementRecord.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,16 +1,16 @@
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 
-#include "core/DiskKind.h"
+#include "folderreplacement/DiskKind.h"
 #include "core/DiskSync.h"
-#include "core/FileAttributes.h"
+#include "folderreplacement/FileAttributes.h"
 #include "core/FileOperationHooks.h"
-#include "core/FolderSteps.h"
-#include "core/OldFolderSettling.h"
-#include "core/ReplacementRecord.h"
-#include "core/SetAsideLeftovers.h"
+#include "folderreplacement/FolderSteps.h"
+#include "folderreplacement/OldFolderSettling.h"
+#include "folderreplacement/ReplacementRecord.h"
+#include "folderreplacement/SetAsideLeftovers.h"
 #include "core/ShortList.h"
 #include "core/SystemReason.h"
-#include "core/TreeRemoval.h"
+#include "folderreplacement/TreeRemoval.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/FreeName.h"
+#include "folderreplacement/FreeName.h"
 
 #include <QUtf8StringView>
 

@@ -8,8 +8,8 @@
 #include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
-#include "core/FolderReplacement.h"
-#include "core/TreeRemoval.h"
+#include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/TreeRemoval.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "core/SameBytes.h"
+#include "folderreplacement/SameBytes.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // A path of a folder's entries is its names' bytes: joined, split and compared as bytes, shown as
 // text only in messages, where a byte that is no UTF-8 reads as \xNN.
-#include "core/EntryPath.h"
+#include "folderreplacement/EntryPath.h"
 
 #include <QSet>
 #include <QtTest>

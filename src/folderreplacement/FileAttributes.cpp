@@ -1,4 +1,4 @@
-#include "core/FileAttributes.h"
+#include "folderreplacement/FileAttributes.h"
 
 #include "core/SystemReason.h"
 

@@ -19,8 +19,8 @@
 // Every POSIX call of it (hard links, renameat2, a removal that never follows a link) is in this
 // module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
 // test hooks of FileOperationHooks.h).
-#include "core/FileAttributes.h"
-#include "core/ReplacementRecord.h"
+#include "folderreplacement/FileAttributes.h"
+#include "folderreplacement/ReplacementRecord.h"
 
 #include <QHash>
 #include <QMap>

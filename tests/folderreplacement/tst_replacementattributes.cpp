@@ -6,7 +6,7 @@
 #include "PermissionsApply.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 
 #include <QDir>
 #include <QFileInfo>

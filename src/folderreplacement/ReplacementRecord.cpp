@@ -1,6 +1,6 @@
-#include "core/ReplacementRecord.h"
+#include "folderreplacement/ReplacementRecord.h"
 
-#include "core/DiskKind.h"
+#include "folderreplacement/DiskKind.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "core/FolderSteps.h"
+#include "folderreplacement/FolderSteps.h"
 
 #include "core/FileOperationHooks.h"
-#include "core/FreeName.h"
+#include "folderreplacement/FreeName.h"
 #include "core/SystemReason.h"
 
 #include <QFile>

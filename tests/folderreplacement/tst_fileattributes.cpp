@@ -3,7 +3,7 @@
 // had besides, goes); trusted.* and security.* attributes the user may not set are passed over and
 // named, an ACL or user.* attribute that cannot be set is a failure with its reason.
 #include "AttributeTools.h"
-#include "core/FileAttributes.h"
+#include "folderreplacement/FileAttributes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "core/SetAsideLeftovers.h"
+#include "folderreplacement/SetAsideLeftovers.h"
 
-#include "core/FolderReplacement.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "core/ShortList.h"
 
 #include <QDir>
