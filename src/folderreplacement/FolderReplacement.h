@@ -1,4 +1,22 @@
 #pragma once
+// The folder replacement: a folder changes as a whole, or not at all. What it promises:
+//  - a program killed at any moment leaves the old folder or the new one, never a mix, and the next
+//    start puts right whatever a replacement that did not end left beside it;
+//  - what it finds on disk (its own records, leftovers, stamps) is believed only as far as the disk
+//    and the entry's owner confirm it; anything else is set aside, told, and never taken;
+//  - the user's things come through under their exact names (bytes, never decoded), with their
+//    modes, owners, times, ACLs and attributes.
+// Its parts, each in a file of its own here:
+//   FolderReplacement   the replacement, the swap and the putting right (this file)
+//   ReplacementRecord   the records kept beside the folder, and which of them are believed
+//   OldFolderSettling   what is found in the old folder after the swap is moved into the new one
+//   FolderSteps, TreeRemoval, FolderNames, FreeName, SameBytes
+//                       the file steps on open folders, the removal of a tree, a folder's names as
+//                       bytes, a free name beside a name, the byte comparison of two files
+//   FileAttributes      ACLs and extended attributes carried over
+//   SetAsideLeftovers   what could not be settled, set aside and named at every start
+//   EntryPath, DiskKind a path below a folder as bytes; what a disk keeps of its files
+//
 // A folder of several files changes as a whole: its replacement is built beside it and swapped in
 // with one rename, so that a program killed at any point leaves the old folder or the new one, never a
 // mix. The folder itself is not changed before the swap.
