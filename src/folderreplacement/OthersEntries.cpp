@@ -1,0 +1,24 @@
+#include "folderreplacement/OthersEntries.h"
+
+#include <QStringList>
+
+#include <pwd.h>
+
+namespace core {
+
+QString ownerText(uid_t owner)
+{
+    const struct passwd* user = ::getpwuid(owner);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(owner);
+}
+
+QString othersEntriesReason(const QList<OthersEntry>& entries)
+{
+    QStringList lines;
+    for (const OthersEntry& entry : entries)
+        lines << entry.path + QStringLiteral("(") + ownerText(entry.owner) + QStringLiteral(")");
+    lines << QStringLiteral("以上文件或文件夹属于其他用户,本用户无法删除,需由其所有者或系统管理员删除后重新保存");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace core
