@@ -385,7 +385,7 @@ void StorageFolder::SaveAttachments()
     // What putting the folder right before the store could not settle was set aside: told with the
     // outcome, or on its own after a store that told its own; and so is what was set aside beside the
     // folder before, for as long as it is there.
-    const QString aside = core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversBeside(m_state.AnnexFolder));
+    const QString aside = core::takeSetAsideMessage(core::leftoversBeside(m_state.AnnexFolder));
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
         if (!aside.isEmpty())
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);

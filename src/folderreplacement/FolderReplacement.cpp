@@ -376,11 +376,18 @@ FolderPlaces placesBeside(const QString& parent, const QString& hash)
 
 std::mutex setAsideMutex;
 QStringList setAsideNotes;
+QStringList movedInNotes;  // what an old folder held that was written into it meanwhile, now in the folder
 
 void tellSetAside(const QString& path)
 {
     const std::lock_guard<std::mutex> lock(setAsideMutex);
     setAsideNotes << path;
+}
+
+void tellMovedIn(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(setAsideMutex);
+    movedInNotes << path;
 }
 
 // Renames the entry `name` of the open folder `parentFd` (at `parent`) to a free visible name made from
@@ -472,7 +479,7 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     settling.stopped = &stopped;
     const bool settled = settleOldFolder(settling);
     for (const EntryPath& path : std::as_const(told))
-        tellSetAside(target + QLatin1Char('/') + path.text());
+        tellMovedIn(target + QLatin1Char('/') + path.text());
     if (stopped || (settled && stopsHere(nullptr)))
         return;
     if (settled && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0)
@@ -1401,12 +1408,21 @@ QStringList takeSetAsideNotes()
     const std::lock_guard<std::mutex> lock(setAsideMutex);
     QStringList notes;
     notes.swap(setAsideNotes);
+    notes += movedInNotes;
+    movedInNotes.clear();
     return notes;
 }
 
-QString takeSetAsideMessage()
+QString takeSetAsideMessage(const QStringList& alsoSetAside)
 {
-    return setAsideMessage(takeSetAsideNotes());
+    QStringList aside;
+    QStringList movedIn;
+    {
+        const std::lock_guard<std::mutex> lock(setAsideMutex);
+        aside.swap(setAsideNotes);
+        movedIn.swap(movedInNotes);
+    }
+    return setAsideMessage(aside + alsoSetAside, movedIn);
 }
 
 void startFolderRemovals()
@@ -1426,7 +1442,7 @@ void startFolderRemovals()
         bool told = false;
         {
             const std::lock_guard<std::mutex> lock(setAsideMutex);
-            told = !setAsideNotes.isEmpty();
+            told = !setAsideNotes.isEmpty() || !movedInNotes.isEmpty();
         }
         if (told)
             removalSetAside();

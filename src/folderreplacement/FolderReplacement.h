@@ -237,11 +237,12 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 void putRightReplacements(const QString& parent);
 
 // What a putting right or a removal could not settle and set aside under a visible name beside the
-// folder ("<name>.未整理1"), and what it moved into the folder under a free name, by full path, since the
-// last call: to be told to the user.
+// folder ("<name>.未整理1"), then what it moved into the folder from an old one (written there during a
+// store), by full path, since the last call: to be told to the user.
 QStringList takeSetAsideNotes();
-// The message that tells them ("" when there are none): the first 20 paths, then how many in all. What
-// a removal begun by startFolderRemovals sets aside is also told when it ends (SetAsideLeftovers.h).
-QString takeSetAsideMessage();
+// The message that tells them, with `alsoSetAside` among what was set aside ("" when there is nothing
+// to tell; setAsideMessage). What a removal begun by startFolderRemovals sets aside or moves in is also
+// told when it ends (SetAsideLeftovers.h).
+QString takeSetAsideMessage(const QStringList& alsoSetAside = {});
 
 }  // namespace core

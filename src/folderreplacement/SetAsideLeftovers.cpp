@@ -95,18 +95,27 @@ QStringList leftoversIn(const QString& parent)
     return paths;
 }
 
-QString setAsideMessage(const QStringList& paths)
+QString setAsideMessage(const QStringList& paths, const QStringList& movedIn)
 {
-    QStringList named;
     QSet<QString> seen;
-    for (const QString& path : paths)
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            named << path;
-        }
-    if (named.isEmpty())
-        return QString();
-    return QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(named);
+    auto onceEach = [&seen](const QStringList& all) {
+        QStringList named;
+        for (const QString& path : all)
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                named << path;
+            }
+        return named;
+    };
+    const QStringList aside = onceEach(paths);
+    const QStringList moved = onceEach(movedIn);
+    // What was set aside first: however many files were moved in, it is never cut off the list.
+    QStringList parts;
+    if (!aside.isEmpty())
+        parts << QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(aside);
+    if (!moved.isEmpty())
+        parts << QStringLiteral("以下文件在保存期间写入,已移入存储目录：\r\n") + shortList(moved, QStringLiteral("文件"));
+    return parts.join(QStringLiteral("\r\n"));
 }
 
 void tellSetAsideThrough(QObject* receiver, std::function<void()> tell)

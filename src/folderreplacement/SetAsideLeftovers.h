@@ -19,12 +19,13 @@ QStringList leftoversBeside(const QString& folder);
 // Every leftover of the running user set aside in the folder `parent` (links resolved), whichever
 // folder's it is, and beside the storage folders its links lead to, by full path.
 QStringList leftoversIn(const QString& parent);
-// The message naming `paths` (what was set aside or moved under a free name), each once: the first 20,
-// then how many in all. "" when there are none.
-QString setAsideMessage(const QStringList& paths);
+// The message naming `paths` (what was set aside under a visible name) and then, in its own words,
+// `movedIn` (what an old folder held that was written into it during a store, moved into the folder),
+// each once: of each the first 20, then how many in all. "" when there are none.
+QString setAsideMessage(const QStringList& paths, const QStringList& movedIn = {});
 
-// Each time a removal of an old folder begun by startFolderRemovals ends having set something aside
-// (takeSetAsideNotes holds it), `tell` runs on the thread of `receiver`, queued. Until
+// Each time a removal of an old folder begun by startFolderRemovals ends having set something aside or
+// moved something in (takeSetAsideNotes holds it), `tell` runs on the thread of `receiver`, queued. Until
 // stopTellingSetAside(receiver), which returns once no call for it is being queued.
 void tellSetAsideThrough(QObject* receiver, std::function<void()> tell);
 void stopTellingSetAside(QObject* receiver);

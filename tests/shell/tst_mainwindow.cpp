@@ -4,7 +4,9 @@
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
+#include "FolderState.h"
 #include "TestFiles.h"
+#include "core/FileOperationHooks.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "shell/Dictionary.h"
 #include "shell/HelpPages.h"
@@ -28,9 +30,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace testing;
@@ -400,6 +405,7 @@ void TestMainWindow::leftoverSetAsideAtLoadIsTold()
 namespace {
 
 const QString setAsideHeading = QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：");
+const QString movedInHeading = QStringLiteral("以下文件在保存期间写入,已移入存储目录：");
 
 // The paths a set-aside message names, in order.
 QStringList namedAside(const QString& message)
@@ -499,16 +505,23 @@ void TestMainWindow::leftoversStandingAtLoadAreTold()
 
 void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds_data()
 {
+    QTest::addColumn<bool>("writtenMeanwhile");  // a program wrote files into the folder during the store
     QTest::addColumn<bool>("closed");  // the message closed with Esc or its close box, not 确定
-    QTest::newRow("确定") << false;
-    QTest::newRow("closed") << true;
+    for (const bool written : {false, true})
+        for (const bool closed : {false, true})
+            QTest::addRow("%s, %s", written ? "files written into the folder meanwhile" : "the record garbled",
+                          closed ? "closed" : "确定")
+                    << written << closed;
 }
 
 void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
 {
     // The removal of an old storage folder runs on after a store's message. What it cannot settle (here
-    // an old folder whose record no longer checks out) is set aside, and the main window tells it as
-    // soon as the removal ends, with no further store or start; once.
+    // an old folder whose record no longer checks out, or one a program goes on writing into) is set
+    // aside, and the main window tells it as soon as the removal ends, with no further store or start;
+    // once. What it moved into the folder (written into it during the store) is told after it, in its
+    // own words: however many there are, the folder set aside is named.
+    QFETCH(bool, writtenMeanwhile);
     QFETCH(bool, closed);
     Fixture f;
     QVERIFY(f.prompter.asked.isEmpty());
@@ -522,19 +535,50 @@ void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
         QVERIFY(next.sync());
         QCOMPARE(next.commit(), core::FolderOutcome::Done);
     }
-    QVERIFY(writeFile(places.known, "garbled"));
+    constexpr int kWritten = 25;
+    if (writtenMeanwhile) {
+        // Written through the old folder while the message was open, and on while it is removed: what
+        // comes after the removal listed it keeps it from going.
+        for (int n = 1; n <= kWritten; ++n)
+            QVERIFY(writeFile(places.old + QStringLiteral("/写入%1.txt").arg(n, 2, 10, QLatin1Char('0')), "meanwhile"));
+        auto later = std::make_shared<int>(0);
+        const QByteArray old = QFile::encodeName(places.old);
+        core::setFileOperationObserver([later, old] {
+            const QByteArray name = old + "/后写" + QByteArray::number(++*later) + ".txt";
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    } else {
+        QVERIFY(writeFile(places.known, "garbled"));
+    }
     f.prompter.answers.enqueue(closed ? ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok));
 
     core::startFolderRemovals();
     const QString aside = storage + QStringLiteral(".未整理1");
     QTRY_COMPARE_WITH_TIMEOUT(f.prompter.asked.size(), 1, 30000);
+    core::waitForFolderRemovals();
+    core::setFileOperationObserver({});
     QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
     QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Exclamation);
-    QCOMPARE(f.prompter.lastText(), setAsideHeading + QStringLiteral("\r\n") + aside);
     QVERIFY(QFileInfo(aside).isDir());
     QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("stored"));
+    if (!writtenMeanwhile) {
+        QCOMPARE(f.prompter.lastText(), setAsideHeading + QStringLiteral("\r\n") + aside);
+    } else {
+        // The folder set aside first; then every file moved in is in the folder, the first 20 named and
+        // all of them counted.
+        QStringList lines = f.prompter.lastText().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(0, 3), (QStringList{setAsideHeading, aside, movedInHeading}));
+        QCOMPARE(lines.size(), 3 + 20 + 1);
+        const QStringList moved = entryNames(storage).filter(QStringLiteral(".txt"));
+        QVERIFY2(moved.size() >= kWritten, qPrintable(moved.join(QLatin1Char(' '))));
+        QCOMPARE(lines.last(), QStringLiteral("……等共%1个文件").arg(moved.size()));
+        for (const QString& line : lines.mid(3, 20))
+            QVERIFY2(line.startsWith(storage + QLatin1Char('/')) && moved.contains(line.mid(storage.size() + 1)), qPrintable(line));
+        QVERIFY(!entryNames(aside).isEmpty());
+    }
     // Told once: nothing waits for the next store.
-    core::waitForFolderRemovals();
     QCoreApplication::processEvents();
     QCOMPARE(f.prompter.asked.size(), 1);
     QVERIFY(core::takeSetAsideNotes().isEmpty());

@@ -101,8 +101,7 @@ void TabMain::Form_Load()
     core::putRightReplacements(annex);
     // What could not be put right was set aside under a visible name: the user is told where, now and
     // at every start while it is there.
-    if (const QString aside = core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversIn(annex));
-        !aside.isEmpty())
+    if (const QString aside = core::takeSetAsideMessage(core::leftoversIn(annex)); !aside.isEmpty())
         m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
     // What the removal of an old storage folder sets aside after a store's message is told when it ends.
     core::tellSetAsideThrough(this, [this] {
