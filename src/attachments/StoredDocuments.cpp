@@ -57,6 +57,17 @@ QByteArray bytesOf(const QString& path)
     return QFile::encodeName(path);
 }
 
+// Why the source `path`, which cannot be opened as a file, cannot: what stands there (links followed) is
+// no plain file (a socket, a folder), in the words the folder replacement gives a FIFO; "" where
+// nothing can be told (a missing or unreadable file).
+QString unreadableReason(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(bytesOf(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    return QStringLiteral("不是普通文件");
+}
+
 // The entry `name` (its bytes, as the disk gives them) of the folder `folder`.
 QByteArray pathIn(const QString& folder, const QByteArray& name)
 {
@@ -251,6 +262,7 @@ struct StoredDocuments::Entry {
     Link link = Link::None;
     QString source;            // the file the link names; "" when it names none
     bool readable = false;     // the source can be opened
+    QString unreadable;        // why it cannot, where that can be told; "" else
     QString own;               // the entry's own copy in the sub-folder, by its record; "" for none
     bool ownIsSource = false;  // that copy is a file some entry links to
     CopyStamp recorded;        // that copy's size and time when the store wrote it; none when not recorded
@@ -329,6 +341,8 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                 m_linkedElsewhere = true;
             e.source = ResolveLink(m_state, m_kind, e.url, m.name);
             e.readable = FileExists(e.source);
+            if (!e.readable)
+                e.unreadable = unreadableReason(e.source);
             if (m.ownSub) {
                 QString own;
                 CopyStamp recorded;
@@ -883,9 +897,9 @@ void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, Stor
         else
             report.copyFailedKept << NamedReason(label + QStringLiteral("（") + e.outcome + QStringLiteral("）"), e.copyFailure);
     } else if (e.outcome.isEmpty()) {
-        report.notStored << label;
+        report.notStored << NamedReason(label, e.unreadable);
     } else if (!fresh) {
-        report.kept << label + QStringLiteral("（") + e.outcome + QStringLiteral("）");
+        report.kept << NamedReason(label + QStringLiteral("（") + e.outcome + QStringLiteral("）"), e.unreadable);
     }
 }
 

@@ -1074,8 +1074,15 @@ bool FolderReplacement::copyIn(const QString& source, const EntryPath& to, QStri
 {
     // (Opened without waiting: a FIFO would wait for a writer, a device for whatever it is.)
     const Fd in(::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!in.valid())
+    if (!in.valid()) {
+        // (A socket cannot be opened at all: it is no plain file either.)
+        const int number = errno;
+        struct stat st {};
+        if (::stat(encoded(source).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return failed(error, notPlainFileReason());
+        errno = number;
         return failedErrno(error);
+    }
     struct stat before {};
     if (::fstat(in.get(), &before) != 0)
         return failedErrno(error);

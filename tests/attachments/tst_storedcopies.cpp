@@ -646,15 +646,20 @@ void TestStoredCopies::incompleteStore()
 
 void TestStoredCopies::aSourceThatIsNoPlainFile_data()
 {
+    QTest::addColumn<QString>("kind");       // what stands at the source's path: "FIFO", "socket"
     QTest::addColumn<bool>("storedBefore");  // the entry's document was stored from a plain file before
-    QTest::newRow("a FIFO linked") << false;
-    QTest::newRow("a FIFO in place of a stored document's source") << true;
+    for (const char* kind : {"FIFO", "socket"}) {
+        QTest::addRow("a %s linked", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("a %s in place of a stored document's source", kind) << QString::fromLatin1(kind) << true;
+    }
 }
 
-// A document whose source is a FIFO: the store ends (within a generous bound), never waiting for a
-// writer, and names the entry with its reason; an earlier copy stays.
+// A document whose source is a FIFO or a socket (which cannot even be opened): the store ends (within a
+// generous bound), never waiting for a writer, and names the entry with its reason; an earlier copy
+// stays.
 void TestStoredCopies::aSourceThatIsNoPlainFile()
 {
+    QFETCH(QString, kind);
     QFETCH(bool, storedBefore);
     StoreFixture f;
     const QString source = f.folder.file(QStringLiteral("docs/登记书.doc"));
@@ -666,7 +671,10 @@ void TestStoredCopies::aSourceThatIsNoPlainFile()
         QCOMPARE(readFile(f.storedFile(kLicence + QStringLiteral(".doc"))), QByteArray("earlier"));
         QVERIFY(QFile::remove(source));
     }
-    QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+    if (kind == QStringLiteral("FIFO"))
+        QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+    else
+        QVERIFY(testing::makeSocketFile(source));
     f.link(QStringLiteral("XL01"), QStringLiteral("1"), source);
     f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("方案.doc"), 10));
     const int ended = runBounded([&] {

@@ -1,7 +1,7 @@
 // No copy holds bytes that were never written: where a file of the folder cannot be hard-linked it is
 // carried into the new folder after the swap, never copied while another program may write it; a new
 // file copied from its source while the source changes is copied again, or refused; a source or an
-// entry that is no plain file (a FIFO, a device) is refused without waiting on it.
+// entry that is no plain file (a FIFO, a device, a socket) is refused without waiting on it.
 #include "BoundedChild.h"
 #include "FileSystemBack.h"
 #include "FolderState.h"
@@ -163,11 +163,12 @@ void TestTornCopies::noPlainFileIsWaitedOn_data()
     QTest::addColumn<bool>("taken");  // the step ends with the entry taken, else refused with its reason
     QTest::newRow("a source that is a FIFO") << u"source FIFO"_s << false;
     QTest::newRow("a source that is a device") << u"source device"_s << false;
+    QTest::newRow("a source that is a socket") << u"source socket"_s << false;
     QTest::newRow("an entry that is a FIFO") << u"entry FIFO"_s << false;
     QTest::newRow("an entry that becomes a FIFO before it is read") << u"entry becomes FIFO"_s << true;
 }
 
-// Without hard links, a step that meets a FIFO or a device ends (within a generous bound), never waiting
+// Without hard links, a step that meets a FIFO, a device or a socket ends (within a generous bound), never waiting
 // for a writer, and never copies one.
 void TestTornCopies::noPlainFileIsWaitedOn()
 {
@@ -182,6 +183,8 @@ void TestTornCopies::noPlainFileIsWaitedOn()
     QVERIFY(QDir().mkpath(folder));
     if (kind == u"source FIFO")
         QVERIFY(makeFifo(fifo));
+    else if (kind == u"source socket")
+        QVERIFY(testing::makeSocketFile(fifo));
     else if (kind == u"entry FIFO")
         QVERIFY(makeFifo(entry));
     else if (kind == u"entry becomes FIFO")
@@ -192,7 +195,7 @@ void TestTornCopies::noPlainFileIsWaitedOn()
             return 2;
         QString reason;
         if (kind.startsWith(u"source"_s)) {
-            const bool copied = next.copyIn(kind == u"source FIFO" ? fifo : u"/dev/null"_s, pathOf(u"管道"_s), &reason);
+            const bool copied = next.copyIn(kind == u"source device" ? u"/dev/null"_s : fifo, pathOf(u"管道"_s), &reason);
             return !copied && reason == u"不是普通文件" && !QFileInfo::exists(next.path() + u"/管道"_s) ? 0 : 1;
         }
         // (Made a FIFO after it was looked at, right before it is taken.)

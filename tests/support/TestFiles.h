@@ -15,6 +15,10 @@ QByteArray readFile(const QString& path, const QByteArray& whenUnreadable = {});
 // when every byte was written.
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// Makes a socket's file at `path` (as a program that listened there leaves it: nobody listens now).
+// False when it cannot be made (a path too long for a socket's address, among others).
+bool makeSocketFile(const QString& path);
+
 // Runs an outside tool with `args` given separately, feeding it `input` on standard input. Returns
 // its standard output (empty but not null when it wrote nothing), or a null array when the tool is
 // not installed or does not start; the exit code goes to `exitCode` when it finished.
