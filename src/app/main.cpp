@@ -1,4 +1,5 @@
 // Velmora: start-up. Prepares the shared state and shows the main window.
+#include "app/ProgramFolder.h"
 #include "app/ProgramStart.h"
 #include "app/SingleCopy.h"
 #include "folderreplacement/FolderReplacement.h"
@@ -9,12 +10,17 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QString folder = QCoreApplication::applicationDirPath();
     // One copy per program folder: a second start says so and ends, touching nothing there. Its
-    // questions come before anything else, in the program's look.
+    // questions come before anything else, in the program's look; before them, a program folder whose
+    // path is no text is told and ends the start.
+    QString folder;
     std::unique_ptr<SingleCopy> copy;
     {
         WidgetPrompter prompter;
+        PrepareProgramLook(app);
+        folder = FindProgramFolder(prompter);
+        if (folder.isEmpty())
+            return 1;
         copy = ClaimInProgramLook(app, folder, prompter);
     }
     if (!copy)

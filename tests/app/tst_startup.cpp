@@ -1,12 +1,25 @@
-// Start-up: the dictionary failures end it with the one message; success sets the start values.
+// Start-up: the dictionary failures end it with the one message; success sets the start values. A
+// program folder whose path is no text (a parent folder named in GBK) ends it with its own message,
+// touching nothing, in the real program too.
+#include "FolderState.h"
+#include "ProgramCopy.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
+#include "XDisplay.h"
+#include "app/ProgramFolder.h"
 #include "app/Startup.h"
 #include "shell/Dictionary.h"
 #include "submission/FieldTables.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +61,107 @@ private slots:
         // nothing created in the program folder
         QCOMPARE(QFile::exists(program.file(dictionaryRelativePath())), !content.isNull());
         QVERIFY(!QFile::exists(program.file(u"tempZip"_s)));
+    }
+
+    void programFolderAsText_data()
+    {
+        QTest::addColumn<QByteArray>("folder");  // the program folder's path as the disk gives it
+        QTest::addColumn<bool>("text");          // it can be held as text
+        QTest::addColumn<bool>("closed");        // the message closed with Esc or its close box, not 确定
+        const QList<std::pair<const char*, QByteArray>> folders = {
+                {"ASCII", "/opt/velmora"},
+                {"UTF-8 names", "/home/测绘/下载/探矿权登记"},
+                {"a parent named in GBK", "/home/u/\xd6\xd0\xce\xc4/Velmora"},
+                {"the folder itself named in GBK", "/home/u/\xb3\xcc\xd0\xf2"},
+                {"a parent named in Latin-1", "/home/u/caf\xe9/Velmora"},
+                {"a UTF-8 name cut inside a character", "/home/u/\xe4\xb8/Velmora"},
+        };
+        for (const auto& [name, folder] : folders) {
+            const bool text = QByteArrayView(name).startsWith("ASCII") || QByteArrayView(name).startsWith("UTF-8 names");
+            QTest::addRow("%s, 确定", name) << folder << text << false;
+            if (!text)
+                QTest::addRow("%s, closed", name) << folder << text << true;
+        }
+    }
+    void programFolderAsText()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(bool, text);
+        QFETCH(bool, closed);
+        testing::ScriptedPrompter prompter;
+        prompter.answers.enqueue(closed ? testing::ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok));
+        const QString found = ProgramFolderAsText(folder, prompter);
+        if (text) {
+            QCOMPARE(found, QString::fromUtf8(folder));
+            QVERIFY(prompter.asked.isEmpty());
+            return;
+        }
+        QCOMPARE(found, QString());
+        QCOMPARE(prompter.asked.size(), 1);
+        // The folder as far as it can be shown, and the cause: not a missing dictionary.
+        QCOMPARE(prompter.asked[0].text, u"程序所在文件夹的名称【"_s + QFile::decodeName(folder)
+                                                 + u"】含有无法识别的字符(不是UTF-8编码),系统无法启动,请将其改名或把程序移到其他文件夹后重新运行..."_s);
+        QCOMPARE(prompter.asked[0].caption, u"错误"_s);
+        QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Critical);
+        QCOMPARE(prompter.asked[0].buttons, core::MsgButtons::Ok);
+    }
+
+    // The real program laid out in a folder below one named in GBK (a zip made on Windows, unpacked
+    // here), on an X display: the start names the cause under 错误 and, once the box is answered with
+    // 确定 (Return) or Esc, ends with status 1, having written nothing, while it asks or after: no
+    // lock or working folder in its folder, nothing where it was started from. (The close box needs a window manager's message,
+    // which no tool here sends; the in-process rows above cover it.)
+    void startBelowAFolderNamedInGbk_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("确定") << QStringList{u"Return"_s};
+        QTest::newRow("Esc") << QStringList{u"Escape"_s};
+    }
+    void startBelowAFolderNamedInGbk()
+    {
+        QFETCH(QStringList, keys);
+        VELMORA_REQUIRE_X_DISPLAY();
+        testing::XDisplay display;
+        QVERIFY(display.start());
+        testing::ProgramCopy copy;
+        QVERIFY(copy.lay());
+        const QString root = copy.folder.path();
+        // (QTemporaryDir cannot remove a name that is no text.)
+        const auto removal = qScopeGuard([&] {
+            copy.process.kill();
+            copy.process.waitForFinished();
+            testing::removeFolderBytes(root);
+        });
+        const QByteArray parent = QFile::encodeName(root) + "/\xd6\xd0\xce\xc4";  // 中文, in GBK
+        const QByteArray programFolder = parent + "/探矿权登记";
+        QVERIFY(::mkdir(parent.constData(), 0755) == 0 && ::mkdir(programFolder.constData(), 0755) == 0);
+        for (const QByteArray part : {"DICT", "xmlmb", "help", "Velmora"})
+            QVERIFY(::rename((QFile::encodeName(root) + '/' + part).constData(), (programFolder + '/' + part).constData()) == 0);
+        // Started through a link: the program finds its folder where its executable really is.
+        QVERIFY(::symlink((programFolder + "/Velmora").constData(), QFile::encodeName(copy.folder.file(u"Velmora"_s)).constData()) == 0);
+        QTemporaryDir startedFrom;
+        copy.process.setWorkingDirectory(startedFrom.path());
+        const QMap<QByteArray, QByteArray> before = testing::folderBytes(root);
+
+        QVERIFY(copy.launch(copy.process, &display));
+        const auto running = [&copy] {
+            copy.process.waitForFinished(0);
+            return copy.process.state() == QProcess::Running;
+        };
+        // Generous for a loaded machine or a sanitizer build; a window that comes ends the wait at once.
+        const testing::XDisplay::Window box = display.waitForWindow(
+                copy.process.processId(), u"错误"_s, QDeadlineTimer(std::chrono::minutes(2)), running);
+        QVERIFY2(box.id, qPrintable(u"no box titled 错误 came up; the program "_s
+                                    + (running() ? u"still runs"_s : u"ended with status %1"_s.arg(copy.process.exitCode()))));
+        // Nothing written while it asks either (a lock would be removed again at the end).
+        QCOMPARE(testing::folderBytes(root), before);
+        QCOMPARE(testing::entryNames(startedFrom.path()), QStringList());
+        QVERIFY(display.pressKeys(box.id, keys));
+        QVERIFY(copy.process.waitForFinished(120000));
+        QCOMPARE(copy.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.process.exitCode(), 1);
+        QCOMPARE(testing::folderBytes(root), before);
+        QCOMPARE(testing::entryNames(startedFrom.path()), QStringList());
     }
 
     void startValues_data()
