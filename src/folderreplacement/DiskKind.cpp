@@ -33,6 +33,8 @@ bool keepsModesPerFile(int fd)
     return type != kFat && type != kExFat && type != kFuse && type != kNtfs;
 }
 
+bool keepsOwnersPerFile(int fd) { return keepsModesPerFile(fd); }
+
 bool keepsFileNumbers(int fd)
 {
     const unsigned long type = kindOf(fd);

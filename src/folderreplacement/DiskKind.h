@@ -9,6 +9,9 @@ namespace core {
 
 // The disk keeps a mode per file.
 bool keepsModesPerFile(int fd);
+// The disk keeps an owner per file: the disks that keep a mode per file. FAT, exFAT, NTFS and FUSE disks
+// show every file with the mount's owner, whoever made it.
+bool keepsOwnersPerFile(int fd);
 // The disk keeps a file's number for as long as the file lives.
 bool keepsFileNumbers(int fd);
 // The birth time of the open file `fd` (ns since the epoch), where the disk keeps one; -1 otherwise.

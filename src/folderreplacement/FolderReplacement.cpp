@@ -6,6 +6,7 @@
 #include "core/FileOperationHooks.h"
 #include "folderreplacement/FolderSteps.h"
 #include "folderreplacement/OldFolderSettling.h"
+#include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ReplacementRecord.h"
 #include "folderreplacement/SetAsideLeftovers.h"
 #include "core/ShortList.h"
@@ -28,7 +29,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -99,6 +99,14 @@ bool syncParent(const QString& parent, QString* error)
     if (stopsHere(error))
         return false;
     return syncFolderToDisk(parent, error);
+}
+
+// A mode or time of the open `fd` was refused (errno) as it is on a disk that keeps no owner per file
+// (FAT, exFAT, NTFS, FUSE), to anyone but the mount's owner: there every file has the mount's mode
+// anyway, and whoever may write there may change it; nothing is lost by going on.
+bool refusedForMountsOwner(int fd)
+{
+    return errno == EPERM && !keepsOwnersPerFile(fd);
 }
 
 // Writes all of `bytes` to `fd`, a counted operation for each piece.
@@ -205,12 +213,20 @@ QString mountPointReason(const QString& relative, const QByteArray& path)
     return QStringLiteral("文件夹【") + relative + QStringLiteral("】") + mountPointWhy(path);
 }
 
-// An entry under a name of the replacement's that belongs to another user: named, with its owner.
-QString othersEntryReason(const QString& path, uid_t owner)
+// Every entry of another user's under the names of the replacement's places, named with its owner and
+// who may remove them; "" when there is none (on a disk that keeps no owner per file, there is none).
+QString othersPlacesReason(const FolderPlaces& places)
 {
-    const struct passwd* user = ::getpwuid(owner);
-    const QString who = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(owner);
-    return path + QStringLiteral("(") + who + QStringLiteral(")属于其他用户,请删除后重新保存");
+    const Fd parentFd(openFolder(places.parent));
+    if (!parentFd.valid() || !keepsOwnersPerFile(parentFd.get()))
+        return QString();
+    QList<OthersEntry> theirs;
+    for (const QString& place : {places.next, places.old, places.record, places.known}) {
+        struct stat st {};
+        if (lstatOf(place, &st) && st.st_uid != ::geteuid())
+            theirs.append(OthersEntry{place, st.st_uid});
+    }
+    return theirs.isEmpty() ? QString() : othersEntriesReason(theirs);
 }
 
 // Copies the open file `in` into a new file at `to` (made exclusively, with `mode`), synced. False with
@@ -315,13 +331,29 @@ bool writeSmall(const QString& path, const QByteArray& bytes, const QString& par
     const int out = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return failedErrno(error);
-    bool ok = ::fchmod(out, 0600) == 0 && writeAll(out, bytes.constData(), size_t(bytes.size()), error) && !stopsHere(error)
+    bool ok = (::fchmod(out, 0600) == 0 || refusedForMountsOwner(out) || failedErrno(error))
+              && writeAll(out, bytes.constData(), size_t(bytes.size()), error) && !stopsHere(error)
               && (::fsync(out) == 0 || failedErrno(error));
     if (::close(out) != 0 && ok)
         ok = failedErrno(error);
     if (!ok && (!error || *error != QLatin1String("interrupted")))
         ::unlink(encoded(path).constData());
     return ok && syncParent(parent, error);
+}
+
+// The folder at `path` by itself (not followed where it is a link), looked at without reading it (a
+// folder may be one its owner can write but not read); nothing where it cannot be looked at.
+FolderIdentity identityOf(const QString& path)
+{
+    FolderIdentity identity;
+    const Fd self(::open(encoded(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!self.valid() || ::fstat(self.get(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return identity;
+    identity.device = qulonglong(st.st_dev);
+    identity.number = qulonglong(st.st_ino);
+    identity.born = birthTimeOf(self.get());
+    return identity;
 }
 
 // Records every file, link and folder below the open folder `fd` (on `device`) as known.
@@ -442,9 +474,12 @@ void dropUnlike(int parentFd, const QString& parent, const QByteArray& name, boo
 }
 
 // The entry (as `st`) of the open folder `fd` under a name of the replacement's is the running user's
-// own: it owns it and, for a record, nobody else may write it where the disk keeps modes per file.
+// own: it owns it and, for a record, nobody else may write it. On a disk that keeps no owner per file
+// every entry is: whoever may write there may change it directly.
 bool isOwnEntry(int fd, const struct stat& st, bool record)
 {
+    if (!keepsOwnersPerFile(fd))
+        return true;
     if (st.st_uid != ::geteuid())
         return false;
     return !record || !S_ISREG(st.st_mode) || isOwnRecord(fd, st);
@@ -527,23 +562,17 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
             (S_ISDIR(st.st_mode) && (own == next || own == old) ? unowned : others) << own;
     }
     // Run as root over a user's folder, the replacement gets the old folder's owner and the old folder
-    // stays the user's: with our own records, a leftover is ours where it is the replacement by its own
-    // number or birth time, or where the folder beside it is, which makes it the old one.
+    // stays the user's: with our own records, a leftover of another owner is ours only where it is, by
+    // its own number or birth time, the replacement or the old folder the record names (under either
+    // name: right after an exchange the old folder is the ".next"). What lies beside it says nothing of
+    // it: anyone who may write here can put a folder of theirs beside our replacement.
     if (!unowned.isEmpty()) {
         KnownRecord mine;
-        const QString named = others.isEmpty() ? readNameRecord(at, record, hash) : QString();
-        const bool ours = !named.isEmpty() && readKnownRecord(at, knownRecord, &mine);
-        auto isReplacementAt = [&](const QByteArray& folder) {
-            struct stat st {};
-            const Fd fd(isRealFolderAt(at, folder, &st) ? openFolderAt(at, folder) : -1);
-            return fd.valid() && isReplacementBySelf(fd.get(), st, mine);
-        };
-        const QList<QByteArray> places{encoded(named), next, old};
+        const bool ours = others.isEmpty() && !readNameRecord(at, record, hash).isEmpty() && readKnownRecord(at, knownRecord, &mine);
         for (const QByteArray& folder : std::as_const(unowned)) {
-            bool known = ours && isReplacementAt(folder);
-            for (const QByteArray& beside : places)
-                known = known || (ours && beside != folder && isReplacementAt(beside));
-            if (!known)
+            struct stat st {};
+            const Fd fd(ours && isRealFolderAt(at, folder, &st) ? openFolderAt(at, folder) : -1);
+            if (!fd.valid() || !(isReplacementBySelf(fd.get(), st, mine) || isOldFolderBySelf(fd.get(), st, mine)))
                 others << folder;
         }
     }
@@ -691,6 +720,11 @@ FolderPlaces folderPlacesFor(const QString& folder)
     return p;
 }
 
+bool isReplacementPlaceName(const QString& name)
+{
+    return placeName().match(name).hasMatch();
+}
+
 bool isStorageFolder(const QString& path)
 {
     return holdsStoredManifest(path)
@@ -727,13 +761,10 @@ FolderOutcome FolderReplacement::open(QString* error)
         if (target.st_dev != parent.st_dev || isMountRoot(AT_FDCWD, encoded(m_places.target)))
             return failed(error, mountPointReason(QString(), encoded(m_places.target))), FolderOutcome::MountPoint;
     }
-    // Another user's entry under one of the replacement's names, which the putting right could not set
-    // aside: only that user can take it away.
-    for (const QString& place : {m_places.next, m_places.old, m_places.record, m_places.known}) {
-        struct stat st {};
-        if (lstatOf(place, &st) && st.st_uid != ::geteuid())
-            return failed(error, othersEntryReason(place, st.st_uid)), FolderOutcome::Failed;
-    }
+    // Another user's entries under the replacement's names, which the putting right could not set
+    // aside: only their owner or an administrator can take them away.
+    if (const QString theirs = othersPlacesReason(m_places); !theirs.isEmpty())
+        return failed(error, theirs), FolderOutcome::Failed;
     if (entryExists(m_places.next) || entryExists(m_places.old))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     m_open = true;  // from here on, a replacement that is not committed goes with its record
@@ -1159,7 +1190,7 @@ bool FolderReplacement::sync(QString* error)
             return failedErrno(error);
         if (look == m_looks.cend()) {
             // A new folder of the store's: as any folder this user makes.
-            const bool made = ::fchmod(fd, madeFolderMode()) == 0 || failedErrno(error);
+            const bool made = ::fchmod(fd, madeFolderMode()) == 0 || refusedForMountsOwner(fd) || failedErrno(error);
             ::close(fd);
             if (!made)
                 return false;
@@ -1169,7 +1200,7 @@ bool FolderReplacement::sync(QString* error)
         // user's, which the putting right knows as its own.)
         if (!relative.isEmpty())
             giveOwner(fd, uid_t(look->owner), gid_t(look->group));
-        bool ok = ::fchmod(fd, mode_t(look->mode)) == 0 || failedErrno(error);
+        bool ok = ::fchmod(fd, mode_t(look->mode)) == 0 || refusedForMountsOwner(fd) || failedErrno(error);
         // Its ACLs and extended attributes after its mode, which rewrites the ACL's mask.
         QString unset = look->attributesUnread;
         if (ok && (!unset.isEmpty() || !applyFileAttributes(fd, look->attributes, nullptr, &unset)))
@@ -1177,7 +1208,7 @@ bool FolderReplacement::sync(QString* error)
         if (ok && look->keepTimes) {
             const struct timespec times[2] = {{time_t(look->accessed / 1000000000), long(look->accessed % 1000000000)},
                                               {time_t(look->modified / 1000000000), long(look->modified % 1000000000)}};
-            ok = ::futimens(fd, times) == 0 || failedErrno(error);
+            ok = ::futimens(fd, times) == 0 || refusedForMountsOwner(fd) || failedErrno(error);
         }
         ::close(fd);
         if (!ok)
@@ -1203,6 +1234,7 @@ bool FolderReplacement::writeKnown(QString* error)
         known.carried.insert(it.key(), it->to);
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
+    known.old = identityOf(m_places.target);
     // (Its birth time tells it after a kill whatever the user changes in it once it is in place. Looked
     // at without reading it: a folder may be one its owner can write but not read.)
     if (const Fd self(::open(encoded(m_places.next).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); self.valid())
@@ -1338,6 +1370,8 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     putRightReplacements(places.parent);
     if (!entryExists(places.target))
         return FolderOutcome::Done;
+    if (const QString theirs = othersPlacesReason(places); !theirs.isEmpty())
+        return failed(error, theirs), FolderOutcome::Failed;
     if (entryExists(places.old) || entryExists(places.next))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     // A folder mounted in it (or the folder itself) is left as it is: it could not be removed.
@@ -1355,6 +1389,7 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     // What goes is what it holds now, recorded as a store records what it knew: whatever comes into it
     // meanwhile is not removed on a guess.
     KnownRecord known;
+    known.old = identityOf(places.target);
     known.folders.insert(EntryPath());
     {
         const Fd folderFd(openFolder(places.target));
@@ -1420,7 +1455,7 @@ QStringList takeSetAsideNotes()
     return notes;
 }
 
-QString takeSetAsideMessage(const QStringList& alsoSetAside)
+QString takeSetAsideMessage(const QStringList& alsoSetAside, const QList<OthersEntry>& others)
 {
     QStringList aside;
     QStringList movedIn;
@@ -1429,7 +1464,7 @@ QString takeSetAsideMessage(const QStringList& alsoSetAside)
         aside.swap(setAsideNotes);
         movedIn.swap(movedInNotes);
     }
-    return setAsideMessage(aside + alsoSetAside, movedIn);
+    return setAsideMessage(aside + alsoSetAside, movedIn, others);
 }
 
 void startFolderRemovals()

@@ -27,7 +27,8 @@
 //   .velmora-<h>.next  the replacement while it is built (after an exchange, the old folder until it
 //                      is removed)
 //   .velmora-<h>.old   the old folder, renamed aside where the file system cannot exchange two names
-//   .velmora-<h>.known what the replacement knows of the old folder (written before the swap): what it
+//   .velmora-<h>.known what the replacement knows of the old folder (written before the swap): the
+//                      replacement's own folder and the old folder by themselves, what it
 //                      took, and what it left out on purpose. Only those go with the old folder; anything
 //                      else found there after the swap (written meanwhile) is moved into the new one.
 // The old folder is removed after the swap, off the caller's thread (startFolderRemovals); a removal
@@ -38,6 +39,7 @@
 // module only. Each folder made, link, copy piece, rename and removal is a counted file operation (the
 // test hooks of FileOperationHooks.h).
 #include "folderreplacement/FileAttributes.h"
+#include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ReplacementRecord.h"
 
 #include <QHash>
@@ -61,6 +63,8 @@ struct FolderPlaces {
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
+// `name` is one of the names a replacement's places have beside a folder (".velmora-<h>.next", ...).
+bool isReplacementPlaceName(const QString& name);
 // The folder at `path` (a folder, not a link) is one the store may take as a storage folder where a link
 // leads to it: it holds a stored manifest (a plain file) or nothing.
 bool isStorageFolder(const QString& path);
@@ -231,7 +235,10 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // it is set aside whole under a visible name (takeSetAsideNotes). A link under these names goes (the
 // link itself, never what it names). Only the running user's own is believed: anything else under
 // these names (another user's, a record others may write) is set aside where it can be, and nothing
-// beside that folder is settled while it stays. A link in `parent` is followed only to a storage folder:
+// beside that folder is settled while it stays (othersLeftoversIn names it, with its owner). A leftover
+// folder of another owner is ours only where it is, by its own number or birth time, the replacement
+// or the old folder our record names (a run as root over a user's folder leaves them the user's). On a
+// disk that keeps no owner per file no owner is asked. A link in `parent` is followed only to a storage folder:
 // one that holds a stored manifest (a plain file) or nothing, or, where it is missing, whose replacement
 // or old folder holds one. Nothing else is read or removed. Waits for the removals running first.
 void putRightReplacements(const QString& parent);
@@ -240,9 +247,10 @@ void putRightReplacements(const QString& parent);
 // folder ("<name>.未整理1"), then what it moved into the folder from an old one (written there during a
 // store), by full path, since the last call: to be told to the user.
 QStringList takeSetAsideNotes();
-// The message that tells them, with `alsoSetAside` among what was set aside ("" when there is nothing
-// to tell; setAsideMessage). What a removal begun by startFolderRemovals sets aside or moves in is also
-// told when it ends (SetAsideLeftovers.h).
-QString takeSetAsideMessage(const QStringList& alsoSetAside = {});
+// The message that tells them, with `alsoSetAside` among what was set aside and `others` (another
+// user's entries that could not be set aside) last ("" when there is nothing to tell; setAsideMessage).
+// What a removal begun by startFolderRemovals sets aside or moves in is also told when it ends
+// (SetAsideLeftovers.h).
+QString takeSetAsideMessage(const QStringList& alsoSetAside = {}, const QList<OthersEntry>& others = {});
 
 }  // namespace core

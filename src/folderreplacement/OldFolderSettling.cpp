@@ -294,18 +294,33 @@ bool settleOldFolder(const Settling& settling)
     return settler.folder(EntryPath(), settling.oldFolder);
 }
 
-bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known)
+namespace {
+
+// The open folder `folder` (as `self`) is the folder `identity` by itself (see isReplacementBySelf).
+bool isFolderBySelf(int folder, const struct stat& self, const FolderIdentity& identity, const KnownRecord& known)
 {
     // (A file it took by a hard link: the disk has them, and keeps its file numbers.)
     bool keepsNumbers = keepsFileNumbers(folder);
     for (const KnownFile& file : known.files)
         keepsNumbers = keepsNumbers || file.linked;
     // (Numbers on another device, as of a disk plugged in again, tell nothing: its birth time does.)
-    keepsNumbers = keepsNumbers && qulonglong(self.st_dev) == known.device;
-    const qint64 born = known.born < 0 ? -1 : birthTimeOf(folder);
+    keepsNumbers = keepsNumbers && identity.number != 0 && qulonglong(self.st_dev) == identity.device;
+    const qint64 born = identity.born < 0 ? -1 : birthTimeOf(folder);
     if (!keepsNumbers && born < 0)
         return false;
-    return (!keepsNumbers || qulonglong(self.st_ino) == known.number) && (born < 0 || born == known.born);
+    return (!keepsNumbers || qulonglong(self.st_ino) == identity.number) && (born < 0 || born == identity.born);
+}
+
+}  // namespace
+
+bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known)
+{
+    return isFolderBySelf(folder, self, FolderIdentity{known.device, known.number, known.born}, known);
+}
+
+bool isOldFolderBySelf(int folder, const struct stat& self, const KnownRecord& known)
+{
+    return isFolderBySelf(folder, self, known.old, known);
 }
 
 bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known)

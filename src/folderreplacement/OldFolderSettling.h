@@ -41,5 +41,8 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
 // disk keeps file numbers (the replacement took a file by a hard link), and by its birth time where the
 // disk gives one; false where neither can tell.
 bool isReplacementBySelf(int folder, const struct stat& self, const KnownRecord& known);
+// The open folder `folder` is the folder the replacement replaced (or the removal of a whole folder
+// removes), by itself as above: its number and birth time as the record holds them.
+bool isOldFolderBySelf(int folder, const struct stat& self, const KnownRecord& known);
 
 }  // namespace core

@@ -26,8 +26,8 @@ bool pathOfText(const QByteArray& text, EntryPath* path, bool folder = false)
 }
 
 // The whole of a plain file of the open folder, no larger than `limit`; false when it is none, or when
-// the file opened is not the running user's own to the letter: owned by them and, where the disk keeps
-// modes per file, writable by nobody else (told of the file opened, not of the name looked at before).
+// the file opened is not the running user's own (isOwnRecord; told of the file opened, not of the name
+// looked at before).
 bool readPlainFile(int folderFd, const QByteArray& name, qint64 limit, QByteArray* bytes)
 {
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -99,13 +99,15 @@ bool isPlainRelativePath(const EntryPath& path)
 
 bool isOwnRecord(int fd, const struct stat& st)
 {
-    return st.st_uid == ::geteuid() && (!(st.st_mode & (S_IWGRP | S_IWOTH)) || !keepsModesPerFile(fd));
+    return !keepsOwnersPerFile(fd) || (st.st_uid == ::geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH)));
 }
 
 QByteArray knownRecordBytes(const KnownRecord& known)
 {
-    QByteArray out = "velmora-known 3\nroot " + QByteArray::number(known.device) + ' ' + QByteArray::number(known.number) + ' '
-                     + (known.born < 0 ? QByteArray("none") : QByteArray::number(known.born)) + '\n';
+    auto born = [](qint64 at) { return at < 0 ? QByteArray("none") : QByteArray::number(at); };
+    QByteArray out = "velmora-known 4\nroot " + QByteArray::number(known.device) + ' ' + QByteArray::number(known.number) + ' '
+                     + born(known.born) + "\nold " + QByteArray::number(known.old.device) + ' '
+                     + QByteArray::number(known.old.number) + ' ' + born(known.old.born) + '\n';
     for (auto it = known.files.cbegin(); it != known.files.cend(); ++it)
         out += "file " + QByteArray::number(it->device) + ' ' + QByteArray::number(it->number) + ' '
                + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' '
@@ -125,17 +127,23 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
     if (!readPlainFile(folderFd, name, kKnownLimit, &bytes))
         return false;
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 4 || lines[0] != "velmora-known 3" || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
+    // (A record of an earlier format does not know the old folder by itself: it counts as not there.)
+    if (lines.size() < 5 || lines[0] != "velmora-known 4" || lines[lines.size() - 2] != "end" || !lines.last().isEmpty())
         return false;
     KnownRecord read;
     bool rooted = false;
+    bool oldKnown = false;
+    auto bornOf = [](const QByteArray& text, qint64* at) { return text == "none" || (number(text, at) && *at >= 0); };
     for (qsizetype i = 1; i < lines.size() - 2; ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
         EntryPath path;
         if (f[0] == "root" && f.size() == 4 && !rooted) {
-            rooted = number(f[1], &read.device) && number(f[2], &read.number)
-                     && (f[3] == "none" || (number(f[3], &read.born) && read.born >= 0));
+            rooted = number(f[1], &read.device) && number(f[2], &read.number) && bornOf(f[3], &read.born);
             if (!rooted)
+                return false;
+        } else if (f[0] == "old" && f.size() == 4 && !oldKnown) {
+            oldKnown = number(f[1], &read.old.device) && number(f[2], &read.old.number) && bornOf(f[3], &read.old.born);
+            if (!oldKnown)
                 return false;
         } else if (f[0] == "file" && f.size() == 7) {
             KnownFile k;
@@ -165,7 +173,7 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
             return false;
         }
     }
-    if (!rooted)
+    if (!rooted || !oldKnown)
         return false;
     // (A replacement that wrote nothing anew is told by its folder's number alone.)
     for (const QString& always : alwaysWrittenFiles())

@@ -31,10 +31,21 @@ KnownFile knownFileOf(const struct stat& st, bool ownName, bool copied = false);
 // another with the same size and time is another); else by its size and last change alone.
 bool sameFile(const KnownFile& a, const KnownFile& b, bool byNumbers);
 
+// A folder by itself: its device and number, and its birth time (ns) where the disk gives one (-1
+// otherwise).
+struct FolderIdentity {
+    qulonglong device = 0;
+    qulonglong number = 0;
+    qint64 born = -1;
+};
+
 struct KnownRecord {
     qulonglong device = 0;  // the replacement's own folder: once it has the folder's name, the swap is made
     qulonglong number = 0;
     qint64 born = -1;  // its birth time (ns), where the disk gives one; -1 otherwise
+    // The folder it replaces (or removes whole), as it was open when the record was written: after the
+    // swap that folder lies aside, and is known there by itself, whoever owns it.
+    FolderIdentity old;
     // The files written into it anew, by path (size and last change only): where the disk was mounted
     // anew and its files got other numbers (which may then be those of others), these tell the
     // replacement from the old folder. Where there are any, the stored manifest and the material list
@@ -53,7 +64,9 @@ const QStringList& alwaysWrittenFiles();
 bool isPlainRelativePath(const EntryPath& path);
 
 // A record (as `st`, the file itself, on the disk of the open `fd`) is the running user's own: owned by
-// them and, where the disk keeps modes per file, writable by nobody else.
+// them and writable by nobody else, where the disk keeps an owner and a mode per file; on a disk that
+// keeps none (keepsOwnersPerFile), whoever may write there may change any file directly, and no owner
+// is asked.
 bool isOwnRecord(int fd, const struct stat& st);
 
 QByteArray knownRecordBytes(const KnownRecord& record);

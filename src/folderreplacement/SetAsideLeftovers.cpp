@@ -1,6 +1,8 @@
 #include "folderreplacement/SetAsideLeftovers.h"
 
+#include "folderreplacement/DiskKind.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/FolderSteps.h"
 #include "core/ShortList.h"
 
 #include <QDir>
@@ -32,18 +34,44 @@ struct Leftover {
     QString name;
 };
 
+// The disk of the folder `parent` keeps an owner per file (one that cannot be opened: it does).
+bool keepsOwnersIn(const QString& parent)
+{
+    const steps::Fd folder(steps::openFolder(parent));
+    return !folder.valid() || keepsOwnersPerFile(folder.get());
+}
+
+// Another user's entries under the names of a replacement's places in `parent` (links not followed).
+QList<OthersEntry> othersAt(const QString& parent)
+{
+    QList<OthersEntry> found;
+    if (!keepsOwnersIn(parent))
+        return found;
+    QStringList names = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    names.sort();
+    for (const QString& name : std::as_const(names)) {
+        struct stat st {};
+        if (isReplacementPlaceName(name) && ::lstat(QFile::encodeName(parent + QLatin1Char('/') + name).constData(), &st) == 0
+            && st.st_uid != ::geteuid())
+            found.append(OthersEntry{parent + QLatin1Char('/') + name, st.st_uid});
+    }
+    return found;
+}
+
 QList<Leftover> leftoversAt(const QString& parent)
 {
     static const QRegularExpression re(QStringLiteral("^(.+)\\.未整理([1-9][0-9]{0,8})$"));
     QList<Leftover> found;
     const QStringList names =
             QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    // (Only the running user's: what another user left under such a name is not ours to tell.)
+    // (Only the running user's: what another user left under such a name is not ours to tell. On a disk
+    // that keeps no owner per file, every file shows the mount's owner: no owner is asked.)
     const uid_t me = ::geteuid();
+    const bool owners = keepsOwnersIn(parent);
     for (const QString& name : names) {
         struct stat st {};
         if (const QRegularExpressionMatch match = re.match(name); match.hasMatch()
-            && ::lstat(QFile::encodeName(parent + QLatin1Char('/') + name).constData(), &st) == 0 && st.st_uid == me)
+            && ::lstat(QFile::encodeName(parent + QLatin1Char('/') + name).constData(), &st) == 0 && (!owners || st.st_uid == me))
             found.append(Leftover{match.captured(1), match.captured(2).toInt(), name});
     }
     // In the order they were set aside, folder by folder ("…未整理2" before "…未整理10").
@@ -95,7 +123,39 @@ QStringList leftoversIn(const QString& parent)
     return paths;
 }
 
-QString setAsideMessage(const QStringList& paths, const QStringList& movedIn)
+QList<OthersEntry> othersLeftoversIn(const QString& parent)
+{
+    const QString real = QFileInfo(parent).canonicalFilePath();
+    if (real.isEmpty())
+        return {};
+    QList<OthersEntry> found = othersAt(real);
+    QSet<QString> named;
+    for (const OthersEntry& other : std::as_const(found))
+        named.insert(other.path);
+    // (Beside the storage folders its links lead to, as leftoversIn: that folder's places only.)
+    const QFileInfoList links = QDir(real).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : links) {
+        if (!entry.isSymLink())
+            continue;
+        const FolderPlaces places = folderPlacesFor(entry.filePath());
+        if (places.parent == real || !isStorageFolderPlace(places))
+            continue;
+        const QString own = places.parent + QStringLiteral("/.velmora-") + replacementHashOf(places.name) + QLatin1Char('.');
+        for (const OthersEntry& other : othersAt(places.parent))
+            if (other.path.startsWith(own) && !named.contains(other.path)) {
+                named.insert(other.path);
+                found.append(other);
+            }
+    }
+    return found;
+}
+
+QString setAsideMessage(const QStringList& paths, const QList<OthersEntry>& others)
+{
+    return setAsideMessage(paths, {}, others);
+}
+
+QString setAsideMessage(const QStringList& paths, const QStringList& movedIn, const QList<OthersEntry>& others)
 {
     QSet<QString> seen;
     auto onceEach = [&seen](const QStringList& all) {
@@ -115,6 +175,9 @@ QString setAsideMessage(const QStringList& paths, const QStringList& movedIn)
         parts << QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(aside);
     if (!moved.isEmpty())
         parts << QStringLiteral("以下文件在保存期间写入,已移入存储目录：\r\n") + shortList(moved, QStringLiteral("文件"));
+    if (!others.isEmpty())
+        parts << QStringLiteral("整理存储目录时以下文件或文件夹无法移开,在其删除前无法整理或保存该存储目录：\r\n")
+                     + othersEntriesReason(others);
     return parts.join(QStringLiteral("\r\n"));
 }
 

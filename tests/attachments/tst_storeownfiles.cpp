@@ -9,6 +9,8 @@
 #include "attachments/StoredManifest.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/TreeRemoval.h"
+#include "AnotherUser.h"
+#include "AttributeTools.h"
 #include "ExfatDisk.h"
 #include "FolderState.h"
 
@@ -111,6 +113,8 @@ private slots:
     void nothingLinked();
     void letterCaseOnADiskThatIgnoresIt_data();
     void letterCaseOnADiskThatIgnoresIt();
+    void aStickOfOneOwnerIsStoredOnByItsUsers_data();
+    void aStickOfOneOwnerIsStoredOnByItsUsers();
     void aSecondNameInAnotherCaseIsTheUsers();
     void namesThatAreNoText_data();
     void namesThatAreNoText();
@@ -549,6 +553,48 @@ void TestStoreOwnFiles::linkedStorageFolder()
         QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
         QCOMPARE(readFile(target + u'/' + kLicence), QByteArray(10, 's'));
         QVERIFY(QFileInfo(f.state.AnnexFolder).isSymLink());
+    }
+}
+
+void TestStoreOwnFiles::aStickOfOneOwnerIsStoredOnByItsUsers_data()
+{
+    QTest::addColumn<QString>("options");  // how root mounts the stick
+    QTest::newRow("mounted for everyone") << u"umask=0"_s;
+    QTest::newRow("mounted as another user's, open to everyone") << u"uid=%1,gid=%1,umask=0"_s.arg(kOtherUser);
+}
+
+// An exFAT stick mounted by root, every file on it shown as the mount's owner's, which a user without
+// root rights may write: the user's stores work (the first and those that replace a stored folder),
+// the message says so, and nothing is set aside beside the folder.
+void TestStoreOwnFiles::aStickOfOneOwnerIsStoredOnByItsUsers()
+{
+    QFETCH(QString, options);
+    if (::geteuid() != 0)
+        QSKIP("root mounts the stick; the store runs as another user");
+    StoreFixture f;
+    const QString source = f.document(u"s.pdf"_s, 10, 's');
+    f.link(u"XL01"_s, u"1"_s, source);
+    QVERIFY(runShell(u"chown -R %1:%1 \"$1\" && chmod 755 \"$1\""_s.arg(kUser), {f.folder.path()}));
+    ExfatDisk disk(f.folder.file(u"申报附件"_s), 64LL * 1024 * 1024, options);
+    if (!disk.missing().isEmpty()) {
+        if (qgetenv("CI") == "true")
+            QFAIL(qPrintable(disk.missing()));
+        QSKIP(qPrintable(disk.missing()));
+    }
+    QVERIFY(disk.active());
+    for (int store = 0; store < 3; ++store) {
+        const std::optional<QByteArray> told = runAsUser(kUser, kUser, [&] {
+            f.prompter.asked.clear();
+            save(f);
+            QStringList texts;
+            for (const auto& message : std::as_const(f.prompter.asked))
+                texts << message.text;
+            return texts.join(u"\n---\n"_s).toUtf8();
+        });
+        QVERIFY(told);
+        QVERIFY2(told->startsWith("保存成功!") && !told->contains("---"), told->constData());
+        QCOMPARE(readFile(f.storedFile(u"申请登记书/探矿权申请登记书.pdf"_s)), readFile(source));
+        QCOMPARE(beside(f.state.AnnexFolder), QStringList());
     }
 }
 

@@ -10,8 +10,11 @@
 #include "FileSystemBack.h"
 #include "FolderState.h"
 #include "TestFiles.h"
+#include "ExfatDisk.h"
 #include "core/FileOperationHooks.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/OthersEntries.h"
+#include "folderreplacement/SetAsideLeftovers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +23,9 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,9 +143,11 @@ bool lay(const QString& folder, const QString& kind)
 }
 
 // A store of `folder` as the program makes it: the material folder 材料 made anew with a new document,
-// its old one left out, every other entry taken, and the old folder removed. "outcome\nreason\n" and
-// whether `probe` was in the new folder before the swap ("1"/"0").
-QByteArray store(const QString& folder, const QString& probe = QString())
+// its old one left out, as are the store's own files of an earlier store, every other entry taken, and
+// the old folder removed (after `swapped`, which runs where the store's message is shown).
+// "outcome\nreason\n" (the reason percent-encoded: it may hold lines) and whether `probe` was in the
+// new folder before the swap ("1"/"0").
+QByteArray store(const QString& folder, const QString& probe = QString(), const std::function<void()>& swapped = {})
 {
     QString error;
     bool probed = false;
@@ -156,7 +164,10 @@ QByteArray store(const QString& folder, const QString& probe = QString())
         for (const QString& name : entryNames(folder)) {
             if (outcome != core::FolderOutcome::Done)
                 break;
-            if (name != u"材料")
+            // (The store's own files of an earlier store are written anew: left out.)
+            if (name == u"VLMRN.xck" || name == u"材料清单.txt")
+                next.leaveOut(core::EntryPath::fromText(name));
+            else if (name != u"材料")
                 outcome = next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name), &error);
         }
         if (outcome == core::FolderOutcome::Done
@@ -167,11 +178,63 @@ QByteArray store(const QString& folder, const QString& probe = QString())
         if (outcome == core::FolderOutcome::Done)
             outcome = next.commit(&error);
     }
+    if (swapped)
+        swapped();
     core::waitForFolderRemovals();
-    return QByteArray::number(int(outcome)) + '\n' + error.toUtf8() + '\n' + (probed ? "1" : "0");
+    return QByteArray::number(int(outcome)) + '\n' + error.toUtf8().toPercentEncoding() + '\n' + (probed ? "1" : "0");
+}
+
+// The reason in what store() returned.
+QString reasonIn(const QByteArray& stored)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(stored.split('\n').value(1)));
 }
 
 using testing::FileSystemBack;
+
+// A store of `folder` as `storer` (see store) during which, once the folder is swapped and while its
+// message is open, `meanwhile` runs in this process (as root); with `killed` the program is then killed
+// before the old folder's removal. What the store returned, then what the removal set aside as the
+// program tells it ("" when nothing); empty when it was killed.
+std::optional<QByteArray> storeWithMessageOpen(uid_t storer, const QString& folder, bool killed, const std::function<void()>& meanwhile)
+{
+    int swapped[2];
+    int answered[2];
+    if (::pipe(swapped) != 0 || ::pipe(answered) != 0)
+        return std::nullopt;
+    std::thread other([&] {
+        char c = 0;
+        if (::read(swapped[0], &c, 1) == 1)
+            meanwhile();
+        (void)!::write(answered[1], "", 1);
+    });
+    const std::optional<QByteArray> result = testing::runAsUser(storer, storer, [&] {
+        const QByteArray done = store(folder, QString(), [&] {
+            char c = 0;
+            if (::write(swapped[1], "", 1) != 1 || ::read(answered[0], &c, 1) != 1 || killed)
+                std::_Exit(0);
+        });
+        return done + '\n' + core::setAsideMessage(core::takeSetAsideNotes()).toUtf8();
+    });
+    // (A store that ended before its swap: nothing runs meanwhile.)
+    ::close(swapped[1]);
+    other.join();
+    for (const int fd : {swapped[0], answered[0], answered[1]})
+        ::close(fd);
+    return result;
+}
+
+// What the start tells, as the main window does (the user's leftovers set aside, another user's entries
+// that stay), once it put right `parent` as `user`.
+QString startMessage(uid_t user, const QString& parent)
+{
+    const std::optional<QByteArray> told = testing::runAsUser(user, user, [&] {
+        core::putRightReplacements(parent);
+        return core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversIn(parent), core::othersLeftoversIn(parent))
+            .toUtf8();
+    });
+    return told ? QString::fromUtf8(*told) : u"(the start did not end)"_s;
+}
 
 // The storage folder `folder` of the user (see lay) in a 申报附件 shared by every user (1777, root's),
 // and beside it what another user left under the program's names: records readable by all that name
@@ -189,8 +252,8 @@ bool layAnotherUsersLeftovers(const QString& folder)
     if (::lstat(QFile::encodeName(folder).constData(), &self) != 0
         || ::lstat(QFile::encodeName(folder + u"/我的.txt"_s).constData(), &mine) != 0)
         return false;
-    const QByteArray known = "velmora-known 3\nroot " + QByteArray::number(self.st_dev) + ' ' + QByteArray::number(self.st_ino)
-                             + " none\nfile " + QByteArray::number(mine.st_dev) + ' ' + QByteArray::number(mine.st_ino) + ' '
+    const QByteArray known = "velmora-known 4\nroot " + QByteArray::number(self.st_dev) + ' ' + QByteArray::number(self.st_ino)
+                             + " none\nold 0 0 none\nfile " + QByteArray::number(mine.st_dev) + ' ' + QByteArray::number(mine.st_ino) + ' '
                              + QByteArray::number(mine.st_size) + ' '
                              + QByteArray::number(qint64(mine.st_mtim.tv_sec) * 1000000000 + mine.st_mtim.tv_nsec) + " 3 "
                              + QFile::encodeName(u"我的.txt"_s).toPercentEncoding() + "\ncarry x "
@@ -216,12 +279,18 @@ private slots:
     void anotherUsersLeftoversAreNotBelieved_data();
     void anotherUsersLeftoversAreNotBelieved();
     void anotherUsersEntryUnderTheProgramsNameStopsTheStore();
+    void anotherUsersNextIsNeverTaken_data();
+    void anotherUsersNextIsNeverTaken();
+    void stickOfOneOwnerIsStoredOn_data();
+    void stickOfOneOwnerIsStoredOn();
 };
 
 void TestAnotherUsersEntries::init()
 {
     if (::geteuid() != 0)
         QSKIP("lays out other users' files and runs the store as another user");
+    // (What an earlier test set aside in this process is not told again by the steps run in a child.)
+    core::takeSetAsideNotes();
 }
 
 void TestAnotherUsersEntries::comesThroughOrStopsTheStore_data()
@@ -282,7 +351,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
     QVERIFY(result);
     const QList<QByteArray> lines = result->split('\n');
     QCOMPARE(lines.size(), 3);
-    const QString error = QString::fromUtf8(lines[1]);
+    const QString error = reasonIn(*result);
     QCOMPARE(entryNames(parent), QStringList{kName});
     if (others.isEmpty()) {
         // Stopped before anything changed: every entry as it was, with its owner, mode and number.
@@ -451,9 +520,9 @@ void TestAnotherUsersEntries::anotherUsersLeftoversAreNotBelieved()
     QCOMPARE(held, (QStringList{u"x"_s, u"我的.txt"_s}));
 }
 
-// Another user's entry under a name of the program's beside the storage folder (an empty replacement
-// folder, in a 申报附件 shared by every user) that the user may not move: the store stops before any
-// change, naming the entry and its owner, and the entry stays.
+// Another user's entries under names of the program's beside the storage folder (an empty replacement
+// folder and a record, in a 申报附件 shared by every user) that the user may not move: the store stops
+// before any change, naming every one with its owner and who may remove them, and they stay.
 void TestAnotherUsersEntries::anotherUsersEntryUnderTheProgramsNameStopsTheStore()
 {
     QTemporaryDir dir;
@@ -463,6 +532,7 @@ void TestAnotherUsersEntries::anotherUsersEntryUnderTheProgramsNameStopsTheStore
     QVERIFY(lay(folder, QString()) && give(parent, 0, 0, 01777));
     const core::FolderPlaces places = core::folderPlacesFor(folder);
     QVERIFY(QDir().mkpath(places.next) && give(places.next, kOtherUser, kOtherUser, 0755));
+    QVERIFY(testing::writeFile(places.known, "theirs") && give(places.known, kThirdUser, kThirdUser, 0644));
     const QMap<QString, QString> before = stateOf(parent, true);
     const std::optional<QByteArray> result = testing::runAsUser(kUser, kUser, [&] {
         core::putRightReplacements(parent);
@@ -472,8 +542,138 @@ void TestAnotherUsersEntries::anotherUsersEntryUnderTheProgramsNameStopsTheStore
     const QList<QByteArray> lines = result->split('\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0].toInt(), int(core::FolderOutcome::Failed));
-    QCOMPARE(QString::fromUtf8(lines[1]), places.next + u"(%1)属于其他用户,请删除后重新保存"_s.arg(kOtherUser));
+    const QString reason = reasonIn(*result);
+    QCOMPARE(reason, core::othersEntriesReason({core::OthersEntry{places.next, kOtherUser}, core::OthersEntry{places.known, kThirdUser}}));
+    QVERIFY(reason.contains(QString::number(kOtherUser)) && reason.contains(QString::number(kThirdUser)));
     QCOMPARE(stateOf(parent, true), before);
+}
+
+void TestAnotherUsersEntries::anotherUsersNextIsNeverTaken_data()
+{
+    QTest::addColumn<bool>("killed");  // killed with the message open, then started again
+    QTest::addColumn<bool>("asRoot");  // the store and the start run as root over the user's folder
+    QTest::newRow("with the message open") << false << false;
+    QTest::newRow("killed with the message open, then a start") << true << false;
+    QTest::newRow("by root, with the message open") << false << true;
+    QTest::newRow("by root, killed with the message open, then a start") << true << true;
+}
+
+// In a 申报附件 shared by every user (1777), another user makes the program's ".next" beside the user's
+// storage folder, open to all and holding a file under the name of the user's and one of their own,
+// while the store's message is open (after the swap, before the old folder's removal), or after the
+// program was killed then. Nothing of it comes into the folder: the user's file keeps its bytes and
+// owner. The user may not move it: it stays, nothing beside it is settled while it does, and the start
+// and the store name it with its owner; once it is gone the rest is settled. Root sets it aside whole,
+// and settles the user's old folder, known by its own number and birth time.
+void TestAnotherUsersEntries::anotherUsersNextIsNeverTaken()
+{
+    QFETCH(bool, killed);
+    QFETCH(bool, asRoot);
+    const uid_t storer = asRoot ? 0 : kUser;
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString parent = dir.path() + u"/申报附件"_s;
+    const QString folder = parent + u'/' + kName;
+    QVERIFY(lay(folder, QString()) && give(parent, 0, 0, 01777));
+    const core::FolderPlaces places = core::folderPlacesFor(folder);
+    QMap<QString, QString> theirs;
+    const std::optional<QByteArray> stored = storeWithMessageOpen(storer, folder, killed, [&] {
+        const bool made = QDir().mkpath(places.next) && testing::writeFile(places.next + u"/我的.txt"_s, "theirs")
+                          && testing::writeFile(places.next + u"/B注入.txt"_s, "injected")
+                          && give(places.next + u"/我的.txt"_s, kOtherUser, kOtherUser, 0666)
+                          && give(places.next + u"/B注入.txt"_s, kOtherUser, kOtherUser, 0666)
+                          && give(places.next, kOtherUser, kOtherUser, 0777);
+        if (made)
+            theirs = stateOf(places.next, true);
+    });
+    QVERIFY(stored);
+    QVERIFY(!theirs.isEmpty());
+    QCOMPARE(stored->isEmpty(), killed);
+    if (!killed)
+        QVERIFY2(stored->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'), stored->constData());
+    const QString told = startMessage(storer, parent);
+
+    // Nothing of theirs in the user's folder; the user's file as it was.
+    auto verifyFolder = [&] {
+        QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"我的.txt"_s, u"材料"_s, u"材料清单.txt"_s}));
+        QCOMPARE(entryNames(folder + u"/材料"_s), QStringList{u"新.pdf"_s});
+        QCOMPARE(stateOf(folder).value(u"我的.txt"_s), u"file %1:%1 0644 我的.txt"_s.arg(kUser));
+    };
+    verifyFolder();
+    if (asRoot) {
+        // Set aside whole, and told; the user's old folder settled.
+        const QString aside = folder + u".未整理1"_s;
+        QCOMPARE(entryNames(parent), (QStringList{kName, kName + u".未整理1"_s}));
+        QCOMPARE(stateOf(aside, true), theirs);
+        const QString named = killed ? told : QString::fromUtf8(stored->split('\n').mid(3).join('\n'));
+        QVERIFY2(named.contains(aside), qPrintable(named));
+        return;
+    }
+    // It stays, as they made it, and is named with its owner at the start and by the store.
+    QCOMPARE(stateOf(places.next, true), theirs);
+    const QString reason = core::othersEntriesReason({core::OthersEntry{places.next, kOtherUser}});
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QVERIFY2(!told.contains(u"已改名保留"_s), qPrintable(told));
+    const std::optional<QByteArray> again = testing::runAsUser(kUser, kUser, [&] { return store(folder); });
+    QVERIFY(again);
+    QCOMPARE(again->split('\n').value(0).toInt(), int(core::FolderOutcome::Failed));
+    QCOMPARE(reasonIn(*again), reason);
+    verifyFolder();
+    // Once its owner removed it, the start settles what the store left, and nothing else is beside it.
+    QVERIFY(testing::runShell(u"rm -r \"$1\""_s, {places.next}));
+    QCOMPARE(startMessage(kUser, parent), QString());
+    QCOMPARE(entryNames(parent), QStringList{kName});
+    verifyFolder();
+}
+
+void TestAnotherUsersEntries::stickOfOneOwnerIsStoredOn_data()
+{
+    QTest::addColumn<QString>("options");  // how the stick is mounted
+    QTest::addColumn<bool>("killed");      // the first store killed with its message open, then a start
+    QTest::newRow("mounted for everyone by root") << u"umask=0"_s << false;
+    QTest::newRow("mounted for everyone by root, killed") << u"umask=0"_s << true;
+    QTest::newRow("mounted as another user's") << u"uid=%1,gid=%1,umask=0"_s.arg(kOtherUser) << false;
+    QTest::newRow("mounted as another user's, killed") << u"uid=%1,gid=%1,umask=0"_s.arg(kOtherUser) << true;
+    QTest::newRow("mounted as the user's") << u"uid=%1,gid=%1"_s.arg(kUser) << true;
+}
+
+// An exFAT stick whose files all show one owner (the mount's), which the user may write: the user's
+// stores work, their records and leftovers are the program's, and nothing is set aside or named.
+void TestAnotherUsersEntries::stickOfOneOwnerIsStoredOn()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, killed);
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    testing::ExfatDisk disk(dir.path() + u"/stick"_s, 64LL * 1024 * 1024, options);
+    if (!disk.missing().isEmpty())
+        QSKIP(qPrintable(disk.missing()));
+    QVERIFY(disk.active());
+    const QString parent = dir.path() + u"/stick/申报附件"_s;
+    const QString folder = parent + u'/' + kName;
+    QVERIFY(QDir().mkpath(folder + u"/材料"_s));
+    QVERIFY(testing::writeFile(folder + u"/我的.txt"_s, "mine") && testing::writeFile(folder + u"/材料/旧.pdf"_s, "old"));
+    const std::optional<QByteArray> first = storeWithMessageOpen(kUser, folder, killed, [] {});
+    QVERIFY(first);
+    if (!killed)
+        QVERIFY2(first->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n') && first->endsWith("\n0\n"),
+                 first->constData());
+    QCOMPARE(startMessage(kUser, parent), QString());
+    QCOMPARE(entryNames(parent), QStringList{kName});
+    for (int n = 0; n < 2; ++n) {
+        const std::optional<QByteArray> again = testing::runAsUser(kUser, kUser, [&] {
+            const QByteArray done = store(folder);
+            return done + '\n' + core::setAsideMessage(core::takeSetAsideNotes() + core::leftoversBeside(folder)).toUtf8();
+        });
+        QVERIFY(again);
+        QVERIFY2(again->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'), again->constData());
+        QVERIFY2(again->endsWith("\n0\n"), again->constData());
+        QCOMPARE(entryNames(parent), QStringList{kName});
+        QCOMPARE(entryNames(folder).join(u", "_s), u"VLMRN.xck, 我的.txt, 材料, 材料清单.txt"_s);
+        QCOMPARE(entryNames(folder + u"/材料"_s), QStringList{u"新.pdf"_s});
+        QCOMPARE(testing::readFile(folder + u"/我的.txt"_s), QByteArray("mine"));
+    }
+    QCOMPARE(startMessage(kUser, parent), QString());
 }
 
 QTEST_GUILESS_MAIN(TestAnotherUsersEntries)

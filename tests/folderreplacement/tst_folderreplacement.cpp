@@ -60,13 +60,14 @@ void lay(const QString& root, const QStringList& files)
 }
 
 // A record of what a replacement knew, with `lines` ("file ...", "folder ...", "mark ..."), the
-// replacement being the folder `replacement` (by its numbers; none when "").
+// replacement being the folder `replacement` (by its numbers; none when ""), the old folder none.
 QByteArray knownRecord(const QStringList& lines, const QString& replacement = QString())
 {
     struct stat st {};
     if (!replacement.isEmpty())
         ::lstat(QFile::encodeName(replacement).constData(), &st);
-    QByteArray out = "velmora-known 3\nroot " + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + " none\n";
+    QByteArray out = "velmora-known 4\nroot " + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino)
+                     + " none\nold 0 0 none\n";
     for (const QString& line : lines)
         out += line.toUtf8() + '\n';
     return out + "end\n";
@@ -407,6 +408,9 @@ void TestFolderReplacement::putRight_data()
         << QStringList{u"S"_s, u"A"_s, u"R"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
     QTest::newRow("the old folder beside the folder with a record of the earlier format is set aside")
         << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-2"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
+    // (The format before the old folder's own identity was recorded: it counts as missing.)
+    QTest::newRow("the old folder beside the folder with a record of the format before is set aside")
+        << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-3"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
     QTest::newRow("the old folder beside the folder with a record cut short is set aside")
         << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-cut"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
     QTest::newRow("a new folder with a record cut short is set aside")
@@ -485,7 +489,12 @@ void TestFolderReplacement::putRight()
         else if (what == u"K")
             writeFile(places.known, knownRecord({}, QFileInfo::exists(places.next) ? places.next : places.target));
         else if (what == u"K-2")
-            writeFile(places.known, knownRecord({}, places.target).replace("velmora-known 3", "velmora-known 2").replace(" none\n", "\n"));
+            writeFile(places.known, knownRecord({}, places.target)
+                                        .replace("velmora-known 4", "velmora-known 2")
+                                        .replace("old 0 0 none\n", "")
+                                        .replace(" none\n", "\n"));
+        else if (what == u"K-3")
+            writeFile(places.known, knownRecord({}, places.target).replace("velmora-known 4", "velmora-known 3").replace("old 0 0 none\n", ""));
         else if (what == u"K-cut")
             writeFile(places.known, knownRecord({}).chopped(2));
         else if (what == u"S-link") {

@@ -57,7 +57,7 @@ QString markOf(const QString& path, const QString& as)
 
 QByteArray record(const QStringList& lines, bool ended = true)
 {
-    QByteArray out = "velmora-known 3\nroot 0 0 none\n";
+    QByteArray out = "velmora-known 4\nroot 0 0 none\nold 0 0 none\n";
     for (const QString& line : lines)
         out += line.toUtf8() + '\n';
     return ended ? out + "end\n" : out;

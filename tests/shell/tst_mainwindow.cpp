@@ -1,6 +1,7 @@
 // The main window offscreen: toolbar and status bar at start, the click rules, the kind buttons with
 // stand-in forms, the close sequence, the working folders, and the commands that need a form.
 #include "AnotherUser.h"
+#include "AttributeTools.h"
 #include "ShellFakes.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
@@ -8,6 +9,7 @@
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/OthersEntries.h"
 #include "shell/Dictionary.h"
 #include "shell/HelpPages.h"
 #include "shell/StatusPanels.h"
@@ -98,6 +100,7 @@ private slots:
     void workingFoldersMadeAtLoad();
     void storeCutShortPutRightAtLoad();
     void leftoverSetAsideAtLoadIsTold();
+    void anotherUsersLeftoverAtLoadIsNamedWithItsOwner();
     void leftoversStandingAtLoadAreTold_data();
     void leftoversStandingAtLoadAreTold();
     void setAsideByTheRemovalIsToldWhenItEnds_data();
@@ -367,8 +370,8 @@ void TestMainWindow::storeCutShortPutRightAtLoad()
         QVERIFY(::lstat(QFile::encodeName(places.old + QStringLiteral("/VLMRN.xck")).constData(), &st) == 0);
         struct stat replacement {};
         QVERIFY(::lstat(QFile::encodeName(places.next).constData(), &replacement) == 0);
-        QVERIFY(writeFile(places.known, "velmora-known 3\nroot " + QByteArray::number(replacement.st_dev) + ' '
-                                            + QByteArray::number(replacement.st_ino) + " none\nfile " + QByteArray::number(st.st_dev) + ' '
+        QVERIFY(writeFile(places.known, "velmora-known 4\nroot " + QByteArray::number(replacement.st_dev) + ' '
+                                            + QByteArray::number(replacement.st_ino) + " none\nold 0 0 none\nfile " + QByteArray::number(st.st_dev) + ' '
                                             + QByteArray::number(st.st_ino) + ' ' + QByteArray::number(st.st_size) + ' '
                                             + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
                                             + " 0 VLMRN.xck\nfolder \nend\n"));
@@ -500,6 +503,41 @@ void TestMainWindow::leftoversStandingAtLoadAreTold()
     QCOMPARE(named, expected);
     // Nothing of them changed; the window runs on.
     QCOMPARE(readFile(annex + QStringLiteral("/新立(某项目).未整理1/我的资料.txt")), QByteArray("mine"));
+    QVERIFY(f.window->isVisible());
+}
+
+void TestMainWindow::anotherUsersLeftoverAtLoadIsNamedWithItsOwner()
+{
+    // Another user's folder under the program's name for a storage folder's replacement, which this
+    // user cannot move (here: nobody may change it, not even root): nothing beside it is settled, and
+    // the start names it with its owner and who must remove it.
+    QTemporaryDir probe;
+    if (!runShell(QStringLiteral("mkdir \"$1\" && chattr +i \"$1\" && chattr -i \"$1\""), {probe.path() + QStringLiteral("/probe")}))
+        QSKIP("the file system of the temporary folder has no immutable flag");
+    QString storage;
+    QString next;
+    Fixture f(
+            [&](const TempProgramFolder& folder) {
+                storage = folder.file(QStringLiteral("申报附件/新立(某项目)"));
+                const core::FolderPlaces places = core::folderPlacesFor(storage);
+                next = places.next;
+                QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "current"));
+                QVERIFY(writeFile(places.next + QStringLiteral("/VLMRN.xck"), "theirs"));
+                QVERIFY(runShell(QStringLiteral("chown -R %1:%1 \"$1\" && chattr +i \"$1\"").arg(kOtherUser), {places.next}));
+            },
+            {std::optional(core::MsgAnswer::Ok)});
+    // (Changeable again for the program folder's removal.)
+    const struct Changeable {
+        QString folder;
+        ~Changeable() { runShell(QStringLiteral("chattr -i \"$1\" 2>/dev/null; true"), {folder}); }
+    } changeable{next};
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
+    QVERIFY2(f.prompter.lastText().contains(core::othersEntriesReason({core::OthersEntry{next, kOtherUser}})),
+             qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(QStringLiteral("已改名保留")), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("current"));
+    QCOMPARE(readFile(next + QStringLiteral("/VLMRN.xck")), QByteArray("theirs"));
     QVERIFY(f.window->isVisible());
 }
 

@@ -17,8 +17,9 @@ namespace testing {
 
 class ExfatDisk {
 public:
-    // Mounts a disk of `bytes` bytes on `folder` (made where missing).
-    ExfatDisk(const QString& folder, qint64 bytes = 64LL * 1024 * 1024) : m_folder(folder)
+    // Mounts a disk of `bytes` bytes on `folder` (made where missing), with the mount options `options`
+    // where given ("umask=0": every file open to everyone; "uid=N,gid=N": every file shown as N's).
+    ExfatDisk(const QString& folder, qint64 bytes = 64LL * 1024 * 1024, const QString& options = QString()) : m_folder(folder)
     {
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || !QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
             m_missing = QStringLiteral("no /dev/fuse or no loop devices");
@@ -38,7 +39,8 @@ public:
         bool failed = false;
         run(QStringLiteral("mkfs.exfat"), {m_loop}, &failed);
         if (!failed)
-            run(QStringLiteral("mount.exfat-fuse"), {m_loop, folder}, &failed);
+            run(QStringLiteral("mount.exfat-fuse"),
+                options.isEmpty() ? QStringList{m_loop, folder} : QStringList{QStringLiteral("-o"), options, m_loop, folder}, &failed);
         m_active = !failed;
     }
     ~ExfatDisk()

@@ -100,8 +100,9 @@ void TabMain::Form_Load()
     const QString annex = m_state.programPath(QStringLiteral("申报附件"));
     core::putRightReplacements(annex);
     // What could not be put right was set aside under a visible name: the user is told where, now and
-    // at every start while it is there.
-    if (const QString aside = core::takeSetAsideMessage(core::leftoversIn(annex)); !aside.isEmpty())
+    // at every start while it is there; and of another user's entries that could not be set aside, whose.
+    if (const QString aside = core::takeSetAsideMessage(core::leftoversIn(annex), core::othersLeftoversIn(annex));
+        !aside.isEmpty())
         m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
     // What the removal of an old storage folder sets aside after a store's message is told when it ends.
     core::tellSetAsideThrough(this, [this] {
