@@ -2,7 +2,9 @@
 // A real exFAT disk for a test, as a stick has one: an image file on a loop device, made with
 // mkfs.exfat and mounted through exfat-fuse (packages exfatprogs, exfat-fuse) on `folder`. Names there
 // ignore letter case, there are no hard links, and a file has another number for each name it is
-// looked up by. It goes when the ExfatDisk goes. Needs root, /dev/fuse and loop devices.
+// looked up by. Every file shows as the mounter's, or as the owner the mount `options` give (uid=, gid=,
+// umask=; allow_other lets other users in). It goes when the ExfatDisk goes. Needs root, /dev/fuse and
+// loop devices.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -17,8 +19,8 @@ namespace testing {
 
 class ExfatDisk {
 public:
-    // Mounts a disk of `bytes` bytes on `folder` (made where missing).
-    ExfatDisk(const QString& folder, qint64 bytes = 64LL * 1024 * 1024) : m_folder(folder)
+    // Mounts a disk of `bytes` bytes on `folder` (made where missing), with the mount `options`.
+    ExfatDisk(const QString& folder, qint64 bytes = 64LL * 1024 * 1024, const QStringList& options = {}) : m_folder(folder)
     {
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || !QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
             m_missing = QStringLiteral("no /dev/fuse or no loop devices");
@@ -38,7 +40,9 @@ public:
         bool failed = false;
         run(QStringLiteral("mkfs.exfat"), {m_loop}, &failed);
         if (!failed)
-            run(QStringLiteral("mount.exfat-fuse"), {m_loop, folder}, &failed);
+            run(QStringLiteral("mount.exfat-fuse"),
+                QStringList{m_loop, folder} + (options.isEmpty() ? QStringList() : QStringList{QStringLiteral("-o"), options.join(u',')}),
+                &failed);
         m_active = !failed;
     }
     ~ExfatDisk()
