@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/ProtectedLinks.h"
 #include "folderreplacement/SetAsideLeftovers.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
@@ -71,6 +72,26 @@ QString foreignLinkTarget(const QString& folder)
         return QString();
     const QString target = core::folderPlacesFor(folder).target;
     return core::isStorageFolder(target) ? QString() : target;
+}
+
+// The storage folder is a link that is not followed: it, or the folder it leads to, is another user's
+// (such a link could lead the store into the user's other storage folder, or into a folder whose owner
+// may change what is handed in). Named with its owner.
+void tellOthersLink(core::Prompter& prompter, const QString& folder, const core::OthersEntry& entry)
+{
+    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】是指向【") + core::folderPlacesFor(folder).target
+                         + QStringLiteral("】的链接,该链接或其指向的目录属于其他用户,没有保存任何内容...") + kCrLf
+                         + core::othersEntriesReason({entry}),
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
+// Another user's folder under the storage folder's name that this user cannot replace (in a folder
+// with the sticky bit, or one this user cannot write). Named with its owner.
+void tellOthersFolder(core::Prompter& prompter, const QString& folder, const core::OthersEntry& entry)
+{
+    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】属于其他用户,本用户无法替换,没有保存任何内容...") + kCrLf
+                         + core::othersEntriesReason({entry}),
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
@@ -229,10 +250,18 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
 
     // What a store cut short left beside the folder is put right before the folder is read.
     core::putRightReplacements(parent);
+    if (const std::optional<core::OthersEntry> others = core::refusedLink(folder)) {
+        tellOthersLink(m_prompter, folder, *others);
+        return StoreResult::Refused;
+    }
     if (const QString target = foreignLinkTarget(folder); !target.isEmpty()) {
         m_prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】是指向【") + target
                                + QStringLiteral("】的链接,该目录不是申报资料存储目录,没有保存任何内容..."),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    }
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(core::folderPlacesFor(folder).target)) {
+        tellOthersFolder(m_prompter, folder, *others);
         return StoreResult::Refused;
     }
     StoredDocuments documents(m_state, k, folder, textName);

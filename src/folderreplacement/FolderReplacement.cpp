@@ -7,6 +7,7 @@
 #include "folderreplacement/FolderSteps.h"
 #include "folderreplacement/OldFolderSettling.h"
 #include "folderreplacement/OthersEntries.h"
+#include "folderreplacement/ProtectedLinks.h"
 #include "folderreplacement/ReplacementRecord.h"
 #include "folderreplacement/SetAsideLeftovers.h"
 #include "core/ShortList.h"
@@ -1437,10 +1438,11 @@ void putRightReplacements(const QString& folder)
     for (const QString& hash : std::as_const(hashes))
         putRight(parent, hash);
     // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor):
-    // only where that is a storage folder.
+    // only where that is a storage folder, and the link one to follow (ProtectedLinks.h).
     for (const QString& name : std::as_const(links)) {
         const FolderPlaces places = folderPlacesFor(parent + QLatin1Char('/') + name);
-        if (places.parent != parent && isRealFolder(places.parent) && isStorageFolderPlace(places))
+        if (places.parent != parent && isRealFolder(places.parent) && isStorageFolderPlace(places)
+            && mayFollowLink(parent + QLatin1Char('/') + name))
             putRight(places.parent, hashOf(places.name));
     }
 }

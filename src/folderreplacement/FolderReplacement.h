@@ -15,6 +15,8 @@
 //                       bytes, a free name beside a name, the byte comparison of two files
 //   FileAttributes      ACLs and extended attributes carried over
 //   SetAsideLeftovers   what could not be settled, set aside and named at every start
+//   ProtectedLinks      which links in a folder others may write are followed, and which folders
+//                       there this user cannot replace
 //   EntryPath, DiskKind a path below a folder as bytes; what a disk keeps of its files
 //
 // A folder of several files changes as a whole: its replacement is built beside it and swapped in
@@ -240,7 +242,8 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // or the old folder our record names (a run as root over a user's folder leaves them the user's). On a
 // disk that keeps no owner per file no owner is asked. A link in `parent` is followed only to a storage folder:
 // one that holds a stored manifest (a plain file) or nothing, or, where it is missing, whose replacement
-// or old folder holds one. Nothing else is read or removed. Waits for the removals running first.
+// or old folder holds one; and only as the kernel's protected links are (ProtectedLinks.h): never
+// another user's link, nor a link to another user's folder. Nothing else is read or removed. Waits for the removals running first.
 void putRightReplacements(const QString& parent);
 
 // What a putting right or a removal could not settle and set aside under a visible name beside the

@@ -3,6 +3,7 @@
 #include "folderreplacement/DiskKind.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/FolderSteps.h"
+#include "folderreplacement/ProtectedLinks.h"
 #include "core/ShortList.h"
 
 #include <QDir>
@@ -90,7 +91,16 @@ QStringList leftoversBeside(const QString& folder)
 {
     if (folder.isEmpty())
         return {};
-    const FolderPlaces places = folderPlacesFor(folder);
+    // (A link that is not to be followed is taken for what it is: an entry beside which leftovers of
+    // its name may lie.)
+    const QFileInfo entry(folder);
+    FolderPlaces places;
+    if (entry.isSymLink() && !mayFollowLink(folder)) {
+        places.parent = QFileInfo(entry.absolutePath()).canonicalFilePath();
+        places.name = entry.fileName();
+    } else {
+        places = folderPlacesFor(folder);
+    }
     const QList<Leftover> found = leftoversAt(places.parent);
     QStringList paths;
     // The folder's own first, then those under the short name.
@@ -111,13 +121,14 @@ QStringList leftoversIn(const QString& parent)
     for (const Leftover& leftover : leftoversAt(real))
         paths << real + QLatin1Char('/') + leftover.name;
     // A storage folder here that is a link is put right beside the folder it leads to, and what could
-    // not be settled there was set aside there; a link to anything else is not followed.
+    // not be settled there was set aside there; a link to anything else, or one not to be followed
+    // (ProtectedLinks.h), is not followed.
     const QFileInfoList links = QDir(real).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : links) {
         if (!entry.isSymLink())
             continue;
         const FolderPlaces places = folderPlacesFor(entry.filePath());
-        if (places.parent != real && isStorageFolderPlace(places))
+        if (places.parent != real && isStorageFolderPlace(places) && mayFollowLink(entry.filePath()))
             paths << leftoversBeside(entry.filePath());
     }
     return paths;
@@ -138,7 +149,7 @@ QList<OthersEntry> othersLeftoversIn(const QString& parent)
         if (!entry.isSymLink())
             continue;
         const FolderPlaces places = folderPlacesFor(entry.filePath());
-        if (places.parent == real || !isStorageFolderPlace(places))
+        if (places.parent == real || !isStorageFolderPlace(places) || !mayFollowLink(entry.filePath()))
             continue;
         const QString own = places.parent + QStringLiteral("/.velmora-") + replacementHashOf(places.name) + QLatin1Char('.');
         for (const OthersEntry& other : othersAt(places.parent))

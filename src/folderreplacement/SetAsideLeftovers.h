@@ -17,7 +17,7 @@ class QObject;
 namespace core {
 
 // The running user's leftovers set aside beside the storage folder `folder` (where it really is, links
-// resolved), by full path.
+// resolved; a link not to be followed, ProtectedLinks.h, beside the link), by full path.
 QStringList leftoversBeside(const QString& folder);
 // Every leftover of the running user set aside in the folder `parent` (links resolved), whichever
 // folder's it is, and beside the storage folders its links lead to, by full path.

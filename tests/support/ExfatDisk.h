@@ -2,7 +2,9 @@
 // A real exFAT disk for a test, as a stick has one: an image file on a loop device, made with
 // mkfs.exfat and mounted through exfat-fuse (packages exfatprogs, exfat-fuse) on `folder`. Names there
 // ignore letter case, there are no hard links, and a file has another number for each name it is
-// looked up by. It goes when the ExfatDisk goes. Needs root, /dev/fuse and loop devices.
+// looked up by. Every file shows as the mounter's, or as the owner the mount `options` give (uid=, gid=,
+// umask=; allow_other lets other users in). It goes when the ExfatDisk goes. Needs root, /dev/fuse and
+// loop devices.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,91 @@
+#include "folderreplacement/ProtectedLinks.h"
+
+#include "folderreplacement/DiskKind.h"
+#include "folderreplacement/EntryPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+// The disk of the entry at `path` (a link itself, not followed) keeps an owner per file.
+bool keepsOwners(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool keeps = keepsModesPerFile(fd);
+    ::close(fd);
+    return keeps;
+}
+
+QByteArray pathOf(const QFileInfo& info) { return QFile::encodeName(info.absoluteFilePath()); }
+
+}  // namespace
+
+std::optional<OthersEntry> refusedLink(const QString& link)
+{
+    const uid_t me = ::geteuid();
+    // Level by level, as the folder replacement follows it (folderPlacesFor).
+    QFileInfo info(QDir::cleanPath(QFileInfo(link).absoluteFilePath()));
+    std::optional<uid_t> linkOwner;
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth) {
+        const QByteArray path = pathOf(info);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            break;
+        if (!linkOwner)
+            linkOwner = st.st_uid;
+        if (st.st_uid != me && st.st_uid != 0 && keepsOwners(path)) {
+            struct stat holder {};
+            const bool holdersOwn = me == 0 && ::stat(QFile::encodeName(info.absolutePath()).constData(), &holder) == 0
+                                    && holder.st_uid == st.st_uid;
+            if (!holdersOwn)
+                return OthersEntry{nameText(path), st.st_uid};
+        }
+        info.setFile(QDir::cleanPath(info.symLinkTarget()));
+    }
+    if (!linkOwner)
+        return std::nullopt;
+    QByteArray folder = pathOf(info);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0) {
+        folder = QFile::encodeName(info.absolutePath());
+        if (::stat(folder.constData(), &st) != 0)
+            return std::nullopt;
+    }
+    if (st.st_uid == *linkOwner || st.st_uid == me || st.st_uid == 0 || !keepsOwners(folder))
+        return std::nullopt;
+    return OthersEntry{nameText(folder), st.st_uid};
+}
+
+std::optional<OthersEntry> unreplaceableFolder(const QString& folder)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const QByteArray path = pathOf(info);
+    const uid_t me = ::geteuid();
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid == me || !keepsOwners(path))
+        return std::nullopt;
+    const QByteArray parent = QFile::encodeName(info.absolutePath());
+    struct stat holder {};
+    if (::stat(parent.constData(), &holder) != 0)
+        return std::nullopt;
+    // (Root may rename anything in a folder with the sticky bit; a read-only disk is told as such.)
+    const bool sticky = (holder.st_mode & S_ISVTX) && holder.st_uid != me && me != 0;
+    const bool unwritable = ::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES;
+    if (!sticky && !unwritable)
+        return std::nullopt;
+    return OthersEntry{nameText(path), st.st_uid};
+}
+
+}  // namespace core
