@@ -204,6 +204,21 @@ QList<QByteArray> entriesOf(const QString& folder)
     return names;
 }
 
+// The entry of the sub-folder `sub` that the claimed name `claim` opens, by the name the sub-folder
+// lists for it (`listed`, sorted; see core::listedName): on a disk that ignores letter case, the name
+// the user gave it in another case.
+QByteArray listedName(const QString& sub, const QByteArray& claim, const QList<QByteArray>& listed)
+{
+    if (std::binary_search(listed.cbegin(), listed.cend(), claim))
+        return claim;
+    const int fd = ::open(bytesOf(sub).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return claim;
+    const QByteArray name = core::listedName(fd, claim, listed);
+    ::close(fd);
+    return name;
+}
+
 // Makes the folder `relative` in the replacement; the reason of a failure names it.
 bool makeFolderNamed(core::FolderReplacement& next, const QString& relative, QString* error)
 {
@@ -384,56 +399,27 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
             e.ownIsSource = !e.own.isEmpty() && isSource(bytesOf(m.path(e.own)));
 }
 
-QSet<QByteArray> StoredDocuments::storesNames(const QString& material, const Material* m) const
+StoredDocuments::ClaimedFiles StoredDocuments::storesNames(const QString& material, const Material* m,
+                                                           const QList<QByteArray>& listed) const
 {
-    QSet<QByteArray> names;
+    const QString sub = m_folder + QLatin1Char('/') + material;
+    ClaimedFiles names;
+    auto claim = [&](const QString& name) { names.insert(listedName(sub, bytesOf(name), listed), name); };
     if (m)
         for (const Entry& e : m->entries)
             if (!e.own.isEmpty())
-                names.insert(bytesOf(e.own));
+                claim(e.own);
     for (const auto& [claimMaterial, name] : std::as_const(m_oldClaims))
         if (claimMaterial == material)
-            names.insert(bytesOf(name));
+            claim(name);
     return names;
 }
 
-bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, const QSet<QByteArray>& names) const
+bool StoredDocuments::isStoresFile(const QString& sub, const QByteArray& name, const ClaimedFiles& names) const
 {
     const QByteArray path = pathIn(sub, name);
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || isSource(path))
-        return false;
-    if (names.contains(name))
-        return true;
-    // On a disk that ignores letter case a claim may name the file in another case: it is the store's
-    // only where the claimed name opens this very file. The claimed name opens a file there, though the
-    // folder holds no entry of its exact bytes: the disk ignores case, and the one entry of that name in
-    // any case is this file (a disk in user space may give it another number for each name it is looked
-    // up by, so its size and time tell). A user's file differing from a claim only in letter case is the
-    // user's everywhere else, a second name of the same file (a hard link) included; and so is one put
-    // there under the claim's name in another case, where the store recorded the copy it wrote and this
-    // is not it (on such a disk nothing else tells the two apart).
-    const QString f = folded(name);
-    const CopyStamps* stamps = nullptr;
-    for (const Material& m : m_materials)
-        if (m.sub == sub)
-            stamps = &m.stamps;
-    std::optional<QList<QByteArray>> listed;  // the sub-folder's entries, listed once where needed
-    for (const QByteArray& claim : names) {
-        struct stat claimed {};
-        if (folded(claim) != f || ::lstat(pathIn(sub, claim).constData(), &claimed) != 0 || !S_ISREG(claimed.st_mode)
-            || claimed.st_dev != st.st_dev || claimed.st_size != st.st_size
-            || claimed.st_mtim.tv_sec != st.st_mtim.tv_sec || claimed.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
-            continue;
-        if (!listed)
-            listed = entriesOf(sub);
-        if (listed->contains(claim))
-            continue;
-        const CopyStamp recorded =
-            stamps ? stamps->value(QFileInfo(sub + QLatin1Char('/') + QFile::decodeName(claim)).absoluteFilePath()) : CopyStamp();
-        return !recorded.known() || StampOf(QFile::decodeName(path)) == recorded;
-    }
-    return false;
+    return names.contains(name) && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && !isSource(path);
 }
 
 bool StoredDocuments::isTopFile(const QByteArray& name) const
@@ -453,12 +439,13 @@ QStringList StoredDocuments::occupied() const
     for (const Material& m : m_materials) {
         if (!m.ownSub)
             continue;
-        const QSet<QByteArray> names = storesNames(m.name, &m);
+        const QList<QByteArray> listed = entriesOf(m.sub);
+        const ClaimedFiles names = storesNames(m.name, &m, listed);
         QHash<QString, const Entry*> documents;
         for (const Entry& e : m.entries)
             if (e.placed() && !e.final.isEmpty())
                 documents.insert(folded(e.final), &e);
-        for (const QByteArray& name : entriesOf(m.sub)) {
+        for (const QByteArray& name : listed) {
             const Entry* e = documents.value(folded(name));
             const QByteArray path = pathIn(m.sub, name);
             // (No document is stored over a file some entry links to: it keeps its name.)
@@ -587,8 +574,14 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
     // Nor is an earlier copy kept under a name an entry of the user's holds.
     QSet<QString> held;
     QSet<QString> users;
-    const QSet<QByteArray> stores = storesNames(m.name, &m);
-    for (const QByteArray& name : entriesOf(m.sub)) {
+    // (Every claim as the sub-folder lists it: what is taken under a name is what the removal of the old
+    // folder knows by it.)
+    const QList<QByteArray> names = entriesOf(m.sub);
+    const ClaimedFiles stores = storesNames(m.name, &m, names);
+    auto listedAs = [&](const QString& claimed) { return listedName(m.sub, bytesOf(claimed), names); };
+    auto inSub = [&](const QString& claimed) { return core::EntryPath::fromText(m.name).joined(listedAs(claimed)); };
+    auto inNew = [&](const QString& name) { return core::EntryPath::fromText(m.relative(name)); };
+    for (const QByteArray& name : names) {
         if (isSource(pathIn(m.sub, name)))
             held.insert(folded(name));
         if (!isStoresFile(m.sub, name, stores))
@@ -614,7 +607,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 return Outcome::Failed;
             QString reason;
             if (itself) {
-                if (const Outcome taken = takeNamed(next, m.relative(e.final), m.relative(e.final), error); taken != Outcome::Done)
+                if (const Outcome taken = takeNamed(next, inSub(e.final), inNew(e.final), error); taken != Outcome::Done)
                     return taken;
             } else if (!next.copyIn(e.source, core::EntryPath::fromText(m.relative(e.final)), &reason)) {
                 e.copyFailure = reason;
@@ -635,7 +628,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         }
         if (!folderMade())
             return Outcome::Failed;
-        if (const Outcome taken = takeNamed(next, m.relative(e.own), m.relative(e.final), error); taken != Outcome::Done)
+        if (const Outcome taken = takeNamed(next, inSub(e.own), inNew(e.final), error); taken != Outcome::Done)
             return taken;
         // (An own copy that went from the folder since it was planned is not there to keep.)
         if (!next.holds(core::EntryPath::fromText(m.relative(e.final))))
@@ -644,7 +637,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         e.ownKept = true;
         e.stamp = e.recorded;
         outcomes.insert(folded(e.outcome));
-        kept.insert(bytesOf(e.own));
+        kept.insert(listedAs(e.own));
     }
     // An entry whose new copy could not be written keeps its earlier copy, under its name or its
     // standard name when another document has that now: its own, or else the one this folder's stored
@@ -661,7 +654,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             if (!folderMade())
                 return Outcome::Failed;
-            const Outcome taken = takeNamed(next, m.relative(earlier), m.relative(name), error);
+            const Outcome taken = takeNamed(next, inSub(earlier), inNew(name), error);
             if (taken != Outcome::Done)
                 return taken;
             if (!next.holds(core::EntryPath::fromText(m.relative(name))))
@@ -670,7 +663,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             e.ownKept = earlier == e.own;
             e.stamp = e.ownKept ? e.recorded : CopyStamp();
             outcomes.insert(folded(name));
-            kept.insert(bytesOf(earlier));
+            kept.insert(listedAs(earlier));
             break;
         }
     }
@@ -685,7 +678,6 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 return true;
         return false;
     };
-    const QList<QByteArray> names = entriesOf(m.sub);
     QSet<QString> used = outcomes;
     for (const QByteArray& name : names)
         used.insert(folded(name));
@@ -693,8 +685,9 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         if (!e.final.isEmpty())
             used.insert(folded(e.final));
     for (const QByteArray& bytes : names) {
+        // (Stamped under the name it is claimed by; kept under a free name beside its own.)
         const QString own = QFile::decodeName(bytes);
-        const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(own)).absoluteFilePath());
+        const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(stores.value(bytes, own))).absoluteFilePath());
         if (!recorded.known() || bytesOf(own) != bytes || kept.contains(bytes) || !isStoresFile(m.sub, bytes, stores)
             || StampOf(m.path(own)) == recorded || storedNow(m.path(own)))
             continue;
@@ -736,7 +729,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
     // (see storesNames). The documents stored now: a file of the user's under one of their names, in
     // any letter case (the disc's reader sees one name), stops the store, unless it is that very
     // document.
-    const QSet<QByteArray> stores = storesNames(material, m);
+    const ClaimedFiles stores = storesNames(material, m, names);
     QHash<QString, QPair<QString, QString>> outcomes;  // each document's name and own copy, by folded name
     if (m)
         for (const Entry& e : m->entries)

@@ -10,8 +10,11 @@
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
 // name is, byte for byte, one the folder's own stored manifest lists there or an entry's record names
-// as its copy (or, on a disk that ignores letter case, one whose claimed name opens that very file),
-// and which no entry links to as its source. Everything else in the folder is the user's and is taken
+// as its copy, and which no entry links to as its source. On a disk that ignores letter case a claim is
+// first resolved to the name the sub-folder lists for the file it opens, before anything is taken or
+// left out, so that what the store takes is what the removal of the old folder knows: a document kept
+// as it is comes into the new folder under its claimed name whatever case the user gave it, and one the
+// store replaces or removes is checked against its stamp like any copy of the store's. Everything else in the folder is the user's and is taken
 // as it is, under the very bytes of its name. A user's entry under the name of a document or of one
 // of the top files, in any letter case, stops the store (a file with the very bytes of the document is
 // that document). A storage folder that is a link is read and replaced where it leads.
@@ -22,6 +25,8 @@
 // for an entry only by that record. The replacement starts empty, so names that trade places, chains
 // of renumbered entries and letter case need no order of moves, and the folder itself is not changed.
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -105,11 +110,13 @@ private:
     // has or names by its stored link; "" for none.
     QString claimedCopy(const Material& m, const Entry& e) const;
     bool isSource(const QByteArray& path) const;
-    // The names of the store's own files in the material's sub-folder, as claimed: the stored
-    // manifest's claims there and the entries' own copies by their records.
-    QSet<QByteArray> storesNames(const QString& material, const Material* m) const;
+    // The store's own files in the material's sub-folder, by name as the sub-folder lists them
+    // (`listed`), each with the name it is claimed by: the stored manifest's claims there and the
+    // entries' own copies by their records.
+    using ClaimedFiles = QHash<QByteArray, QString>;
+    ClaimedFiles storesNames(const QString& material, const Material* m, const QList<QByteArray>& listed) const;
     // The entry `name` of the sub-folder `sub` is a file of the store's own, by those names.
-    bool isStoresFile(const QString& sub, const QByteArray& name, const QSet<QByteArray>& names) const;
+    bool isStoresFile(const QString& sub, const QByteArray& name, const ClaimedFiles& names) const;
     // The name of a top file: the text file, the material list or the stored manifest, exactly (File)
     // or in any letter case (Name).
     bool isTopFile(const QByteArray& name) const;

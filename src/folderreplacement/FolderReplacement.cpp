@@ -870,6 +870,22 @@ void FolderReplacement::carry(const EntryPath& from, const EntryPath& to, const 
     m_carried.insert(from, Carried{to, signature});
 }
 
+EntryPath FolderReplacement::listedAs(const EntryPath& from)
+{
+    const EntryPath folder = from.parent();
+    auto listed = m_listed.find(folder);
+    if (listed != m_listed.end() && std::binary_search(listed->cbegin(), listed->cend(), from.name()))
+        return from;
+    const Fd fd(openFolder(inFolder(folder)));
+    QList<QByteArray> names;
+    if (!fd.valid() || !namesIn(fd.get(), &names))
+        return from;
+    std::sort(names.begin(), names.end());
+    const QByteArray name = listedName(fd.get(), from.name(), names);
+    m_listed.insert(folder, names);
+    return folder.joined(name);
+}
+
 QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by)
 {
     const EntryPath folder = from.parent();
@@ -1050,7 +1066,14 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
                 return FolderOutcome::Done;
             }
         } else if (S_ISREG(st.st_mode)) {
-            carry(from, to, signature);
+            // (Under the name its folder lists, which is what the old folder is settled by: on a disk
+            // that ignores letter case the name asked for may be another case of it.)
+            const EntryPath listed = listedAs(from);
+            if (listed != from) {
+                m_known.remove(from);
+                signature.ownName = listed == to;
+            }
+            carry(listed, to, signature);
             return FolderOutcome::Done;
         } else {
             return fixed(notPlainFileReason());

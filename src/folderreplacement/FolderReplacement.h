@@ -119,6 +119,9 @@ public:
     // of another user's in another user's folder with the sticky bit, an immutable or append-only entry
     // or folder), a folder to be carried that this user cannot write, or, where there are no hard
     // links, a FIFO, socket or device; MountPoint where that folder is a read-only mount of its own.
+    // A file carried is known by the name its folder lists for it, which is what the old folder is
+    // settled by: on a disk that ignores letter case, `from` may name it in another case. So the
+    // removal of the old folder never takes a file the new folder is to hold.
     FolderOutcome take(const EntryPath& from, const EntryPath& to, QString* error = nullptr);
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
@@ -188,6 +191,8 @@ private:
     FolderOutcome takeEntry(const EntryPath& from, const EntryPath& to, const EntryPath& top, QString* error);
     void lookLike(const EntryPath& relative, const QByteArray& source, bool keepTimes);
     void carry(const EntryPath& from, const EntryPath& to, const KnownFile& signature);
+    // The entry `from` of the folder by the name its folder lists for it (see listedName).
+    EntryPath listedAs(const EntryPath& from);
     // The entry `relative` of the folder, and of the replacement, by full path.
     QByteArray inFolder(const EntryPath& relative) const;
     QByteArray inNext(const EntryPath& relative) const;
@@ -211,6 +216,7 @@ private:
     QHash<EntryPath, Look> m_looks;  // by folder of the replacement
     QSet<EntryPath> m_written;       // the files written or copied into the replacement anew
     QHash<EntryPath, Carried> m_carried;  // by path in the folder
+    QHash<EntryPath, QList<QByteArray>> m_listed;  // the names of a folder of the folder, sorted, as last listed
     QHash<EntryPath, FolderAccess> m_access;  // by folder of the folder
     QMap<EntryPath, QString> m_fixed;  // what is left out and could not be removed, with why, by path
     KnownRecord m_record;            // what was recorded before the swap

@@ -385,21 +385,33 @@ void TestStoreOwnFiles::nothingLinked()
 void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt_data()
 {
     // The store's file the user removes, and their own file in its place under its name in another
-    // letter case.
+    // letter case; the name a document's file is kept under (the disk opens it under the document's
+    // claimed name: it is that stored copy, changed since the store wrote it), "" where it stops the
+    // store (the text file is the store's under its very name only); whether the document's link is then
+    // cleared.
     QTest::addColumn<QString>("removed");
     QTest::addColumn<QString>("users");
-    QTest::newRow("a document") << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s;
-    QTest::newRow("the text file") << kText << u"探矿权新立申请登记书.TXT"_s;
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("a document") << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s << u"申请登记书/探矿权申请登记书(2).PDF"_s
+                                << false;
+    QTest::newRow("a document whose link is then cleared")
+            << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s << u"申请登记书/探矿权申请登记书(2).PDF"_s << true;
+    QTest::newRow("the text file") << kText << u"探矿权新立申请登记书.TXT"_s << QString() << false;
 }
 
 // On a real exFAT disk (names ignore letter case, a file has another number for each name it is looked
-// up by): the store's own files are found under their very names and stored again; a user's file in
-// place of one of them, under its name in another letter case, stays with its bytes, nothing is saved,
-// and the message names it.
+// up by): the store's own files are found under their very names and stored again. A user's file in
+// place of a document, under its name in another letter case, is the document's stored copy as the
+// disk lists it: replaced by the new copy or removed with its link, it differs from what the store wrote
+// and is kept under a free name beside it, and named. One in place of the text file stays with its bytes, nothing is saved, and
+// the message names it.
 void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
 {
     QFETCH(QString, removed);
     QFETCH(QString, users);
+    QFETCH(QString, kept);
+    QFETCH(bool, cleared);
     StoreFixture f;
     ExfatDisk disk(f.folder.file(u"申报附件"_s));
     if (!disk.missing().isEmpty()) {
@@ -410,6 +422,7 @@ void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
     QVERIFY(disk.active());
     const QString source = f.document(u"s.pdf"_s, 10, 's');
     f.link(u"XL01"_s, u"1"_s, source);
+    f.link(u"XL05"_s, u"1"_s, f.document(u"方案.doc"_s, 20, 'a'));
     for (int store = 0; store < 2; ++store) {
         f.prompter.asked.clear();
         save(f);
@@ -417,14 +430,29 @@ void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
     }
     QVERIFY(QFile::remove(f.storedFile(removed)));
     QVERIFY(writeFile(f.storedFile(users), "mine"));
+    if (cleared)
+        f.link(u"XL01"_s, u"1"_s, QString());
     const QMap<QByteArray, QByteArray> before = folderBytes(f.state.AnnexFolder);
     QVERIFY(before.contains(users.toUtf8()));
     f.prompter.asked.clear();
     save(f);
     QCOMPARE(f.prompter.asked.size(), 1);
-    QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + f.storedFile(users));
-    QCOMPARE(folderBytes(f.state.AnnexFolder), before);
     QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+    if (kept.isEmpty()) {
+        QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + f.storedFile(users));
+        QCOMPARE(folderBytes(f.state.AnnexFolder), before);
+        return;
+    }
+    const QString said = f.prompter.lastText();
+    QVERIFY2(said.startsWith(u"保存成功!"_s) && said.contains(u"以下文件在上次保存后被修改过,已改名保留：\r\n"_s + kept), qPrintable(said));
+    const QMap<QByteArray, QByteArray> after = folderBytes(f.state.AnnexFolder);
+    QCOMPARE(after.value(kept.toUtf8()), QByteArray("file:mine"));
+    QCOMPARE(after.value(removed.toUtf8()), cleared ? QByteArray() : "file:" + readFile(source));
+    QVERIFY(!after.contains(users.toUtf8()));
+    QStringList claims{u"勘查实施方案/Local:\\\\勘查实施方案及附件.doc"_s};
+    if (!cleared)
+        claims.prepend(u"申请登记书/Local:\\\\探矿权申请登记书.pdf"_s);
+    QCOMPARE(StoreFixture::claims(f.storedFile(u"VLMRN.xck"_s)), claims);
 }
 
 // On a disk that keeps letter case apart, a second name of a stored document (the user's hard link
