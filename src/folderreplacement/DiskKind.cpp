@@ -39,6 +39,28 @@ bool keepsFileNumbers(int fd)
     return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs || type == kF2fs;
 }
 
+qint64 timeTickOf(int fd)
+{
+    switch (kindOf(fd)) {
+    case kExt:
+    case kXfs:
+    case kBtrfs:
+    case kTmpfs:
+    case kF2fs:
+        return 1;
+    case kNtfs:
+        return 100;
+    case kExFat:
+        return 10000000;
+    case kFuse:
+        // (exfat-fuse, the usual one, keeps whole seconds; NTFS through FUSE keeps finer times.)
+        return 1000000000;
+    default:
+        break;
+    }
+    return 2000000000;
+}
+
 qint64 birthTimeOf(int fd)
 {
     struct statx sx {};

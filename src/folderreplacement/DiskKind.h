@@ -11,6 +11,10 @@ namespace core {
 bool keepsModesPerFile(int fd);
 // The disk keeps a file's number for as long as the file lives.
 bool keepsFileNumbers(int fd);
+// The tick of the last-change times the disk keeps, in ns: a time read once the disk is mounted anew is
+// the time it gave before, cut down to it (FAT 2 s, exFAT 10 ms, exFAT through FUSE 1 s, the kernel's
+// own disks 1 ns); 2 s where the kind cannot be told.
+qint64 timeTickOf(int fd);
 // The birth time of the open file `fd` (ns since the epoch), where the disk keeps one; -1 otherwise.
 qint64 birthTimeOf(int fd);
 

@@ -1,5 +1,6 @@
 #include "folderreplacement/FolderReplacement.h"
 
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/DiskKind.h"
 #include "core/DiskSync.h"
 #include "folderreplacement/FileAttributes.h"
@@ -369,6 +370,7 @@ FolderPlaces placesBeside(const QString& parent, const QString& hash)
     p.old = base + QStringLiteral(".old");
     p.record = base + QStringLiteral(".name");
     p.known = base + QStringLiteral(".known");
+    p.stamps = base + QStringLiteral(".stamps");
     return p;
 }
 
@@ -614,8 +616,12 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         // anything else is set aside.
         if (hasNext && !hasOld && !targetThere && !knownThere && !name.isEmpty())
             removeTreeAt(at, next);
-        else if (hasOld && !hasNext && !targetThere && recorded)
+        else if (hasOld && !hasNext && !targetThere && recorded) {
             settleAside(at, parent, old, -1, known, byNumbers, visible, QString());
+            // (The stamps of its copies go with it.)
+            if (!isRealFolderAt(at, old))
+                removeCopyStamps(parent + QLatin1Char('/') + name);
+        }
         else
             for (const QByteArray& aside : {next, old})
                 if (isRealFolderAt(at, aside))
@@ -1387,6 +1393,8 @@ void putRightReplacements(const QString& folder)
     }
     for (const QString& hash : std::as_const(hashes))
         putRight(parent, hash);
+    // (A write of the stamps beside a folder cut short: its temporary file goes.)
+    removeCutShortStampWrites(parent);
     // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor):
     // only where that is a storage folder.
     for (const QString& name : std::as_const(links)) {

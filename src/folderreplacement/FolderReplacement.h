@@ -15,6 +15,7 @@
 //                       bytes, a free name beside a name, the byte comparison of two files
 //   FileAttributes      ACLs and extended attributes carried over
 //   SetAsideLeftovers   what could not be settled, set aside and named at every start
+//   CopyStampFile       the stamps of the copies a store wrote, kept beside the folder
 //   EntryPath, DiskKind a path below a folder as bytes; what a disk keeps of its files
 //
 // A folder of several files changes as a whole: its replacement is built beside it and swapped in
@@ -30,6 +31,8 @@
 //   .velmora-<h>.known what the replacement knows of the old folder (written before the swap): what it
 //                      took, and what it left out on purpose. Only those go with the old folder; anything
 //                      else found there after the swap (written meanwhile) is moved into the new one.
+//   .velmora-<h>.stamps the stamps of the copies the store wrote into F (CopyStampFile.h): no leftover,
+//                      never set aside or named; it goes with F when F is removed whole.
 // The old folder is removed after the swap, off the caller's thread (startFolderRemovals); a removal
 // that did not end is finished by putRightReplacements, from the record of what was known.
 // putRightReplacements settles what a replacement that did not end left there.
@@ -58,6 +61,7 @@ struct FolderPlaces {
     QString old;
     QString record;
     QString known;
+    QString stamps;
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
