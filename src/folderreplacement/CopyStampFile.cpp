@@ -250,10 +250,12 @@ void removeCutShortStampWrites(const QString& parent, const QString& name)
     static const QRegularExpression stampsName(QStringLiteral("^\\.velmora-[0-9a-f]{16}\\.stamps$"));
     for (const QString& entry : QDir(parent).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const TemporaryName temporary = parseTemporaryName(entry);
-        struct stat st {};
+        if (!temporary.temporary || !(name.isEmpty() ? stampsName.match(temporary.targetName).hasMatch() : temporary.targetName == name))
+            continue;
         const QByteArray path = QFile::encodeName(parent + QLatin1Char('/') + entry);
-        if (temporary.temporary && (name.isEmpty() ? stampsName.match(temporary.targetName).hasMatch() : temporary.targetName == name)
-            && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        const OpenFile file(::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (file.fd >= 0 && ::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && isOwnRecord(file.fd, st))
             ::unlink(path.constData());
     }
 }

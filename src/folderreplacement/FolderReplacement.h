@@ -237,7 +237,9 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // these names (another user's, a record others may write) is set aside where it can be, and nothing
 // beside that folder is settled while it stays. A link in `parent` is followed only to a storage folder:
 // one that holds a stored manifest (a plain file) or nothing, or, where it is missing, whose replacement
-// or old folder holds one. Nothing else is read or removed. Waits for the removals running first.
+// or old folder holds one. Nothing else is read or removed (the stamps beside a folder are left as they
+// are; they go with a folder whose removal it ends, and a write of them a kill cut short goes). Waits
+// for the removals running first.
 void putRightReplacements(const QString& parent);
 
 // What a putting right or a removal could not settle and set aside under a visible name beside the

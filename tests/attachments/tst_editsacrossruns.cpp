@@ -13,6 +13,7 @@
 #include "core/FileOperationHooks.h"
 #include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/SetAsideLeftovers.h"
 
 #include <QtTest>
 
@@ -153,6 +154,8 @@ private slots:
     void stampsBelievedOnlyAsTheUsersOwn_data();
     void stampsBelievedOnlyAsTheUsersOwn();
     void stampsOnAFullDisk();
+    void stampsGoWithTheirFolder_data();
+    void stampsGoWithTheirFolder();
     void editNamedAfterAKill_data();
     void editNamedAfterAKill();
 };
@@ -422,6 +425,46 @@ void TestEditsAcrossRuns::stampsOnAFullDisk()
     const QString keptAs = kSub + title + QStringLiteral("(2).pdf");
     QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + keptAs), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(f.storedFile(keptAs)), edited);
+}
+
+void TestEditsAcrossRuns::stampsGoWithTheirFolder_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("put right beside it") << "put right";
+    QTest::newRow("the folder removed whole") << "removed whole";
+    QTest::newRow("a store with nothing linked") << "nothing linked";
+}
+
+// The stamps are the folder's own: the putting right leaves them as they are, neither set aside nor
+// named; they go with the folder when it is removed whole or a store with nothing linked removes it.
+void TestEditsAcrossRuns::stampsGoWithTheirFolder()
+{
+    QFETCH(QString, step);
+    Stored f(false);
+    QVERIFY(f.storeFirst());
+    core::waitForFolderRemovals();
+    const QString file = core::folderPlacesFor(f.state.AnnexFolder).stamps;
+    const QByteArray stamps = readFile(file);
+    QVERIFY(!stamps.isEmpty());
+    auto beside = [&] { return QDir(f.annex()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
+    if (step == QLatin1String("put right")) {
+        core::putRightReplacements(f.annex());
+        QCOMPARE(readFile(file), stamps);
+        QCOMPARE(core::takeSetAsideNotes(), QStringList());
+        QCOMPARE(core::leftoversIn(f.annex()), QStringList());
+        QCOMPARE(beside(), (QStringList{QFileInfo(file).fileName(), QFileInfo(f.state.AnnexFolder).fileName()}));
+        return;
+    }
+    if (step == QLatin1String("removed whole")) {
+        QCOMPARE(core::removeFolderWhole(f.state.AnnexFolder), core::FolderOutcome::Done);
+    } else {
+        f.link(kOther, QStringLiteral("1"), QString());
+        f.link(QStringLiteral("XL05"), QStringLiteral("1"), QString());
+        f.store();
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("尚未链接任何申报材料附件文件")), qPrintable(f.prompter.lastText()));
+        core::waitForFolderRemovals();
+    }
+    QCOMPARE(beside(), QStringList());
 }
 
 void TestEditsAcrossRuns::editNamedAfterAKill_data()
