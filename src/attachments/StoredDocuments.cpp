@@ -320,7 +320,7 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
         m.ownSub = isOwnSubFolder(m_folder, m.sub);
         m.stamps = RecordedStamps(*node);
         // The stamps kept beside the folder by the store that left it as it is (which outlive the run and
-        // the opening of the stored submission) hold where this run's records have none, or older ones.
+        // the opening of the stored submission) hold over this run's records, which may be older.
         const QByteArray below = bytesOf(m.name) + '/';
         for (auto it = m_believed.copies.cbegin(); it != m_believed.copies.cend(); ++it)
             if (it.key().startsWith(below) && !it.key().mid(below.size()).contains('/'))
