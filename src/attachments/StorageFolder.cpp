@@ -7,6 +7,7 @@
 #include "attachments/XmlTree.h"
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/ProtectedLinks.h"
 #include "folderreplacement/SetAsideLeftovers.h"
@@ -241,6 +242,13 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             return nothingSaved({}, {reason});
         return nothingSaved({reason});
     };
+    // The stamps of the copies cannot be kept beside the folder: nothing is swapped in, as with the records.
+    auto stampsRefused = [&](const QString& why) {
+        m_prompter.message(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...")
+                               + kCrLf + NamedReason(core::folderPlacesFor(folder).stamps, why),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    };
     auto recordsRefused = [&](const QString& why) {
         m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
                                + kCrLf + NamedReason(QStringLiteral("申报材料清单"), why),
@@ -347,7 +355,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(MaterialListName), MaterialListBytes(stored), &reason))
         return nothingSaved({NamedReason(MaterialListName, reason)}), StoreResult::Unwritten;
-    if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(StoredManifestName), stored.toBytes(), &reason))
+    const QByteArray storedBytes = nothingLinked ? QByteArray() : stored.toBytes();
+    if (!nothingLinked && !next.writeIn(core::EntryPath::fromText(StoredManifestName), storedBytes, &reason))
         return nothingSaved({NamedReason(StoredManifestName, reason)}), StoreResult::Unwritten;
     // What the user put into the folder meanwhile is taken too.
     const StoredDocuments::Outcome retaken = documents.retake(next, &reason);
@@ -362,6 +371,22 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         if (LoadManifest(outcome, working) && (documents.recordOutcome(outcome) || recordsWrite)
             && !prepareRecords(outcome.toBytes()))
             return StoreResult::Refused;
+    }
+    // The stamps of the copies go beside the folder before the swap, for the folder as it is and as it
+    // will be: whichever is in place after a kill has its stamps, and the edits kept now are named at the
+    // next start should the program not live to name them.
+    if (!nothingLinked) {
+        core::StampGeneration after =
+                core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
+        after.copies = documents.stampsAfter().copies;
+        for (const QString& kept : std::as_const(report.editedKept))
+            after.untold << QFile::encodeName(kept);
+        QList<core::StampGeneration> generations;
+        if (!documents.believedStamps().isEmpty())
+            generations << documents.believedStamps();
+        generations << after;
+        if (!core::writeCopyStamps(folder, generations, &reason))
+            return stampsRefused(reason);
     }
     const core::FolderOutcome swapped = next.commit(&reason);
     if (swapped != core::FolderOutcome::Done)
@@ -381,6 +406,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = folder;
     if (nothingLinked) {
+        // No stored manifest, no stamps.
+        core::removeCopyStamps(folder);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
         // so that the next putting right knows it for the replacement and ends the removal.)
@@ -409,6 +436,16 @@ void StorageFolder::SaveAttachments()
     const struct RemovalAfterMessage {
         ~RemovalAfterMessage() { core::startFolderRemovals(); }
     } removal;
+    // The edits kept under other names are told with the outcome: not again at the next start.
+    const struct ToldEdits {
+        const QString& folder;
+        const StoreReport& report;
+        ~ToldEdits()
+        {
+            if (!report.editedKept.isEmpty())
+                core::forgetUntoldEdits(folder);
+        }
+    } told{m_state.AnnexFolder, report};
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     // What putting the folder right before the store could not settle was set aside: told with the

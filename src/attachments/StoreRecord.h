@@ -15,7 +15,9 @@
 // another document over is checked against them too.
 //
 // The stored manifest "VLMRN.xck" is written without records, and a record found in a stored manifest
-// being opened is dropped: across runs the stored links are the record.
+// being opened is dropped: across runs the stored links are the record, and the stamps of the copies
+// are those the store kept beside the storage folder (folderreplacement/CopyStampFile.h), believed only
+// while they hold the stored manifest that same store wrote.
 #include <QMap>
 #include <QString>
 

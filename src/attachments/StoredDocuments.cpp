@@ -7,6 +7,7 @@
 #include "attachments/StoreReport.h"
 #include "attachments/StoredManifest.h"
 #include "attachments/XmlTree.h"
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/EntryPath.h"
 #include "folderreplacement/FolderNames.h"
 #include "folderreplacement/FolderReplacement.h"
@@ -140,6 +141,13 @@ QString freeNameBeside(const QString& name, const QSet<QString>& used, const std
     if (free.isEmpty())
         *why = answer == 0 ? EEXIST : answer;
     return QFile::decodeName(free);
+}
+
+// The plain file at `path` is as the stamp says, its time compared at the tick of its disk (as a stick
+// mounted again gives it).
+bool holdsStamp(const QString& path, const CopyStamp& stamp)
+{
+    return stamp.known() && core::holdsStamp(bytesOf(path), core::FileStamp{stamp.size, stamp.modified});
 }
 
 // A regular file, not a link.
@@ -338,6 +346,13 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
         m.sub = m_folder + QLatin1Char('/') + m.name;
         m.ownSub = isOwnSubFolder(m_folder, m.sub);
         m.stamps = RecordedStamps(*node);
+        // The stamps kept beside the folder by the store that left it as it is (which outlive the run and
+        // the opening of the stored submission) hold over this run's records, which may be older.
+        const QByteArray below = bytesOf(m.name) + '/';
+        for (auto it = m_believed.copies.cbegin(); it != m_believed.copies.cend(); ++it)
+            if (it.key().startsWith(below) && !it.key().mid(below.size()).contains('/'))
+                m.stamps.insert(QFileInfo(m.path(QFile::decodeName(it.key().mid(below.size())))).absoluteFilePath(),
+                                CopyStamp{it->size, it->modified});
         QSet<QString> owned;
         for (XmlNode* entryNode : EntriesOf(*node)) {
             Entry e;
@@ -386,6 +401,9 @@ void StoredDocuments::readEntries(XmlDocument& manifest)
                     const QString path = QFileInfo(m.path(own)).absoluteFilePath();
                     if (recorded.known() && !m.stamps.contains(path))
                         m.stamps.insert(path, recorded);
+                    // (A stored link, or a record without a stamp: the stamp kept beside the folder.)
+                    if (!recorded.known())
+                        e.recorded = m.stamps.value(path);
                 }
             }
             if (e.link == Entry::Link::Path && e.readable)
@@ -535,6 +553,7 @@ void StoredDocuments::decide(Material& m)
 void StoredDocuments::plan(XmlDocument& manifest)
 {
     m_manifest = &manifest;
+    m_believed = core::readCopyStamps(m_folder);
     readOldClaims();
     readEntries(manifest);
     for (Material& m : m_materials)
@@ -689,7 +708,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         const QString own = QFile::decodeName(bytes);
         const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(stores.value(bytes, own))).absoluteFilePath());
         if (!recorded.known() || bytesOf(own) != bytes || kept.contains(bytes) || !isStoresFile(m.sub, bytes, stores)
-            || StampOf(m.path(own)) == recorded || storedNow(m.path(own)))
+            || holdsStamp(m.path(own), recorded) || storedNow(m.path(own)))
             continue;
         int why = 0;
         auto inNext = [&](const QString& n) { return next.holds(core::EntryPath::fromText(m.relative(n))); };
@@ -928,6 +947,16 @@ StoredDocuments::LinkAndRecord StoredDocuments::linkAndRecord(const Material& m,
         return {name.isEmpty() ? QFileInfo(e.source).absoluteFilePath() : StoredLinkPrefix + name, QString(), CopyStamp()};
     }
     return {e.url, QString(), CopyStamp()};
+}
+
+core::StampGeneration StoredDocuments::stampsAfter() const
+{
+    core::StampGeneration after;
+    for (const Material& m : m_materials)
+        for (const Entry& e : m.entries)
+            if (m.ownSub && !e.outcome.isEmpty() && e.stamp.known())
+                after.copies.insert(bytesOf(m.name) + '/' + bytesOf(e.outcome), core::FileStamp{e.stamp.size, e.stamp.modified});
+    return after;
 }
 
 bool StoredDocuments::recordPlan(XmlDocument& working) const

@@ -5,7 +5,9 @@
 // renumbered or renamed) is taken in under its new name; an entry whose document cannot be stored
 // keeps its earlier copy, or is left out; the copies of entries that were deleted or unlinked are not
 // taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
-// store wrote it (StoreRecord), and that the store would replace or remove, is kept under a free name.
+// store wrote it (StoreRecord, and the stamps kept beside the folder, which outlive the run and the
+// opening of the stored submission), and that the store would replace or remove, is kept under a free
+// name. A document kept as it is carries the stamp it had: the store never stamps a file it did not write.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
@@ -24,6 +26,8 @@
 // Which copy is an entry's own is recorded (StoreRecord), never guessed from names: a copy is used
 // for an entry only by that record. The replacement starts empty, so names that trade places, chains
 // of renumbered entries and letter case need no order of moves, and the folder itself is not changed.
+#include "folderreplacement/CopyStampFile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -84,6 +88,12 @@ public:
     // document of another folder follows it into this one, or, when it could not be stored, becomes the
     // path of the document it names. True when the working manifest changed.
     bool recordOutcome(XmlDocument& working) const;
+    // The stamps kept beside the folder that hold for it as it is (CopyStampFile.h); empty for none.
+    const core::StampGeneration& believedStamps() const { return m_believed; }
+    // The stamps of the documents the store leaves, by path relative to the folder: each copy it wrote
+    // anew, and each document it kept or moved that had a stamp (carried forward: a file it did not
+    // write is never stamped). Set once `build` is done.
+    core::StampGeneration stampsAfter() const;
     // Some entry's stored link named a document of another storage folder.
     bool linkedElsewhere() const { return m_linkedElsewhere; }
 
@@ -133,6 +143,7 @@ private:
     QSet<QByteArray> m_sources;                    // real paths of the files entries link to
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
+    core::StampGeneration m_believed;  // the stamps kept beside the folder, as believed
 };
 
 }  // namespace attachments

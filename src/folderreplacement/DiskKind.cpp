@@ -1,5 +1,7 @@
 #include "folderreplacement/DiskKind.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -39,6 +41,33 @@ bool keepsFileNumbers(int fd)
 {
     const unsigned long type = kindOf(fd);
     return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs || type == kF2fs;
+}
+
+bool refusedForMountsOwner(int fd)
+{
+    return errno == EPERM && !keepsOwnersPerFile(fd);
+}
+
+qint64 timeTickOf(int fd)
+{
+    switch (kindOf(fd)) {
+    case kExt:
+    case kXfs:
+    case kBtrfs:
+    case kTmpfs:
+    case kF2fs:
+        return 1;
+    case kNtfs:
+        return 100;
+    case kExFat:
+        return 10000000;
+    case kFuse:
+        // (exfat-fuse, the usual one, keeps whole seconds; NTFS through FUSE keeps finer times.)
+        return 1000000000;
+    default:
+        break;
+    }
+    return 2000000000;
 }
 
 qint64 birthTimeOf(int fd)

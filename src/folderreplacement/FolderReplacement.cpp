@@ -1,5 +1,6 @@
 #include "folderreplacement/FolderReplacement.h"
 
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/DiskKind.h"
 #include "core/DiskSync.h"
 #include "folderreplacement/FileAttributes.h"
@@ -100,14 +101,6 @@ bool syncParent(const QString& parent, QString* error)
     if (stopsHere(error))
         return false;
     return syncFolderToDisk(parent, error);
-}
-
-// A mode or time of the open `fd` was refused (errno) as it is on a disk that keeps no owner per file
-// (FAT, exFAT, NTFS, FUSE), to anyone but the mount's owner: there every file has the mount's mode
-// anyway, and whoever may write there may change it; nothing is lost by going on.
-bool refusedForMountsOwner(int fd)
-{
-    return errno == EPERM && !keepsOwnersPerFile(fd);
 }
 
 // Writes all of `bytes` to `fd`, a counted operation for each piece.
@@ -402,6 +395,7 @@ FolderPlaces placesBeside(const QString& parent, const QString& hash)
     p.old = base + QStringLiteral(".old");
     p.record = base + QStringLiteral(".name");
     p.known = base + QStringLiteral(".known");
+    p.stamps = base + QStringLiteral(".stamps");
     return p;
 }
 
@@ -651,8 +645,12 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         // anything else is set aside.
         if (hasNext && !hasOld && !targetThere && !knownThere && !name.isEmpty())
             removeTreeAt(at, next);
-        else if (hasOld && !hasNext && !targetThere && recorded)
+        else if (hasOld && !hasNext && !targetThere && recorded) {
             settleAside(at, parent, old, -1, known, byNumbers, visible, QString());
+            // (The stamps of its copies go with it.)
+            if (!isRealFolderAt(at, old))
+                removeCopyStamps(parent + QLatin1Char('/') + name);
+        }
         else
             for (const QByteArray& aside : {next, old})
                 if (isRealFolderAt(at, aside))
@@ -1460,6 +1458,8 @@ void putRightReplacements(const QString& folder)
     }
     for (const QString& hash : std::as_const(hashes))
         putRight(parent, hash);
+    // (A write of the stamps beside a folder cut short: its temporary file goes.)
+    removeCutShortStampWrites(parent);
     // A folder here that is a link was replaced beside the folder it leads to (see folderPlacesFor):
     // only where that is a storage folder, and the link one to follow (ProtectedLinks.h).
     for (const QString& name : std::as_const(links)) {

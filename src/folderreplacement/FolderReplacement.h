@@ -17,6 +17,7 @@
 //   SetAsideLeftovers   what could not be settled, set aside and named at every start
 //   ProtectedLinks      which links in a folder others may write are followed, and which folders
 //                       there this user cannot replace
+//   CopyStampFile       the stamps of the copies a store wrote, kept beside the folder
 //   EntryPath, DiskKind a path below a folder as bytes; what a disk keeps of its files
 //
 // A folder of several files changes as a whole: its replacement is built beside it and swapped in
@@ -33,6 +34,8 @@
 //                      replacement's own folder and the old folder by themselves, what it
 //                      took, and what it left out on purpose. Only those go with the old folder; anything
 //                      else found there after the swap (written meanwhile) is moved into the new one.
+//   .velmora-<h>.stamps the stamps of the copies the store wrote into F (CopyStampFile.h): no leftover,
+//                      never set aside or named; it goes with F when F is removed whole.
 // The old folder is removed after the swap, off the caller's thread (startFolderRemovals); a removal
 // that did not end is finished by putRightReplacements, from the record of what was known.
 // putRightReplacements settles what a replacement that did not end left there.
@@ -62,6 +65,7 @@ struct FolderPlaces {
     QString old;
     QString record;
     QString known;
+    QString stamps;
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
@@ -249,7 +253,9 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error = nullptr)
 // disk that keeps no owner per file no owner is asked. A link in `parent` is followed only to a storage folder:
 // one that holds a stored manifest (a plain file) or nothing, or, where it is missing, whose replacement
 // or old folder holds one; and only as the kernel's protected links are (ProtectedLinks.h): never
-// another user's link, nor a link to another user's folder. Nothing else is read or removed. Waits for the removals running first.
+// another user's link, nor a link to another user's folder. Nothing else is read or removed (the
+// stamps beside a folder are left as they are; they go with a folder whose removal it ends, and a
+// write of them a kill cut short goes). Waits for the removals running first.
 void putRightReplacements(const QString& parent);
 
 // What a putting right or a removal could not settle and set aside under a visible name beside the

@@ -412,6 +412,8 @@ public:
     {
         QStringList out = QDir(parentFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         out.removeAll(QFileInfo(folder()).fileName());
+        // (The stamps of its copies are the folder's own, kept beside it.)
+        out.removeAll(QFileInfo(core::folderPlacesFor(folder()).stamps).fileName());
         return out;
     }
     QString parentFolder() const { return m_root + QStringLiteral("/program/申报附件"); }

@@ -238,6 +238,8 @@ void TestStoredCopies::editedCopyIsKept()
         SetRecordedCopy(*entry, copy);
         SetRecordedStamps(*FindMaterial(working, key), CopyStamps());
         QVERIFY(working.save(f.working()));
+        // (Nor the stamps beside the storage folder, which it did not write.)
+        QVERIFY(QFile::remove(core::folderPlacesFor(f.state.AnnexFolder).stamps));
     }
     QString linked = source;
     if (relink == QLatin1String("cleared"))

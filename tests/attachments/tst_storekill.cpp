@@ -149,13 +149,14 @@ void TestStoreKill::killedDuringALargeCopy()
     child.waitForFinished();
     QVERIFY2(killed, "the store ended before it could be killed in its large copy");
     QVERIFY(!before.isEmpty());
-    // Beside the folder: its new one and the record of its name.
-    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+    // Beside the folder: its new one, the record of its name, and the stamps of its copies.
+    const QString stamps = QFileInfo(core::folderPlacesFor(folder).stamps).fileName();
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
 
-    // The next run puts right what the kill left, at its start.
+    // The next run puts right what the kill left, at its start (the stamps stay: they are the folder's).
     core::putRightReplacements(parent);
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("新立(某项目)")});
+             (QStringList{stamps, QStringLiteral("新立(某项目)")}));
     QVERIFY(StoreSequence::byteTreeOf(folder) == before);
 
     // It opens the stored submission.

@@ -9,6 +9,7 @@
 #include "ExfatDisk.h"
 #include "FolderState.h"
 #include "core/Codec.h"
+#include "folderreplacement/FolderReplacement.h"
 #include "shell/SubmissionOpener.h"
 
 #include <QtTest>
@@ -30,6 +31,8 @@ QStringList beside(const QString& folder)
 {
     QStringList names = entryNames(QFileInfo(folder).absolutePath());
     names.removeAll(QFileInfo(folder).fileName());
+    // (The stamps of its copies are the folder's own, kept beside it.)
+    names.removeAll(QFileInfo(core::folderPlacesFor(folder).stamps).fileName());
     return names;
 }
 

@@ -83,6 +83,8 @@ QStringList beside(const QString& folder)
     QStringList names = QDir(QFileInfo(folder).absolutePath())
                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(QFileInfo(folder).fileName());
+    // (The stamps of its copies are the folder's own, kept beside it.)
+    names.removeAll(QFileInfo(core::folderPlacesFor(folder).stamps).fileName());
     return names;
 }
 

@@ -193,7 +193,9 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     // A link stays a link, and nothing is left beside the folder it leads to.
     if (folder != target) {
         QCOMPARE(QFileInfo(folder).symLinkTarget(), target);
-        QCOMPARE(entryNames(QFileInfo(target).path()), QStringList{QFileInfo(target).fileName()});
+        // (The stamps of its copies are the folder's own, kept beside it.)
+        QCOMPARE(entryNames(QFileInfo(target).path()),
+                 (QStringList{QFileInfo(core::folderPlacesFor(target).stamps).fileName(), QFileInfo(target).fileName()}));
     }
     QCOMPARE(s.besideFolder(), QStringList());
 }

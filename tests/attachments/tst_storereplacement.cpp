@@ -596,6 +596,8 @@ void TestStoreReplacement::linkedStorageFolder()
     const QString elsewhere = dir.path() + u"/elsewhere"_s;
     const QString real = elsewhere + u"/存储"_s;
     QVERIFY(QDir().mkpath(elsewhere));
+    // (The stamps of its copies, kept beside it by the store that wrote it there.)
+    const QString stampsThere = QFileInfo(core::folderPlacesFor(s.folder()).stamps).fileName();
     QVERIFY(QDir().rename(s.folder(), real));
     QVERIFY(QFile::link(real, s.folder()));
     writeFile(real + u"/用户.txt"_s, "mine");
@@ -621,9 +623,12 @@ void TestStoreReplacement::linkedStorageFolder()
         QVERIFY2(replaced.endsWith(u".doc"_s), qPrintable(replaced));
         QCOMPARE(after.value(u"其他材料/"_s + replaced), "file:" + s.entry(StoreSequence::Other, 0).bytes);
     }
-    QCOMPARE(s.besideFolder(), QStringList());
+    // Nothing is left beside either but the stamps of the copies: those the folder had under its name
+    // before it was moved (they no longer hold it: never believed), and beside the folder the link leads
+    // to, its stamps now.
+    QCOMPARE(s.besideFolder(), QStringList{stampsThere});
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{u"存储"_s});
+             (QStringList{QFileInfo(core::folderPlacesFor(real).stamps).fileName(), u"存储"_s}));
 }
 
 void TestStoreReplacement::usersFolderNamedByAnOpenedManifest_data()

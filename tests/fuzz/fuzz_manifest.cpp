@@ -11,8 +11,8 @@
 //   after every store);
 // - the stored manifest claims only regular files inside the storage folder, and 材料清单.txt lists
 //   exactly what it claims;
-// - nothing outside the working folders and the storage folder changes: the linked documents, the
-//   templates, a neighbouring storage folder, the folders above.
+// - nothing outside the working folders and the storage folder (with the stamps of its copies beside
+//   it) changes: the linked documents, the templates, a neighbouring storage folder, the folders above.
 #include "FuzzSupport.h"
 #include "ScriptedPrompter.h"
 #include "SequenceSubmission.h"
@@ -98,6 +98,9 @@ bool excluded(const QString& relative, const QString& target)
     for (const QString& own : {QStringLiteral("program/tempZip"), target})
         if (relative == own || relative.startsWith(own + QLatin1Char('/')))
             return true;
+    // (The stamps of the storage folder's copies, kept beside it, are the folder's own.)
+    if (relative == QDir(root()).relativeFilePath(core::folderPlacesFor(root() + QLatin1Char('/') + target).stamps))
+        return true;
     return relative == QLatin1String("docs/vanishing.pdf");
 }
 

@@ -8,6 +8,7 @@
 #include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/OthersEntries.h"
 #include "shell/Dictionary.h"
@@ -103,6 +104,8 @@ private slots:
     void anotherUsersLeftoverAtLoadIsNamedWithItsOwner();
     void leftoversStandingAtLoadAreTold_data();
     void leftoversStandingAtLoadAreTold();
+    void editKeptByAKilledStoreIsToldAtLoad_data();
+    void editKeptByAKilledStoreIsToldAtLoad();
     void setAsideByTheRemovalIsToldWhenItEnds_data();
     void setAsideByTheRemovalIsToldWhenItEnds();
     void iconAndPictureFollowTheFirstPaint();
@@ -538,6 +541,65 @@ void TestMainWindow::anotherUsersLeftoverAtLoadIsNamedWithItsOwner()
     QVERIFY2(!f.prompter.lastText().contains(QStringLiteral("已改名保留")), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(storage + QStringLiteral("/VLMRN.xck")), QByteArray("current"));
     QCOMPARE(readFile(next + QStringLiteral("/VLMRN.xck")), QByteArray("theirs"));
+}
+
+void TestMainWindow::editKeptByAKilledStoreIsToldAtLoad_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("closed");  // the message closed with Esc or its close box, not 确定
+    for (const char* situation : {"kept", "kept beside a leftover", "removed by the user since", "stamps of another stored manifest"})
+        for (const bool closed : {false, true})
+            QTest::addRow("%s, %s", situation, closed ? "closed" : "确定") << QString::fromLatin1(situation) << closed;
+}
+
+void TestMainWindow::editKeptByAKilledStoreIsToldAtLoad()
+{
+    // A store that kept the user's edit of a stored document under a free name and was killed before
+    // its message: the stamps it left beside the folder hold the edit as not told. The start names it
+    // (with what was set aside, in one message), once, whichever way the message is closed; an edit that
+    // is gone since, or stamps that do not hold the folder's stored manifest, are not named.
+    QFETCH(QString, situation);
+    QFETCH(bool, closed);
+    QString annex;
+    QString storage;
+    const QString kept = QStringLiteral("其他材料/其他新增材料1(2).pdf");
+    Fixture f(
+            [&](const TempProgramFolder& folder) {
+                annex = folder.file(QStringLiteral("申报附件"));
+                storage = annex + QStringLiteral("/新立(某项目)");
+                QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "stored"));
+                QVERIFY(writeFile(storage + QStringLiteral("/其他材料/其他新增材料1.pdf"), "new"));
+                QVERIFY(writeFile(storage + QLatin1Char('/') + kept, "the user's edit"));
+                core::StampGeneration g = core::generationOf(storage + QStringLiteral("/VLMRN.xck"), "stored");
+                g.copies.insert(QByteArrayLiteral("其他材料/其他新增材料1.pdf"),
+                                core::fileStampOf(QFile::encodeName(storage + QStringLiteral("/其他材料/其他新增材料1.pdf"))));
+                g.untold << kept.toUtf8();
+                QVERIFY(core::writeCopyStamps(storage, {g}));
+                if (situation == QStringLiteral("kept beside a leftover"))
+                    QVERIFY(writeFile(annex + QStringLiteral("/新立(某项目).未整理1/我的资料.txt"), "mine"));
+                if (situation == QStringLiteral("removed by the user since"))
+                    QVERIFY(QFile::remove(storage + QLatin1Char('/') + kept));
+                if (situation == QStringLiteral("stamps of another stored manifest"))
+                    QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "stored by another program"));
+            },
+            {closed ? ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok)});
+    const QString named = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：\r\n") + storage + QLatin1Char('/') + kept;
+    if (situation == QStringLiteral("removed by the user since") || situation == QStringLiteral("stamps of another stored manifest")) {
+        QCOMPARE(f.prompter.asked.size(), 0);
+    } else {
+        QCOMPARE(f.prompter.asked.size(), 1);
+        QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
+        QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Exclamation);
+        const QString aside = situation == QStringLiteral("kept beside a leftover")
+                                      ? setAsideHeading + QStringLiteral("\r\n") + annex + QStringLiteral("/新立(某项目).未整理1\r\n")
+                                      : QString();
+        QCOMPARE(f.prompter.lastText(), aside + named);
+        QCOMPARE(readFile(storage + QLatin1Char('/') + kept), QByteArray("the user's edit"));
+    }
+    // Once: not at the next start; the stamps of the documents stay.
+    QCOMPARE(core::untoldEditsIn(annex), QStringList());
+    if (situation != QStringLiteral("stamps of another stored manifest"))
+        QCOMPARE(core::readCopyStamps(storage).copies.size(), 1);
     QVERIFY(f.window->isVisible());
 }
 

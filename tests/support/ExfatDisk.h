@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace testing {
 
@@ -56,6 +57,25 @@ public:
     ExfatDisk& operator=(const ExfatDisk&) = delete;
 
     bool active() const { return m_active; }
+    // The disk taken out and put back: unmounted, then mounted again on the same folder, so that what it
+    // gives now is only what it keeps (times to its own tick, no file numbers of before).
+    bool remount()
+    {
+        if (!m_active)
+            return false;
+        ::sync();
+        m_active = ::umount2(QFile::encodeName(m_folder).constData(), 0) == 0;
+        // (The disk's process may hold the device for a moment after the unmount.)
+        for (int tries = 0; m_active && tries < 100; ++tries) {
+            bool failed = false;
+            run(QStringLiteral("mount.exfat-fuse"), {m_loop, m_folder}, &failed);
+            if (!failed)
+                return true;
+            ::usleep(100000);
+        }
+        m_active = false;
+        return false;
+    }
     // Why there can be no such disk here (no /dev/fuse, no loop device); "" where there can.
     QString missing() const { return m_missing; }
 

@@ -1,0 +1,522 @@
+// A stored document the user changed is kept in every run: the stamps of the copies a store wrote are
+// kept beside the storage folder, so that after the end of the run (the working manifest gone, a stick
+// mounted again) and the opening of the stored submission, a store that would replace or remove an
+// edited document keeps it under a free name and names it. Stamps are believed only while they hold
+// the stored manifest the same store wrote and only as the user's own; a store that kept an edited
+// document carries its old stamp forward; a store that cannot write them saves nothing; and an edit
+// kept by a store killed before its message is named at the next start.
+#include "AnotherUser.h"
+#include "BoundedChild.h"
+#include "ExfatDisk.h"
+#include "FileSizeLimit.h"
+#include "StoreFixture.h"
+#include "core/FileOperationHooks.h"
+#include "folderreplacement/CopyStampFile.h"
+#include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/SetAsideLeftovers.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing;
+using namespace attachments;
+
+namespace {
+
+const QString kOther = QStringLiteral("XL16");
+const QString kSub = QStringLiteral("其他材料/");
+const QString kNote = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：");
+
+// The stored submission of the tests: one 其他材料 entry, and the plan, stored.
+struct Stored : StoreFixture {
+    std::unique_ptr<ExfatDisk> stick;
+
+    // `exfat`: 申报附件 lies on an exFAT stick.
+    explicit Stored(bool exfat)
+    {
+        if (exfat)
+            stick = std::make_unique<ExfatDisk>(folder.file(QStringLiteral("申报附件")));
+    }
+    // Why the row cannot run here; "" where it can.
+    QString missing() const { return stick ? stick->missing() : QString(); }
+    QString document() const { return storedFile(kSub + AddedEntryTitle(1) + QStringLiteral(".pdf")); }
+    QString keptAs() const { return storedFile(kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf")); }
+    QString annex() const { return folder.file(QStringLiteral("申报附件")); }
+
+    // Links the entry and the plan and stores them.
+    bool storeFirst(int entries = 1, const QString& title = QString())
+    {
+        manifest.EnsureManifest();
+        for (int n = 1; n <= entries; ++n) {
+            const QString name = title.isEmpty() ? AddedEntryTitle(n) : title + QString::number(n);
+            manifest.addWjlb(kOther, QString::number(n), name, name);
+            link(kOther, QString::number(n), AttachmentFixture::document(QStringLiteral("s%1.pdf").arg(n), 3000, 's'));
+        }
+        link(QStringLiteral("XL05"), QStringLiteral("1"), AttachmentFixture::document(QStringLiteral("方案.doc"), 10));
+        return store();
+    }
+    bool store()
+    {
+        prompter.asked.clear();
+        storage.SaveAttachments();
+        return prompter.lastText().startsWith(QStringLiteral("保存成功!  "));
+    }
+    // The end of a run and the start of the next: the working manifest goes (at exit and at start), the
+    // stick is taken out and put back, what is beside the folder is put right, and the stored submission
+    // is opened from its storage folder (打开 VLMRN.xck).
+    bool nextRun(const std::function<void()>& between = {})
+    {
+        core::waitForFolderRemovals();
+        QDir(folder.file(QStringLiteral("tempZip"))).removeRecursively();
+        if (stick && !stick->remount())
+            return false;
+        if (between)
+            between();
+        core::putRightReplacements(annex());
+        return stored.takeStoredManifest(KindNew, storedFile(QStringLiteral("VLMRN.xck")));
+    }
+    QStringList filesOf(const QString& sub) const
+    {
+        QStringList names = QDir(storedFile(sub)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
+};
+
+bool setModified(const QString& path, qint64 seconds)
+{
+    // (Both times: exfat-fuse leaves the last change as it was when the last access is left out.)
+    const timespec times[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+qint64 modifiedOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_mtim.tv_sec) : -1;
+}
+
+// The user's change of a stored document: "written over" (other bytes, another size), "editor's save"
+// (a new file renamed over it, another size), "same size, another time"; its bytes now.
+QByteArray edit(const QString& path, const QString& how)
+{
+    const qint64 was = modifiedOf(path);
+    if (how == QLatin1String("written over")) {
+        const QByteArray bytes(2000, 'u');
+        return writeFile(path, bytes) ? bytes : QByteArray();
+    }
+    if (how == QLatin1String("editor's save")) {
+        const QByteArray bytes(3500, 'e');
+        const QString temporary = QFileInfo(path).path() + QStringLiteral("/~编辑.tmp");
+        return writeFile(temporary, bytes) && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0
+                       ? bytes
+                       : QByteArray();
+    }
+    const QByteArray bytes(3000, 't');
+    // (On the disk before its time is set: a disk in user space may set it again as it writes.)
+    if (!writeFile(path, bytes))
+        return QByteArray();
+    ::sync();
+    return setModified(path, was + 5) ? bytes : QByteArray();
+}
+
+void addDisks()
+{
+    QTest::addColumn<bool>("exfat");
+}
+
+#define SKIP_WITHOUT_DISK(f)                                                                                           \
+    do {                                                                                                               \
+        if (!(f).missing().isEmpty()) {                                                                                \
+            if (qgetenv("CI") == "true")                                                                               \
+                QFAIL(qPrintable((f).missing()));                                                                      \
+            QSKIP(qPrintable((f).missing()));                                                                          \
+        }                                                                                                              \
+    } while (false)
+
+}  // namespace
+
+class TestEditsAcrossRuns : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editKeptAfterReopening_data();
+    void editKeptAfterReopening();
+    void editKeptByAStoreThenRelinked_data();
+    void editKeptByAStoreThenRelinked();
+    void staleStampsNeverApplied_data();
+    void staleStampsNeverApplied();
+    void stampsBelievedOnlyAsTheUsersOwn_data();
+    void stampsBelievedOnlyAsTheUsersOwn();
+    void stampsOnAFullDisk();
+    void stampsGoWithTheirFolder_data();
+    void stampsGoWithTheirFolder();
+    void editNamedAfterAKill_data();
+    void editNamedAfterAKill();
+};
+
+void TestEditsAcrossRuns::editKeptAfterReopening_data()
+{
+    QTest::addColumn<bool>("exfat");
+    QTest::addColumn<QString>("how");     // the user's change; "" for none
+    QTest::addColumn<QString>("action");  // "relinked", "cleared" or "deleted": what becomes of the entry
+    for (const bool exfat : {false, true})
+        for (const char* how : {"", "written over", "editor's save", "same size, another time"})
+            for (const char* action : {"relinked", "cleared", "deleted"})
+                QTest::addRow("%s, %s, %s", exfat ? "exFAT" : "ext4", *how ? how : "unchanged", action)
+                    << exfat << QString::fromLatin1(how) << QString::fromLatin1(action);
+}
+
+// Stored, the run ended, the stored submission opened, a stored document changed by the user and its
+// entry relinked, cleared or deleted: the edit is kept under a free name and named, also on a stick
+// mounted again; an unchanged document is the store's and goes without a word.
+void TestEditsAcrossRuns::editKeptAfterReopening()
+{
+    QFETCH(bool, exfat);
+    QFETCH(QString, how);
+    QFETCH(QString, action);
+    Stored f(exfat);
+    SKIP_WITHOUT_DISK(f);
+    QVERIFY(f.storeFirst());
+    QVERIFY(f.nextRun());
+    QByteArray edited;
+    if (!how.isEmpty()) {
+        edited = edit(f.document(), how);
+        QVERIFY(!edited.isEmpty());
+    }
+    QString linked;
+    if (action == QLatin1String("relinked")) {
+        linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
+        f.link(kOther, QStringLiteral("1"), linked);
+    } else if (action == QLatin1String("cleared")) {
+        f.link(kOther, QStringLiteral("1"), QString());
+    } else {
+        QVERIFY(f.manifest.DeleteFileEntry(kOther, QStringLiteral("1")));
+    }
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+
+    QStringList files;
+    if (!linked.isEmpty()) {
+        files << QFileInfo(f.document()).fileName();
+        QCOMPARE(readFile(f.document()), readFile(linked));
+    }
+    const QString text = f.prompter.lastText();
+    if (how.isEmpty()) {
+        QVERIFY2(!text.contains(kNote), qPrintable(text));
+    } else {
+        files << QFileInfo(f.keptAs()).fileName();
+        QCOMPARE(readFile(f.keptAs()), edited);
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + kNote + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
+                 qPrintable(text));
+    }
+    files.sort();
+    QCOMPARE(f.filesOf(kSub), files);
+    // Told with the outcome: not again at the next start.
+    QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
+}
+
+void TestEditsAcrossRuns::editKeptByAStoreThenRelinked_data()
+{
+    QTest::addColumn<bool>("exfat");
+    QTest::newRow("ext4") << false;
+    QTest::newRow("exFAT") << true;
+}
+
+// A stored document the user changed, then a store that keeps it as it is (the entry unchanged), in
+// another run: the edit stays the entry's document, with the stamp of the copy the store wrote. The
+// entry relinked in a later run, the edit is kept under a free name and named.
+void TestEditsAcrossRuns::editKeptByAStoreThenRelinked()
+{
+    QFETCH(bool, exfat);
+    Stored f(exfat);
+    SKIP_WITHOUT_DISK(f);
+    QVERIFY(f.storeFirst());
+    QVERIFY(f.nextRun());
+    const QByteArray edited = edit(f.document(), QStringLiteral("same size, another time"));
+    QVERIFY(!edited.isEmpty());
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(kNote), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.document()), edited);
+    QVERIFY(f.nextRun());
+    const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
+    f.link(kOther, QStringLiteral("1"), linked);
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptAs()), edited);
+    QCOMPARE(readFile(f.document()), readFile(linked));
+}
+
+void TestEditsAcrossRuns::staleStampsNeverApplied_data()
+{
+    QTest::addColumn<bool>("exfat");
+    QTest::addColumn<QString>("between");  // what happens to the folder between the runs
+    QTest::addColumn<bool>("kept");        // the edit is kept (the stamps hold)
+    for (const bool exfat : {false, true}) {
+        const char* disk = exfat ? "exFAT" : "ext4";
+        QTest::addRow("%s, nothing", disk) << exfat << "" << true;
+        QTest::addRow("%s, the folder renamed to one whose folder was deleted", disk) << exfat << "renamed" << false;
+        QTest::addRow("%s, stored into by another program", disk) << exfat << "another program" << false;
+        QTest::addRow("%s, replaced by a copy", disk) << exfat << "copied" << false;
+    }
+}
+
+// Stamps that do not hold the folder's stored manifest as their store wrote it are never applied: a
+// folder renamed to the name of one that was deleted (whose stamps stayed), stored into by another
+// program, or replaced by a copy has none, and its documents are the store's, as without stamps.
+void TestEditsAcrossRuns::staleStampsNeverApplied()
+{
+    QFETCH(bool, exfat);
+    QFETCH(QString, between);
+    QFETCH(bool, kept);
+    Stored f(exfat);
+    SKIP_WITHOUT_DISK(f);
+    const QString folder = f.state.AnnexFolder;
+    const QString renamed = f.annex() + QStringLiteral("/新立(另一项目)");
+    if (between == QLatin1String("renamed")) {
+        // Another project stored under the name first, its folder then deleted by hand.
+        f.state.AnnexFolder = renamed;
+        QVERIFY(f.storeFirst());
+        core::waitForFolderRemovals();
+        QVERIFY(QDir(renamed).removeRecursively());
+        // (Another plan: the two stored manifests differ, as two projects' do.)
+        f.state.AnnexFolder = folder;
+        f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("方案.txt"), 10));
+        QVERIFY(f.store());
+    } else {
+        QVERIFY(f.storeFirst());
+    }
+    QVERIFY(f.nextRun([&] {
+        if (between == QLatin1String("renamed")) {
+            QVERIFY(QDir().rename(folder, renamed));
+            f.state.AnnexFolder = renamed;
+        } else if (between == QLatin1String("another program")) {
+            // Its stored manifest written anew, its document copied again.
+            const QString manifest = folder + QStringLiteral("/VLMRN.xck");
+            const QByteArray bytes = readFile(manifest) + "\r\n";
+            QVERIFY(QFile::remove(manifest));
+            QVERIFY(writeFile(manifest, bytes));
+            QVERIFY(writeFile(folder + QLatin1Char('/') + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), QByteArray(3000, 'o')));
+        } else if (between == QLatin1String("copied")) {
+            const QString copy = f.annex() + QStringLiteral("/副本");
+            QVERIFY(QDir().mkpath(copy + QLatin1Char('/') + kSub));
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString to = copy + QLatin1Char('/') + QDir(folder).relativeFilePath(path);
+                QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+                QVERIFY(QFile::copy(path, to));
+                ::sync();
+                QVERIFY(setModified(to, modifiedOf(path) + 60));
+            }
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(QDir().rename(copy, folder));
+        }
+    }));
+    if (between == QLatin1String("renamed"))
+        QCOMPARE(f.state.AnnexFolder, renamed);
+    const QString document = f.state.AnnexFolder + QLatin1Char('/') + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf");
+    const QByteArray edited = edit(document, QStringLiteral("same size, another time"));
+    QVERIFY(!edited.isEmpty());
+    const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
+    f.link(kOther, QStringLiteral("1"), linked);
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QCOMPARE(f.prompter.lastText().contains(kNote), kept);
+    QCOMPARE(readFile(document), readFile(linked));
+    QStringList files{QFileInfo(document).fileName()};
+    if (kept)
+        files << AddedEntryTitle(1) + QStringLiteral("(2).pdf");
+    files.sort();
+    QStringList there = QDir(f.state.AnnexFolder + QLatin1Char('/') + kSub).entryList(QDir::Files | QDir::Hidden);
+    there.sort();
+    QCOMPARE(there, files);
+}
+
+void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("stamps");  // what the file of stamps beside the folder is made
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the user's own") << "" << true;
+    QTest::newRow("another user's") << "another user's" << false;
+    QTest::newRow("writable by others") << "writable by others" << false;
+    QTest::newRow("a link to a copy of it") << "link" << false;
+    QTest::newRow("cut short") << "cut short" << false;
+}
+
+// The stamps are believed only where the file is the running user's own record: another user's, one
+// others may write, a link, or one cut short is not believed, and the documents are the store's.
+void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn()
+{
+    QFETCH(QString, stamps);
+    QFETCH(bool, kept);
+    if (stamps == QLatin1String("another user's") && ::geteuid() != 0)
+        QSKIP("another user's file is made as root");
+    Stored f(false);
+    QVERIFY(f.storeFirst());
+    const QString file = core::folderPlacesFor(f.state.AnnexFolder).stamps;
+    QVERIFY(QFileInfo(file).isFile());
+    QVERIFY(f.nextRun([&] {
+        const QByteArray path = QFile::encodeName(file);
+        if (stamps == QLatin1String("another user's")) {
+            QCOMPARE(::chown(path.constData(), kOtherUser, kOtherUser), 0);
+        } else if (stamps == QLatin1String("writable by others")) {
+            QCOMPARE(::chmod(path.constData(), 0666), 0);
+        } else if (stamps == QLatin1String("link")) {
+            const QString copy = f.folder.file(QStringLiteral("stamps"));
+            QVERIFY(QFile::copy(file, copy));
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::link(copy, file));
+        } else if (stamps == QLatin1String("cut short")) {
+            const QByteArray bytes = readFile(file);
+            QVERIFY(writeFile(file, bytes.left(bytes.size() - 2)));
+        }
+    }));
+    const QByteArray edited = edit(f.document(), QStringLiteral("same size, another time"));
+    QVERIFY(!edited.isEmpty());
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QCOMPARE(f.prompter.lastText().contains(kNote), kept);
+    QCOMPARE(QFileInfo::exists(f.keptAs()), kept);
+}
+
+// The stamps cannot be written (a full disk): nothing is saved, the folder and the earlier stamps stay
+// as they were, and the message names the file. Stored again once there is room, the earlier stamps
+// still hold: the user's edit is kept.
+void TestEditsAcrossRuns::stampsOnAFullDisk()
+{
+    Stored f(false);
+    // Long names, so that the stamps of both the folder as it is and as it will be are the largest file
+    // the store writes.
+    QVERIFY(f.storeFirst(20, QString(80, QChar(0x957F))));
+    QVERIFY(f.nextRun());
+    const QString file = core::folderPlacesFor(f.state.AnnexFolder).stamps;
+    const qint64 one = QFileInfo(file).size();
+    qint64 largest = 0;
+    for (const QString& path : {f.storedFile(QStringLiteral("VLMRN.xck")), f.working(), f.storedFile(QStringLiteral("材料清单.txt"))})
+        largest = qMax(largest, QFileInfo(path).size());
+    const qint64 room = (largest + 2 * one) / 2;
+    QVERIFY2(room > largest + 512 && room + 512 < 2 * one, qPrintable(QStringLiteral("%1 %2").arg(largest).arg(one)));
+    const QString title = QString(80, QChar(0x957F)) + QStringLiteral("1");
+    const QString document = f.storedFile(kSub + title + QStringLiteral(".pdf"));
+    const QByteArray edited = edit(document, QStringLiteral("written over"));
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 1000, 'n'));
+    const QMap<QString, QByteArray> before = treeHashes(f.state.AnnexFolder);
+    const QByteArray stampsBefore = readFile(file);
+    {
+        const FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.active());
+        QVERIFY(!f.store());
+    }
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...\r\n")
+                                              + file + QStringLiteral("："))
+                 && f.prompter.lastText().contains(QStringLiteral("文件太大")),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(treeHashes(f.state.AnnexFolder), before);
+    QCOMPARE(readFile(file), stampsBefore);
+    QCOMPARE(QDir(f.annex()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    const QString keptAs = kSub + title + QStringLiteral("(2).pdf");
+    QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + keptAs), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.storedFile(keptAs)), edited);
+}
+
+void TestEditsAcrossRuns::stampsGoWithTheirFolder_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("put right beside it") << "put right";
+    QTest::newRow("the folder removed whole") << "removed whole";
+    QTest::newRow("a store with nothing linked") << "nothing linked";
+}
+
+// The stamps are the folder's own: the putting right leaves them as they are, neither set aside nor
+// named; they go with the folder when it is removed whole or a store with nothing linked removes it.
+void TestEditsAcrossRuns::stampsGoWithTheirFolder()
+{
+    QFETCH(QString, step);
+    Stored f(false);
+    QVERIFY(f.storeFirst());
+    core::waitForFolderRemovals();
+    const QString file = core::folderPlacesFor(f.state.AnnexFolder).stamps;
+    const QByteArray stamps = readFile(file);
+    QVERIFY(!stamps.isEmpty());
+    auto beside = [&] { return QDir(f.annex()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
+    if (step == QLatin1String("put right")) {
+        core::putRightReplacements(f.annex());
+        QCOMPARE(readFile(file), stamps);
+        QCOMPARE(core::takeSetAsideNotes(), QStringList());
+        QCOMPARE(core::leftoversIn(f.annex()), QStringList());
+        QCOMPARE(beside(), (QStringList{QFileInfo(file).fileName(), QFileInfo(f.state.AnnexFolder).fileName()}));
+        return;
+    }
+    if (step == QLatin1String("removed whole")) {
+        QCOMPARE(core::removeFolderWhole(f.state.AnnexFolder), core::FolderOutcome::Done);
+    } else {
+        f.link(kOther, QStringLiteral("1"), QString());
+        f.link(QStringLiteral("XL05"), QStringLiteral("1"), QString());
+        f.store();
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("尚未链接任何申报材料附件文件")), qPrintable(f.prompter.lastText()));
+        core::waitForFolderRemovals();
+    }
+    QCOMPARE(beside(), QStringList());
+}
+
+void TestEditsAcrossRuns::editNamedAfterAKill_data()
+{
+    QTest::addColumn<bool>("exfat");
+    QTest::addColumn<QString>("when");  // "after the swap", "with the message open"
+    for (const bool exfat : {false, true})
+        for (const char* when : {"after the swap", "with the message open"})
+            QTest::addRow("%s, killed %s", exfat ? "exFAT" : "ext4", when) << exfat << QString::fromLatin1(when);
+}
+
+// A store that keeps an edit under a free name and is killed before the user is told (right after the
+// swap, or with its message open): the next start names the edit, once.
+void TestEditsAcrossRuns::editNamedAfterAKill()
+{
+    QFETCH(bool, exfat);
+    QFETCH(QString, when);
+    Stored f(exfat);
+    SKIP_WITHOUT_DISK(f);
+    QVERIFY(f.storeFirst());
+    QVERIFY(f.nextRun());
+    const QByteArray edited = edit(f.document(), QStringLiteral("written over"));
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+    const QString keptAs = f.keptAs();
+    const int ended = runBounded([&] {
+        if (when == QLatin1String("after the swap")) {
+            core::setFileOperationObserver([&] {
+                if (QFileInfo::exists(keptAs))
+                    ::raise(SIGKILL);
+            });
+        } else {
+            f.prompter.whileShown = [](const AskedMessage&) { ::raise(SIGKILL); };
+        }
+        f.storage.SaveAttachments();
+        return 0;
+    });
+    QCOMPARE(ended, -3);  // killed
+    core::setFileOperationObserver({});
+    // The next start: the stick mounted again, what is beside the folder put right, the edit named.
+    if (f.stick)
+        QVERIFY(f.stick->remount());
+    core::putRightReplacements(f.annex());
+    QCOMPARE(readFile(keptAs), edited);
+    QCOMPARE(core::untoldEditsIn(f.annex()), QStringList{keptAs});
+    core::forgetUntoldEditsIn(f.annex());
+    QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
+    // The stamps still hold: the next store is the store's own.
+    QVERIFY(f.nextRun());
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(kNote), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(keptAs), edited);
+}
+
+QTEST_MAIN(TestEditsAcrossRuns)
+#include "tst_editsacrossruns.moc"
