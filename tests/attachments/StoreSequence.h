@@ -11,7 +11,10 @@
 // - every file the user put into the storage folder (at its top, in a material's folder, in a folder
 //   of the user's) is there with its bytes, whatever the store did, a store that linked nothing
 //   included: that one leaves the user's files alone, and no folder when there are none;
-// - nothing outside the working folder and the storage folder changed.
+// - nothing outside the working folder and the storage folder changed;
+// - a stored document the user changed is never lost: it stays the entry's document while the entry
+//   keeps it, and once a store replaces or removes it, it is in the folder under another name, named
+//   by the store, and the user's from then on.
 // Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
 #include "FileSizeLimit.h"
 #include "FolderState.h"
@@ -205,6 +208,52 @@ public:
     {
         removeFolderBytes(folder());
         m_userFiles.clear();
+        m_edits.clear();
+    }
+
+    // The user changes the stored document of the entry: written over in place (0), saved by an editor
+    // as a new file renamed over it (1), or written over with other bytes of the same size (2).
+    void editStored(int material, int row, int how)
+    {
+        if (!validRow(material, row))
+            return;
+        const QStringList stored = claims()[material];
+        if (row >= stored.size() || stored[row].isEmpty())
+            return;
+        const QString path = folder() + QLatin1Char('/') + materialName(material) + QLatin1Char('/') + stored[row];
+        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+            return;
+        const QByteArray was = readFile(path);
+        QByteArray bytes = QStringLiteral("the user's edit %1 of %2\n").arg(++m_editCount).arg(stored[row]).toUtf8();
+        if (how % 3 == 2)
+            bytes = QByteArray("edit ") + QByteArray::number(m_editCount) + QByteArray(qMax<qsizetype>(was.size(), 12), 'e');
+        if (how % 3 == 2)
+            bytes.truncate(qMax<qsizetype>(was.size(), 12));
+        if (how % 3 == 1) {
+            const QString saved = path + QStringLiteral(".saving");
+            writeFile(saved, bytes);
+            QFile::remove(path);
+            QFile::rename(saved, path);
+        } else {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+                return;
+        }
+        m_edits.insert(bytes, m_model[material][row].id);
+    }
+
+    // The run ends (its working folders go, as the next start removes them) and the next run opens
+    // the stored submission from its storage folder. Nothing happens while there is none.
+    void endRun()
+    {
+        if (!QFileInfo::exists(folder() + QStringLiteral("/VLMRN.xck")))
+            return;
+        QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
+        for (int k = 1; k <= 7; ++k)
+            QDir().mkpath(state.KindWorkFolder[k]);
+        state.AnnexSourceFolder[KindNew].clear();
+        manager.load();
+        reopen(false);
     }
 
     void rename(int row, const QString& title)
@@ -262,6 +311,7 @@ public:
                 && byteTreeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         }
+        settleEdits();
         if (interruptAt == 0) {
             checkUsersFiles();
             // Nothing linked: the store's files go, the user's stay, and with none the folder goes.
@@ -356,6 +406,7 @@ public:
         const QString what = killedFault(before, meant);
         if (!what.isEmpty())
             fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
+        settleEdits(false);
         checkUsersFiles();
         if (meant != before && byteTreeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
@@ -500,6 +551,48 @@ private:
                 out.insert(it.key(), it.value().mid(5));
         return out;
     }
+    // After a store: every edit of the user's is still in the folder; one that is no longer its entry's
+    // document there has been kept under another name, named by the store, and is the user's now.
+    // (`named`: the store's own message must name it; a store killed before its message cannot.)
+    void settleEdits(bool named = true)
+    {
+        if (m_edits.isEmpty())
+            return;
+        const QMap<QByteArray, QByteArray> files = filesOf(folder());
+        const QVector<QStringList> stored = claims();
+        bool told = !named;
+        for (const AskedMessage& m : std::as_const(prompter.asked))
+            told = told || m.text.contains(QStringLiteral("以下文件在上次保存后被修改过"));
+        for (auto edit = m_edits.begin(); edit != m_edits.end();) {
+            QByteArray at;
+            bool document = false;
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                if (it.value() != edit.key())
+                    continue;
+                at = it.key();
+                for (int m = 0; m < 2; ++m)
+                    for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                        document = document
+                                   || (m_model[m][row].id == edit.value()
+                                       && at == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
+            }
+            if (at.isEmpty()) {
+                fail(QStringLiteral("the user's edit of entry %1's document is lost").arg(edit.value()));
+                edit = m_edits.erase(edit);
+                continue;
+            }
+            if (document) {
+                ++edit;
+                continue;
+            }
+            if (!told)
+                fail(QStringLiteral("the user's edit of entry %1's document was kept as %2 and not named")
+                         .arg(edit.value()).arg(core::nameText(at)));
+            m_userFiles.insert(at, edit.key());
+            edit = m_edits.erase(edit);
+        }
+    }
+
     void checkUsersFiles()
     {
         const ByteTree now = folderBytes(folder());
@@ -548,6 +641,9 @@ private:
                 if (!QFileInfo(path).isFile())
                     return QStringLiteral("claimed %1 is missing").arg(name);
                 const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
+                // (The user's edit of the entry's stored document is its document while it keeps it.)
+                if (m_edits.value(bytes, 0) == e.id)
+                    continue;
                 if (!bytes.startsWith(own))
                     return QStringLiteral("%1 holds \"%2\", not entry %3's document")
                         .arg(name, QString::fromLatin1(bytes.left(bytes.indexOf('\n')))).arg(e.id);
@@ -714,6 +810,8 @@ private:
     int m_versions = 0;
     QMap<QByteArray, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
     int m_userFileCount = 0;
+    QMap<QByteArray, int> m_edits;  // the user's edits of stored documents still to be judged: bytes, entry id
+    int m_editCount = 0;
     bool m_namesNotText = false;  // the user wrote names that are not UTF-8
 };
 

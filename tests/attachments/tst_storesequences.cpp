@@ -85,6 +85,18 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("one new document linked to one of two stored entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; store; expect-saved";
+    QTest::newRow("the user's edits of stored documents after the run ended: relinked, cleared, deleted")
+        << "add; add; link F1; link O1; link O2; store; end-run; edit F1 over; edit O1 save; edit O2 same; "
+           "link F1; clear O1; delete O1; store; expect-saved";
+    QTest::newRow("an edit a store kept, then a relink in a later run")
+        << "add; link F1; link O1; store; edit F1 over; store; end-run; link F1; edit O1 same; store; end-run; "
+           "link O1; store";
+    QTest::newRow("an edit across runs where there are no hard links")
+        << "no-hard-links; add; link F1; link O1; store; end-run; edit F1 save; edit O1 over; link F1; clear O1; store";
+    QTest::newRow("an edit across runs, the store killed anywhere")
+        << "add; link F1; link O1; store; end-run; edit F1 save; edit O1 same; link F1; delete O1; store kill:*";
+    QTest::newRow("an edit across runs, the next run starting from a kill")
+        << "link F1; store; end-run; edit F1 over; link F1; store killat:*; end-run; store";
 }
 
 void TestStoreSequences::sequence()
