@@ -392,6 +392,7 @@ public:
             // The store ended before the n-th operation: an ordinary store.
             if (outsideTree() != outside)
                 fail(QStringLiteral("a file outside the working and storage folders changed"));
+            settleEdits();
             checkUsersFiles();
             judge(identity, false, false);
             return false;
