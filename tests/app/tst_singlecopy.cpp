@@ -51,19 +51,9 @@ using testing::ProgramCopy;
 // Makes a FIFO or a socket ("fifo", "socket") at `path`.
 bool makeSpecialFile(const QString& path, const QString& kind)
 {
-    const QByteArray name = QFile::encodeName(path);
     if (kind == u"fifo"_s)
-        return ::mkfifo(name.constData(), 0600) == 0;
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);  // the socket file stays
-    return bound;
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return testing::makeSocketFile(path);
 }
 
 // The line QLockFile writes for a copy running in this process on this machine.

@@ -196,6 +196,16 @@ public:
         writeFileBytes(folder(), relative, bytes);
         m_userFiles.insert(relative, bytes);
     }
+    // Three entries linked (the fixed material's and two of 其他材料) and stored.
+    void storeThree()
+    {
+        add();
+        add();
+        link(Fixed, 0);
+        link(Other, 0);
+        link(Other, 1);
+        store();
+    }
     // 清除附件 on every linked entry.
     void clearAll()
     {

@@ -46,16 +46,6 @@ bool linkOf(const QString& target, const QString& link, uid_t owner)
     return QFile::link(target, link) && ::lchown(QFile::encodeName(link).constData(), owner, owner) == 0;
 }
 
-// A stored submission of three documents: 申请登记书 and two of 其他材料.
-void storeThree(StoreSequence& s)
-{
-    s.add();
-    s.add();
-    s.link(StoreSequence::Fixed, 0);
-    s.link(StoreSequence::Other, 0);
-    s.link(StoreSequence::Other, 1);
-    s.store();
-}
 
 }  // namespace
 
@@ -120,7 +110,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     QVERIFY(QDir().mkpath(annex));
     const bool team = layout.startsWith(u"team"_s);
     if (layout == u"link to the stored folder" || layout == u"team, their stored folder") {
-        storeThree(s);
+        s.storeThree();
         QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
     } else {
         s.link(StoreSequence::Fixed, 0);

@@ -58,16 +58,6 @@ bool addMaterial(const QString& manifestPath, const QString& url)
     return doc.save(manifestPath);
 }
 
-// A stored submission of three documents: 申请登记书 and two of 其他材料.
-void storeThree(StoreSequence& s)
-{
-    s.add();
-    s.add();
-    s.link(StoreSequence::Fixed, 0);
-    s.link(StoreSequence::Other, 0);
-    s.link(StoreSequence::Other, 1);
-    s.store();
-}
 
 }  // namespace
 
@@ -106,7 +96,7 @@ void TestStoreReplacement::storedFromARemovedDisk()
 {
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
     QVERIFY(s.reopen(true));
     s.removeCopy();
@@ -129,7 +119,7 @@ void TestStoreReplacement::openingWritesNothing()
 {
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     const QString stick = dir.path() + u"/stick"_s;
     QDir().mkpath(stick);
     for (const QString& rel : QDir(s.folder()).entryList(QDir::Files))
@@ -173,7 +163,7 @@ void TestStoreReplacement::nearlyFullWithoutHardLinks()
 {
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     QVERIFY(s.reopen(false));
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
     core::refuseHardLinks(true);
@@ -212,7 +202,7 @@ void TestStoreReplacement::subFolderOnAnotherDisk()
         QSKIP("mounting a file system needs root");
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     const QString mounted = s.folder() + u"/扫描件"_s;
     QDir().mkpath(mounted);
     QVERIFY(::mount("tmpfs", QFile::encodeName(mounted).constData(), "tmpfs", 0, "size=1m") == 0);
@@ -249,7 +239,7 @@ void TestStoreReplacement::usersOwnFilesStay()
     QFETCH(bool, hardLinks);
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     const QString outside = dir.path() + u"/outside"_s;
     writeFile(outside + u"/keep.txt"_s, "outside");
     writeFile(s.folder() + u"/说明.txt"_s, "notes");
@@ -355,7 +345,7 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
     QFETCH(bool, saved);
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     QVERIFY(s.reopen(false));
     s.remove(0);
     s.link(StoreSequence::Other, 0, u"doc"_s);
@@ -413,7 +403,7 @@ void TestStoreReplacement::newFolderCannotBeMade()
     MountedDisk disk(8 << 20);
     QVERIFY(disk.active());
     StoreSequence s(disk.path());
-    storeThree(s);
+    s.storeThree();
     QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
     const QByteArray bound = mounted.isEmpty() ? QByteArray() : QFile::encodeName(s.folder() + u'/' + mounted);
     const struct Unbound {
@@ -470,7 +460,7 @@ void TestStoreReplacement::unreadableFolderOfTheUser()
         bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0;
         if (ok) {
             StoreSequence s(root);
-            storeThree(s);
+            s.storeThree();
             writeFile(s.folder() + u"/私人/a.txt"_s, "mine");
             ok = s.fault.isEmpty() && ::chmod(QFile::encodeName(s.folder() + u"/私人"_s).constData(), 0) == 0;
             s.link(StoreSequence::Other, 0);
@@ -495,7 +485,7 @@ void TestStoreReplacement::writtenDuringTheStore()
 {
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     writeFile(s.folder() + u"/说明.txt"_s, "notes");
     QVERIFY(s.reopen(false));
     const QString kept = s.folder() + u"/申请登记书/"_s + s.claims()[StoreSequence::Fixed].value(0);
@@ -551,7 +541,7 @@ void TestStoreReplacement::namesNoTextWrittenDuringTheStore()
     StoreSequence s(dir.path());
     // (The temporary folder's own removal reads names as text: these go here.)
     const auto removeNames = qScopeGuard([&] { removeFolderBytes(dir.path()); });
-    storeThree(s);
+    s.storeThree();
     QVERIFY(writeFileBytes(s.folder(), found, "found"));
     s.link(StoreSequence::Other, 0);
     // Once the store recorded what it knows of the folder (just before the swap):
@@ -592,7 +582,7 @@ void TestStoreReplacement::linkedStorageFolder()
     QFETCH(bool, edited);
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     const QString elsewhere = dir.path() + u"/elsewhere"_s;
     const QString real = elsewhere + u"/存储"_s;
     QVERIFY(QDir().mkpath(elsewhere));
@@ -647,7 +637,7 @@ void TestStoreReplacement::usersFolderNamedByAnOpenedManifest()
     QFETCH(bool, storedThere);
     QTemporaryDir dir;
     StoreSequence s(dir.path());
-    storeThree(s);
+    s.storeThree();
     const QString mine = s.folder() + u"/我的资料"_s;
     QVERIFY(s.reopen(true));
     QString url;
@@ -690,7 +680,7 @@ void TestStoreReplacement::anotherUsersEntries()
     QTemporaryDir dir;
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     StoreSequence s(dir.path() + u"/run"_s);
-    storeThree(s);
+    s.storeThree();
     QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
     s.link(StoreSequence::Other, 0);
     QVERIFY(testing::runShell(u"chown -R %1:%1 \"$1\""_s.arg(testing::kUser), {dir.path() + u"/run"_s}));

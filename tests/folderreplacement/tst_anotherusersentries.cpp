@@ -32,6 +32,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using testing::entryNames;
+using testing::ownedState;
 using testing::kOtherUser;
 using testing::kThirdUser;
 using testing::kUser;
@@ -39,36 +40,6 @@ using testing::kUser;
 namespace {
 
 const QString kName = u"新立(某项目)"_s;
-
-// Every entry of `root` and below (`root` itself as ""), by path: its kind, owner, group and mode, a
-// file's bytes, and with `numbers` its file number.
-QMap<QString, QString> stateOf(const QString& root, bool numbers = false)
-{
-    QMap<QString, QString> state;
-    auto add = [&](const QString& path, const QString& relative) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return;
-        QString line = u"%1 %2:%3 %4"_s.arg(S_ISDIR(st.st_mode) ? u"folder"_s : S_ISLNK(st.st_mode) ? u"link"_s : u"file"_s)
-                           .arg(st.st_uid)
-                           .arg(st.st_gid)
-                           .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
-        if (numbers)
-            line += u" #%1"_s.arg(st.st_ino);
-        if (S_ISREG(st.st_mode))
-            line += u' ' + QString::fromUtf8(testing::readFile(path));
-        state.insert(relative, line);
-    };
-    if (!QFileInfo::exists(root))
-        return state;
-    add(root, QString());
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        add(path, path.mid(root.size() + 1));
-    }
-    return state;
-}
 
 // The entries of `state` at `path` and below.
 QMap<QString, QString> below(const QMap<QString, QString>& state, const QString& path)
@@ -343,7 +314,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
         ~Changeable() { testing::runShell(u"chattr -R -i -a \"$1\" 2>/dev/null; true"_s, {folder}); }
     } changeable{dir.path()};
     QVERIFY(lay(folder, kind));
-    const QMap<QString, QString> before = stateOf(folder, true);
+    const QMap<QString, QString> before = ownedState(folder, true);
     const QMap<QString, QByteArray> attributes = testing::attributesBelow(folder);
     QVERIFY(!attributes.isEmpty());
 
@@ -357,7 +328,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
         // Stopped before anything changed: every entry as it was, with its owner, mode and number.
         QCOMPARE(lines[0].toInt(), int(core::FolderOutcome::Failed));
         QCOMPARE(error, reason);
-        QCOMPARE(stateOf(folder, true), before);
+        QCOMPARE(ownedState(folder, true), before);
         const QString differences = testing::attributeDifferences(attributes, testing::attributesBelow(folder));
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
         // Once it is gone, the store works.
@@ -376,7 +347,7 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
     const bool linked = kind == u"file" && hardLinks && testing::protectedHardLinks() == 0;
     QCOMPARE(lines[2] == "1", linked);
     // The same file or folder, with its owner, group, mode, ACLs and what it holds.
-    const QMap<QString, QString> after = stateOf(folder, true);
+    const QMap<QString, QString> after = ownedState(folder, true);
     QCOMPARE(below(after, others), below(before, others));
     const QMap<QString, QByteArray> attributesAfter = testing::attributesBelow(folder);
     QMap<QString, QByteArray> othersBefore;
@@ -430,7 +401,7 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
         QVERIFY(layBoth(folder));
         const std::optional<QByteArray> done = testing::runAsUser(storer, storer, [&] { return store(folder); });
         QVERIFY(done && done->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'));
-        meant = stateOf(folder);
+        meant = ownedState(folder);
     }
     for (int n = 1;; ++n) {
         QVERIFY2(n < 300, "the store never ended");
@@ -439,9 +410,9 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
         const QString parent = dir.path() + u"/申报附件"_s;
         const QString folder = parent + u'/' + kName;
         QVERIFY(layBoth(folder));
-        const QMap<QString, QString> before = stateOf(folder);
-        const QMap<QString, QString> others = below(stateOf(folder, true), u"共享/b.txt"_s);
-        const QMap<QString, QString> othersFolder = below(stateOf(folder, true), u"他的"_s);
+        const QMap<QString, QString> before = ownedState(folder);
+        const QMap<QString, QString> others = below(ownedState(folder, true), u"共享/b.txt"_s);
+        const QMap<QString, QString> othersFolder = below(ownedState(folder, true), u"他的"_s);
         const std::optional<QByteArray> run = testing::runAsUser(storer, storer, [&] {
             int count = 0;
             core::setFileOperationObserver([&] {
@@ -457,11 +428,11 @@ void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile()
             core::putRightReplacements(parent);
             return QByteArray("put right");
         }) == QByteArray("put right"));
-        const QMap<QString, QString> now = stateOf(folder);
+        const QMap<QString, QString> now = ownedState(folder);
         QVERIFY2(now == before || now == meant, qPrintable(u"killed before operation %1"_s.arg(n)));
         QVERIFY2(entryNames(parent) == QStringList{kName},
                  qPrintable(u"killed before operation %1: %2"_s.arg(n).arg(entryNames(parent).join(u", "_s))));
-        const QMap<QString, QString> numbered = stateOf(folder, true);
+        const QMap<QString, QString> numbered = ownedState(folder, true);
         QVERIFY2(below(numbered, u"共享/b.txt"_s) == others, qPrintable(u"killed before operation %1"_s.arg(n)));
         QVERIFY2(below(numbered, u"他的"_s) == othersFolder, qPrintable(u"killed before operation %1"_s.arg(n)));
         if (ended) {
@@ -490,8 +461,8 @@ void TestAnotherUsersEntries::anotherUsersLeftoversAreNotBelieved()
     const QString parent = dir.path() + u"/申报附件"_s;
     const QString folder = parent + u'/' + kName;
     QVERIFY(layAnotherUsersLeftovers(folder));
-    const QMap<QString, QString> before = stateOf(folder, true);
-    const QMap<QString, QString> beside = stateOf(parent);
+    const QMap<QString, QString> before = ownedState(folder, true);
+    const QMap<QString, QString> beside = ownedState(parent);
     auto putRight = [&] {
         core::putRightReplacements(parent);
         return QByteArray("put right");
@@ -500,9 +471,9 @@ void TestAnotherUsersEntries::anotherUsersLeftoversAreNotBelieved()
         putRight();
     else
         QCOMPARE(testing::runAsUser(kUser, kUser, putRight), std::optional<QByteArray>("put right"));
-    QCOMPARE(stateOf(folder, true), before);
+    QCOMPARE(ownedState(folder, true), before);
     if (!asRoot) {
-        QCOMPARE(stateOf(parent), beside);
+        QCOMPARE(ownedState(parent), beside);
         return;
     }
     // Set aside, nothing lost: the other user's old folder with its files, its records.
@@ -533,7 +504,7 @@ void TestAnotherUsersEntries::anotherUsersEntryUnderTheProgramsNameStopsTheStore
     const core::FolderPlaces places = core::folderPlacesFor(folder);
     QVERIFY(QDir().mkpath(places.next) && give(places.next, kOtherUser, kOtherUser, 0755));
     QVERIFY(testing::writeFile(places.known, "theirs") && give(places.known, kThirdUser, kThirdUser, 0644));
-    const QMap<QString, QString> before = stateOf(parent, true);
+    const QMap<QString, QString> before = ownedState(parent, true);
     const std::optional<QByteArray> result = testing::runAsUser(kUser, kUser, [&] {
         core::putRightReplacements(parent);
         return store(folder);
@@ -545,7 +516,7 @@ void TestAnotherUsersEntries::anotherUsersEntryUnderTheProgramsNameStopsTheStore
     const QString reason = reasonIn(*result);
     QCOMPARE(reason, core::othersEntriesReason({core::OthersEntry{places.next, kOtherUser}, core::OthersEntry{places.known, kThirdUser}}));
     QVERIFY(reason.contains(QString::number(kOtherUser)) && reason.contains(QString::number(kThirdUser)));
-    QCOMPARE(stateOf(parent, true), before);
+    QCOMPARE(ownedState(parent, true), before);
 }
 
 void TestAnotherUsersEntries::anotherUsersNextIsNeverTaken_data()
@@ -584,7 +555,7 @@ void TestAnotherUsersEntries::anotherUsersNextIsNeverTaken()
                           && give(places.next + u"/B注入.txt"_s, kOtherUser, kOtherUser, 0666)
                           && give(places.next, kOtherUser, kOtherUser, 0777);
         if (made)
-            theirs = stateOf(places.next, true);
+            theirs = ownedState(places.next, true);
     });
     QVERIFY(stored);
     QVERIFY(!theirs.isEmpty());
@@ -597,20 +568,20 @@ void TestAnotherUsersEntries::anotherUsersNextIsNeverTaken()
     auto verifyFolder = [&] {
         QCOMPARE(entryNames(folder), (QStringList{u"VLMRN.xck"_s, u"我的.txt"_s, u"材料"_s, u"材料清单.txt"_s}));
         QCOMPARE(entryNames(folder + u"/材料"_s), QStringList{u"新.pdf"_s});
-        QCOMPARE(stateOf(folder).value(u"我的.txt"_s), u"file %1:%1 0644 我的.txt"_s.arg(kUser));
+        QCOMPARE(ownedState(folder).value(u"我的.txt"_s), u"file %1:%1 0644 我的.txt"_s.arg(kUser));
     };
     verifyFolder();
     if (asRoot) {
         // Set aside whole, and told; the user's old folder settled.
         const QString aside = folder + u".未整理1"_s;
         QCOMPARE(entryNames(parent), (QStringList{kName, kName + u".未整理1"_s}));
-        QCOMPARE(stateOf(aside, true), theirs);
+        QCOMPARE(ownedState(aside, true), theirs);
         const QString named = killed ? told : QString::fromUtf8(stored->split('\n').mid(3).join('\n'));
         QVERIFY2(named.contains(aside), qPrintable(named));
         return;
     }
     // It stays, as they made it, and is named with its owner at the start and by the store.
-    QCOMPARE(stateOf(places.next, true), theirs);
+    QCOMPARE(ownedState(places.next, true), theirs);
     const QString reason = core::othersEntriesReason({core::OthersEntry{places.next, kOtherUser}});
     QVERIFY2(told.contains(reason), qPrintable(told));
     QVERIFY2(!told.contains(u"已改名保留"_s), qPrintable(told));

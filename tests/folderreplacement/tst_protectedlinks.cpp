@@ -7,6 +7,7 @@
 // right runs in a child process as the user, under an unused user number (testing::runAsUser), or as
 // root.
 #include "AnotherUser.h"
+#include "FolderState.h"
 #include "TestFiles.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/SetAsideLeftovers.h"
@@ -27,33 +28,6 @@ using testing::kOtherUser;
 using testing::kUser;
 
 namespace {
-
-// Every entry of `root` and below (`root` itself as ""), by path: its kind, owner and mode, a file's
-// bytes and its number.
-QMap<QString, QString> stateOf(const QString& root)
-{
-    QMap<QString, QString> state;
-    auto add = [&](const QString& path, const QString& relative) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return;
-        QString line = u"%1 %2:%3 %4 #%5"_s.arg(S_ISDIR(st.st_mode) ? u"folder"_s : S_ISLNK(st.st_mode) ? u"link"_s : u"file"_s)
-                           .arg(st.st_uid)
-                           .arg(st.st_gid)
-                           .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
-                           .arg(st.st_ino);
-        if (S_ISREG(st.st_mode))
-            line += u' ' + QString::fromUtf8(testing::readFile(path));
-        state.insert(relative, line);
-    };
-    add(root, QString());
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        add(path, path.mid(root.size() + 1));
-    }
-    return state;
-}
 
 bool give(const QString& path, uid_t owner, mode_t mode)
 {
@@ -119,7 +93,7 @@ void TestProtectedLinks::followedOnlyAsProtectedLinks()
             && give(places.next, folderOwner, 0777));
     QVERIFY(QDir().mkpath(setAside) && give(setAside, runner, 0755) && give(elsewhere, folderOwner, 0777));
     QVERIFY(QFile::link(real, link) && ::lchown(QFile::encodeName(link).constData(), linkOwner, linkOwner) == 0);
-    const QMap<QString, QString> before = stateOf(elsewhere);
+    const QMap<QString, QString> before = testing::ownedState(elsewhere, true);
 
     const std::optional<QByteArray> result = testing::runAsUser(runner, runner, [&] {
         core::putRightReplacements(annex);
@@ -130,7 +104,7 @@ void TestProtectedLinks::followedOnlyAsProtectedLinks()
     const QString told = QString::fromUtf8(*result);
     QCOMPARE(QFileInfo(link).symLinkTarget(), real);
     if (!followed) {
-        QCOMPARE(stateOf(elsewhere), before);
+        QCOMPARE(testing::ownedState(elsewhere, true), before);
         QVERIFY2(!told.contains(elsewhere), qPrintable(told));
         return;
     }

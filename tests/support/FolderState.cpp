@@ -15,6 +15,35 @@
 
 namespace testing {
 
+QMap<QString, QString> ownedState(const QString& root, bool numbers)
+{
+    QMap<QString, QString> state;
+    auto add = [&](const QString& path, const QString& relative) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return;
+        QString line = QStringLiteral("%1 %2:%3 %4")
+                               .arg(S_ISDIR(st.st_mode) ? QStringLiteral("folder") : S_ISLNK(st.st_mode) ? QStringLiteral("link") : QStringLiteral("file"))
+                               .arg(st.st_uid)
+                               .arg(st.st_gid)
+                               .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        if (numbers)
+            line += QStringLiteral(" #%1").arg(st.st_ino);
+        if (S_ISREG(st.st_mode)) {
+            QFile file(path);
+            line += QLatin1Char(' ') + QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        state.insert(relative, line);
+    };
+    add(root, QString());
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        add(path, path.mid(root.size() + 1));
+    }
+    return state;
+}
+
 QMap<QString, QString> folderState(const QString& root)
 {
     QMap<QString, QString> state;

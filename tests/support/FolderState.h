@@ -10,6 +10,10 @@ namespace testing {
 // Every file and folder below `root` (hidden ones too), by path relative to it, with its last change
 // and, for a file, a hash of its bytes.
 QMap<QString, QString> folderState(const QString& root);
+// Every entry at and below `root` (hidden ones too), by path relative to it ("" for the root): its kind,
+// owner, group and mode, with `numbers` its file number too, and a file's bytes. Empty when there is
+// no such entry.
+QMap<QString, QString> ownedState(const QString& root, bool numbers = false);
 
 // What a folder holds, byte for byte: every entry below `root` (hidden ones too) by path relative to
 // it, as "file:" and its bytes, "folder" (with `modes`, "folder:" and its mode in octal), or "link:" and
