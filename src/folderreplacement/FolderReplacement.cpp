@@ -615,7 +615,7 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         const bool nextSeen = hasNext && ::fstatat(at, next.constData(), &nextSelf, AT_SYMLINK_NOFOLLOW) == 0;
         const Fd nextFd(hasNext ? openFolderAt(at, next) : -1);
         const bool nextByNumber = recorded && nextSeen
-                                  && ((known.marks.isEmpty() && qulonglong(nextSelf.st_dev) == known.device
+                                  && ((known.marks.isEmpty() && known.born < 0 && qulonglong(nextSelf.st_dev) == known.device
                                        && qulonglong(nextSelf.st_ino) == known.number)
                                       || (nextFd.valid() && isReplacementBySelf(nextFd.get(), nextSelf, known)));
         const bool targetIsReplacement =
@@ -843,6 +843,12 @@ void FolderReplacement::lookLike(const EntryPath& relative, const QByteArray& so
 
 bool FolderReplacement::removeEmptyFolder(const EntryPath& relative, QString* error)
 {
+    // (What is carried into it after the swap makes it no empty folder: it must be there before the
+    // carry begins, so that a kill during the carry leaves a replacement the putting right knows.)
+    const QByteArray below = relative.bytes() + '/';
+    for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
+        if (relative.isEmpty() || it->to.bytes().startsWith(below))
+            return true;
     const QByteArray path = inNext(relative);
     const Fd folder(openFolder(path));
     QList<QByteArray> names;

@@ -329,7 +329,9 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
     if (isReplacementBySelf(folder, self, known))
         return true;
     if (known.marks.isEmpty()) {
-        if (qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number)
+        // (By its number alone only where the disk gives no birth time: a number is given again to a
+        // folder made after the replacement went, a birth time is not.)
+        if (known.born < 0 && qulonglong(self.st_dev) == known.device && qulonglong(self.st_ino) == known.number)
             return true;
         // (Its number changed with the disk. It is the replacement where it holds none of the files left
         // out of it, which the old folder holds as they were, and it holds a file taken under its own

@@ -85,6 +85,11 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("one new document linked to one of two stored entries that trade titles")
         << "add; add; link O1; link O2; rename O1 甲; rename O2 乙; store; reopen; rename O1 丙; rename O2 甲; "
            "rename O1 乙; link O1; store; expect-saved";
+    QTest::newRow("the user's files through a store that links nothing without hard links, killed anywhere")
+        << "user-file top; user-file F; add; link O1; link F1; user-file O; store; clear O1; store; clear-all; no-hard-links; "
+           "no-exchange; store kill:*";
+    QTest::newRow("a material's folder left only with the user's file, without hard links, killed anywhere")
+        << "user-file top; user-file F; link F1; store; clear-all; no-hard-links; store kill:*";
     QTest::newRow("the user's edits of stored documents after the run ended: relinked, cleared, deleted")
         << "add; add; link F1; link O1; link O2; store; end-run; edit F1 over; edit O1 save; edit O2 same; "
            "link F1; clear O1; delete O1; store; expect-saved";
