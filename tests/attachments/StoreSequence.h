@@ -570,10 +570,17 @@ private:
             return;
         const QMap<QByteArray, QByteArray> files = filesOf(folder());
         const QVector<QStringList> stored = claims();
-        bool told = false;
+        // (By its name below the folder, in the note on edits kept; a note cut short names only some.)
         const qsizetype seen = shown < 0 ? prompter.asked.size() : qMin(shown, prompter.asked.size());
-        for (qsizetype i = 0; i < seen; ++i)
-            told = told || prompter.asked[i].text.contains(QStringLiteral("以下文件在上次保存后被修改过"));
+        auto toldByStore = [&](const QByteArray& at) {
+            for (qsizetype i = 0; i < seen; ++i) {
+                const QString& text = prompter.asked[i].text;
+                const qsizetype note = text.indexOf(QStringLiteral("以下文件在上次保存后被修改过"));
+                if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
+                    return true;
+            }
+            return false;
+        };
         auto namedAtStart = [&](const QByteArray& at) {
             const QString tail = QLatin1Char('/') + QFileInfo(folder()).fileName() + QLatin1Char('/') + core::nameText(at);
             for (const QString& path : untold ? *untold : QStringList())
@@ -603,7 +610,7 @@ private:
                 ++edit;
                 continue;
             }
-            if (!told && !namedAtStart(at))
+            if (!toldByStore(at) && !namedAtStart(at))
                 fail(QStringLiteral("the user's edit of entry %1's document was kept as %2 and not named")
                          .arg(edit.value()).arg(core::nameText(at)));
             m_userFiles.insert(at, edit.key());
