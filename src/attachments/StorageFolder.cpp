@@ -95,6 +95,15 @@ void tellOthersFolder(core::Prompter& prompter, const QString& folder, const cor
                      QStringLiteral("错误"), core::MsgIcon::Critical);
 }
 
+// Another user's entry under the name of the stamps kept beside the storage folder, which this user
+// cannot replace. Named with its owner.
+void tellOthersStamps(core::Prompter& prompter, const QString& folder, const core::OthersEntry& entry)
+{
+    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】的附件修改记录属于其他用户,本用户无法替换,没有保存任何内容...")
+                         + kCrLf + core::othersEntriesReason({entry}),
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
 void tellUncreatable(core::Prompter& prompter, const QString& folder, const QString& reason)
 {
@@ -270,6 +279,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(core::folderPlacesFor(folder).target)) {
         tellOthersFolder(m_prompter, folder, *others);
+        return StoreResult::Refused;
+    }
+    // (The stamps of the copies are written anew beside the folder by a rename over what has their name.)
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(core::folderPlacesFor(folder).stamps);
+        others && !nothingLinked) {
+        tellOthersStamps(m_prompter, folder, *others);
         return StoreResult::Refused;
     }
     StoredDocuments documents(m_state, k, folder, textName);

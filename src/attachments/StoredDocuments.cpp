@@ -634,7 +634,10 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             }
             e.outcome = e.final;
-            e.stamp = StampOf(next.path() + QLatin1Char('/') + m.relative(e.final));
+            // (A source of this very name the store did not write: it keeps the stamp of the copy the store
+            // wrote under that name, if any, so that an edit it holds is known as the user's.)
+            e.stamp = itself ? m.stamps.value(QFileInfo(m.path(e.final)).absoluteFilePath())
+                             : StampOf(next.path() + QLatin1Char('/') + m.relative(e.final));
             outcomes.insert(folded(e.outcome));
             settle(m, e, true, report);
             continue;

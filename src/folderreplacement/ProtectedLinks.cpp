@@ -70,11 +70,20 @@ std::optional<OthersEntry> refusedLink(const QString& link)
 
 std::optional<OthersEntry> unreplaceableFolder(const QString& folder)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())).constData(), &st) != 0
+        || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return unreplaceableEntry(folder);
+}
+
+std::optional<OthersEntry> unreplaceableEntry(const QString& entry)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(entry).absoluteFilePath()));
     const QByteArray path = pathOf(info);
     const uid_t me = ::geteuid();
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid == me || !keepsOwners(path))
+    if (::lstat(path.constData(), &st) != 0 || st.st_uid == me || !keepsOwners(path))
         return std::nullopt;
     const QByteArray parent = QFile::encodeName(info.absolutePath());
     struct stat holder {};

@@ -28,5 +28,7 @@ inline bool mayFollowLink(const QString& link) { return !refusedLink(link); }
 // running user may not write there. The folder with its owner; nothing where it can be replaced, or
 // where there is no folder.
 std::optional<OthersEntry> unreplaceableFolder(const QString& folder);
+// The same for an entry of any kind at `entry` (a file the program writes anew by renaming over it).
+std::optional<OthersEntry> unreplaceableEntry(const QString& entry);
 
 }  // namespace core

@@ -31,6 +31,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "core/FileOperationHooks.h"
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/EntryPath.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "shell/AppState.h"
@@ -249,6 +250,8 @@ public:
             if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) || file.write(bytes) != bytes.size())
                 return;
         }
+        // (An earlier edit of the user's that this one writes over is the user's own doing, not a loss.)
+        m_edits.remove(was);
         m_edits.insert(bytes, m_model[material][row].id);
     }
 
@@ -385,9 +388,11 @@ public:
         ByteTree kept;
         Times keptTimes;
         bool taken = false;
+        qsizetype shown = 0;  // the messages the store had shown when it was killed
         core::setFileOperationObserver([&] {
             if (++count == n) {
                 kept = byteTreeOf(parentFolder(), &keptTimes);
+                shown = prompter.asked.size();
                 taken = true;
             }
         });
@@ -417,7 +422,10 @@ public:
         const QString what = killedFault(before, meant);
         if (!what.isEmpty())
             fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
-        settleEdits(false);
+        // (What the store had not told before the kill, the next start names, once.)
+        const QStringList untold = core::untoldEditsIn(parentFolder());
+        settleEdits(&untold, shown);
+        core::forgetUntoldEditsIn(parentFolder());
         checkUsersFiles();
         if (meant != before && byteTreeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
@@ -564,16 +572,32 @@ private:
     }
     // After a store: every edit of the user's is still in the folder; one that is no longer its entry's
     // document there has been kept under another name, named by the store, and is the user's now.
-    // (`named`: the store's own message must name it; a store killed before its message cannot.)
-    void settleEdits(bool named = true)
+    // The store's own message names it; after a kill (`untold`: what the next start names), the messages
+    // it had shown before (`shown`) or else the next start.
+    void settleEdits(const QStringList* untold = nullptr, qsizetype shown = -1)
     {
         if (m_edits.isEmpty())
             return;
         const QMap<QByteArray, QByteArray> files = filesOf(folder());
         const QVector<QStringList> stored = claims();
-        bool told = !named;
-        for (const AskedMessage& m : std::as_const(prompter.asked))
-            told = told || m.text.contains(QStringLiteral("以下文件在上次保存后被修改过"));
+        // (By its name below the folder, in the note on edits kept; a note cut short names only some.)
+        const qsizetype seen = shown < 0 ? prompter.asked.size() : qMin(shown, prompter.asked.size());
+        auto toldByStore = [&](const QByteArray& at) {
+            for (qsizetype i = 0; i < seen; ++i) {
+                const QString& text = prompter.asked[i].text;
+                const qsizetype note = text.indexOf(QStringLiteral("以下文件在上次保存后被修改过"));
+                if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
+                    return true;
+            }
+            return false;
+        };
+        auto namedAtStart = [&](const QByteArray& at) {
+            const QString tail = QLatin1Char('/') + QFileInfo(folder()).fileName() + QLatin1Char('/') + core::nameText(at);
+            for (const QString& path : untold ? *untold : QStringList())
+                if (path.endsWith(tail))
+                    return true;
+            return false;
+        };
         for (auto edit = m_edits.begin(); edit != m_edits.end();) {
             QByteArray at;
             bool document = false;
@@ -596,7 +620,7 @@ private:
                 ++edit;
                 continue;
             }
-            if (!told)
+            if (!toldByStore(at) && !namedAtStart(at))
                 fail(QStringLiteral("the user's edit of entry %1's document was kept as %2 and not named")
                          .arg(edit.value()).arg(core::nameText(at)));
             m_userFiles.insert(at, edit.key());

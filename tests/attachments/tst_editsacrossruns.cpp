@@ -158,6 +158,7 @@ private slots:
     void stampsGoWithTheirFolder();
     void editNamedAfterAKill_data();
     void editNamedAfterAKill();
+    void editLinkedAsItsOwnSource();
 };
 
 void TestEditsAcrossRuns::editKeptAfterReopening_data()
@@ -516,6 +517,29 @@ void TestEditsAcrossRuns::editNamedAfterAKill()
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
     QVERIFY2(!f.prompter.lastText().contains(kNote), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(keptAs), edited);
+}
+
+// A stored document the user changed and then linked its entry to (the file in the storage folder
+// itself): the store takes it as it is and did not write it, so it has no stamp of the store's. The
+// entry relinked in a later run, the edit is kept under a free name and named.
+void TestEditsAcrossRuns::editLinkedAsItsOwnSource()
+{
+    Stored f(false);
+    QVERIFY(f.storeFirst());
+    QVERIFY(f.nextRun());
+    const QByteArray edited = edit(f.document(), QStringLiteral("written over"));
+    QVERIFY(!edited.isEmpty());
+    f.link(kOther, QStringLiteral("1"), f.document());
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.document()), edited);
+    QVERIFY(f.nextRun());
+    const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
+    f.link(kOther, QStringLiteral("1"), linked);
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.document()), readFile(linked));
+    QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptAs()), edited);
 }
 
 QTEST_MAIN(TestEditsAcrossRuns)

@@ -84,6 +84,10 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
         << u"their folder, sticky"_s << uint(kUser) << underName << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 the user cannot write")
         << u"their folder, unwritable"_s << uint(kUser) << underName << uint(kOtherUser);
+    // (The file of the stamps of the copies a store writes beside the storage folder, as another user left it.)
+    const QString stamps = QFileInfo(core::folderPlacesFor(u"/申报附件/新立(某项目)"_s).stamps).fileName();
+    QTest::newRow("another user's file under the name of the stamps beside the storage folder, 申报附件 with the sticky bit")
+        << u"their stamps, sticky"_s << uint(kUser) << u"program/申报附件/"_s + stamps << uint(kOtherUser);
     // What keeps working.
     QTest::newRow("the user's own link to a folder of their own") << u"own link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("root over the user's own link") << u"own link"_s << 0u << QString() << 0u;
@@ -130,6 +134,9 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     } else if (layout.startsWith(u"their folder"_s)) {
         QVERIFY(QDir().mkpath(folder) && give(folder, kOtherUser, kOtherUser, 0777)
                 && give(annex, 0, 0, layout.endsWith(u"sticky"_s) ? 01777 : 0755));
+    } else if (layout == u"their stamps, sticky") {
+        const QString stamps = core::folderPlacesFor(folder).stamps;
+        QVERIFY(give(annex, 0, 0, 01777) && writeFile(stamps, "velmora-stamps 1\n") && give(stamps, kOtherUser, kOtherUser, 0644));
     } else if (layout == u"own link" || layout == u"root's link") {
         target = run + u"/mine/存储"_s;
         QVERIFY(QDir().mkpath(target) && give(target, kUser, kUser, 0755) && give(run + u"/mine"_s, kUser, kUser, 0755)

@@ -102,6 +102,9 @@ void TestStoreSequences::sequence_data()
         << "add; link F1; link O1; store; end-run; edit F1 save; edit O1 same; link F1; delete O1; store kill:*";
     QTest::newRow("an edit across runs, the next run starting from a kill")
         << "link F1; store; end-run; edit F1 over; link F1; store killat:*; end-run; store";
+    QTest::newRow("a stored document edited twice, then kept as it is and relinked in a later run")
+        << "add; link F1; link O1; store; end-run; edit F1 over; edit F1 same; edit O1 save; edit O1 over; store; "
+           "expect-saved; end-run; link F1; link O1; store; expect-saved";
 }
 
 void TestStoreSequences::sequence()
