@@ -80,6 +80,11 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
     QTest::newRow("the same, stored by root over the user's folder") << u"link to theirs"_s << 0u << underName << uint(kOtherUser);
     QTest::newRow("the user's link to an empty folder of another user's open to all")
         << u"own link to theirs"_s << uint(kUser) << u"theirs/空"_s << uint(kOtherUser);
+    // (A link it leads to is judged as the link itself: run as root, by the owner of 申报附件, not by the
+    // owner of the folder that holds it.)
+    QTest::newRow("the user's link through another user's link to a folder of the user's")
+        << u"chain through theirs"_s << uint(kUser) << u"hop/存储"_s << uint(kOtherUser);
+    QTest::newRow("the same, stored by root over the user's folder") << u"chain through theirs"_s << 0u << u"hop/存储"_s << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 with the sticky bit")
         << u"their folder, sticky"_s << uint(kUser) << underName << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 the user cannot write")
@@ -87,6 +92,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
     // What keeps working.
     QTest::newRow("the user's own link to a folder of their own") << u"own link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("root over the user's own link") << u"own link"_s << 0u << QString() << 0u;
+    QTest::newRow("root over the user's own link through another link of theirs") << u"own chain"_s << 0u << QString() << 0u;
     QTest::newRow("root's link to a folder of the user's") << u"root's link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("a team's 申报附件 without the sticky bit") << u"team"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("another user's storage folder in a team's 申报附件 without the sticky bit")
@@ -119,6 +125,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     // The folder the store would write: the storage folder, or the folder its link leads to.
     QString target = s.folder();
     QString folder = s.folder();
+    QString hop;  // the link the storage folder's link leads to, if any
     if (layout == u"link to the stored folder") {
         folder = annex + u"/新立(其他项目)"_s;
         QVERIFY(give(annex, kUser, kUser, 01777) && linkOf(u"新立(某项目)"_s, folder, kOtherUser));
@@ -130,6 +137,15 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     } else if (layout.startsWith(u"their folder"_s)) {
         QVERIFY(QDir().mkpath(folder) && give(folder, kOtherUser, kOtherUser, 0777)
                 && give(annex, 0, 0, layout.endsWith(u"sticky"_s) ? 01777 : 0755));
+    } else if (layout == u"own chain" || layout == u"chain through theirs") {
+        // 申报附件/新立(某项目) -> hop/存储 (of the user's, or of another user's in a folder of theirs)
+        // -> mine/存储.
+        const uid_t hopOwner = layout == u"own chain" ? kUser : kOtherUser;
+        target = run + u"/mine/存储"_s;
+        hop = run + u"/hop/存储"_s;
+        QVERIFY(QDir().mkpath(target) && give(target, kUser, kUser, 0755) && give(run + u"/mine"_s, kUser, kUser, 0755)
+                && QDir().mkpath(run + u"/hop"_s) && give(run + u"/hop"_s, hopOwner, hopOwner, 0755)
+                && linkOf(target, hop, hopOwner) && give(annex, kUser, kUser, 01777) && linkOf(hop, folder, kUser));
     } else if (layout == u"own link" || layout == u"root's link") {
         target = run + u"/mine/存储"_s;
         QVERIFY(QDir().mkpath(target) && give(target, kUser, kUser, 0755) && give(run + u"/mine"_s, kUser, kUser, 0755)
@@ -182,7 +198,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     QVERIFY(QFileInfo(target + u"/VLMRN.xck"_s).isFile());
     // A link stays a link, and nothing is left beside the folder it leads to.
     if (folder != target) {
-        QCOMPARE(QFileInfo(folder).symLinkTarget(), target);
+        QCOMPARE(QFileInfo(folder).symLinkTarget(), hop.isEmpty() ? target : hop);
         // (The stamps of its copies are the folder's own, kept beside it.)
         QCOMPARE(entryNames(QFileInfo(target).path()),
                  (QStringList{QFileInfo(core::folderPlacesFor(target).stamps).fileName(), QFileInfo(target).fileName()}));
