@@ -89,7 +89,13 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
         << u"their folder, sticky"_s << uint(kUser) << underName << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 the user cannot write")
         << u"their folder, unwritable"_s << uint(kUser) << underName << uint(kOtherUser);
+    // (Another user's file under the name of the stamps kept beside the folder, which the store cannot
+    // write over in a 申报附件 with the sticky bit.)
+    QTest::newRow("another user's file under the stamps' name, 申报附件 with the sticky bit")
+        << u"their stamps, sticky"_s << uint(kUser) << u"<stamps>"_s << uint(kOtherUser);
     // What keeps working.
+    QTest::newRow("another user's file under the stamps' name in a team's 申报附件 without the sticky bit")
+        << u"team, their stamps"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("the user's own link to a folder of their own") << u"own link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("root over the user's own link") << u"own link"_s << 0u << QString() << 0u;
     QTest::newRow("root over the user's own link through another link of theirs") << u"own chain"_s << 0u << QString() << 0u;
@@ -150,8 +156,16 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
         target = run + u"/mine/存储"_s;
         QVERIFY(QDir().mkpath(target) && give(target, kUser, kUser, 0755) && give(run + u"/mine"_s, kUser, kUser, 0755)
                 && give(annex, kUser, kUser, 0755) && linkOf(target, folder, layout == u"own link" ? kUser : 0));
+    } else if (layout == u"their stamps, sticky") {
+        const QString stamps = core::folderPlacesFor(folder).stamps;
+        QVERIFY(give(annex, 0, 0, 01777) && writeFile(stamps, "theirs") && give(stamps, kOtherUser, kOtherUser, 0644));
+        named = stamps.mid(run.size() + 1);
     } else if (team) {
         QVERIFY(give(annex, kOtherUser, kTeam, 02775));
+        if (layout == u"team, their stamps") {
+            const QString stamps = core::folderPlacesFor(folder).stamps;
+            QVERIFY(writeFile(stamps, "theirs") && give(stamps, kOtherUser, kOtherUser, 0600));
+        }
         if (layout == u"team, their stored folder")
             QVERIFY(runShell(u"chown -R %1:%2 \"$1\" && chmod -R g+w \"$1\" && find \"$1\" -type d -exec chmod g+s {} +"_s
                                  .arg(kOtherUser)
