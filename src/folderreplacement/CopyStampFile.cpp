@@ -232,6 +232,16 @@ bool writeCopyStamps(const QString& folder, const QList<StampGeneration>& genera
     removeCutShortStampWrites(places.parent, QFileInfo(places.stamps).fileName());
     const QByteArray bytes = bytesOf(places.name, generations);
     const LinksReplacedInside noLinkFollowed(places.parent);
+    // A file under its name that is not this user's own (another member of a team stored the folder) is
+    // not believed, and holds nothing to keep: it goes, where this user may remove it, so that it is not
+    // taken for a file of the user's that must not be written over.
+    {
+        const QByteArray path = QFile::encodeName(places.stamps);
+        const OpenFile there(::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (there.fd >= 0 && ::fstat(there.fd, &st) == 0 && S_ISREG(st.st_mode) && !isOwnRecord(there.fd, st))
+            ::unlink(path.constData());
+    }
     FileReplacement file(places.stamps);
     if (!file.open(error))
         return false;

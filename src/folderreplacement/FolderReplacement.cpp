@@ -207,19 +207,28 @@ QString mountPointReason(const QString& relative, const QByteArray& path)
     return QStringLiteral("文件夹【") + relative + QStringLiteral("】") + mountPointWhy(path);
 }
 
-// Every entry of another user's under the names of the replacement's places, named with its owner and
-// who may remove them; "" when there is none (on a disk that keeps no owner per file, there is none).
+// Every entry of another user's under the names of the replacement's places (and under the stamps'
+// name, where it cannot be written over), named with its owner and who may remove them; "" when there
+// is none (on a disk that keeps no owner per file, there is none).
 QString othersPlacesReason(const FolderPlaces& places)
 {
     const Fd parentFd(openFolder(places.parent));
     if (!parentFd.valid() || !keepsOwnersPerFile(parentFd.get()))
         return QString();
+    const uid_t me = ::geteuid();
     QList<OthersEntry> theirs;
     for (const QString& place : {places.next, places.old, places.record, places.known}) {
         struct stat st {};
-        if (lstatOf(place, &st) && st.st_uid != ::geteuid())
+        if (lstatOf(place, &st) && st.st_uid != me)
             theirs.append(OthersEntry{place, st.st_uid});
     }
+    // Another user's file under the name of the stamps kept beside the folder, which the store could not
+    // write over: in a folder with the sticky bit that is not this user's. (Elsewhere it is written over.)
+    struct stat parent {};
+    struct stat st {};
+    if (me != 0 && ::fstat(parentFd.get(), &parent) == 0 && (parent.st_mode & S_ISVTX) && parent.st_uid != me
+        && lstatOf(places.stamps, &st) && st.st_uid != me)
+        theirs.append(OthersEntry{places.stamps, st.st_uid});
     return theirs.isEmpty() ? QString() : othersEntriesReason(theirs);
 }
 

@@ -38,6 +38,12 @@ std::optional<OthersEntry> refusedLink(const QString& link)
     // Level by level, as the folder replacement follows it (folderPlacesFor).
     QFileInfo info(QDir::cleanPath(QFileInfo(link).absoluteFilePath()));
     std::optional<uid_t> linkOwner;
+    // Run as root, the owner of the folder that holds `link` (a user's 申报附件, root working over it):
+    // their links, and the links they lead to, are as root's own. A link that another user keeps in a
+    // folder of theirs is not, even where a link of that user's leads to it.
+    std::optional<uid_t> holderOwner;
+    if (struct stat holder {}; me == 0 && ::stat(QFile::encodeName(info.absolutePath()).constData(), &holder) == 0)
+        holderOwner = holder.st_uid;
     for (int depth = 0; info.isSymLink() && depth < 40; ++depth) {
         const QByteArray path = pathOf(info);
         struct stat st {};
@@ -45,13 +51,8 @@ std::optional<OthersEntry> refusedLink(const QString& link)
             break;
         if (!linkOwner)
             linkOwner = st.st_uid;
-        if (st.st_uid != me && st.st_uid != 0 && keepsOwners(path)) {
-            struct stat holder {};
-            const bool holdersOwn = me == 0 && ::stat(QFile::encodeName(info.absolutePath()).constData(), &holder) == 0
-                                    && holder.st_uid == st.st_uid;
-            if (!holdersOwn)
-                return OthersEntry{nameText(path), st.st_uid};
-        }
+        if (st.st_uid != me && st.st_uid != 0 && keepsOwners(path) && holderOwner != st.st_uid)
+            return OthersEntry{nameText(path), st.st_uid};
         info.setFile(QDir::cleanPath(info.symLinkTarget()));
     }
     if (!linkOwner)

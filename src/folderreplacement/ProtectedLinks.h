@@ -17,9 +17,9 @@ namespace core {
 
 // Why the link at `link` is not to be followed: the entry in the way, with its owner. The link, and
 // each link it leads to, must belong to the running user or to root (run as root, also to the owner
-// of the folder that holds it); the folder it leads to (where that is missing, the folder that would
-// hold it) must belong to the owner of `link`, the running user or root. Nothing where it may be
-// followed, or where `link` is no link.
+// of the folder that holds `link`, whose folder root works over); the folder it leads to (where that
+// is missing, the folder that would hold it) must belong to the owner of `link`, the running user or
+// root. Nothing where it may be followed, or where `link` is no link.
 std::optional<OthersEntry> refusedLink(const QString& link);
 inline bool mayFollowLink(const QString& link) { return !refusedLink(link); }
 

@@ -80,17 +80,25 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
     QTest::newRow("the same, stored by root over the user's folder") << u"link to theirs"_s << 0u << underName << uint(kOtherUser);
     QTest::newRow("the user's link to an empty folder of another user's open to all")
         << u"own link to theirs"_s << uint(kUser) << u"theirs/空"_s << uint(kOtherUser);
+    // (A link it leads to is judged as the link itself: run as root, by the owner of 申报附件, not by the
+    // owner of the folder that holds it.)
+    QTest::newRow("the user's link through another user's link to a folder of the user's")
+        << u"chain through theirs"_s << uint(kUser) << u"hop/存储"_s << uint(kOtherUser);
+    QTest::newRow("the same, stored by root over the user's folder") << u"chain through theirs"_s << 0u << u"hop/存储"_s << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 with the sticky bit")
         << u"their folder, sticky"_s << uint(kUser) << underName << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 the user cannot write")
         << u"their folder, unwritable"_s << uint(kUser) << underName << uint(kOtherUser);
-    // (The file of the stamps of the copies a store writes beside the storage folder, as another user left it.)
-    const QString stamps = QFileInfo(core::folderPlacesFor(u"/申报附件/新立(某项目)"_s).stamps).fileName();
-    QTest::newRow("another user's file under the name of the stamps beside the storage folder, 申报附件 with the sticky bit")
-        << u"their stamps, sticky"_s << uint(kUser) << u"program/申报附件/"_s + stamps << uint(kOtherUser);
+    // (Another user's file under the name of the stamps kept beside the folder, which the store cannot
+    // write over in a 申报附件 with the sticky bit.)
+    QTest::newRow("another user's file under the stamps' name, 申报附件 with the sticky bit")
+        << u"their stamps, sticky"_s << uint(kUser) << u"<stamps>"_s << uint(kOtherUser);
     // What keeps working.
+    QTest::newRow("another user's file under the stamps' name in a team's 申报附件 without the sticky bit")
+        << u"team, their stamps"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("the user's own link to a folder of their own") << u"own link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("root over the user's own link") << u"own link"_s << 0u << QString() << 0u;
+    QTest::newRow("root over the user's own link through another link of theirs") << u"own chain"_s << 0u << QString() << 0u;
     QTest::newRow("root's link to a folder of the user's") << u"root's link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("a team's 申报附件 without the sticky bit") << u"team"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("another user's storage folder in a team's 申报附件 without the sticky bit")
@@ -123,6 +131,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     // The folder the store would write: the storage folder, or the folder its link leads to.
     QString target = s.folder();
     QString folder = s.folder();
+    QString hop;  // the link the storage folder's link leads to, if any
     if (layout == u"link to the stored folder") {
         folder = annex + u"/新立(其他项目)"_s;
         QVERIFY(give(annex, kUser, kUser, 01777) && linkOf(u"新立(某项目)"_s, folder, kOtherUser));
@@ -134,15 +143,29 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     } else if (layout.startsWith(u"their folder"_s)) {
         QVERIFY(QDir().mkpath(folder) && give(folder, kOtherUser, kOtherUser, 0777)
                 && give(annex, 0, 0, layout.endsWith(u"sticky"_s) ? 01777 : 0755));
-    } else if (layout == u"their stamps, sticky") {
-        const QString stamps = core::folderPlacesFor(folder).stamps;
-        QVERIFY(give(annex, 0, 0, 01777) && writeFile(stamps, "velmora-stamps 1\n") && give(stamps, kOtherUser, kOtherUser, 0644));
+    } else if (layout == u"own chain" || layout == u"chain through theirs") {
+        // 申报附件/新立(某项目) -> hop/存储 (of the user's, or of another user's in a folder of theirs)
+        // -> mine/存储.
+        const uid_t hopOwner = layout == u"own chain" ? kUser : kOtherUser;
+        target = run + u"/mine/存储"_s;
+        hop = run + u"/hop/存储"_s;
+        QVERIFY(QDir().mkpath(target) && give(target, kUser, kUser, 0755) && give(run + u"/mine"_s, kUser, kUser, 0755)
+                && QDir().mkpath(run + u"/hop"_s) && give(run + u"/hop"_s, hopOwner, hopOwner, 0755)
+                && linkOf(target, hop, hopOwner) && give(annex, kUser, kUser, 01777) && linkOf(hop, folder, kUser));
     } else if (layout == u"own link" || layout == u"root's link") {
         target = run + u"/mine/存储"_s;
         QVERIFY(QDir().mkpath(target) && give(target, kUser, kUser, 0755) && give(run + u"/mine"_s, kUser, kUser, 0755)
                 && give(annex, kUser, kUser, 0755) && linkOf(target, folder, layout == u"own link" ? kUser : 0));
+    } else if (layout == u"their stamps, sticky") {
+        const QString stamps = core::folderPlacesFor(folder).stamps;
+        QVERIFY(give(annex, 0, 0, 01777) && writeFile(stamps, "theirs") && give(stamps, kOtherUser, kOtherUser, 0644));
+        named = stamps.mid(run.size() + 1);
     } else if (team) {
         QVERIFY(give(annex, kOtherUser, kTeam, 02775));
+        if (layout == u"team, their stamps") {
+            const QString stamps = core::folderPlacesFor(folder).stamps;
+            QVERIFY(writeFile(stamps, "theirs") && give(stamps, kOtherUser, kOtherUser, 0600));
+        }
         if (layout == u"team, their stored folder")
             QVERIFY(runShell(u"chown -R %1:%2 \"$1\" && chmod -R g+w \"$1\" && find \"$1\" -type d -exec chmod g+s {} +"_s
                                  .arg(kOtherUser)
@@ -189,7 +212,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     QVERIFY(QFileInfo(target + u"/VLMRN.xck"_s).isFile());
     // A link stays a link, and nothing is left beside the folder it leads to.
     if (folder != target) {
-        QCOMPARE(QFileInfo(folder).symLinkTarget(), target);
+        QCOMPARE(QFileInfo(folder).symLinkTarget(), hop.isEmpty() ? target : hop);
         // (The stamps of its copies are the folder's own, kept beside it.)
         QCOMPARE(entryNames(QFileInfo(target).path()),
                  (QStringList{QFileInfo(core::folderPlacesFor(target).stamps).fileName(), QFileInfo(target).fileName()}));
