@@ -223,12 +223,9 @@ QString othersPlacesReason(const FolderPlaces& places)
             theirs.append(OthersEntry{place, st.st_uid});
     }
     // Another user's file under the name of the stamps kept beside the folder, which the store could not
-    // write over: in a folder with the sticky bit that is not this user's. (Elsewhere it is written over.)
-    struct stat parent {};
-    struct stat st {};
-    if (me != 0 && ::fstat(parentFd.get(), &parent) == 0 && (parent.st_mode & S_ISVTX) && parent.st_uid != me
-        && lstatOf(places.stamps, &st) && st.st_uid != me)
-        theirs.append(OthersEntry{places.stamps, st.st_uid});
+    // write over (elsewhere it is written over).
+    if (const std::optional<OthersEntry> stamps = unreplaceableEntry(places.stamps))
+        theirs.append(*stamps);
     return theirs.isEmpty() ? QString() : othersEntriesReason(theirs);
 }
 
