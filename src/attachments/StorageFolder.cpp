@@ -9,6 +9,7 @@
 #include "core/Codec.h"
 #include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ProtectedLinks.h"
 #include "folderreplacement/SetAsideLeftovers.h"
 #include "core/SystemReason.h"
@@ -403,9 +404,22 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         if (!core::writeCopyStamps(folder, generations, &reason))
             return stampsRefused(reason);
     }
-    const core::FolderOutcome swapped = next.commit(&reason);
-    if (swapped != core::FolderOutcome::Done)
-        return swapped == core::FolderOutcome::MountPoint ? mountPoint() : nothingSaved({NamedReason(folder, reason)});
+    // (Entries of other users that keep what is to go where it is: each by its path, with its owner.)
+    QList<core::OthersEntry> others;
+    const core::FolderOutcome swapped = next.commit(&reason, &others);
+    if (swapped == core::FolderOutcome::MountPoint)
+        return mountPoint();
+    if (swapped != core::FolderOutcome::Done) {
+        QStringList unwritable;
+        if (!reason.isEmpty() || others.isEmpty())
+            unwritable << NamedReason(folder, reason);
+        if (!others.isEmpty()) {
+            for (core::OthersEntry& entry : others)
+                entry.path = entry.path.isEmpty() ? folder : folder + QLatin1Char('/') + entry.path;
+            unwritable << core::othersEntriesReason(others);
+        }
+        return nothingSaved(unwritable);
+    }
     for (const core::EntryPath& path : next.movedIn())
         report.writtenMeanwhile << path.text();
     bool recorded = recordsRead;

@@ -155,10 +155,14 @@ QString namedEntry(const EntryPath& from, const struct stat& st, const QString& 
     return (S_ISDIR(st.st_mode) ? QStringLiteral("文件夹【") : QStringLiteral("文件【")) + from.text() + QStringLiteral("】") + why;
 }
 
+// The system refused this user, with `number`, a change of what belongs to `owner` because it is
+// another user's.
+bool refusedAsOthers(uid_t owner, int number) { return number == EACCES && owner != ::geteuid(); }
+
 // Why this user may not change what belongs to `owner`, the system having refused it with `number`.
 QString refusalFor(uid_t owner, int number)
 {
-    return number == EACCES && owner != ::geteuid() ? otherUsersReason() : reasonOf(number);
+    return refusedAsOthers(owner, number) ? otherUsersReason() : reasonOf(number);
 }
 
 // This user may `access` (W_OK, X_OK) the file or folder at `path` (as `st`), or may make it so: it is
@@ -896,7 +900,8 @@ EntryPath FolderReplacement::listedAs(const EntryPath& from)
     return folder.joined(name);
 }
 
-QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by)
+QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by,
+                                    std::optional<OthersEntry>* others)
 {
     const EntryPath folder = from.parent();
     auto access = m_access.find(folder);
@@ -909,14 +914,17 @@ QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st
             a.refusal = reasonOf(errno);
         else if (const QString flags = flagsRefusal(path); !flags.isEmpty())
             a.refusal = flags;
-        else if (!mayAccess(path, held, W_OK | X_OK, &number))
+        else if (!mayAccess(path, held, W_OK | X_OK, &number)) {
             a.refusal = refusalFor(held.st_uid, number);
+            a.others = refusedAsOthers(held.st_uid, number);
+        }
         // (Alike for all it holds: a flag of its own, a read-only disk.)
         a.whole = !a.refusal.isEmpty() && (number == 0 || number == EROFS);
         // (A folder mounted on its own, read-only: the mount is why, not each file in it.)
         if (!a.refusal.isEmpty() && !folder.isEmpty() && isMountRoot(AT_FDCWD, path)) {
             a.refusal = mountPointWhy(path);
             a.mountPoint = true;
+            a.others = false;
         }
         a.owner = unsigned(held.st_uid);
         a.mode = unsigned(held.st_mode);
@@ -925,21 +933,31 @@ QString FolderReplacement::whyFixed(const EntryPath& from, const struct stat& st
     FixedBy own = FixedBy::Entry;
     FixedBy& cause = by ? *by : own;
     cause = FixedBy::Entry;
+    std::optional<OthersEntry> none;
+    std::optional<OthersEntry>& theirs = others ? *others : none;
+    theirs.reset();
     if (!access->refusal.isEmpty()) {
         if (access->whole)
             cause = access->mountPoint ? FixedBy::MountPoint : FixedBy::Folder;
+        if (access->others)
+            theirs = OthersEntry{folder.text(), uid_t(access->owner)};
         return access->refusal;
     }
     // In a folder with the sticky bit only the owner of the entry or of the folder may.
     const uid_t me = ::geteuid();
-    if ((access->mode & S_ISVTX) && me != 0 && access->owner != me && st.st_uid != me)
+    if ((access->mode & S_ISVTX) && me != 0 && access->owner != me && st.st_uid != me) {
+        theirs = OthersEntry{from.text(), st.st_uid};
         return otherUsersReason();
+    }
     const QByteArray path = inFolder(from);
     if (const QString flags = flagsRefusal(path); !flags.isEmpty())
         return flags;
     int number = 0;
-    if (moved && S_ISDIR(st.st_mode) && !mayAccess(path, st, W_OK, &number))
+    if (moved && S_ISDIR(st.st_mode) && !mayAccess(path, st, W_OK, &number)) {
+        if (refusedAsOthers(st.st_uid, number))
+            theirs = OthersEntry{from.text(), st.st_uid};
         return refusalFor(st.st_uid, number);
+    }
     return QString();
 }
 
@@ -960,6 +978,7 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
 {
     const QByteArray source = inFolder(from);
     const QByteArray target = inNext(to);
+    m_others.remove(from);
     struct stat st {};
     if (!lstatOf(source, &st)) {
         if (errno == ENOENT)
@@ -971,9 +990,15 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
     if (st.st_dev != m_device)
         return failed(error, reasonOf(EXDEV)), FolderOutcome::MountPoint;
     // What can neither be linked nor moved: named where it lies below the entry asked for, or its folder
-    // where that is why.
+    // where that is why. What another user's entry keeps here is named by the commit, with every other
+    // such entry.
     FixedBy by = FixedBy::Entry;
+    std::optional<OthersEntry> theirs;
     auto fixed = [&](const QString& why) {
+        if (theirs) {
+            m_others.insert(from, *theirs);
+            return FolderOutcome::Done;
+        }
         failed(error, fixedNamed(from, st, why, by, from == top));
         return by == FixedBy::MountPoint ? FolderOutcome::MountPoint : FolderOutcome::Failed;
     };
@@ -1002,13 +1027,13 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
             if (!knownBefore)
                 m_knownFolders.remove(to);
             m_knownFolders.remove(from);
-            if (const QString why = whyFixed(from, st, true, &by); !why.isEmpty())
+            if (const QString why = whyFixed(from, st, true, &by, &theirs); !why.isEmpty())
                 return fixed(why);
             carry(from, to, knownFileOf(st, from == to));
             return FolderOutcome::Done;
         }
         // Taken: what it holds goes with the old folder, which must then be emptied.
-        if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
+        if (const QString why = whyFixed(from, st, false, &by, &theirs); !why.isEmpty())
             return fixed(why);
         // A folder that cannot be read cannot be taken whole.
         QList<QByteArray> names;
@@ -1032,7 +1057,7 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
     if (carried != m_carried.cend() && carried->to == to && sameFile(carried->signature, signature, true))
         return FolderOutcome::Done;
     // It leaves the old folder after the swap, taken or carried.
-    if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
+    if (const QString why = whyFixed(from, st, false, &by, &theirs); !why.isEmpty())
         return fixed(why);
     m_carried.remove(from);
     m_known.insert(from, signature);
@@ -1106,10 +1131,15 @@ void FolderReplacement::leaveOut(const EntryPath& from)
     // The removal of the old folder takes it from its folder.
     auto noteFixed = [&] {
         FixedBy by = FixedBy::Entry;
-        if (const QString why = whyFixed(from, st, false, &by); !why.isEmpty())
-            m_fixed.insert(from, fixedNamed(from, st, why, by, false));
+        std::optional<OthersEntry> theirs;
+        m_fixed.remove(from);
+        m_others.remove(from);
+        if (const QString why = whyFixed(from, st, false, &by, &theirs); why.isEmpty())
+            return;
+        else if (theirs)
+            m_others.insert(from, *theirs);
         else
-            m_fixed.remove(from);
+            m_fixed.insert(from, fixedNamed(from, st, why, by, false));
     };
     if (!S_ISDIR(st.st_mode)) {
         // (What is carried into the new folder stays so.)
@@ -1282,7 +1312,7 @@ bool FolderReplacement::writeKnown(QString* error)
     return writeSmall(m_places.known, knownRecordBytes(known), m_places.parent, error);
 }
 
-FolderOutcome FolderReplacement::commit(QString* error)
+FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* others)
 {
     if (!m_open)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
@@ -1291,10 +1321,30 @@ FolderOutcome FolderReplacement::commit(QString* error)
         return failed(error, mountPointReason(mounted, encoded(m_places.target + QLatin1Char('/') + mounted))), FolderOutcome::MountPoint;
     // What is left out and could not be removed from the old folder after the swap stops it now (a
     // folder named once for all it holds).
-    if (!m_fixed.isEmpty()) {
+    // So do entries of other users that keep them where they are: each named once, with its owner.
+    if (!m_fixed.isEmpty() || !m_others.isEmpty()) {
         QStringList fixed = m_fixed.values();
         fixed.removeDuplicates();
-        return failed(error, shortList(fixed)), FolderOutcome::Failed;
+        QList<OthersEntry> theirs;
+        QSet<QString> named;
+        for (const OthersEntry& entry : std::as_const(m_others))
+            if (!named.contains(entry.path)) {
+                named.insert(entry.path);
+                theirs.append(entry);
+            }
+        std::sort(theirs.begin(), theirs.end(), [](const OthersEntry& a, const OthersEntry& b) { return a.path < b.path; });
+        QStringList lines;
+        if (!fixed.isEmpty())
+            lines << shortList(fixed);
+        if (others)
+            *others = theirs;
+        else if (!theirs.isEmpty()) {
+            for (OthersEntry& entry : theirs)
+                if (entry.path.isEmpty())
+                    entry.path = m_places.name;
+            lines << othersEntriesReason(theirs);
+        }
+        return failed(error, lines.join(QStringLiteral("\r\n"))), FolderOutcome::Failed;
     }
     int number = 0;
     QString oldFolder;  // the old folder, once the replacement has its name

@@ -53,6 +53,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct stat;
 
 namespace core {
@@ -117,19 +119,22 @@ public:
     // folder right after the swap, keeping its owner, mode and ACLs; so is what a link or a folder made
     // anew could not be like (another user's, a group this user is not in, an ACL or attribute that
     // cannot be set), a folder with everything below it. Failed, with the system's reason
-    // ("属于其他用户", "只读文件系统", "不是普通文件", ...; an entry below `from` named, or its folder where
-    // the reason holds alike for all it holds), when an entry can neither be linked nor moved: what the
-    // removal of the old folder could not take from its folder (a folder this user cannot write, a file
-    // of another user's in another user's folder with the sticky bit, an immutable or append-only entry
-    // or folder), a folder to be carried that this user cannot write, or, where there are no hard
-    // links, a FIFO, socket or device; MountPoint where that folder is a read-only mount of its own.
+    // ("只读文件系统", "不是普通文件", ...; an entry below `from` named, or its folder where the reason
+    // holds alike for all it holds), when an entry can neither be linked nor moved: what the removal of
+    // the old folder could not take from its folder (an immutable or append-only entry or folder), or,
+    // where there are no hard links, a FIFO, socket or device; MountPoint where that folder is a
+    // read-only mount of its own. What another user's entry keeps where it is (a folder of another
+    // user's this user cannot write, with what it holds, or cannot carry; another user's entry in a
+    // folder with the sticky bit) is no failure here: every such entry is named, with its owner, by the
+    // commit, which it makes fail.
     // A file carried is known by the name its folder lists for it, which is what the old folder is
     // settled by: on a disk that ignores letter case, `from` may name it in another case. So the
     // removal of the old folder never takes a file the new folder is to hold.
     FolderOutcome take(const EntryPath& from, const EntryPath& to, QString* error = nullptr);
     // The entry `from` of the folder (relative to it; a folder with everything below it) is left out of
     // the replacement on purpose: it goes with the old folder, unless it changes before the swap. One
-    // the removal could not take from its folder makes the commit fail (see take).
+    // the removal could not take from its folder makes the commit fail (see take), as does one that
+    // another user's entry keeps there.
     void leaveOut(const EntryPath& from);
     // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
     // to the disk. A source that changed while it was copied (its size or times) is copied again, and
@@ -154,8 +159,10 @@ public:
     // since it was listed) into the new one (movedIn()), with what is carried. The rest of the old
     // folder is left for startFolderRemovals. Done: the replacement is in place. Failed or MountPoint:
     // the folder is as it was (Failed before anything is written where an entry left out could not be
-    // removed, named with its reason).
-    FolderOutcome commit(QString* error = nullptr);
+    // removed, named with its reason, or where entries of other users keep entries where they are: each
+    // of those in `others` when given, by path relative to the folder ("" the folder itself), else
+    // named in the reason with its owner).
+    FolderOutcome commit(QString* error = nullptr, QList<OthersEntry>* others = nullptr);
     // What commit moved from the old folder into the new one, by path relative to it there.
     const QList<EntryPath>& movedIn() const { return m_movedIn; }
     // The replacement goes; the folder stays as it is.
@@ -187,6 +194,7 @@ private:
         QString refusal;  // why entries cannot be removed from it or moved out of it; "" when they can
         bool whole = false;       // its refusal holds for all it holds alike (a read-only disk, a flag)
         bool mountPoint = false;  // it is a mount point (its refusal says so)
+        bool others = false;      // its refusal is that it is another user's
     };
     // What keeps an entry from being taken: the entry itself, or its folder (named once for all it
     // holds), a mount point or not.
@@ -202,8 +210,10 @@ private:
     QByteArray inNext(const EntryPath& relative) const;
     // Why the entry `from` of the folder (as `st`) could neither be removed from its folder by the
     // removal of the old folder nor moved out of it; a folder carried (`moved`) needs its own write
-    // permission too (for its ".."). "" when it can.
-    QString whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by = nullptr);
+    // permission too (for its ".."). "" when it can. Where the cause is an entry of another user's (`from`
+    // or its folder), that entry and its owner in `others`.
+    QString whyFixed(const EntryPath& from, const struct stat& st, bool moved, FixedBy* by = nullptr,
+                     std::optional<OthersEntry>* others = nullptr);
     // The entry `from` named with `why` (`bare`: only `why`, where the caller names the entry), or its
     // folder where that is the cause.
     static QString fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
@@ -223,6 +233,8 @@ private:
     QHash<EntryPath, QList<QByteArray>> m_listed;  // the names of a folder of the folder, sorted, as last listed
     QHash<EntryPath, FolderAccess> m_access;  // by folder of the folder
     QMap<EntryPath, QString> m_fixed;  // what is left out and could not be removed, with why, by path
+    // What another user's entry (named, with its owner) keeps from being taken or removed, by path.
+    QMap<EntryPath, OthersEntry> m_others;
     KnownRecord m_record;            // what was recorded before the swap
     QList<EntryPath> m_movedIn;
 };

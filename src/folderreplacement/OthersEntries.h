@@ -16,7 +16,8 @@ struct OthersEntry {
 
 // The owner's account name, or its number where it has none.
 QString ownerText(uid_t owner);
-// Every entry on a line of its own, "<path>(<owner>)", then who must remove them.
+// Every entry on a line of its own, "<path>(<owner>)" (the first 20, then how many), then who must
+// remove them.
 QString othersEntriesReason(const QList<OthersEntry>& entries);
 
 }  // namespace core

@@ -9,6 +9,7 @@
 #include "MountedDisk.h"
 #include "StoreSequence.h"
 #include "folderreplacement/EntryPath.h"
+#include "folderreplacement/OthersEntries.h"
 #include "core/FileOperationHooks.h"
 
 #include <QJsonArray>
@@ -670,8 +671,8 @@ void TestStoreReplacement::usersFolderNamedByAnOpenedManifest()
 }
 
 // A user without root rights stores a storage folder that holds another user's file (in a folder of the
-// user's) and a folder of root's: nothing is saved, the message names root's folder and why, and
-// nothing changes; once that folder is gone the store works, and the other user's file is the same file
+// user's) and two folders of root's: nothing is saved, the message names each of root's folders with
+// its owner, and nothing changes; once they are gone the store works, and the other user's file is the same file
 // with its owner and mode. (The store runs as another user: as root every file can be given away.)
 void TestStoreReplacement::anotherUsersEntries()
 {
@@ -687,11 +688,13 @@ void TestStoreReplacement::anotherUsersEntries()
     const QString others = s.folder() + u"/共享/b.txt"_s;
     writeFile(others, "b");
     writeFile(s.folder() + u"/根的/r.txt"_s, "r");
+    writeFile(s.folder() + u"/根的二/r.txt"_s, "r");
     QVERIFY(testing::runShell(u"chown %1:%1 \"$1\" && chmod 664 \"$1\" && chown %2:%2 \"$2\" && chmod 755 \"$2\""_s
                                   .arg(testing::kOtherUser)
                                   .arg(testing::kUser),
                               {others, s.folder() + u"/共享"_s}));
-    QVERIFY(testing::runShell(u"chown -R 0:0 \"$1\" && chmod 755 \"$1\" && chmod 644 \"$1/r.txt\""_s, {s.folder() + u"/根的"_s}));
+    for (const QString& roots : {u"/根的"_s, u"/根的二"_s})
+        QVERIFY(testing::runShell(u"chown -R 0:0 \"$1\" && chmod 755 \"$1\" && chmod 644 \"$1/r.txt\""_s, {s.folder() + roots}));
     struct stat laid {};
     QVERIFY(::lstat(QFile::encodeName(others).constData(), &laid) == 0);
     const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
@@ -703,14 +706,19 @@ void TestStoreReplacement::anotherUsersEntries()
     });
     QVERIFY(refused);
     const QString text = QString::fromUtf8(*refused);
-    QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"根的：属于其他用户"_s), qPrintable(text));
+    // Every one of them, by its path and owner, and who may remove it.
+    QVERIFY2(text.contains(u"没有保存任何内容"_s)
+                     && text.contains(u"\r\n%1/根的(%2)\r\n%1/根的二(%2)\r\n以上文件或文件夹属于其他用户,本用户无法删除,需由其所有者或系统管理员删除后重新保存"_s
+                                              .arg(s.folder(), core::ownerText(0)))
+                     && !text.contains(u"请删除"_s),
+             qPrintable(text));
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
     struct stat now {};
     QVERIFY(::lstat(QFile::encodeName(others).constData(), &now) == 0);
     QVERIFY(now.st_ino == laid.st_ino && now.st_uid == testing::kOtherUser && (now.st_mode & 07777) == 0664);
 
-    QVERIFY(QDir(s.folder() + u"/根的"_s).removeRecursively());
+    QVERIFY(QDir(s.folder() + u"/根的"_s).removeRecursively() && QDir(s.folder() + u"/根的二"_s).removeRecursively());
     const std::optional<QByteArray> stored = testing::runAsUser(testing::kUser, testing::kUser, [&] {
         s.prompter.asked.clear();
         s.save();

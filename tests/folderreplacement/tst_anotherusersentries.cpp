@@ -275,11 +275,19 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore_data()
     QTest::newRow("another user's file, without hard links") << u"file"_s << false << u"共享/b.txt"_s << QString() << QString();
     QTest::newRow("another user's folder the user may write") << u"folder"_s << true << u"他的"_s << QString() << QString();
     QTest::newRow("another user's folder, without hard links") << u"folder"_s << false << u"他的"_s << QString() << QString();
-    QTest::newRow("a folder of root's") << u"root"_s << true << QString() << u"属于其他用户"_s << u"根的"_s;
+    // (Each entry of another user's named with its owner, and who may remove it.)
+    const QString root = core::ownerText(0);
+    const QString other = core::ownerText(kOtherUser);
+    const QString removeIt = u"\r\n以上文件或文件夹属于其他用户,本用户无法删除,需由其所有者或系统管理员删除后重新保存"_s;
+    QTest::newRow("a folder of root's") << u"root"_s << true << QString() << u"根的(%1)"_s.arg(root) + removeIt << u"根的"_s;
     QTest::newRow("a material folder of root's holding the old document")
-        << u"material"_s << true << QString() << u"文件【材料/旧.pdf】属于其他用户"_s << u"材料"_s;
+        << u"material"_s << true << QString() << u"材料(%1)"_s.arg(root) + removeIt << u"材料"_s;
     QTest::newRow("another user's file in another user's folder with the sticky bit")
-        << u"sticky"_s << true << QString() << u"属于其他用户"_s << u"b.txt"_s;
+        << u"sticky"_s << true << QString() << u"b.txt(%1)"_s.arg(other) + removeIt << u"b.txt"_s;
+    QTest::newRow("every one of them, the material folder's and root's folder")
+        << u"root+material"_s << true << QString() << u"材料(%1)\r\n根的(%1)"_s.arg(root) + removeIt << u"根的+材料"_s;
+    QTest::newRow("every one of them, without hard links")
+        << u"root+material"_s << false << QString() << u"材料(%1)\r\n根的(%1)"_s.arg(root) + removeIt << u"根的+材料"_s;
     // (Nobody but an administrator can clear the flag: the message says so.)
     const QString flagged = u"设置了不可修改属性,需由管理员清除后重新保存"_s;
     QTest::newRow("a file in a folder of the user's that nobody may change")
@@ -313,7 +321,8 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
         QString folder;
         ~Changeable() { testing::runShell(u"chattr -R -i -a \"$1\" 2>/dev/null; true"_s, {folder}); }
     } changeable{dir.path()};
-    QVERIFY(lay(folder, kind));
+    for (const QString& part : kind.split(u'+'))
+        QVERIFY(lay(folder, part));
     const QMap<QString, QString> before = ownedState(folder, true);
     const QMap<QString, QByteArray> attributes = testing::attributesBelow(folder);
     QVERIFY(!attributes.isEmpty());
@@ -332,8 +341,10 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
         const QString differences = testing::attributeDifferences(attributes, testing::attributesBelow(folder));
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
         // Once it is gone, the store works.
-        const QString gone = folder + u'/' + blocker;
-        QVERIFY(testing::runShell(u"chattr -R -i -a \"$1\" 2>/dev/null; rm -r \"$1\""_s, {gone}));
+        for (const QString& part : blocker.split(u'+')) {
+            const QString gone = folder + u'/' + part;
+            QVERIFY(testing::runShell(u"chattr -R -i -a \"$1\" 2>/dev/null; rm -r \"$1\""_s, {gone}));
+        }
         const std::optional<QByteArray> again = testing::runAsUser(kUser, kUser, [&] { return store(folder); });
         QVERIFY(again);
         QVERIFY2(again->startsWith(QByteArray::number(int(core::FolderOutcome::Done)) + '\n'), again->constData());
