@@ -628,6 +628,10 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
             if (itself) {
                 if (const Outcome taken = takeNamed(next, inSub(e.final), inNew(e.final), error); taken != Outcome::Done)
                     return taken;
+                // (Kept where it is by another user's entry, which the commit names, or gone since it was
+                // planned: not the entry's document in the new folder.)
+                if (!next.holds(inNew(e.final)))
+                    continue;
             } else if (!next.copyIn(e.source, core::EntryPath::fromText(m.relative(e.final)), &reason)) {
                 e.copyFailure = reason;
                 fallback << &e;

@@ -1321,17 +1321,23 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
         return failed(error, mountPointReason(mounted, encoded(m_places.target + QLatin1Char('/') + mounted))), FolderOutcome::MountPoint;
     // What is left out and could not be removed from the old folder after the swap stops it now (a
     // folder named once for all it holds).
-    // So do entries of other users that keep them where they are: each named once, with its owner.
-    if (!m_fixed.isEmpty() || !m_others.isEmpty()) {
+    // So do entries of other users that keep them where they are: each named once, with its owner. (One
+    // gone since, removed or renamed by its owner, keeps nothing there: under a new name it was taken
+    // again by that name.)
+    QList<OthersEntry> theirs;
+    QSet<QString> named;
+    for (auto it = m_others.cbegin(); it != m_others.cend(); ++it) {
+        struct stat st {};
+        if (!lstatOf(inFolder(it.key()), &st) && (errno == ENOENT || errno == ENOTDIR))
+            continue;
+        if (!named.contains(it->path)) {
+            named.insert(it->path);
+            theirs.append(*it);
+        }
+    }
+    if (!m_fixed.isEmpty() || !theirs.isEmpty()) {
         QStringList fixed = m_fixed.values();
         fixed.removeDuplicates();
-        QList<OthersEntry> theirs;
-        QSet<QString> named;
-        for (const OthersEntry& entry : std::as_const(m_others))
-            if (!named.contains(entry.path)) {
-                named.insert(entry.path);
-                theirs.append(entry);
-            }
         std::sort(theirs.begin(), theirs.end(), [](const OthersEntry& a, const OthersEntry& b) { return a.path < b.path; });
         QStringList lines;
         if (!fixed.isEmpty())

@@ -159,8 +159,9 @@ public:
     // since it was listed) into the new one (movedIn()), with what is carried. The rest of the old
     // folder is left for startFolderRemovals. Done: the replacement is in place. Failed or MountPoint:
     // the folder is as it was (Failed before anything is written where an entry left out could not be
-    // removed, named with its reason, or where entries of other users keep entries where they are: each
-    // of those in `others` when given, by path relative to the folder ("" the folder itself), else
+    // removed, named with its reason, or where entries of other users keep entries where they are, as
+    // they are now (one removed since is none; one renamed since, by the name it was taken again by):
+    // each of those in `others` when given, by path relative to the folder ("" the folder itself), else
     // named in the reason with its owner).
     FolderOutcome commit(QString* error = nullptr, QList<OthersEntry>* others = nullptr);
     // What commit moved from the old folder into the new one, by path relative to it there.

@@ -89,6 +89,8 @@ private slots:
     void usersFolderNamedByAnOpenedManifest_data();
     void usersFolderNamedByAnOpenedManifest();
     void anotherUsersEntries();
+    void documentLinkedInAnotherUsersFolder_data();
+    void documentLinkedInAnotherUsersFolder();
 };
 
 // The storage folder's copy on a removable disk is opened, the disk removed, and 保 存 pressed: its
@@ -729,6 +731,65 @@ void TestStoreReplacement::anotherUsersEntries()
     QVERIFY(::lstat(QFile::encodeName(others).constData(), &now) == 0);
     QVERIFY(now.st_ino == laid.st_ino && now.st_uid == testing::kOtherUser && now.st_gid == testing::kOtherUser
             && (now.st_mode & 07777) == 0664);
+    QCOMPARE(s.besideFolder(), QStringList());
+}
+
+void TestStoreReplacement::documentLinkedInAnotherUsersFolder_data()
+{
+    QTest::addColumn<bool>("sticky");  // the material's folder another user's with the sticky bit (1777), the document theirs; else root's (755), the document root's
+    QTest::addColumn<bool>("stored");  // the document is the copy an earlier store wrote there (its record kept); else laid there
+    QTest::newRow("a material folder of root's, the document laid there") << false << false;
+    QTest::newRow("a material folder of root's, the document stored there before") << false << true;
+    QTest::newRow("another user's material folder with the sticky bit, the document theirs") << true << false;
+}
+
+// A user without root rights links the document that lies in the material's own folder of the storage
+// folder, under the very name it is stored by, where that folder, or the document in it, is another
+// user's, which keeps it where it is: nothing is saved, and the message names that entry with its owner
+// (never the user's document as a file of the user's under a stored document's name), and nothing
+// changes.
+void TestStoreReplacement::documentLinkedInAnotherUsersFolder()
+{
+    QFETCH(bool, sticky);
+    QFETCH(bool, stored);
+    if (::geteuid() != 0)
+        QSKIP("the test changes to another user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    StoreSequence s(dir.path() + u"/run"_s);
+    const QString sub = s.folder() + u'/' + s.materialName(StoreSequence::Fixed);
+    QString document = sub + u"/探矿权申请登记书.pdf"_s;
+    if (stored) {
+        s.storeThree();
+        QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
+        document = sub + u'/' + s.claims()[StoreSequence::Fixed][0];
+    } else {
+        writeFile(document, "the document");
+    }
+    QVERIFY(testing::runShell(u"chown -R %1:%1 \"$1\""_s.arg(testing::kUser), {dir.path() + u"/run"_s}));
+    const uid_t owner = sticky ? testing::kOtherUser : 0;
+    QVERIFY(testing::runShell(u"chown -R %1:%1 \"$1\" && chmod %2 \"$1\" && chmod 644 \"$2\""_s.arg(owner).arg(sticky ? u"1777"_s : u"755"_s),
+                              {sub, document}));
+    const StoreSequence::Tree before = StoreSequence::treeOf(s.folder());
+
+    const std::optional<QByteArray> refused = testing::runAsUser(testing::kUser, testing::kUser, [&] {
+        s.manager.selectMaterial(0);
+        s.manager.entryRow = 0;
+        s.prompter.fileAnswers.enqueue(document);
+        s.manager.clickEntry(0, 4);
+        s.prompter.asked.clear();
+        s.save();
+        return asked(s.prompter).toUtf8();
+    });
+    QVERIFY(refused);
+    const QString text = QString::fromUtf8(*refused);
+    // (In another user's folder with the sticky bit, the document itself is theirs; else its folder.)
+    const QString named = (sticky ? document : sub) + u'(' + core::ownerText(owner) + u')';
+    QVERIFY2(text.contains(u"没有保存任何内容"_s)
+                     && text.contains(u"\r\n"_s + named + u"\r\n以上文件或文件夹属于其他用户,本用户无法删除,需由其所有者或系统管理员删除后重新保存"_s)
+                     && !text.contains(u"同名文件"_s),
+             qPrintable(text));
+    QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
 }
 

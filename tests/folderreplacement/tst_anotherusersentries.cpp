@@ -115,10 +115,13 @@ bool lay(const QString& folder, const QString& kind)
 
 // A store of `folder` as the program makes it: the material folder 材料 made anew with a new document,
 // its old one left out, as are the store's own files of an earlier store, every other entry taken, and
-// the old folder removed (after `swapped`, which runs where the store's message is shown).
+// the old folder removed (after `swapped`, which runs where the store's message is shown). With
+// `meanwhile`, that runs once every entry was taken, and every entry is then taken again, as the store
+// takes again what the user changed in the folder meanwhile.
 // "outcome\nreason\n" (the reason percent-encoded: it may hold lines) and whether `probe` was in the
 // new folder before the swap ("1"/"0").
-QByteArray store(const QString& folder, const QString& probe = QString(), const std::function<void()>& swapped = {})
+QByteArray store(const QString& folder, const QString& probe = QString(), const std::function<void()>& swapped = {},
+                 const std::function<void()>& meanwhile = {})
 {
     QString error;
     bool probed = false;
@@ -132,14 +135,21 @@ QByteArray store(const QString& folder, const QString& probe = QString(), const 
             else
                 outcome = core::FolderOutcome::Failed;
         }
-        for (const QString& name : entryNames(folder)) {
-            if (outcome != core::FolderOutcome::Done)
-                break;
-            // (The store's own files of an earlier store are written anew: left out.)
-            if (name == u"VLMRN.xck" || name == u"材料清单.txt")
-                next.leaveOut(core::EntryPath::fromText(name));
-            else if (name != u"材料")
-                outcome = next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name), &error);
+        auto takeAll = [&] {
+            for (const QString& name : entryNames(folder)) {
+                if (outcome != core::FolderOutcome::Done)
+                    break;
+                // (The store's own files of an earlier store are written anew: left out.)
+                if (name == u"VLMRN.xck" || name == u"材料清单.txt")
+                    next.leaveOut(core::EntryPath::fromText(name));
+                else if (name != u"材料")
+                    outcome = next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name), &error);
+            }
+        };
+        takeAll();
+        if (meanwhile && outcome == core::FolderOutcome::Done) {
+            meanwhile();
+            takeAll();
         }
         if (outcome == core::FolderOutcome::Done
             && !(next.writeIn(core::EntryPath::fromText(u"VLMRN.xck"_s), "manifest", &error) && next.writeIn(core::EntryPath::fromText(u"材料清单.txt"_s), "list", &error)
@@ -249,6 +259,8 @@ private slots:
     void killedAnywhereKeepsAnotherUsersFile();
     void anotherUsersLeftoversAreNotBelieved_data();
     void anotherUsersLeftoversAreNotBelieved();
+    void anotherUsersEntryGoneMeanwhile_data();
+    void anotherUsersEntryGoneMeanwhile();
     void anotherUsersEntryUnderTheProgramsNameStopsTheStore();
     void anotherUsersNextIsNeverTaken_data();
     void anotherUsersNextIsNeverTaken();
@@ -373,6 +385,78 @@ void TestAnotherUsersEntries::comesThroughOrStopsTheStore()
     QVERIFY(after.value(u"材料/新.pdf"_s).endsWith(u" new"_s));
     QVERIFY(!after.contains(u"材料/旧.pdf"_s));
     QCOMPARE(after.value(u"我的.txt"_s).section(u' ', 0, 2), before.value(u"我的.txt"_s).section(u' ', 0, 2));
+}
+
+void TestAnotherUsersEntries::anotherUsersEntryGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("path");    // a folder of root's holding r.txt, in the storage folder or in 我的夹/, a folder of the user's
+    QTest::addColumn<QString>("change");  // what its owner does with it while the store runs
+    QTest::addColumn<QString>("reason");  // why the store stops; "" when it works
+    const QString removeIt = u"\r\n以上文件或文件夹属于其他用户,本用户无法删除,需由其所有者或系统管理员删除后重新保存"_s;
+    const QString root = core::ownerText(0);
+    QTest::newRow("removed by its owner") << u"根的"_s << u"remove"_s << QString();
+    QTest::newRow("removed by its owner from a folder of the user's") << u"我的夹/根的"_s << u"remove"_s << QString();
+    QTest::newRow("renamed by its owner: named as it is called now")
+        << u"根的"_s << u"rename"_s << u"改名(%1)"_s.arg(root) + removeIt;
+    QTest::newRow("renamed by its owner in a folder of the user's: named as it is called now")
+        << u"我的夹/根的"_s << u"rename"_s << u"我的夹/改名(%1)"_s.arg(root) + removeIt;
+    QTest::newRow("left as it is") << u"根的"_s << QString() << u"根的(%1)"_s.arg(root) + removeIt;
+}
+
+// An entry of another user's that keeps the store's files where they are, removed or renamed by its
+// owner while the store runs (as the store's message asks), no longer stops the store by the name it
+// had: what is named is what is there when the store would swap, by the name it has then. (The store
+// runs as the user; root, its owner, changes it here meanwhile.)
+void TestAnotherUsersEntries::anotherUsersEntryGoneMeanwhile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString folder = dir.path() + u"/申报附件/"_s + kName;
+    QVERIFY(lay(folder, QString()) && QDir().mkpath(folder + u'/' + path));
+    if (path.contains(u'/'))
+        QVERIFY(give(folder + u"/我的夹"_s, kUser, kUser, 0755));
+    QVERIFY(testing::writeFile(folder + u'/' + path + u"/r.txt"_s, "r") && give(folder + u'/' + path + u"/r.txt"_s, 0, 0, 0644)
+            && give(folder + u'/' + path, 0, 0, 0755));
+    const QString renamed = QFileInfo(path).path() == u"."_s ? u"改名"_s : QFileInfo(path).path() + u"/改名"_s;
+    int asked[2];
+    int answered[2];
+    QVERIFY(::pipe(asked) == 0 && ::pipe(answered) == 0);
+    std::thread owner([&] {
+        char c = 0;
+        if (::read(asked[0], &c, 1) == 1) {
+            if (change == u"remove")
+                QDir(folder + u'/' + path).removeRecursively();
+            else if (change == u"rename")
+                QFile::rename(folder + u'/' + path, folder + u'/' + renamed);
+        }
+        (void)!::write(answered[1], "", 1);
+    });
+    const std::optional<QByteArray> result = testing::runAsUser(kUser, kUser, [&] {
+        return store(folder, QString(), {}, [&] {
+            char c = 0;
+            if (::write(asked[1], "", 1) != 1 || ::read(answered[0], &c, 1) != 1)
+                std::_Exit(4);
+        });
+    });
+    // (A store that ended before it took everything: nothing runs meanwhile.)
+    ::close(asked[1]);
+    owner.join();
+    for (const int fd : {asked[0], answered[0], answered[1]})
+        ::close(fd);
+    QVERIFY(result);
+    const int outcome = result->split('\n').value(0).toInt();
+    if (reason.isEmpty()) {
+        QVERIFY2(outcome == int(core::FolderOutcome::Done), qPrintable(reasonIn(*result)));
+        QVERIFY(QFileInfo::exists(folder + u"/材料/新.pdf"_s) && QFileInfo::exists(folder + u"/我的.txt"_s));
+        QVERIFY(!QFileInfo::exists(folder + u'/' + path) && !QFileInfo::exists(folder + u'/' + renamed));
+        return;
+    }
+    QCOMPARE(outcome, int(core::FolderOutcome::Failed));
+    QCOMPARE(reasonIn(*result), reason);
+    QVERIFY(QFileInfo::exists(folder + u"/材料/旧.pdf"_s));
 }
 
 void TestAnotherUsersEntries::killedAnywhereKeepsAnotherUsersFile_data()
