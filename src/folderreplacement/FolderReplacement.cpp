@@ -1117,6 +1117,8 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
     if (taken) {
         signature.linked = true;
         m_known.insert(from, signature);
+        if (from != to)
+            m_tookAs.insert(from, to);
     }
     m_taken.insert(to, signature);
     return FolderOutcome::Done;
@@ -1296,6 +1298,14 @@ bool FolderReplacement::writeKnown(QString* error)
     known.folders = m_knownFolders;
     for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
         known.carried.insert(it.key(), it->to);
+    // (Still there as taken: a file taken under another name is one the old folder does not hold there.)
+    for (auto it = m_tookAs.cbegin(); it != m_tookAs.cend(); ++it) {
+        const auto taken = m_taken.constFind(it.value());
+        struct stat st {};
+        if (!m_carried.contains(it.key()) && taken != m_taken.cend() && lstatOf(inNext(it.value()), &st) && S_ISREG(st.st_mode)
+            && sameFile(*taken, knownFileOf(st, false), true))
+            known.tookAs.insert(it.key(), it.value());
+    }
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
     known.old = identityOf(m_places.target);

@@ -231,6 +231,7 @@ private:
     QHash<EntryPath, Look> m_looks;  // by folder of the replacement
     QSet<EntryPath> m_written;       // the files written or copied into the replacement anew
     QHash<EntryPath, Carried> m_carried;  // by path in the folder
+    QHash<EntryPath, EntryPath> m_tookAs;  // taken by a hard link under another name: from -> to
     QHash<EntryPath, QList<QByteArray>> m_listed;  // the names of a folder of the folder, sorted, as last listed
     QHash<EntryPath, FolderAccess> m_access;  // by folder of the folder
     QMap<EntryPath, QString> m_fixed;  // what is left out and could not be removed, with why, by path

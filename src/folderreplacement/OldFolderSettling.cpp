@@ -336,7 +336,8 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
         // (Its number changed with the disk. It is the replacement where it holds none of the files left
         // out of it, which the old folder holds as they were, and it holds a file taken under its own
         // name as it was taken (a size and a time to the nanosecond, which a record made elsewhere cannot
-        // know of the user's files), or what it carried (isCarriedInto), or nothing at all.)
+        // know of the user's files), or one taken under another name, which the old folder does not hold
+        // there, or what it carried (isCarriedInto), or nothing at all.)
         bool confirmed = false;
         for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
             struct stat st {};
@@ -344,6 +345,12 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
             if (asKnown && !(it->ownName || it->linked || it->copied))
                 return false;
             confirmed = confirmed || (asKnown && it->ownName);
+        }
+        for (auto it = known.tookAs.cbegin(); it != known.tookAs.cend() && !confirmed; ++it) {
+            const auto file = known.files.constFind(it.key());
+            struct stat st {};
+            confirmed = file != known.files.cend() && statBeneath(folder, it.value(), &st) && S_ISREG(st.st_mode)
+                        && sameFile(*file, knownFileOf(st, false), false);
         }
         QList<QByteArray> names;
         return confirmed || isCarriedInto(folder, known) || (namesIn(folder, &names) && names.isEmpty());

@@ -118,6 +118,8 @@ QByteArray knownRecordBytes(const KnownRecord& known)
         out += "mark " + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' ' + pathText(it.key()) + '\n';
     for (auto it = known.carried.cbegin(); it != known.carried.cend(); ++it)
         out += "carry " + pathText(it.key()) + ' ' + pathText(it.value()) + '\n';
+    for (auto it = known.tookAs.cbegin(); it != known.tookAs.cend(); ++it)
+        out += "took " + pathText(it.key()) + ' ' + pathText(it.value()) + '\n';
     return out + "end\n";
 }
 
@@ -169,6 +171,11 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
             if (!pathOfText(f[1], &path) || !pathOfText(f[2], &to))
                 return false;
             read.carried.insert(path, to);
+        } else if (f[0] == "took" && f.size() == 3) {
+            EntryPath to;
+            if (!pathOfText(f[1], &path) || !pathOfText(f[2], &to))
+                return false;
+            read.tookAs.insert(path, to);
         } else {
             return false;
         }

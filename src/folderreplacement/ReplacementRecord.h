@@ -54,6 +54,9 @@ struct KnownRecord {
     QHash<EntryPath, KnownFile> files;    // taken or left out, by path relative to the folder
     QSet<EntryPath> folders;              // looked through ("" is the folder itself)
     QHash<EntryPath, EntryPath> carried;  // moved into the new folder after the swap: from -> to
+    // Taken by a hard link under another name (a document the user changed, kept under a free name):
+    // from -> to. Where nothing was written anew, such a file tells the replacement from the old folder.
+    QHash<EntryPath, EntryPath> tookAs;
 };
 
 // The files every replacement that writes anything writes anew, which a record's marks must name.

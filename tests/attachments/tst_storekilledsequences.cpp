@@ -29,6 +29,9 @@ void TestStoreKilledSequences::sequence_data()
     QTest::newRow("an entry deleted, killed anywhere") << "add; add; link O1; link O2; store; delete O2; store kill:*";
     QTest::newRow("the store that removes the whole folder, killed anywhere")
         << "add; link O1; store; clear O1; store kill:*";
+    // (Nothing written anew: the replacement is known by the edited document it took under a free name.)
+    QTest::newRow("the store that removes the store's files and keeps a document the user changed, killed anywhere")
+        << "link F1; store; clear-all; edit F1 over; store kill:*";
     QTest::newRow("the store that removes the store's files and leaves the user's, killed anywhere, then stored again")
         << "add; link F1; link O1; user-file top; user-file O; store; user-file F; clear-all; store killat:*; "
            "link O1; store";

@@ -178,6 +178,9 @@ void TestOldFolderSettling::recordsCheckedOut_data()
     QTest::newRow("a NUL in a path") << record({u"file 1 2 3 4 1 a%00b.txt"_s, marks}) << false;
     QTest::newRow("a mark going up") << record({marks, u"mark 1 1 ../../../home/docs/x.txt"_s}) << false;
     QTest::newRow("a carried file going up") << record({marks, u"carry a.txt ../a.txt"_s}) << false;
+    QTest::newRow("a file taken under another name") << record({u"file 1 2 3 4 4 a/b.pdf"_s, u"took a/b.pdf a/b(2).pdf"_s}) << true;
+    QTest::newRow("a file taken under another name going up") << record({u"took a/b.pdf ../b.pdf"_s}) << false;
+    QTest::newRow("a file taken under a name cut short") << record({u"took a/b.pdf"_s}) << false;
     QTest::newRow("marks without the stored manifest") << record({u"mark 4 1 b.pdf"_s}) << false;
     QTest::newRow("a field that is no number") << record({u"file 1 2 x 4 1 a.txt"_s, marks}) << false;
     QTest::newRow("flags out of range") << record({u"file 1 2 3 4 8 a.txt"_s, marks}) << false;
