@@ -403,6 +403,21 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         generations << after;
         if (!core::writeCopyStamps(folder, generations, &reason))
             return stampsRefused(reason);
+    } else if (!report.editedKept.isEmpty()) {
+        // (No stored manifest: only the edits kept, each with its stamp.)
+        core::StampGeneration after;
+        after.withoutManifest = true;
+        for (const QString& kept : std::as_const(report.editedKept)) {
+            const QByteArray path = QFile::encodeName(kept);
+            after.untold << path;
+            after.untoldStamps.insert(path, documents.keptEditStamps().value(path));
+        }
+        QList<core::StampGeneration> generations;
+        if (!documents.believedStamps().isEmpty())
+            generations << documents.believedStamps();
+        generations << after;
+        if (!core::writeCopyStamps(folder, generations, &reason))
+            return stampsRefused(reason);
     }
     // (Entries of other users that keep what is to go where it is: each by its path, with its owner.)
     QList<core::OthersEntry> others;
@@ -435,8 +450,9 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = folder;
     if (nothingLinked) {
-        // No stored manifest, no stamps.
-        core::removeCopyStamps(folder);
+        // No stored manifest, no stamps (but the edits kept, until they are told).
+        if (report.editedKept.isEmpty())
+            core::removeCopyStamps(folder);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
         // so that the next putting right knows it for the replacement and ends the removal.)

@@ -727,12 +727,15 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         }
         if (!folderMade())
             return Outcome::Failed;
+        // (Linked or carried, the same file: its stamp as it is now.)
+        const core::FileStamp stamp = core::fileStampOf(QFile::encodeName(m.path(own)));
         if (const Outcome taken = takeNamed(next, m.relative(own), m.relative(name), error); taken != Outcome::Done)
             return taken;
         if (!next.holds(core::EntryPath::fromText(m.relative(name))))
             continue;
         used.insert(folded(name));
         report.editedKept << m.relative(name);
+        m_keptEditStamps.insert(QFile::encodeName(m.relative(name)), stamp);
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))

@@ -94,6 +94,8 @@ public:
     // anew, and each document it kept or moved that had a stamp (carried forward: a file it did not
     // write is never stamped). Set once `build` is done.
     core::StampGeneration stampsAfter() const;
+    // The stamps of the edits kept under a free name (report.editedKept), by that path as bytes.
+    const QMap<QByteArray, core::FileStamp>& keptEditStamps() const { return m_keptEditStamps; }
     // Some entry's stored link named a document of another storage folder.
     bool linkedElsewhere() const { return m_linkedElsewhere; }
 
@@ -144,6 +146,7 @@ private:
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
     core::StampGeneration m_believed;  // the stamps kept beside the folder, as believed
+    QMap<QByteArray, core::FileStamp> m_keptEditStamps;
 };
 
 }  // namespace attachments

@@ -115,6 +115,10 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
                 return false;
             g.digest = QByteArray::fromHex(fields[3]);
             generations->append(g);
+        } else if (fields.first() == "nomanifest" && fields.size() == 1) {
+            StampGeneration g;
+            g.withoutManifest = true;
+            generations->append(g);
         } else if (fields.first() == "copy" && fields.size() == 4 && !generations->isEmpty()) {
             FileStamp stamp;
             QByteArray path;
@@ -122,11 +126,21 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
                 || !pathOf(fields[3], &path))
                 return false;
             generations->last().copies.insert(path, stamp);
-        } else if (fields.first() == "kept" && fields.size() == 2 && !generations->isEmpty()) {
+        } else if (fields.first() == "kept" && fields.size() == 2 && !generations->isEmpty()
+                   && !generations->last().withoutManifest) {
             QByteArray path;
             if (!pathOf(fields[1], &path))
                 return false;
             generations->last().untold.append(path);
+        } else if (fields.first() == "kept" && fields.size() == 4 && !generations->isEmpty()
+                   && generations->last().withoutManifest) {
+            FileStamp stamp;
+            QByteArray path;
+            if (!number(fields[1], &stamp.size) || !number(fields[2], &stamp.modified) || stamp.size < 0
+                || !pathOf(fields[3], &path))
+                return false;
+            generations->last().untold.append(path);
+            generations->last().untoldStamps.insert(path, stamp);
         } else {
             return false;
         }
@@ -140,6 +154,16 @@ QByteArray bytesOf(const QString& folderName, const QList<StampGeneration>& gene
     for (const StampGeneration& g : generations) {
         if (g.isEmpty())
             continue;
+        if (g.withoutManifest) {
+            out += "nomanifest\n";
+            for (const QByteArray& path : g.untold) {
+                const FileStamp stamp = g.untoldStamps.value(path);
+                if (stamp.known())
+                    out += "kept " + QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.modified) + ' '
+                           + path.toPercentEncoding() + '\n';
+            }
+            continue;
+        }
         out += "manifest " + QByteArray::number(g.manifest.size) + ' ' + QByteArray::number(g.manifest.modified) + ' '
                + g.digest.toHex() + '\n';
         for (auto it = g.copies.cbegin(); it != g.copies.cend(); ++it)
@@ -169,12 +193,22 @@ StampFile readFile(const FolderPlaces& places)
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     QByteArray stored;
+    if (manifest.fd < 0 && errno == ENOENT) {
+        // (No stored manifest: the folder a store that linked nothing left.)
+        for (qsizetype i = file.generations.size() - 1; i >= 0; --i)
+            if (file.generations[i].withoutManifest) {
+                file.believed = int(i);
+                break;
+            }
+        return file;
+    }
     if (manifest.fd < 0 || ::fstat(manifest.fd, &st) != 0 || !readWhole(manifest.fd, st, kManifestLimit, &stored))
         return file;
     const qint64 tick = timeTickOf(manifest.fd);
     const QByteArray digest = QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
     for (qsizetype i = file.generations.size() - 1; i >= 0; --i)
-        if (sameStamp(st, file.generations[i].manifest, tick) && file.generations[i].digest == digest) {
+        if (!file.generations[i].withoutManifest && sameStamp(st, file.generations[i].manifest, tick)
+            && file.generations[i].digest == digest) {
             file.believed = int(i);
             break;
         }
@@ -285,10 +319,12 @@ QStringList untoldEdits(const QString& folder)
 {
     const FolderPlaces places = folderPlacesFor(folder);
     QStringList paths;
-    for (const QByteArray& path : readCopyStamps(folder).untold) {
+    const StampGeneration believed = readCopyStamps(folder);
+    for (const QByteArray& path : believed.untold) {
         const QByteArray full = QFile::encodeName(places.target) + '/' + path;
         struct stat st {};
-        if (::lstat(full.constData(), &st) == 0)
+        // (Without a stored manifest to tell the folder, only an edit that is still the file kept.)
+        if (::lstat(full.constData(), &st) == 0 && (!believed.withoutManifest || holdsStamp(full, believed.untoldStamps.value(path))))
             paths << places.target + QLatin1Char('/') + EntryPath::fromBytes(path).text();
     }
     return paths;
@@ -309,6 +345,11 @@ void forgetUntoldEdits(const QString& folder)
     if (file.believed < 0 || file.generations[file.believed].untold.isEmpty())
         return;
     StampGeneration told = file.generations[file.believed];
+    // (Without a stored manifest nothing else is kept.)
+    if (told.withoutManifest) {
+        removeCopyStamps(folder);
+        return;
+    }
     told.untold.clear();
     writeCopyStamps(folder, {told});
 }

@@ -13,7 +13,9 @@
 // opened is the running user's own record (isOwnRecord): a folder renamed, copied, replaced or stored
 // into by another program or user since has no stamps, and a file left by a folder that is gone is
 // never applied. Times are compared at the disk's tick (timeTickOf), as a stick mounted again gives
-// them.
+// them. A store that links nothing leaves no stored manifest: its generation holds only the edits it
+// kept and has not told yet, each with its stamp, and is believed while the folder holds no stored
+// manifest, naming only those edits that still hold their stamps.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -34,7 +36,10 @@ struct StampGeneration {
     QByteArray digest;                   // the SHA-256 of its bytes
     QMap<QByteArray, FileStamp> copies;  // by path relative to the folder ("material/name"), as bytes
     QList<QByteArray> untold;            // edits kept under a free name, by path relative to the folder
-    bool isEmpty() const { return !manifest.known(); }
+    // The folder holds no stored manifest (a store that linked nothing): the stamps of its untold edits.
+    bool withoutManifest = false;
+    QMap<QByteArray, FileStamp> untoldStamps;
+    bool isEmpty() const { return !manifest.known() && !withoutManifest; }
 };
 
 // The stamp of the plain file at `path` (a link is not followed); none when it is no plain file.

@@ -472,23 +472,37 @@ void TestEditsAcrossRuns::editNamedAfterAKill_data()
 {
     QTest::addColumn<bool>("exfat");
     QTest::addColumn<QString>("when");  // "after the swap", "with the message open"
+    QTest::addColumn<QString>("store");  // "relinked"; "nothing linked" (every link cleared); "nothing linked,
+                                         // then changed" (the kept file changed before the next start)
     for (const bool exfat : {false, true})
         for (const char* when : {"after the swap", "with the message open"})
-            QTest::addRow("%s, killed %s", exfat ? "exFAT" : "ext4", when) << exfat << QString::fromLatin1(when);
+            for (const char* store : {"relinked", "nothing linked"})
+                QTest::addRow("%s, %s, killed %s", exfat ? "exFAT" : "ext4", store, when)
+                    << exfat << QString::fromLatin1(when) << QString::fromLatin1(store);
+    QTest::newRow("ext4, nothing linked, killed with the message open, the kept file changed since")
+        << false << QStringLiteral("with the message open") << QStringLiteral("nothing linked, then changed");
 }
 
 // A store that keeps an edit under a free name and is killed before the user is told (right after the
-// swap, or with its message open): the next start names the edit, once.
+// swap, or with its message open): the next start names the edit, once; also where the store linked
+// nothing (no stored manifest is left to tell the folder by), unless the kept file changed since.
 void TestEditsAcrossRuns::editNamedAfterAKill()
 {
     QFETCH(bool, exfat);
     QFETCH(QString, when);
+    QFETCH(QString, store);
+    const bool nothingLinked = store.startsWith(QStringLiteral("nothing linked"));
     Stored f(exfat);
     SKIP_WITHOUT_DISK(f);
     QVERIFY(f.storeFirst());
     QVERIFY(f.nextRun());
     const QByteArray edited = edit(f.document(), QStringLiteral("written over"));
-    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+    if (nothingLinked) {
+        f.link(kOther, QStringLiteral("1"), QString());
+        f.link(QStringLiteral("XL05"), QStringLiteral("1"), QString());
+    } else {
+        f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+    }
     const QString keptAs = f.keptAs();
     const int ended = runBounded([&] {
         if (when == QLatin1String("after the swap")) {
@@ -509,9 +523,20 @@ void TestEditsAcrossRuns::editNamedAfterAKill()
         QVERIFY(f.stick->remount());
     core::putRightReplacements(f.annex());
     QCOMPARE(readFile(keptAs), edited);
+    if (store == QStringLiteral("nothing linked, then changed")) {
+        // (Not the file the store kept: nothing to name.)
+        QVERIFY(writeFile(keptAs, "another file"));
+        QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
+        return;
+    }
     QCOMPARE(core::untoldEditsIn(f.annex()), QStringList{keptAs});
     core::forgetUntoldEditsIn(f.annex());
     QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
+    if (nothingLinked) {
+        // (Told, nothing is kept beside the folder.)
+        QVERIFY(!QFileInfo::exists(core::folderPlacesFor(f.state.AnnexFolder).stamps));
+        return;
+    }
     // The stamps still hold: the next store is the store's own.
     QVERIFY(f.nextRun());
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));

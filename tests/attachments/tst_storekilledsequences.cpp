@@ -32,6 +32,11 @@ void TestStoreKilledSequences::sequence_data()
     // (Nothing written anew: the replacement is known by the edited document it took under a free name.)
     QTest::newRow("the store that removes the store's files and keeps a document the user changed, killed anywhere")
         << "link F1; store; clear-all; edit F1 over; store kill:*";
+    // (And named at the next start where the store was killed before it could name it.)
+    QTest::newRow("the store that removes the store's files and keeps a document the user changed, killed anywhere, then stored again")
+        << "link F1; store; clear-all; edit F1 over; store killat:*; reopen; store";
+    QTest::newRow("the same by two renames")
+        << "no-exchange; link F1; store; clear-all; edit F1 save; store killat:*; reopen; store";
     QTest::newRow("the store that removes the store's files and leaves the user's, killed anywhere, then stored again")
         << "add; link F1; link O1; user-file top; user-file O; store; user-file F; clear-all; store killat:*; "
            "link O1; store";
