@@ -119,7 +119,8 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
             StampGeneration g;
             g.withoutManifest = true;
             generations->append(g);
-        } else if (fields.first() == "copy" && fields.size() == 4 && !generations->isEmpty()) {
+        } else if (fields.first() == "copy" && fields.size() == 4 && !generations->isEmpty()
+                   && !generations->last().withoutManifest) {
             FileStamp stamp;
             QByteArray path;
             if (!number(fields[1], &stamp.size) || !number(fields[2], &stamp.modified) || stamp.size < 0

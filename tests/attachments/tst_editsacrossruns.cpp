@@ -158,6 +158,8 @@ private slots:
     void stampsGoWithTheirFolder();
     void editNamedAfterAKill_data();
     void editNamedAfterAKill();
+    void untoldEditLinesRead_data();
+    void untoldEditLinesRead();
     void editLinkedAsItsOwnSource();
 };
 
@@ -542,6 +544,64 @@ void TestEditsAcrossRuns::editNamedAfterAKill()
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
     QVERIFY2(!f.prompter.lastText().contains(kNote), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(keptAs), edited);
+}
+
+void TestEditsAcrossRuns::untoldEditLinesRead_data()
+{
+    QTest::addColumn<QString>("manifest");  // the folder's stored manifest: "kept", "none", "a folder", "a link to nowhere"
+    QTest::addColumn<QByteArray>("lines");  // the generations: %m the line of the stored manifest there, %s the
+                                            // kept file's stamp ("<size> <time>"), %p its path
+    QTest::addColumn<bool>("named");
+    const QByteArray alone = "nomanifest\nkept %s %p\n";
+    QTest::newRow("no stored manifest, the edit with its stamp") << "none" << alone << true;
+    QTest::newRow("no stored manifest, the edit without its stamp") << "none" << QByteArray("nomanifest\nkept %p\n") << false;
+    QTest::newRow("no stored manifest, a copy's stamp among the edits")
+        << "none" << QByteArray("nomanifest\ncopy %s %p\nkept %s %p\n") << false;
+    QTest::newRow("no stored manifest, a word after its line") << "none" << QByteArray("nomanifest 0\nkept %s %p\n") << false;
+    QTest::newRow("no stored manifest, the edit before its generation") << "none" << QByteArray("kept %s %p\nnomanifest\n") << false;
+    QTest::newRow("no stored manifest, after the generation of one") << "none" << QByteArray("%m\nnomanifest\nkept %s %p\n") << true;
+    QTest::newRow("the stored manifest there, the generation without one") << "kept" << alone << false;
+    QTest::newRow("the stored manifest there, after a generation without one")
+        << "kept" << QByteArray("nomanifest\nkept %s %p\n%m\n") << false;
+    QTest::newRow("the stored manifest there, its edit by its path") << "kept" << QByteArray("%m\nkept %p\n") << true;
+    QTest::newRow("the stored manifest there, its edit with a stamp") << "kept" << QByteArray("%m\nkept %s %p\n") << false;
+    QTest::newRow("a folder under the stored manifest's name") << "a folder" << alone << false;
+    QTest::newRow("a link to nowhere under the stored manifest's name") << "a link to nowhere" << alone << false;
+}
+
+// The lines of the stamps beside the folder that name an edit kept and not told: an edit kept where no
+// stored manifest is left holds its stamp, and is believed only where the folder has no stored manifest
+// (none under its name); anything else amiss, the file is not believed.
+void TestEditsAcrossRuns::untoldEditLinesRead()
+{
+    QFETCH(QString, manifest);
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, named);
+    Stored f(false);
+    QVERIFY(f.storeFirst());
+    core::waitForFolderRemovals();
+    const QString file = core::folderPlacesFor(f.state.AnnexFolder).stamps;
+    const QList<QByteArray> written = readFile(file).split('\n');
+    QVERIFY(written.size() > 3 && written[2].startsWith("manifest "));
+    QVERIFY(writeFile(f.keptAs(), "the user's edit"));
+    const core::FileStamp stamp = core::fileStampOf(QFile::encodeName(f.keptAs()));
+    QVERIFY(stamp.known());
+    lines.replace("%m", written[2])
+        .replace("%s", QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.modified))
+        .replace("%p", QFile::encodeName(kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf")).toPercentEncoding());
+    QVERIFY(writeFile(file, written[0] + '\n' + written[1] + '\n' + lines + "end\n"));
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    const QString stored = f.storedFile(QStringLiteral("VLMRN.xck"));
+    if (manifest != QLatin1String("kept"))
+        QVERIFY(QFile::remove(stored));
+    if (manifest == QLatin1String("a folder"))
+        QVERIFY(QDir().mkdir(stored));
+    if (manifest == QLatin1String("a link to nowhere"))
+        QVERIFY(QFile::link(f.storedFile(QStringLiteral("无")), stored));
+    QCOMPARE(core::untoldEditsIn(f.annex()), named ? QStringList{f.keptAs()} : QStringList());
+    // (Where no edit is named, the stamps of the folder's copies are not believed either.)
+    if (manifest != QLatin1String("kept"))
+        QVERIFY(core::readCopyStamps(f.state.AnnexFolder).copies.isEmpty());
 }
 
 // A stored document the user changed and then linked its entry to (the file in the storage folder
