@@ -391,26 +391,20 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // The stamps of the copies go beside the folder before the swap, for the folder as it is and as it
     // will be: whichever is in place after a kill has its stamps, and the edits kept now are named at the
     // next start should the program not live to name them.
-    if (!nothingLinked) {
-        core::StampGeneration after =
-                core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
-        after.copies = documents.stampsAfter().copies;
-        for (const QString& kept : std::as_const(report.editedKept))
-            after.untold << QFile::encodeName(kept);
-        QList<core::StampGeneration> generations;
-        if (!documents.believedStamps().isEmpty())
-            generations << documents.believedStamps();
-        generations << after;
-        if (!core::writeCopyStamps(folder, generations, &reason))
-            return stampsRefused(reason);
-    } else if (!report.editedKept.isEmpty()) {
-        // (No stored manifest: only the edits kept, each with its stamp.)
+    if (!nothingLinked || !report.editedKept.isEmpty()) {
         core::StampGeneration after;
-        after.withoutManifest = true;
+        if (nothingLinked) {
+            // (No stored manifest: only the edits kept, each with its stamp.)
+            after.withoutManifest = true;
+        } else {
+            after = core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
+            after.copies = documents.stampsAfter().copies;
+        }
         for (const QString& kept : std::as_const(report.editedKept)) {
             const QByteArray path = QFile::encodeName(kept);
             after.untold << path;
-            after.untoldStamps.insert(path, documents.keptEditStamps().value(path));
+            if (nothingLinked)
+                after.untoldStamps.insert(path, documents.keptEditStamps().value(path));
         }
         QList<core::StampGeneration> generations;
         if (!documents.believedStamps().isEmpty())
