@@ -646,7 +646,9 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
         if (hasOld) {
             if (targetIsReplacement)
                 settleAside(at, parent, old, targetFd.get(), known, byNumbers, visible, targetPath);
-            else
+            // (An old folder whose removal was cut short once it was empty holds nothing to keep, whichever
+            // folder it was.)
+            else if (stopsHere(nullptr) || ::unlinkat(at, old.constData(), AT_REMOVEDIR) != 0)
                 setAside(at, parent, old, visible);
         }
     } else if (hasNext || hasOld) {

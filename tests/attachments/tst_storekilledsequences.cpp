@@ -37,6 +37,10 @@ void TestStoreKilledSequences::sequence_data()
         << "link F1; store; clear-all; edit F1 over; store killat:*; reopen; store";
     QTest::newRow("the same by two renames")
         << "no-exchange; link F1; store; clear-all; edit F1 save; store killat:*; reopen; store";
+    // (The old folder's removal stopped once it was empty; the stored document changed since: the empty
+    // folder goes, whatever the disk says of the folder in place.)
+    QTest::newRow("an old folder left empty by a stopped removal, a stored document changed, the next store killed anywhere")
+        << "link F1 jpg; user-file F gbk; store; user-file O gbk; store stop:48; edit F1 over; no-hard-links; store kill:*";
     QTest::newRow("the store that removes the store's files and leaves the user's, killed anywhere, then stored again")
         << "add; link F1; link O1; user-file top; user-file O; store; user-file F; clear-all; store killat:*; "
            "link O1; store";
