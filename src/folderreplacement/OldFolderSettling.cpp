@@ -355,9 +355,25 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
         QList<QByteArray> names;
         return confirmed || isCarriedInto(folder, known) || (namesIn(folder, &names) && names.isEmpty());
     }
+    // (Every file written into it anew, as written. The user may have changed a stored document since:
+    // the stored manifest and the material list as written then tell it, where it holds none of the files
+    // left out of it as they were, which the old folder holds.)
+    bool allHold = true;
     for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
         struct stat st {};
-        if (!statBeneath(folder, it.key(), &st) || !S_ISREG(st.st_mode) || !sameFile(*it, knownFileOf(st, false), false))
+        const bool holds = statBeneath(folder, it.key(), &st) && S_ISREG(st.st_mode) && sameFile(*it, knownFileOf(st, false), false);
+        if (!holds)
+            for (const QString& always : alwaysWrittenFiles())
+                if (it.key() == EntryPath::fromText(always))
+                    return false;
+        allHold = allHold && holds;
+    }
+    if (allHold)
+        return true;
+    for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
+        struct stat st {};
+        if (!(it->ownName || it->linked || it->copied) && statBeneath(folder, it.key(), &st)
+            && sameFile(*it, knownFileOf(st, false), false))
             return false;
     }
     return true;

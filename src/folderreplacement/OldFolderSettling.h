@@ -32,10 +32,11 @@ struct Settling {
 bool settleOldFolder(const Settling& settling);
 
 // The open folder `folder` is the replacement the record was written for: by itself (below), else by
-// the files written into it anew where the record names any, else by its own number (`self`), or, where
-// that changed with the disk, by holding none of the files left out of it as they were and either a
-// file it took under its own name as it was taken, what it carried and the folders it made for that, or
-// nothing at all.
+// the files written into it anew where the record names any (or, where the user changed a stored
+// document since, by the stored manifest and the material list as written and holding none of the files
+// left out of it as they were), else by its own number (`self`), or, where that changed with the disk,
+// by holding none of the files left out of it as they were and either a file it took under its own name
+// as it was taken, what it carried and the folders it made for that, or nothing at all.
 bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecord& known);
 // The open folder `folder` is that replacement by itself, whatever it holds: by its number where the
 // disk keeps file numbers (the replacement took a file by a hard link), and by its birth time where the

@@ -41,6 +41,12 @@ void TestStoreKilledSequences::sequence_data()
     // folder goes, whatever the disk says of the folder in place.)
     QTest::newRow("an old folder left empty by a stopped removal, a stored document changed, the next store killed anywhere")
         << "link F1 jpg; user-file F gbk; store; user-file O gbk; store stop:48; edit F1 over; no-hard-links; store kill:*";
+    // (The old folder's removal stopped before it was empty; a stored document changed since: the folder
+    // in place is the replacement by its stored manifest and material list.)
+    QTest::newRow("an old folder left by a removal stopped anywhere, a stored document changed, the next store killed anywhere")
+        << "add; link F1; link O1; user-file own gbk; store stop:*; edit F1 save; no-hard-links; store kill:*";
+    QTest::newRow("the same by two renames, killed anywhere, then stored again")
+        << "link F1; user-file O gbk; user-file own gbk; store stop:44; edit F1 same; no-exchange; store killat:*; reopen; store";
     QTest::newRow("the store that removes the store's files and leaves the user's, killed anywhere, then stored again")
         << "add; link F1; link O1; user-file top; user-file O; store; user-file F; clear-all; store killat:*; "
            "link O1; store";
