@@ -125,6 +125,15 @@ QString fileLine(const QString& folder, const QString& relative)
         .arg(QString::fromLatin1(QFile::encodeName(relative).toPercentEncoding()));
 }
 
+// The record's mark of the file `relative` of `folder` as it is now: a file written anew.
+QString markLine(const QString& folder, const QString& relative)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(folder + u'/' + relative).constData(), &st);
+    return u"mark %1 %2 %3"_s.arg(st.st_size).arg(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+        .arg(QString::fromLatin1(QFile::encodeName(relative).toPercentEncoding()));
+}
+
 using testing::FileSystemBack;
 
 }  // namespace
@@ -421,6 +430,18 @@ void TestFolderReplacement::putRight_data()
     QTest::newRow("between two renames without a record: both set aside")
         << QStringList{u"N"_s, u"A"_s, u"R"_s} << QStringList{u"V:新立(某项目).未整理1:n"_s, u"V:新立(某项目).未整理2:a"_s};
     QTest::newRow("an old folder alone is set aside") << QStringList{u"A"_s, u"R"_s} << QStringList{u"V:新立(某项目).未整理1:a"_s};
+    // (Beside a folder its record cannot tell for the replacement: an old folder whose removal got as far
+    // as emptying it goes, one that still holds anything is set aside.)
+    QTest::newRow("an old folder left empty beside a folder not told for the replacement goes")
+        << QStringList{u"S"_s, u"A-empty"_s, u"R"_s, u"K-marks"_s} << QStringList{u"S:s"_s};
+    QTest::newRow("an old folder not emptied beside a folder not told for the replacement is set aside")
+        << QStringList{u"S"_s, u"A"_s, u"R"_s, u"K-marks"_s} << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:a"_s};
+    // (Right after an exchange of the two names the old folder lies under the new folder's name. Where
+    // the disk's times are coarse, its manifest and list, of the same size, may look as the ones written
+    // anew do; that it holds them as they were when left out tells it: set aside, never removed whole.)
+    QTest::newRow("the old folder under the new folder's name, its manifest and list as the ones written anew, is set aside")
+        << QStringList{u"S"_s, u"N-old"_s, u"R"_s, u"K-coarse"_s}
+        << QStringList{u"S:s"_s, u"V:新立(某项目).未整理1:VLMRN.xck,a,材料清单.txt"_s};
     QTest::newRow("a record alone goes") << QStringList{u"S"_s, u"R"_s} << QStringList{u"S:s"_s};
     QTest::newRow("no record: nothing can be named, both set aside")
         << QStringList{u"N"_s, u"A"_s} << QStringList{u"V:存储目录.未整理1:n"_s, u"V:存储目录.未整理2:a"_s};
@@ -474,6 +495,10 @@ void TestFolderReplacement::putRight()
             writeFile(places.record, "新立(另一个项目)");
         else if (what == u"N-file")
             writeFile(places.next, "n");
+        else if (what == u"N-old")
+            lay(places.next, {u"VLMRN.xck"_s, u"材料清单.txt"_s, u"a"_s});
+        else if (what == u"A-empty")
+            QDir().mkpath(places.old);
         else if (what == u"A-file")
             writeFile(places.old, "a");
         else if (what == u"N-link")
@@ -495,6 +520,12 @@ void TestFolderReplacement::putRight()
                                         .replace(" none\n", "\n"));
         else if (what == u"K-3")
             writeFile(places.known, knownRecord({}, places.target).replace("velmora-known 4", "velmora-known 3").replace("old 0 0 none\n", ""));
+        else if (what == u"K-coarse")
+            writeFile(places.known, knownRecord({markLine(places.next, u"VLMRN.xck"_s), markLine(places.next, u"材料清单.txt"_s),
+                                                 u"mark 3 1 %E6%96%B0.pdf"_s, fileLine(places.next, u"VLMRN.xck"_s),
+                                                 fileLine(places.next, u"材料清单.txt"_s)}));
+        else if (what == u"K-marks")
+            writeFile(places.known, knownRecord({u"mark 8 1 VLMRN.xck"_s, u"mark 4 1 %E6%9D%90%E6%96%99%E6%B8%85%E5%8D%95.txt"_s}));
         else if (what == u"K-cut")
             writeFile(places.known, knownRecord({}).chopped(2));
         else if (what == u"S-link") {
