@@ -676,8 +676,9 @@ private:
                 if (!QFileInfo(path).isFile())
                     return QStringLiteral("claimed %1 is missing").arg(name);
                 const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
-                // (The user's edit of the entry's stored document is its document while it keeps it.)
-                if (m_edits.value(bytes, 0) == e.id)
+                // (The user's edit of the entry's stored document is its document while it keeps it; so is
+                // what a stored document it was opened from held then, an edit in a copy of the folder too.)
+                if (m_edits.value(bytes, 0) == e.id || (e.stored && bytes == e.bytes))
                     continue;
                 if (!bytes.startsWith(own))
                     return QStringLiteral("%1 holds \"%2\", not entry %3's document")

@@ -105,6 +105,10 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("a stored document edited twice, then kept as it is and relinked in a later run")
         << "add; link F1; link O1; store; end-run; edit F1 over; edit F1 same; edit O1 save; edit O1 over; store; "
            "expect-saved; end-run; link F1; link O1; store; expect-saved";
+    // (The copy holds the user's first edit, which the entry now links; the folder's document is edited
+    // again: the first edit comes back as the entry's document, the second is kept beside it.)
+    QTest::newRow("an edited document opened from a copy of the folder, edited again in the folder")
+        << "link F1; store; edit F1 over; reopen copy; edit F1 over; store; expect-saved; end-run; store";
 }
 
 void TestStoreSequences::sequence()
