@@ -63,7 +63,7 @@ public:
     struct ModelEntry {
         int id = 0;
         QString source;      // linked source path, "" when unlinked
-        QByteArray bytes;    // what the source held when linked last
+        QByteArray bytes;    // what the source held when linked last (a stored document: as last edited)
         bool hasCopy = false;  // the storage folder holds a copy the store made of it
         bool stored = false;   // the source is a stored copy (a stored submission was opened)
     };
@@ -253,6 +253,11 @@ public:
         // (An earlier edit of the user's that this one writes over is the user's own doing, not a loss.)
         m_edits.remove(was);
         m_edits.insert(bytes, m_model[material][row].id);
+        // (An entry opened from the folder links this very file: what it held before is no longer what the
+        // entry links. One opened from a copy elsewhere still links the copy.)
+        ModelEntry& e = m_model[material][row];
+        if (e.stored && e.source.startsWith(folder() + QLatin1Char('/')))
+            e.bytes = bytes;
     }
 
     // The run ends (its working folders go, as the next start removes them) and the next run opens
@@ -677,7 +682,9 @@ private:
                     return QStringLiteral("claimed %1 is missing").arg(name);
                 const QByteArray own = QStringLiteral("entry %1 version ").arg(e.id).toLatin1();
                 // (The user's edit of the entry's stored document is its document while it keeps it; so is
-                // what a stored document it was opened from held then, an edit in a copy of the folder too.)
+                // what the stored document it links holds: one in a copy of the folder as it was opened (an
+                // edit the user has since written over in the folder itself too), one in the folder as the
+                // user last left it.)
                 if (m_edits.value(bytes, 0) == e.id || (e.stored && bytes == e.bytes))
                     continue;
                 if (!bytes.startsWith(own))

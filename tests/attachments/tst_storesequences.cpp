@@ -109,6 +109,10 @@ void TestStoreSequences::sequence_data()
     // again: the first edit comes back as the entry's document, the second is kept beside it.)
     QTest::newRow("an edited document opened from a copy of the folder, edited again in the folder")
         << "link F1; store; edit F1 over; reopen copy; edit F1 over; store; expect-saved; end-run; store";
+    // (Opened again from the folder itself, the entry links the folder's document: the user's second
+    // edit is its document, not the first edit the copy still holds.)
+    QTest::newRow("an edited document opened from a copy, then from the folder, and edited again")
+        << "link F1; store; edit F1 over; reopen copy; reopen; edit F1 over; store; expect-saved";
 }
 
 void TestStoreSequences::sequence()
