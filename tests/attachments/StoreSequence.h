@@ -252,12 +252,15 @@ public:
         }
         // (An earlier edit of the user's that this one writes over is the user's own doing, not a loss.)
         m_edits.remove(was);
-        m_edits.insert(bytes, m_model[material][row].id);
+        // (The document is the one the stored manifest claims for the entry the last store wrote it for,
+        // whichever row of the list that entry has now, or none where it was deleted since.)
+        m_edits.insert(bytes, row < m_storedModel[material].size() ? m_storedModel[material][row].id
+                                                                   : m_model[material][row].id);
         // (An entry opened from the folder links this very file: what it held before is no longer what the
         // entry links. One opened from a copy elsewhere still links the copy.)
-        ModelEntry& e = m_model[material][row];
-        if (e.stored && e.source.startsWith(folder() + QLatin1Char('/')))
-            e.bytes = bytes;
+        for (ModelEntry& e : m_model[material])
+            if (e.stored && e.source == path)
+                e.bytes = bytes;
     }
 
     // The run ends (its working folders go, as the next start removes them) and the next run opens

@@ -113,6 +113,10 @@ void TestStoreSequences::sequence_data()
     // edit is its document, not the first edit the copy still holds.)
     QTest::newRow("an edited document opened from a copy, then from the folder, and edited again")
         << "link F1; store; edit F1 over; reopen copy; reopen; edit F1 over; store; expect-saved";
+    // (The stored document of an entry deleted since the last store is that entry's, not the one that
+    // took its row: its edit is kept beside the stored documents and named.)
+    QTest::newRow("the stored document of a deleted entry edited before the next store")
+        << "add; add; link O1; link O2; store; delete O1; edit O1 over; reopen copy; store; expect-saved";
 }
 
 void TestStoreSequences::sequence()
