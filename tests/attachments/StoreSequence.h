@@ -743,8 +743,16 @@ private:
             return;
         const QVector<QStringList> stored = claims();
         for (int m = 0; m < 2; ++m)
-            for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
-                m_model[m][row].hasCopy = !stored[m][row].isEmpty();
+            for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row) {
+                ModelEntry& e = m_model[m][row];
+                e.hasCopy = !stored[m][row].isEmpty();
+                // (An entry that links a stored document links it where the store put it: one of the folder
+                // under the name it has now, one of a copy elsewhere in the folder, once it was stored from
+                // there. A store that failed part way may have kept an earlier copy for the latter: that one
+                // still links the copy.)
+                if (e.stored && e.hasCopy && (!faulty || e.source.startsWith(folder() + QLatin1Char('/'))))
+                    e.source = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + stored[m][row];
+            }
         for (int m = 0; m < 2; ++m)
             m_storedModel[m] = m_model[m];
         const QByteArray list = readFile(folder() + QStringLiteral("/材料清单.txt"));

@@ -117,6 +117,10 @@ void TestStoreSequences::sequence_data()
     // took its row: its edit is kept beside the stored documents and named.)
     QTest::newRow("the stored document of a deleted entry edited before the next store")
         << "add; add; link O1; link O2; store; delete O1; edit O1 over; reopen copy; store; expect-saved";
+    // (Stored from a copy of the folder, the entry links the folder's document from then on: the user's
+    // edit of it there is its document, not what the copy holds.)
+    QTest::newRow("a document opened from a copy and stored, then edited in the folder")
+        << "link F1; store; edit F1 over; reopen copy; store; edit F1 over; store; expect-saved";
 }
 
 void TestStoreSequences::sequence()
