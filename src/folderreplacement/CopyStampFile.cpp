@@ -97,6 +97,19 @@ bool pathOf(const QByteArray& text, QByteArray* path)
     return isPlainRelativePath(EntryPath::fromBytes(*path));
 }
 
+// The stamp and the path of a line "<word> <size> <time> <path>".
+bool stampedPathOf(const QList<QByteArray>& fields, FileStamp* stamp, QByteArray* path)
+{
+    return fields.size() == 4 && number(fields[1], &stamp->size) && number(fields[2], &stamp->modified) && stamp->size >= 0
+           && pathOf(fields[3], path);
+}
+
+QByteArray stampedLine(const QByteArray& word, const FileStamp& stamp, const QByteArray& path)
+{
+    return word + ' ' + QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.modified) + ' ' + path.toPercentEncoding()
+           + '\n';
+}
+
 // The generations of the file's bytes; none when a line is amiss or the file was cut short.
 bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGeneration>* generations)
 {
@@ -123,8 +136,7 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
                    && !generations->last().withoutManifest) {
             FileStamp stamp;
             QByteArray path;
-            if (!number(fields[1], &stamp.size) || !number(fields[2], &stamp.modified) || stamp.size < 0
-                || !pathOf(fields[3], &path))
+            if (!stampedPathOf(fields, &stamp, &path))
                 return false;
             generations->last().copies.insert(path, stamp);
         } else if (fields.first() == "kept" && fields.size() == 2 && !generations->isEmpty()
@@ -137,8 +149,7 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
                    && generations->last().withoutManifest) {
             FileStamp stamp;
             QByteArray path;
-            if (!number(fields[1], &stamp.size) || !number(fields[2], &stamp.modified) || stamp.size < 0
-                || !pathOf(fields[3], &path))
+            if (!stampedPathOf(fields, &stamp, &path))
                 return false;
             generations->last().untold.append(path);
             generations->last().untoldStamps.insert(path, stamp);
@@ -160,8 +171,7 @@ QByteArray bytesOf(const QString& folderName, const QList<StampGeneration>& gene
             for (const QByteArray& path : g.untold) {
                 const FileStamp stamp = g.untoldStamps.value(path);
                 if (stamp.known())
-                    out += "kept " + QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.modified) + ' '
-                           + path.toPercentEncoding() + '\n';
+                    out += stampedLine("kept", stamp, path);
             }
             continue;
         }
@@ -169,8 +179,7 @@ QByteArray bytesOf(const QString& folderName, const QList<StampGeneration>& gene
                + g.digest.toHex() + '\n';
         for (auto it = g.copies.cbegin(); it != g.copies.cend(); ++it)
             if (it->known())
-                out += "copy " + QByteArray::number(it->size) + ' ' + QByteArray::number(it->modified) + ' '
-                       + it.key().toPercentEncoding() + '\n';
+                out += stampedLine("copy", *it, it.key());
         for (const QByteArray& path : g.untold)
             out += "kept " + path.toPercentEncoding() + '\n';
     }
