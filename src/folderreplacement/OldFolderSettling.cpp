@@ -269,6 +269,24 @@ bool statBeneath(int folder, const EntryPath& path, struct stat* st)
     return in.valid() && ::fstatat(in.get(), path.name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The entry `path` below the open folder `folder` is `file` as it was recorded (its size and its time to
+// the nanosecond); with `plain`, only a plain file.
+bool holdsAsRecorded(int folder, const EntryPath& path, const KnownFile& file, bool plain)
+{
+    struct stat st {};
+    return statBeneath(folder, path, &st) && (!plain || S_ISREG(st.st_mode)) && sameFile(file, knownFileOf(st, false), false);
+}
+
+// The open folder `folder` holds one of the files left out of the replacement as it was: the old folder
+// holds them, the replacement does not.
+bool holdsFileLeftOut(int folder, const KnownRecord& known)
+{
+    for (auto it = known.files.cbegin(); it != known.files.cend(); ++it)
+        if (!(it->ownName || it->linked || it->copied) && holdsAsRecorded(folder, it.key(), *it, false))
+            return true;
+    return false;
+}
+
 // The open folder `folder` holds the folders the replacement made for what it carried, and some of what
 // was carried or of those folders, where a store without hard links carried anything. (Before the carry
 // the old folder holds them too; settled into the folder in place, what the replacement holds then goes
@@ -338,44 +356,29 @@ bool isRecordedReplacement(int folder, const struct stat& self, const KnownRecor
         // name as it was taken (a size and a time to the nanosecond, which a record made elsewhere cannot
         // know of the user's files), or one taken under another name, which the old folder does not hold
         // there, or what it carried (isCarriedInto), or nothing at all.)
+        if (holdsFileLeftOut(folder, known))
+            return false;
         bool confirmed = false;
-        for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
-            struct stat st {};
-            const bool asKnown = statBeneath(folder, it.key(), &st) && sameFile(*it, knownFileOf(st, false), false);
-            if (asKnown && !(it->ownName || it->linked || it->copied))
-                return false;
-            confirmed = confirmed || (asKnown && it->ownName);
-        }
+        for (auto it = known.files.cbegin(); it != known.files.cend() && !confirmed; ++it)
+            confirmed = it->ownName && holdsAsRecorded(folder, it.key(), *it, false);
         for (auto it = known.tookAs.cbegin(); it != known.tookAs.cend() && !confirmed; ++it) {
             const auto file = known.files.constFind(it.key());
-            struct stat st {};
-            confirmed = file != known.files.cend() && statBeneath(folder, it.value(), &st) && S_ISREG(st.st_mode)
-                        && sameFile(*file, knownFileOf(st, false), false);
+            confirmed = file != known.files.cend() && holdsAsRecorded(folder, it.value(), *file, true);
         }
         QList<QByteArray> names;
         return confirmed || isCarriedInto(folder, known) || (namesIn(folder, &names) && names.isEmpty());
     }
-    // (Every file written into it anew, as written. The user may have changed a stored document since:
-    // the stored manifest and the material list as written then tell it, where it holds none of the files
-    // left out of it as they were, which the old folder holds.)
-    bool allHold = true;
-    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it) {
-        struct stat st {};
-        const bool holds = statBeneath(folder, it.key(), &st) && S_ISREG(st.st_mode) && sameFile(*it, knownFileOf(st, false), false);
-        if (!holds)
-            for (const QString& always : alwaysWrittenFiles())
-                if (it.key() == EntryPath::fromText(always))
-                    return false;
-        allHold = allHold && holds;
-    }
-    if (allHold)
-        return true;
-    for (auto it = known.files.cbegin(); it != known.files.cend(); ++it) {
-        struct stat st {};
-        if (!(it->ownName || it->linked || it->copied) && statBeneath(folder, it.key(), &st)
-            && sameFile(*it, knownFileOf(st, false), false))
+    // (The stored manifest and the material list as written: a record with marks names both.)
+    for (const QString& always : alwaysWrittenFiles()) {
+        const auto mark = known.marks.constFind(EntryPath::fromText(always));
+        if (mark == known.marks.cend() || !holdsAsRecorded(folder, mark.key(), *mark, true))
             return false;
     }
+    // (Every other file written into it anew, as written. The user may have changed a stored document
+    // since: it is the replacement then where it holds none of the files left out of it as they were.)
+    for (auto it = known.marks.cbegin(); it != known.marks.cend(); ++it)
+        if (!holdsAsRecorded(folder, it.key(), *it, true))
+            return !holdsFileLeftOut(folder, known);
     return true;
 }
 
