@@ -23,15 +23,23 @@ QString ProgramFolderAsText(const QByteArray& folder, core::Prompter& prompter)
     return QString();
 }
 
-QString FindProgramFolder(core::Prompter& prompter)
+QByteArray ExecutableFolder()
 {
-    // (Qt's own answer is text already: a path that is none comes back as another path, or empty.)
     char exe[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe);
     if (length <= 0 || size_t(length) >= sizeof exe)
-        return QCoreApplication::applicationDirPath();
+        return {};
     const QByteArray path(exe, qsizetype(length));
     const qsizetype slash = path.lastIndexOf('/');
-    const QString folder = ProgramFolderAsText(slash <= 0 ? QByteArray("/") : path.left(slash), prompter);
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QString FindProgramFolder(core::Prompter& prompter)
+{
+    // (Qt's own answer is text already: a path that is none comes back as another path, or empty.)
+    const QByteArray bytes = ExecutableFolder();
+    if (bytes.isEmpty())
+        return QCoreApplication::applicationDirPath();
+    const QString folder = ProgramFolderAsText(bytes, prompter);
     return folder.isEmpty() ? folder : QCoreApplication::applicationDirPath();
 }

@@ -17,3 +17,7 @@ QString ProgramFolderAsText(const QByteArray& folder, core::Prompter& prompter);
 
 // The same for the running program's own folder.
 QString FindProgramFolder(core::Prompter& prompter);
+
+// The folder of the running program's executable as the disk gives it (links resolved); empty where it
+// cannot be told.
+QByteArray ExecutableFolder();

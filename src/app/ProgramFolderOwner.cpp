@@ -1,12 +1,12 @@
 #include "app/ProgramFolderOwner.h"
 
+#include "app/ProgramFolder.h"
 #include "core/SystemReason.h"
 #include "folderreplacement/OthersEntries.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <climits>
 
 #include <grp.h>
 #include <pwd.h>
@@ -22,26 +22,14 @@ OwnerSwitch failed(OwnerSwitch at, const QString& reason)
     return at;
 }
 
-// The folder of the running program's executable, as the disk gives it; empty where it cannot be told
-// (the start then finds no program folder either).
-QByteArray executableFolder()
-{
-    char exe[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe);
-    if (length <= 0 || size_t(length) >= sizeof exe)
-        return {};
-    const QByteArray path(exe, qsizetype(length));
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 }  // namespace
 
 OwnerSwitch RunAsProgramFolderOwner()
 {
     if (::geteuid() != 0)
         return {};
-    const QByteArray folder = executableFolder();
+    // (Where the executable's folder cannot be told, without /proc, the run stays root's as before.)
+    const QByteArray folder = ExecutableFolder();
     return folder.isEmpty() ? OwnerSwitch() : RunAsOwnerOf(folder);
 }
 

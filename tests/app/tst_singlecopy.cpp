@@ -924,14 +924,14 @@ private slots:
 
     // A lock that no running copy keeps, on a disk full to its last byte, where neither the guard of
     // its removal nor a new lock can be written: a killed copy's, one the full disk left empty, one cut
-    // short. The start names the lock, that its disk has no room and what to do (make room there) under
-    // 错误 and ends, however the box is closed, leaving the disk as it was. With 1 MB free the next start
-    // takes the lock over.
+    // short, another machine's that the user said to take over. The start names the lock, that its disk
+    // has no room and what to do (make room there) under 错误 and ends, however the box is closed,
+    // leaving the disk as it was. With 1 MB free the next start takes the lock over.
     void lockWithoutRoom_data()
     {
         QTest::addColumn<QString>("lock");
         QTest::addColumn<QString>("press");
-        for (const QString& lock : {u"a killed copy's"_s, u"left empty"_s, u"cut short"_s})
+        for (const QString& lock : {u"a killed copy's"_s, u"left empty"_s, u"cut short"_s, u"another machine's, 是"_s})
             for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s})
                 QTest::addRow("%s, %s", qPrintable(lock), qPrintable(press)) << lock << press;
     }
@@ -949,15 +949,22 @@ private slots:
             QVERIFY(copy.holds());
             QVERIFY(copy.kill());
         } else {
-            QVERIFY(testing::writeFile(lockFile, lock == u"left empty"_s ? QByteArray() : QByteArray("Velmora\n")));
+            QVERIFY(testing::writeFile(lockFile, lock == u"left empty"_s ? QByteArray()
+                                                 : lock == u"cut short"_s  ? QByteArray("Velmora\n")
+                                                                           : otherMachineLock));
         }
+        const bool asked = lock == u"another machine's, 是"_s;
         QVERIFY(disk.fill());
         const QMap<QString, QString> before = folderState(program);
         {
-            BoxAnswerer answerer({press});
+            BoxAnswerer answerer(asked ? QStringList{u"是"_s, press} : QStringList{press});
             WidgetPrompter prompter;
             QVERIFY(!ClaimProgramFolder(program, prompter));
-            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen.size(), asked ? 2 : 1);
+            if (asked) {
+                QCOMPARE(answerer.seen[0].icon, QMessageBox::Question);
+                answerer.seen.removeFirst();
+            }
             QCOMPARE(answerer.seen[0].text, u"运行锁文件【"_s + lockFile
                                                 + u"】没有正在运行的系统使用,但所在磁盘已满,没有空间接管它,系统无法启动,"
                                                   u"请在该磁盘上删除或移走一些文件,腾出空间后重新运行..."_s);
@@ -970,8 +977,9 @@ private slots:
         QFile filler(disk.path() + u"/filler"_s);
         QVERIFY(filler.resize(filler.size() - 1024 * 1024));
         testing::ScriptedPrompter prompter;
+        prompter.answers.enqueue(core::MsgAnswer::Yes);
         const std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(program, prompter);
-        QVERIFY2(prompter.asked.isEmpty(), qPrintable(prompter.lastText()));
+        QCOMPARE(prompter.asked.size(), asked ? 1 : 0);
         QVERIFY(claim);
         QCOMPARE(testing::readFile(lockFile).split('\n').value(0), QByteArray::number(QCoreApplication::applicationPid()));
     }
