@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "folderreplacement/CopyStampFile.h"
+#include "folderreplacement/FolderNames.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ProtectedLinks.h"
@@ -25,8 +26,12 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace attachments {
 
@@ -42,6 +47,39 @@ bool linksAnything(const XmlDocument& manifest)
             if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
                 return true;
     return false;
+}
+
+// The storage folder `folder` as the folder that holds it lists it: on a disk that ignores letter case,
+// a project name changed only in letter case opens the folder stored under the earlier name, which
+// keeps that name; its records, stamps and leftovers go by the name it has (see core::listedName). Else,
+// and where the listed name is no text, `folder` itself.
+QString folderAsListed(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString parent = info.absolutePath();
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return folder;
+    QList<QByteArray> names;
+    QByteArray listed = name;
+    if (core::namesIn(fd, &names)) {
+        std::sort(names.begin(), names.end());
+        listed = core::listedName(fd, name, names);
+    }
+    ::close(fd);
+    const QString text = QFile::decodeName(listed);
+    if (listed == name || QFile::encodeName(text) != listed)
+        return folder;
+    return parent + QLatin1Char('/') + text;
+}
+
+// The folder holds a stored submission: its text file or its stored manifest, a plain file under its
+// very name.
+bool holdsStoredSubmission(const QString& folder, const QString& textName)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    return files.contains(textName) || files.contains(StoredManifestName);
 }
 
 // The folder, or a folder in it, is another disk's mount point: it cannot be replaced or removed whole.
@@ -169,7 +207,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     report = StoreReport();
     const int k = m_state.CurrentKind;
     const QString working = WorkingManifestPath(m_state, k);
+    // The folder as shown and named in messages; `place`, the folder as its disk names it (below),
+    // is the one whose records, stamps and leftovers the store reads and writes.
     const QString folder = m_state.AnnexFolder;
+    QString& place = m_place;
+    place = folder;
     m_textPath.clear();
     m_movedDocuments = false;
 
@@ -184,8 +226,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // what was unlinked; the user's stay, and the folder goes once nothing is left in it. This is a store
     // too (of the user's files alone), below.
     const bool nothingLinked = !linksAnything(stored);
-    auto tellNothingLinked = [&]() {
-        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + EditedKeptNote(report),
+    // (A stored submission it removed is said to be gone: the application may have been bound to it.)
+    auto tellNothingLinked = [&](bool submissionRemoved = false) {
+        m_prompter.message((submissionRemoved ? QStringLiteral("因尚未链接任何申报材料附件文件,已删除存储目录【") + folder
+                                                        + QStringLiteral("】中原先保存的申报资料...")
+                                              : QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."))
+                                   + EditedKeptNote(report),
                            QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
@@ -255,7 +301,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // The stamps of the copies cannot be kept beside the folder: nothing is swapped in, as with the records.
     auto stampsRefused = [&](const QString& why) {
         m_prompter.message(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...")
-                               + kCrLf + NamedReason(core::folderPlacesFor(folder).stamps, why),
+                               + kCrLf + NamedReason(core::folderPlacesFor(place).stamps, why),
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     };
@@ -266,8 +312,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return false;
     };
 
-    // What a store cut short left beside the folder is put right before the folder is read.
+    // What a store cut short left beside the folder is put right before the folder is read; then the
+    // folder is known by the name it has.
     core::putRightReplacements(parent);
+    // (Links and owners are judged by the entry the disk opens, whichever name it is given.)
+    place = folderAsListed(folder);
+    const bool hadSubmission = nothingLinked && holdsStoredSubmission(place, textName);
     if (const std::optional<core::OthersEntry> others = core::refusedLink(folder)) {
         tellOthersLink(m_prompter, folder, *others);
         return StoreResult::Refused;
@@ -283,12 +333,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return StoreResult::Refused;
     }
     // (The stamps of the copies are written anew beside the folder by a rename over what has their name.)
-    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(core::folderPlacesFor(folder).stamps);
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(core::folderPlacesFor(place).stamps);
         others && !nothingLinked) {
         tellOthersStamps(m_prompter, folder, *others);
         return StoreResult::Refused;
     }
-    StoredDocuments documents(m_state, k, folder, textName);
+    StoredDocuments documents(m_state, k, place, textName);
     if (nothingLinked)
         documents.writeNoTopFiles();
     documents.plan(stored);
@@ -329,7 +379,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (recordsRead && documents.recordPlan(records) && !prepareRecords(records.toBytes()))
         return StoreResult::Refused;
 
-    core::FolderReplacement next(folder);
+    core::FolderReplacement next(place);
     switch (next.open(&reason)) {
     case core::FolderOutcome::Done:
         break;
@@ -410,7 +460,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         if (!documents.believedStamps().isEmpty())
             generations << documents.believedStamps();
         generations << after;
-        if (!core::writeCopyStamps(folder, generations, &reason))
+        if (!core::writeCopyStamps(place, generations, &reason))
             return stampsRefused(reason);
     }
     // (Entries of other users that keep what is to go where it is: each by its path, with its owner.)
@@ -442,20 +492,20 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             report.unwritten << NamedReason(QStringLiteral("申报材料清单"), reason);
     }
     if (recorded && documents.linkedElsewhere())
-        m_state.AnnexSourceFolder[k] = folder;
+        m_state.AnnexSourceFolder[k] = place;
     if (nothingLinked) {
         // No stored manifest, no stamps (but the edits kept, until they are told).
         if (report.editedKept.isEmpty())
-            core::removeCopyStamps(folder);
+            core::removeCopyStamps(place);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
         // so that the next putting right knows it for the replacement and ends the removal.)
         core::waitForFolderRemovals();
-        const QFileInfo oldFolder(core::folderPlacesFor(folder).old);
-        if (!QFileInfo(folder).isSymLink() && !oldFolder.exists() && !oldFolder.isSymLink()
-            && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            QDir().rmdir(folder);
-        return tellNothingLinked();
+        const QFileInfo oldFolder(core::folderPlacesFor(place).old);
+        if (!QFileInfo(place).isSymLink() && !oldFolder.exists() && !oldFolder.isSymLink()
+            && QDir(place).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(place);
+        return tellNothingLinked(hadSubmission);
     }
 
     if (!report.textWritten)
@@ -484,14 +534,21 @@ void StorageFolder::SaveAttachments()
             if (!report.editedKept.isEmpty())
                 core::forgetUntoldEdits(folder);
         }
-    } told{m_state.AnnexFolder, report};
+    } told{m_place, report};
+    // (Gone after the store, the file the application is bound to leaves it unsaved.)
+    const QString bound = m_state.DocPath[k];
+    const bool boundThere = !bound.isEmpty() && QFileInfo::exists(bound);
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     // What putting the folder right before the store could not settle was set aside: told with the
     // outcome, or on its own after a store that told its own; and so is what was set aside beside the
     // folder before, for as long as it is there.
-    const QString aside = core::takeSetAsideMessage(core::leftoversBeside(m_state.AnnexFolder));
+    const QString aside = core::takeSetAsideMessage(core::leftoversBeside(m_place));
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
+        if (boundThere && !QFileInfo::exists(bound)) {
+            m_state.DocChanged[k] = true;
+            m_hooks.saveOn();
+        }
         if (!aside.isEmpty())
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <tuple>
 
 #include <linux/securebits.h>
 #include <sys/prctl.h>
@@ -124,19 +125,23 @@ private slots:
         QTest::addColumn<QByteArray>("folder");  // the program folder's path as the disk gives it
         QTest::addColumn<bool>("text");          // it can be held as text
         QTest::addColumn<bool>("closed");        // the message closed with Esc or its close box, not 确定
-        const QList<std::pair<const char*, QByteArray>> folders = {
-                {"ASCII", "/opt/velmora"},
-                {"UTF-8 names", "/home/测绘/下载/探矿权登记"},
-                {"a parent named in GBK", "/home/u/\xd6\xd0\xce\xc4/Velmora"},
-                {"the folder itself named in GBK", "/home/u/\xb3\xcc\xd0\xf2"},
-                {"a parent named in Latin-1", "/home/u/caf\xe9/Velmora"},
-                {"a UTF-8 name cut inside a character", "/home/u/\xe4\xb8/Velmora"},
+        QTest::addColumn<QString>("named");      // the folder the message names, as it names it
+        const QString above = u"程序所在文件夹的上级文件夹【"_s;
+        const QString itself = u"程序所在文件夹【"_s;
+        const QList<std::tuple<const char*, QByteArray, QString>> folders = {
+                {"ASCII", "/opt/velmora", QString()},
+                {"UTF-8 names", "/home/测绘/下载/探矿权登记", QString()},
+                {"a parent named in GBK", "/home/u/\xd6\xd0\xce\xc4/Velmora", above + u"/home/u/\\xd6\\xd0\\xce\\xc4"_s},
+                {"the folder itself named in GBK", "/home/u/\xb3\xcc\xd0\xf2", itself + u"/home/u/\\xb3\\xcc\\xd0\\xf2"_s},
+                {"a parent named in Latin-1", "/home/u/caf\xe9/Velmora", above + u"/home/u/caf\\xe9"_s},
+                {"a UTF-8 name cut inside a character", "/home/u/\xe4\xb8/Velmora", above + u"/home/u/\\xe4\\xb8"_s},
+                {"two folders named in GBK", "/home/\xd6\xd0/\xce\xc4/Velmora", above + u"/home/\\xd6\\xd0"_s},
         };
-        for (const auto& [name, folder] : folders) {
-            const bool text = QByteArrayView(name).startsWith("ASCII") || QByteArrayView(name).startsWith("UTF-8 names");
-            QTest::addRow("%s, 确定", name) << folder << text << false;
+        for (const auto& [name, folder, named] : folders) {
+            const bool text = named.isEmpty();
+            QTest::addRow("%s, 确定", name) << folder << text << false << named;
             if (!text)
-                QTest::addRow("%s, closed", name) << folder << text << true;
+                QTest::addRow("%s, closed", name) << folder << text << true << named;
         }
     }
     void programFolderAsText()
@@ -144,6 +149,7 @@ private slots:
         QFETCH(QByteArray, folder);
         QFETCH(bool, text);
         QFETCH(bool, closed);
+        QFETCH(QString, named);
         testing::ScriptedPrompter prompter;
         prompter.answers.enqueue(closed ? testing::ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok));
         const QString found = ProgramFolderAsText(folder, prompter);
@@ -154,9 +160,10 @@ private slots:
         }
         QCOMPARE(found, QString());
         QCOMPARE(prompter.asked.size(), 1);
-        // The folder as far as it can be shown, and the cause: not a missing dictionary.
-        QCOMPARE(prompter.asked[0].text, u"程序所在文件夹的名称【"_s + QFile::decodeName(folder)
-                                                 + u"】含有无法识别的字符(不是UTF-8编码),系统无法启动,请将其改名或把程序移到其他文件夹后重新运行..."_s);
+        // The folder whose name is no text, each byte that is none as \xNN, and the cause: not a missing
+        // dictionary.
+        QCOMPARE(prompter.asked[0].text,
+                 named + u"】的名称含有无法识别的字符(不是UTF-8编码),系统无法启动,请将其改名或把程序移到其他文件夹后重新运行..."_s);
         QCOMPARE(prompter.asked[0].caption, u"错误"_s);
         QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Critical);
         QCOMPARE(prompter.asked[0].buttons, core::MsgButtons::Ok);

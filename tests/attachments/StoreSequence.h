@@ -327,8 +327,10 @@ public:
         // A store that says it saved nothing changed nothing.
         bool nothingLinked = false;
         for (const AskedMessage& m : std::as_const(prompter.asked)) {
-            nothingLinked = nothingLinked || m.text.startsWith(QStringLiteral("尚未链接"));
-            if (m.text.contains(QStringLiteral("没有保存任何内容")) && !m.text.startsWith(QStringLiteral("尚未链接"))
+            // (With or without a stored submission it removed.)
+            const bool told = m.text.startsWith(QStringLiteral("尚未链接")) || m.text.startsWith(QStringLiteral("因尚未链接"));
+            nothingLinked = nothingLinked || told;
+            if (m.text.contains(QStringLiteral("没有保存任何内容")) && !told
                 && byteTreeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         }

@@ -464,7 +464,7 @@ void TestEditsAcrossRuns::stampsGoWithTheirFolder()
         f.link(kOther, QStringLiteral("1"), QString());
         f.link(QStringLiteral("XL05"), QStringLiteral("1"), QString());
         f.store();
-        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("尚未链接任何申报材料附件文件")), qPrintable(f.prompter.lastText()));
+        QVERIFY2(f.prompter.lastText().contains(QStringLiteral("尚未链接任何申报材料附件文件")), qPrintable(f.prompter.lastText()));
         core::waitForFolderRemovals();
     }
     QCOMPARE(beside(), QStringList());

@@ -657,8 +657,8 @@ void TestStoredCopies::aSourceThatIsNoPlainFile_data()
 }
 
 // A document whose source is a FIFO or a socket (which cannot even be opened): the store ends (within a
-// generous bound), never waiting for a writer, and names the entry with its reason; an earlier copy
-// stays.
+// generous bound), never waiting for a writer, and names the entry with its reason, under the heading of
+// the sources to choose again, for both alike; an earlier copy stays.
 void TestStoredCopies::aSourceThatIsNoPlainFile()
 {
     QFETCH(QString, kind);
@@ -683,7 +683,11 @@ void TestStoredCopies::aSourceThatIsNoPlainFile()
         f.prompter.asked.clear();
         f.storage.SaveAttachments();
         const QString text = f.prompter.lastText();
-        const bool named = text.contains(kLicence + (storedBefore ? QStringLiteral("（探矿权申请登记书.doc）") : QString())
+        const QString heading = storedBefore
+                                        ? QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择：")
+                                        : QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择：");
+        const bool named = text.contains(heading + QStringLiteral("\r\n") + kLicence
+                                         + (storedBefore ? QStringLiteral("（探矿权申请登记书.doc）") : QString())
                                          + QStringLiteral("：不是普通文件"));
         const bool kept = !storedBefore || readFile(f.storedFile(kLicence + QStringLiteral(".doc"))) == "earlier";
         core::waitForFolderRemovals();
