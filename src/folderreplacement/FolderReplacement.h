@@ -53,6 +53,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct stat;
@@ -89,16 +90,22 @@ enum class FolderOutcome {
     Unreadable,  // an entry of the folder cannot be read (the reason says why)
 };
 
+class HeldFolder;
+
 class FolderReplacement {
 public:
+    // The replacement of `folder`, judged now (HeldFolder.h).
     explicit FolderReplacement(const QString& folder);
+    // The replacement of the folder judged before: it works on that very folder and the folder that
+    // holds it, whatever stands under its name since.
+    explicit FolderReplacement(const HeldFolder& folder);
     // A replacement that was not committed goes.
     ~FolderReplacement();
     FolderReplacement(const FolderReplacement&) = delete;
     FolderReplacement& operator=(const FolderReplacement&) = delete;
 
-    // The replacement being built.
-    const QString& path() const { return m_places.next; }
+    // The replacement being built (reached through the open folder that holds it).
+    const QString& path() const { return m_at.next; }
 
     // Records the folder's name and makes the empty replacement. The folder that holds it must exist;
     // what an earlier replacement left beside the folder must have been put right
@@ -166,6 +173,9 @@ public:
     FolderOutcome commit(QString* error = nullptr, QList<OthersEntry>* others = nullptr);
     // What commit moved from the old folder into the new one, by path relative to it there.
     const QList<EntryPath>& movedIn() const { return m_movedIn; }
+    // Links of other users taken into the replacement, with their owners, by path relative to it (none
+    // run as root, or on a disk that keeps no owner per file).
+    QList<OthersEntry> othersLinks() const { return m_othersLinks.values(); }
     // The replacement goes; the folder stays as it is.
     void discard();
 
@@ -220,7 +230,13 @@ private:
     static QString fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
     bool writeKnown(QString* error);
 
-    FolderPlaces m_places;
+    // Another user's entry under the folder's name that is not the folder judged: named, with its
+    // owner, in the reason; false where there is none.
+    bool putUnderName(QString* error);
+
+    std::unique_ptr<HeldFolder> m_held;
+    FolderPlaces m_places;  // as shown
+    FolderPlaces m_at;      // the same, reached through the open folder that holds them
     qulonglong m_device = 0;  // the device of the folder that holds it
     bool m_open = false;
     QHash<EntryPath, KnownFile> m_taken;  // by name in the replacement: the entry as it was taken
@@ -239,6 +255,8 @@ private:
     QMap<EntryPath, OthersEntry> m_others;
     KnownRecord m_record;            // what was recorded before the swap
     QList<EntryPath> m_movedIn;
+    bool m_keepsOwners = true;  // the disk keeps an owner per file
+    QMap<EntryPath, OthersEntry> m_othersLinks;  // by path in the replacement
 };
 
 // Starts the removals of old folders that commits left, on a worker thread.

@@ -19,12 +19,14 @@ namespace core {
 // each link it leads to, must belong to the running user or to root (run as root, also to the owner
 // of the folder that holds `link`, whose folder root works over); the folder it leads to (where that
 // is missing, the folder that would hold it) must belong to the owner of `link`, the running user or
-// root. Nothing where it may be followed, or where `link` is no link.
+// root (run as root, to the owner of `link` only, unless that is root). Nothing where it may be
+// followed, or where `link` is no link.
 std::optional<OthersEntry> refusedLink(const QString& link);
 inline bool mayFollowLink(const QString& link) { return !refusedLink(link); }
 
-// Why the running user cannot replace the folder at `folder` (links not followed): it belongs to
-// another user, and the folder that holds it has the sticky bit and is not the running user's, or the
+// Why the running user may not replace the folder at `folder` (links not followed): it belongs to
+// another user, and the folder that holds it has the sticky bit (also where it is the running user's,
+// who could replace it; run as root, unless it is the owner of the folder that holds it), or the
 // running user may not write there. The folder with its owner; nothing where it can be replaced, or
 // where there is no folder.
 std::optional<OthersEntry> unreplaceableFolder(const QString& folder);
