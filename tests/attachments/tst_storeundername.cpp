@@ -114,15 +114,20 @@ void TestStoreUnderName::init()
 
 void TestStoreUnderName::putUnderTheNameDuringTheStore_data()
 {
-    QTest::addColumn<QString>("put");  // what the other user puts under the name of a project stored anew
-    QTest::newRow("another user's link to an empty folder of theirs open to all") << u"link to theirs"_s;
-    QTest::newRow("another user's link to the user's other stored folder") << u"link to the other folder"_s;
-    QTest::newRow("another user's folder open to all") << u"their folder"_s;
+    QTest::addColumn<QString>("put");      // what the other user puts under the name of a project stored anew
+    QTest::addColumn<bool>("afterOpen");  // only once the replacement is open (its record of the name is there)
+    for (const bool afterOpen : {false, true}) {
+        const char* const when = afterOpen ? ", once the replacement is open" : "";
+        QTest::addRow("another user's link to an empty folder of theirs open to all%s", when) << u"link to theirs"_s << afterOpen;
+        QTest::addRow("another user's link to the user's other stored folder%s", when) << u"link to the other folder"_s << afterOpen;
+        QTest::addRow("another user's folder open to all%s", when) << u"their folder"_s << afterOpen;
+    }
 }
 
 void TestStoreUnderName::putUnderTheNameDuringTheStore()
 {
     QFETCH(QString, put);
+    QFETCH(bool, afterOpen);
     for (int n = 1;; ++n) {
         QVERIFY2(n < 400, "the store never ended");
         const QString at = u" (put before file operation %1)"_s.arg(n);
@@ -134,6 +139,7 @@ void TestStoreUnderName::putUnderTheNameDuringTheStore()
         const QString folder = s.folder();
         const QString other = annex + u"/新立(其他项目)"_s;
         const QString stampsName = QFileInfo(core::folderPlacesFor(folder).stamps).fileName();
+        const QString record = core::folderPlacesFor(folder).record;
         QVERIFY(QDir().mkpath(annex));
         if (put == u"link to the other folder") {
             // The user's other stored folder (stored under this name, then renamed, without its stamps).
@@ -154,6 +160,8 @@ void TestStoreUnderName::putUnderTheNameDuringTheStore()
         const QStringList theirsBefore = entryNames(run + u"/theirs"_s);
 
         const PutDuringStore done = storeWithPutAt(s, n, [&] {
+            if (afterOpen && !QFileInfo::exists(record))
+                return false;
             if (put == u"their folder")
                 return QDir().mkdir(folder) && give(folder, kOtherUser, kOtherUser, 0777);
             return QFile::link(target, folder) && ::lchown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser) == 0;
