@@ -4,7 +4,8 @@
 // folder's name could lead a store into the user's other storage folder, or into a folder of its own
 // that it may change once the user's documents are in it, and the putting right and the naming of
 // leftovers into another user's folder: such a link is not followed. A folder under a storage folder's
-// name that the running user cannot replace stops a store before anything changes.
+// name that the running user may not replace (another user's, in a folder with the sticky bit, is never
+// adopted) stops a store before anything changes.
 // A disk that keeps no owner per file (FAT, exFAT, NTFS, FUSE) shows every file as the mounter's: no
 // owner is asked there (whoever may write there may change the files anyway).
 #include "folderreplacement/OthersEntries.h"
