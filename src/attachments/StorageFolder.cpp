@@ -10,6 +10,7 @@
 #include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderNames.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/HeldFolder.h"
 #include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ProtectedLinks.h"
 #include "folderreplacement/SetAsideLeftovers.h"
@@ -31,6 +32,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace attachments {
@@ -141,6 +143,24 @@ void tellOthersStamps(core::Prompter& prompter, const QString& folder, const cor
     prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】的附件修改记录属于其他用户,本用户无法替换,没有保存任何内容...")
                          + kCrLf + core::othersEntriesReason({entry}),
                      QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
+// What stands under the storage folder's name is not what the store judged: another user put a link
+// or folder there meanwhile (`entry`, with its owner, where it is another user's). Nothing was saved.
+void tellPutUnderName(core::Prompter& prompter, const QString& folder, const std::optional<core::OthersEntry>& entry)
+{
+    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】在保存期间被换成了其他链接或目录,没有保存任何内容...")
+                         + (entry ? kCrLf + core::othersEntriesReason({*entry}) : QString()),
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
+// The entry under the name `folder` now, where it is another user's (a link not followed).
+std::optional<core::OthersEntry> othersEntryAt(const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_uid == ::geteuid())
+        return std::nullopt;
+    return core::OthersEntry{folder, st.st_uid};
 }
 
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
@@ -298,13 +318,6 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             return nothingSaved({}, {reason});
         return nothingSaved({reason});
     };
-    // The stamps of the copies cannot be kept beside the folder: nothing is swapped in, as with the records.
-    auto stampsRefused = [&](const QString& why) {
-        m_prompter.message(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...")
-                               + kCrLf + NamedReason(core::folderPlacesFor(place).stamps, why),
-                           QStringLiteral("错误"), core::MsgIcon::Critical);
-        return StoreResult::Refused;
-    };
     auto recordsRefused = [&](const QString& why) {
         m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
                                + kCrLf + NamedReason(QStringLiteral("申报材料清单"), why),
@@ -317,7 +330,17 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     core::putRightReplacements(parent);
     // (Links and owners are judged by the entry the disk opens, whichever name it is given.)
     place = folderAsListed(folder);
+    // The storage folder is judged once, here: the checks below and the whole store are of this folder
+    // (what another user puts under its name later leads nothing elsewhere, and is told).
+    const core::HeldFolder held(place);
     const bool hadSubmission = nothingLinked && holdsStoredSubmission(place, textName);
+    // The stamps of the copies cannot be kept beside the folder: nothing is swapped in, as with the records.
+    auto stampsRefused = [&](const QString& why) {
+        m_prompter.message(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...")
+                               + kCrLf + NamedReason(held.places().stamps, why),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    };
     if (const std::optional<core::OthersEntry> others = core::refusedLink(folder)) {
         tellOthersLink(m_prompter, folder, *others);
         return StoreResult::Refused;
@@ -328,14 +351,19 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
-    if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(core::folderPlacesFor(folder).target)) {
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(held.places().target)) {
         tellOthersFolder(m_prompter, folder, *others);
         return StoreResult::Refused;
     }
     // (The stamps of the copies are written anew beside the folder by a rename over what has their name.)
-    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(core::folderPlacesFor(place).stamps);
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(held.places().stamps);
         others && !nothingLinked) {
         tellOthersStamps(m_prompter, folder, *others);
+        return StoreResult::Refused;
+    }
+    // What was checked is the folder held: where the name leads elsewhere now, nothing is saved.
+    if (!core::HeldFolder(place).sameAs(held)) {
+        tellPutUnderName(m_prompter, folder, othersEntryAt(folder));
         return StoreResult::Refused;
     }
     StoredDocuments documents(m_state, k, place, textName);
@@ -379,7 +407,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (recordsRead && documents.recordPlan(records) && !prepareRecords(records.toBytes()))
         return StoreResult::Refused;
 
-    core::FolderReplacement next(place);
+    core::FolderReplacement next(held);
     switch (next.open(&reason)) {
     case core::FolderOutcome::Done:
         break;
@@ -387,12 +415,17 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return mountPoint();
     case core::FolderOutcome::Failed:
     case core::FolderOutcome::Unreadable:
+        if (const std::optional<core::OthersEntry> others = held.putUnderName()) {
+            tellPutUnderName(m_prompter, folder, others);
+            return StoreResult::Refused;
+        }
         if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
             tellUncreatable(m_prompter, folder, core::systemReason(ENOTDIR));
             return StoreResult::Refused;
         }
-        // The folder that holds the storage folder takes no new folder (a full disk, a read-only one).
-        m_prompter.message(QStringLiteral("无法在【") + parent + QStringLiteral("】中建立新的存储目录,没有保存任何内容...")
+        // The folder that holds the storage folder takes no new folder (a full disk, a read-only one):
+        // the folder it would be built in, where a link leads.
+        m_prompter.message(QStringLiteral("无法在【") + held.places().parent + QStringLiteral("】中建立新的存储目录,没有保存任何内容...")
                                + kCrLf + QStringLiteral("原因：") + reason,
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
@@ -460,7 +493,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         if (!documents.believedStamps().isEmpty())
             generations << documents.believedStamps();
         generations << after;
-        if (!core::writeCopyStamps(place, generations, &reason))
+        // (Beside the folder held, and only while it still has its name.)
+        if (const std::optional<core::OthersEntry> others = held.putUnderName()) {
+            tellPutUnderName(m_prompter, folder, others);
+            return StoreResult::Refused;
+        }
+        if (!core::writeCopyStamps(held.at(), generations, &reason))
             return stampsRefused(reason);
     }
     // (Entries of other users that keep what is to go where it is: each by its path, with its owner.)
@@ -481,6 +519,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     for (const core::EntryPath& path : next.movedIn())
         report.writtenMeanwhile << path.text();
+    for (const core::OthersEntry& link : next.othersLinks())
+        report.othersLinks << folder + QLatin1Char('/') + link.path + QStringLiteral("(") + core::ownerText(link.owner) + QStringLiteral(")");
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;
@@ -556,7 +596,7 @@ void StorageFolder::SaveAttachments()
     // The user's edits kept under other names, and what was written into the folder during the store, are
     // named with the outcome.
     const QString meanwhile =
-        EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+        EditedKeptNote(report) + WrittenMeanwhileNote(report) + OthersLinksNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

@@ -68,6 +68,14 @@ QString WrittenMeanwhileNote(const StoreReport& report)
            + core::shortList(report.writtenMeanwhile, QStringLiteral("文件"));
 }
 
+QString OthersLinksNote(const StoreReport& report)
+{
+    if (report.othersLinks.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n存储目录中的以下链接为其他用户所有,已保留在其中,请确认其指向的内容：\r\n")
+           + core::shortList(report.othersLinks, QStringLiteral("链接"));
+}
+
 QString EditedKeptNote(const StoreReport& report)
 {
     if (report.editedKept.isEmpty())

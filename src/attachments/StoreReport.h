@@ -21,6 +21,8 @@ struct StoreReport {
     // Stored documents the user changed since the last store, kept under a free name beside the new
     // ones, by path relative to the storage folder.
     QStringList editedKept;
+    // Links of other users in the storage folder that the store kept there, "path(owner)".
+    QStringList othersLinks;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -49,5 +51,7 @@ QString WrittenMeanwhileNote(const StoreReport& report);
 // The lines that name the stored documents the user changed and the store kept under other names (""
 // for none), in the same way.
 QString EditedKeptNote(const StoreReport& report);
+// The lines that name the links of other users the store kept in the storage folder ("" for none).
+QString OthersLinksNote(const StoreReport& report);
 
 }  // namespace attachments

@@ -272,7 +272,11 @@ StampGeneration generationOf(const QString& manifestPath, const QByteArray& byte
 
 bool writeCopyStamps(const QString& folder, const QList<StampGeneration>& generations, QString* error)
 {
-    const FolderPlaces places = folderPlacesFor(folder);
+    return writeCopyStamps(folderPlacesFor(folder), generations, error);
+}
+
+bool writeCopyStamps(const FolderPlaces& places, const QList<StampGeneration>& generations, QString* error)
+{
     removeCutShortStampWrites(places.parent, QFileInfo(places.stamps).fileName());
     const QByteArray bytes = bytesOf(places.name, generations);
     const LinksReplacedInside noLinkFollowed(places.parent);

@@ -24,6 +24,8 @@
 
 namespace core {
 
+struct FolderPlaces;
+
 // The size and last change (ns since the epoch) of a file.
 struct FileStamp {
     qint64 size = -1;  // -1: none
@@ -56,6 +58,8 @@ StampGeneration generationOf(const QString& manifestPath, const QByteArray& byte
 // place of a link there rather than through it). False with the reason (never naming the file) when it
 // could not be written: the earlier file stays as it was.
 bool writeCopyStamps(const QString& folder, const QList<StampGeneration>& generations, QString* error = nullptr);
+// The same beside the folder whose places are `places` as they were resolved once (HeldFolder::at).
+bool writeCopyStamps(const FolderPlaces& places, const QList<StampGeneration>& generations, QString* error = nullptr);
 // Removes what writes of the file cut short (a kill) left in `parent`: temporary files of the running
 // user's own, of the file named `name`, or of any folder's where it is "".
 void removeCutShortStampWrites(const QString& parent, const QString& name = QString());
