@@ -185,7 +185,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // too (of the user's files alone), below.
     const bool nothingLinked = !linksAnything(stored);
     auto tellNothingLinked = [&]() {
-        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + EditedKeptNote(report),
+        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + KeptNotes(report),
                            QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
@@ -391,7 +391,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // The stamps of the copies go beside the folder before the swap, for the folder as it is and as it
     // will be: whichever is in place after a kill has its stamps, and the edits kept now are named at the
     // next start should the program not live to name them.
-    if (!nothingLinked || !report.editedKept.isEmpty()) {
+    if (!nothingLinked || !KeptDocuments(report).isEmpty()) {
         core::StampGeneration after;
         if (nothingLinked) {
             // (No stored manifest: only the edits kept, each with its stamp.)
@@ -400,7 +400,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             after = core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
             after.copies = documents.stampsAfter().copies;
         }
-        for (const QString& kept : std::as_const(report.editedKept)) {
+        for (const QString& kept : KeptDocuments(report)) {
             const QByteArray path = QFile::encodeName(kept);
             after.untold << path;
             if (nothingLinked)
@@ -445,7 +445,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         m_state.AnnexSourceFolder[k] = folder;
     if (nothingLinked) {
         // No stored manifest, no stamps (but the edits kept, until they are told).
-        if (report.editedKept.isEmpty())
+        if (KeptDocuments(report).isEmpty())
             core::removeCopyStamps(folder);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
@@ -481,7 +481,7 @@ void StorageFolder::SaveAttachments()
         const StoreReport& report;
         ~ToldEdits()
         {
-            if (!report.editedKept.isEmpty())
+            if (!KeptDocuments(report).isEmpty())
                 core::forgetUntoldEdits(folder);
         }
     } told{m_state.AnnexFolder, report};
@@ -499,7 +499,7 @@ void StorageFolder::SaveAttachments()
     // The user's edits kept under other names, and what was written into the folder during the store, are
     // named with the outcome.
     const QString meanwhile =
-        EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+        KeptNotes(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

@@ -579,23 +579,25 @@ private:
         return out;
     }
     // After a store: every edit of the user's is still in the folder; one that is no longer its entry's
-    // document there has been kept under another name, named by the store, and is the user's now.
+    // document there has been kept under another name, named by the store, and is the user's now; so is
+    // a document the store kept because it could not show it to be its own copy.
     // The store's own message names it; after a kill (`untold`: what the next start names), the messages
     // it had shown before (`shown`) or else the next start.
     void settleEdits(const QStringList* untold = nullptr, qsizetype shown = -1)
     {
-        if (m_edits.isEmpty())
-            return;
         const QMap<QByteArray, QByteArray> files = filesOf(folder());
         const QVector<QStringList> stored = claims();
-        // (By its name below the folder, in the note on edits kept; a note cut short names only some.)
+        // (By its name below the folder, in the note on edits kept, or on documents kept that the store
+        // could not show to be its own copies; a note cut short names only some.)
         const qsizetype seen = shown < 0 ? prompter.asked.size() : qMin(shown, prompter.asked.size());
         auto toldByStore = [&](const QByteArray& at) {
             for (qsizetype i = 0; i < seen; ++i) {
                 const QString& text = prompter.asked[i].text;
-                const qsizetype note = text.indexOf(QStringLiteral("以下文件在上次保存后被修改过"));
-                if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
-                    return true;
+                for (const QString& heading : {QStringLiteral("以下文件在上次保存后被修改过"), QStringLiteral("以下文件无法确认是上次保存时写入的附件文件")}) {
+                    const qsizetype note = text.indexOf(heading);
+                    if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
+                        return true;
+                }
             }
             return false;
         };
@@ -606,6 +608,17 @@ private:
                     return true;
             return false;
         };
+        // A document of the store's that it could not show to be its own unchanged copy (no stamps of the
+        // folder believed) is kept and named as an edit is, and is the user's now.
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            bool claimed = false;
+            for (int m = 0; m < 2; ++m)
+                for (const QString& name : stored[m])
+                    claimed = claimed || (!name.isEmpty() && it.key() == (materialName(m) + QLatin1Char('/') + name).toUtf8());
+            if (!claimed && !m_userFiles.contains(it.key()) && !m_edits.contains(it.value())
+                && (toldByStore(it.key()) || namedAtStart(it.key())))
+                m_userFiles.insert(it.key(), it.value());
+        }
         for (auto edit = m_edits.begin(); edit != m_edits.end();) {
             QByteArray at;
             bool document = false;
