@@ -258,12 +258,6 @@ StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const core::En
     return outcomeOf(taken);
 }
 
-// The same for paths the program names itself.
-StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
-{
-    return takeNamed(next, core::EntryPath::fromText(from), core::EntryPath::fromText(to), error);
-}
-
 }  // namespace
 
 struct StoredDocuments::Entry {

@@ -309,11 +309,13 @@ void TestUnprovenTaken::ordinaryUseKeepsNothing()
         f.link(u"XL05"_s, u"1"_s, f.AttachmentFixture::document(u"方案.doc"_s, 10));
         documents.removeLast();
     } else if (use == u"after a failed copy"_s) {
-        // (Opened from a copy elsewhere and stored on a full disk: the earlier copy stays.)
+        // (Opened from a copy elsewhere and stored on a full disk: the earlier copy stays. Then a new
+        // version of the document there.)
         const QString copy = f.folder.file(u"光盘/新立(某项目)"_s);
         QVERIFY(copyWithTimes(f.state.AnnexFolder, copy));
         QVERIFY(f.nextRun({}, copy));
         QVERIFY(storeOnAFullDisk(f));
+        QVERIFY(writeFile(copy + u'/' + kSub + documents.first(), "a new version"));
     } else if (use == u"opened from a copy elsewhere"_s) {
         const QString copy = f.folder.file(u"光盘/新立(某项目)"_s);
         QVERIFY(copyWithTimes(f.state.AnnexFolder, copy));
