@@ -251,7 +251,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         m_prompter.message((submissionRemoved ? QStringLiteral("因尚未链接任何申报材料附件文件,已删除存储目录【") + folder
                                                         + QStringLiteral("】中原先保存的申报资料...")
                                               : QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."))
-                                   + EditedKeptNote(report),
+                                   + KeptNotes(report),
                            QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
@@ -474,7 +474,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // The stamps of the copies go beside the folder before the swap, for the folder as it is and as it
     // will be: whichever is in place after a kill has its stamps, and the edits kept now are named at the
     // next start should the program not live to name them.
-    if (!nothingLinked || !report.editedKept.isEmpty()) {
+    if (!nothingLinked || !KeptDocuments(report).isEmpty()) {
         core::StampGeneration after;
         if (nothingLinked) {
             // (No stored manifest: only the edits kept, each with its stamp.)
@@ -483,7 +483,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             after = core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
             after.copies = documents.stampsAfter().copies;
         }
-        for (const QString& kept : std::as_const(report.editedKept)) {
+        for (const QString& kept : KeptDocuments(report)) {
             const QByteArray path = QFile::encodeName(kept);
             after.untold << path;
             if (nothingLinked)
@@ -535,7 +535,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         m_state.AnnexSourceFolder[k] = place;
     if (nothingLinked) {
         // No stored manifest, no stamps (but the edits kept, until they are told).
-        if (report.editedKept.isEmpty())
+        if (KeptDocuments(report).isEmpty())
             core::removeCopyStamps(place);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
@@ -571,7 +571,7 @@ void StorageFolder::SaveAttachments()
         const StoreReport& report;
         ~ToldEdits()
         {
-            if (!report.editedKept.isEmpty())
+            if (!KeptDocuments(report).isEmpty())
                 core::forgetUntoldEdits(folder);
         }
     } told{m_place, report};
@@ -596,7 +596,7 @@ void StorageFolder::SaveAttachments()
     // The user's edits kept under other names, and what was written into the folder during the store, are
     // named with the outcome.
     const QString meanwhile =
-        EditedKeptNote(report) + WrittenMeanwhileNote(report) + OthersLinksNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+        KeptNotes(report) + WrittenMeanwhileNote(report) + OthersLinksNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

@@ -83,4 +83,22 @@ QString EditedKeptNote(const StoreReport& report)
     return QStringLiteral("\r\n以下文件在上次保存后被修改过,已改名保留：\r\n") + core::shortList(report.editedKept, QStringLiteral("文件"));
 }
 
+QString UnprovenKeptNote(const StoreReport& report)
+{
+    if (report.unprovenKept.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n以下文件无法确认是上次保存时写入的附件文件,已改名保留：\r\n")
+           + core::shortList(report.unprovenKept, QStringLiteral("文件"));
+}
+
+QString KeptNotes(const StoreReport& report)
+{
+    return EditedKeptNote(report) + UnprovenKeptNote(report);
+}
+
+QStringList KeptDocuments(const StoreReport& report)
+{
+    return report.editedKept + report.unprovenKept;
+}
+
 }  // namespace attachments

@@ -23,6 +23,11 @@ struct StoreReport {
     QStringList editedKept;
     // Links of other users in the storage folder that the store kept there, "path(owner)".
     QStringList othersLinks;
+    // Stored documents the store would have replaced or removed but cannot show to be copies it wrote
+    // and unchanged since (no stamps of the folder are believed: none kept, another user's, a folder
+    // put back from a backup, copied for another project, or stored by an earlier version), kept under a
+    // free name beside the new ones, by path relative to the storage folder.
+    QStringList unprovenKept;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -53,5 +58,10 @@ QString WrittenMeanwhileNote(const StoreReport& report);
 QString EditedKeptNote(const StoreReport& report);
 // The lines that name the links of other users the store kept in the storage folder ("" for none).
 QString OthersLinksNote(const StoreReport& report);
+// The same of the stored documents kept because the store cannot show them to be its own copies.
+QString UnprovenKeptNote(const StoreReport& report);
+// Both notes, and the documents they name (by path relative to the storage folder).
+QString KeptNotes(const StoreReport& report);
+QStringList KeptDocuments(const StoreReport& report);
 
 }  // namespace attachments

@@ -122,32 +122,25 @@ bool isStorableName(const QString& name)
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
 }
 
-// A free name beside `name` in a sub-folder (see core::freeName): one that is none of `used`
+// A free name beside `name` in a sub-folder (see core::freeName), as bytes: one that is none of `used`
 // (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
-QString freeNameBeside(const QString& name, const QSet<QString>& used, const std::function<bool(const QString&)>& held,
-                       int* why)
+QByteArray freeNameBeside(const QByteArray& name, const QSet<QString>& used,
+                          const std::function<bool(const QByteArray&)>& held, int* why)
 {
     int answer = 0;
-    const QByteArray free = core::freeName(bytesOf(name), [&](const QByteArray& bytes) {
+    const QByteArray free = core::freeName(name, [&](const QByteArray& bytes) {
         const QString candidate = QFile::decodeName(bytes);
         if (!FitsFileNameLimit(candidate))
             answer = ENAMETOOLONG;
         else if (!isStorableName(candidate))
             answer = EINVAL;
         else
-            answer = used.contains(folded(candidate)) || held(candidate) ? 0 : ENOENT;
+            answer = used.contains(folded(bytes)) || held(bytes) ? 0 : ENOENT;
         return answer;
     });
     if (free.isEmpty())
         *why = answer == 0 ? EEXIST : answer;
-    return QFile::decodeName(free);
-}
-
-// The plain file at `path` is as the stamp says, its time compared at the tick of its disk (as a stick
-// mounted again gives it).
-bool holdsStamp(const QString& path, const CopyStamp& stamp)
-{
-    return stamp.known() && core::holdsStamp(bytesOf(path), core::FileStamp{stamp.size, stamp.modified});
+    return free;
 }
 
 // A regular file, not a link.
@@ -263,12 +256,6 @@ StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const core::En
     if (taken != core::FolderOutcome::Done && error)
         *error = NamedReason(from.text(), reason);
     return outcomeOf(taken);
-}
-
-// The same for paths the program names itself.
-StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
-{
-    return takeNamed(next, core::EntryPath::fromText(from), core::EntryPath::fromText(to), error);
 }
 
 }  // namespace
@@ -687,23 +674,18 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             e.outcome = name;
             e.ownKept = earlier == e.own;
-            e.stamp = e.ownKept ? e.recorded : CopyStamp();
+            // (Not written anew: the stamp it had, so that an edit it holds stays the user's.)
+            e.stamp = e.ownKept ? e.recorded : stampOfClaim(m.name, &m, earlier);
             outcomes.insert(folded(name));
             kept.insert(listedAs(earlier));
             break;
         }
     }
-    // A copy of the store's that it would replace or remove, changed since the store wrote it (by the
-    // stamps of the copies it wrote, which outlive an entry deleted or renumbered since): the user's
-    // edit, kept beside the new documents under a free name, and named. One holding the very bytes of
-    // a document stored now loses nothing (the records of the store that wrote it were not written).
-    auto storedNow = [&](const QString& path) {
-        for (const Entry& e : m.entries)
-            if (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()
-                && sameBytes(path, next.path() + QLatin1Char('/') + m.relative(e.outcome)))
-                return true;
-        return false;
-    };
+    // A file of the store's that it would replace or remove goes only where it is shown to be the copy
+    // the store wrote, unchanged since: by its stamp (of the copies the store wrote, which outlive an
+    // entry deleted or renumbered since), or by the very bytes of a document stored now (the records of
+    // the store that wrote it were not written). Else it is kept beside the new documents under a free
+    // name, and named: the user's edit where it had a stamp, else a file the store cannot tell.
     QSet<QString> used = outcomes;
     for (const QByteArray& name : names)
         used.insert(folded(name));
@@ -711,37 +693,77 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         if (!e.final.isEmpty())
             used.insert(folded(e.final));
     for (const QByteArray& bytes : names) {
-        // (Stamped under the name it is claimed by; kept under a free name beside its own.)
-        const QString own = QFile::decodeName(bytes);
-        const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(stores.value(bytes, own))).absoluteFilePath());
-        if (!recorded.known() || bytesOf(own) != bytes || kept.contains(bytes) || !isStoresFile(m.sub, bytes, stores)
-            || holdsStamp(m.path(own), recorded) || storedNow(m.path(own)))
+        if (!isStoresFile(m.sub, bytes, stores))
             continue;
-        int why = 0;
-        auto inNext = [&](const QString& n) { return next.holds(core::EntryPath::fromText(m.relative(n))); };
-        const QString name = freeNameBeside(own, used, inNext, &why);
-        if (name.isEmpty()) {
-            if (error)
-                *error = NamedReason(m.relative(own), core::systemReason(why));
-            return Outcome::Failed;
-        }
-        if (!folderMade())
-            return Outcome::Failed;
-        // (Linked or carried, the same file: its stamp as it is now.)
-        const core::FileStamp stamp = core::fileStampOf(QFile::encodeName(m.path(own)));
-        if (const Outcome taken = takeNamed(next, m.relative(own), m.relative(name), error); taken != Outcome::Done)
-            return taken;
-        if (!next.holds(core::EntryPath::fromText(m.relative(name))))
+        const QByteArray path = pathIn(m.sub, bytes);
+        const bool settled = m_settled.contains(path);
+        m_settled.insert(path);
+        // (Stamped under the name it is claimed by.)
+        const CopyStamp stamp = stampOfClaim(m.name, &m, stores.value(bytes));
+        if (kept.contains(bytes) || settled || isProvenCopy(next, m.name, &m, bytes, stamp))
             continue;
-        used.insert(folded(name));
-        report.editedKept << m.relative(name);
-        m_keptEditStamps.insert(QFile::encodeName(m.relative(name)), stamp);
+        if (const Outcome done = keepStoresFile(next, m.name, bytes, stamp.known(), used, report, error); done != Outcome::Done)
+            return done;
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))
             continue;
         settle(m, e, e.link == Entry::Link::Here && e.readable && !e.outcome.isEmpty(), report);
     }
+    return Outcome::Done;
+}
+
+CopyStamp StoredDocuments::stampOfClaim(const QString& material, const Material* m, const QString& claim) const
+{
+    if (m)
+        return m->stamps.value(QFileInfo(m->path(claim)).absoluteFilePath());
+    const core::FileStamp stamp = m_believed.copies.value(bytesOf(material) + '/' + bytesOf(claim));
+    return stamp.known() ? CopyStamp{stamp.size, stamp.modified} : CopyStamp();
+}
+
+bool StoredDocuments::isStoredNow(const core::FolderReplacement& next, const Material& m, const QByteArray& path) const
+{
+    for (const Entry& e : m.entries)
+        if (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()
+            && sameBytes(path, bytesOf(next.path() + QLatin1Char('/') + m.relative(e.outcome))))
+            return true;
+    return false;
+}
+
+bool StoredDocuments::isProvenCopy(const core::FolderReplacement& next, const QString& material, const Material* m,
+                                   const QByteArray& listed, const CopyStamp& stamp) const
+{
+    const QByteArray path = pathIn(m_folder + QLatin1Char('/') + material, listed);
+    // (Its time compared at the tick of its disk, as a stick mounted again gives it.)
+    return (stamp.known() && core::holdsStamp(path, core::FileStamp{stamp.size, stamp.modified}))
+           || (m && isStoredNow(next, *m, path));
+}
+
+StoredDocuments::Outcome StoredDocuments::keepStoresFile(core::FolderReplacement& next, const QString& material,
+                                                         const QByteArray& listed, bool stamped, QSet<QString>& used,
+                                                         StoreReport& report, QString* error)
+{
+    const core::EntryPath folder = core::EntryPath::fromText(material);
+    int why = 0;
+    const QByteArray name = freeNameBeside(listed, used, [&](const QByteArray& n) { return next.holds(folder.joined(n)); }, &why);
+    if (name.isEmpty()) {
+        if (error)
+            *error = NamedReason(material + QLatin1Char('/') + core::nameText(listed), core::systemReason(why));
+        return Outcome::Failed;
+    }
+    if (!makeFolderNamed(next, material, error))
+        return Outcome::Failed;
+    // (Linked or carried, the same file: its stamp as it is now.)
+    const core::FileStamp stamp = core::fileStampOf(pathIn(m_folder + QLatin1Char('/') + material, listed));
+    if (const Outcome taken = takeNamed(next, folder.joined(listed), folder.joined(name), error); taken != Outcome::Done)
+        return taken;
+    // (Gone from the folder since it was listed: nothing to keep.)
+    if (!next.holds(folder.joined(name)))
+        return Outcome::Done;
+    used.insert(folded(name));
+    const QString relative = material + QLatin1Char('/') + QFile::decodeName(name);
+    (stamped ? report.editedKept : report.unprovenKept) << relative;
+    m_keptEditStamps.insert(QFile::encodeName(relative), stamp);
     return Outcome::Done;
 }
 
@@ -772,11 +794,32 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         return takeNamed(next, folder, folder, error);
     if (!makeFolderNamed(next, material, error))
         return Outcome::Failed;
+    // (The names a file of the store's that cannot be shown to be its own copy is not kept under.)
+    QSet<QString> used;
+    for (const QByteArray& name : names)
+        used.insert(folded(name));
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        used.insert(it.key());
+    if (m)
+        for (const Entry& e : m->entries)
+            if (!e.final.isEmpty())
+                used.insert(folded(e.final));
     QStringList occupiedNames;
     for (const QByteArray& name : names) {
         const QByteArray path = pathIn(sub, name);
         const core::EntryPath relative = folder.joined(name);
         if (isStoresFile(sub, name, stores)) {
+            // One whose fate no document decided yet (its material is no longer listed, or it appeared
+            // since) goes only where it is shown to be the store's unchanged copy, as in place().
+            if (!m_settled.contains(path)) {
+                m_settled.insert(path);
+                const CopyStamp stamp = stampOfClaim(material, m, stores.value(name));
+                if (!isProvenCopy(next, material, m, name, stamp) && m_report) {
+                    if (const Outcome kept = keepStoresFile(next, material, name, stamp.known(), used, *m_report, error);
+                        kept != Outcome::Done)
+                        return kept;
+                }
+            }
             next.leaveOut(relative);
             continue;
         }
@@ -869,6 +912,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
 
 StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, StoreReport& report, QString* error)
 {
+    m_report = &report;
     for (Material& m : m_materials) {
         if (!m.ownSub) {
             // Its documents cannot be stored through a link to a folder elsewhere.

@@ -7,7 +7,11 @@
 // taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
 // store wrote it (StoreRecord, and the stamps kept beside the folder, which outlive the run and the
 // opening of the stored submission), and that the store would replace or remove, is kept under a free
-// name. A document kept as it is carries the stamp it had: the store never stamps a file it did not write.
+// name. So is every file of the store's it would replace or remove and cannot show to be its unchanged
+// copy, by a believed stamp that it holds or the very bytes of a document stored now (no stamps of the
+// folder believed, an entry of a material the working manifest no longer lists): it is named, but not
+// as an edit. A document kept as it is carries the stamp it had, also an earlier copy kept because its
+// new copy failed: the store never stamps a file it did not write.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
@@ -49,6 +53,7 @@ namespace attachments {
 class XmlDocument;
 class XmlNode;
 struct StoreReport;
+struct CopyStamp;
 
 class StoredDocuments {
 public:
@@ -94,7 +99,8 @@ public:
     // anew, and each document it kept or moved that had a stamp (carried forward: a file it did not
     // write is never stamped). Set once `build` is done.
     core::StampGeneration stampsAfter() const;
-    // The stamps of the edits kept under a free name (report.editedKept), by that path as bytes.
+    // The stamps of the documents kept under a free name (report.editedKept, report.unprovenKept), by
+    // that path as bytes.
     const QMap<QByteArray, core::FileStamp>& keptEditStamps() const { return m_keptEditStamps; }
     // Some entry's stored link named a document of another storage folder.
     bool linkedElsewhere() const { return m_linkedElsewhere; }
@@ -122,6 +128,21 @@ private:
     // has or names by its stored link; "" for none.
     QString claimedCopy(const Material& m, const Entry& e) const;
     bool isSource(const QByteArray& path) const;
+    // The believed stamp of the store's file claimed as `claim` in the sub-folder of `material` (`m`
+    // where the working manifest lists it); none when there is none.
+    CopyStamp stampOfClaim(const QString& material, const Material* m, const QString& claim) const;
+    // The file `path` of the material's sub-folder holds the very bytes of a document stored now.
+    bool isStoredNow(const core::FolderReplacement& next, const Material& m, const QByteArray& path) const;
+    // The store's file `listed` (by the name the sub-folder of `material` lists) that the store would
+    // replace or remove is shown to be the copy it wrote and unchanged since: by `stamp`, its believed
+    // stamp, or by the bytes of a document stored now.
+    bool isProvenCopy(const core::FolderReplacement& next, const QString& material, const Material* m,
+                      const QByteArray& listed, const CopyStamp& stamp) const;
+    // Keeps that file where it is not: taken into the replacement under a free name beside it (none of
+    // `used`, case-folded, which gets it), named in the report as an edit where it had a believed stamp
+    // (`stamped`) and else as one the store cannot show to be its own, its stamp noted as it is now.
+    Outcome keepStoresFile(core::FolderReplacement& next, const QString& material, const QByteArray& listed,
+                           bool stamped, QSet<QString>& used, StoreReport& report, QString* error);
     // The store's own files in the material's sub-folder, by name as the sub-folder lists them
     // (`listed`), each with the name it is claimed by: the stored manifest's claims there and the
     // entries' own copies by their records.
@@ -147,6 +168,10 @@ private:
     XmlDocument* m_manifest = nullptr;
     core::StampGeneration m_believed;  // the stamps kept beside the folder, as believed
     QMap<QByteArray, core::FileStamp> m_keptEditStamps;
+    // The store's files whose fate is decided (taken in as documents, kept under a free name, or shown
+    // to be the store's unchanged copies), by path; and the report they are named in.
+    QSet<QByteArray> m_settled;
+    StoreReport* m_report = nullptr;
 };
 
 }  // namespace attachments

@@ -9,7 +9,8 @@
 // their stamps, by path relative to the folder, and the edits it kept under a free name that the user
 // has not been told of yet. A store writes the file before its swap with two generations, the folder
 // as it is and as it will be, so that whichever a kill leaves in place has its stamps. Only the
-// generation whose stored manifest is the one in the folder now is believed, and only where the file
+// generation whose stored manifest holds the bytes of the one in the folder now is believed (whatever
+// its time: of two with those bytes, the one whose time is the file's too), and only where the file
 // opened is the running user's own record (isOwnRecord): a folder renamed, copied, replaced or stored
 // into by another program or user since has no stamps, and a file left by a folder that is gone is
 // never applied. Times are compared at the disk's tick (timeTickOf), as a stick mounted again gives

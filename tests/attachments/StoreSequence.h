@@ -220,6 +220,7 @@ public:
         removeFolderBytes(folder());
         m_userFiles.clear();
         m_edits.clear();
+        m_unproven.clear();
     }
 
     // The user changes the stored document of the entry: written over in place (0), saved by an editor
@@ -252,6 +253,7 @@ public:
         }
         // (An earlier edit of the user's that this one writes over is the user's own doing, not a loss.)
         m_edits.remove(was);
+        m_unproven.remove(was);
         // (The document is the one the stored manifest claims for the entry the last store wrote it for,
         // whichever row of the list that entry has now, or none where it was deleted since.)
         m_edits.insert(bytes, row < m_storedModel[material].size() ? m_storedModel[material][row].id
@@ -264,9 +266,26 @@ public:
     }
 
     // The run ends (its working folders go, as the next start removes them) and the next run opens
-    // the stored submission from its storage folder. Nothing happens while there is none.
-    void endRun()
+    // the stored submission from its storage folder. Nothing happens while there is none. `unstamped`:
+    // the stamps kept beside the folder are gone too, as for a folder an earlier version stored, one put
+    // back from a backup, or another user's: no stored document can be shown to be a store's copy, and
+    // none may be lost.
+    void endRun(bool unstamped = false)
     {
+        if (unstamped && QFileInfo::exists(folder() + QStringLiteral("/VLMRN.xck"))) {
+            QFile::remove(core::folderPlacesFor(folder()).stamps);
+            const QVector<QStringList> stored = claims();
+            for (int m = 0; m < 2; ++m)
+                for (int row = 0; row < stored[m].size(); ++row) {
+                    const QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + stored[m][row];
+                    const QFileInfo info(path);
+                    if (stored[m][row].isEmpty() || !info.isFile() || info.isSymLink())
+                        continue;
+                    const QByteArray bytes = readFile(path);
+                    if (!m_edits.contains(bytes) && row < m_storedModel[m].size())
+                        m_unproven.insert(bytes, m_storedModel[m][row].id);
+                }
+        }
         if (!QFileInfo::exists(folder() + QStringLiteral("/VLMRN.xck")))
             return;
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
@@ -581,23 +600,25 @@ private:
         return out;
     }
     // After a store: every edit of the user's is still in the folder; one that is no longer its entry's
-    // document there has been kept under another name, named by the store, and is the user's now.
+    // document there has been kept under another name, named by the store, and is the user's now; so is
+    // a document the store kept because it could not show it to be its own copy.
     // The store's own message names it; after a kill (`untold`: what the next start names), the messages
     // it had shown before (`shown`) or else the next start.
     void settleEdits(const QStringList* untold = nullptr, qsizetype shown = -1)
     {
-        if (m_edits.isEmpty())
-            return;
         const QMap<QByteArray, QByteArray> files = filesOf(folder());
         const QVector<QStringList> stored = claims();
-        // (By its name below the folder, in the note on edits kept; a note cut short names only some.)
+        // (By its name below the folder, in the note on edits kept, or on documents kept that the store
+        // could not show to be its own copies; a note cut short names only some.)
         const qsizetype seen = shown < 0 ? prompter.asked.size() : qMin(shown, prompter.asked.size());
         auto toldByStore = [&](const QByteArray& at) {
             for (qsizetype i = 0; i < seen; ++i) {
                 const QString& text = prompter.asked[i].text;
-                const qsizetype note = text.indexOf(QStringLiteral("以下文件在上次保存后被修改过"));
-                if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
-                    return true;
+                for (const QString& heading : {QStringLiteral("以下文件在上次保存后被修改过"), QStringLiteral("以下文件无法确认是上次保存时写入的附件文件")}) {
+                    const qsizetype note = text.indexOf(heading);
+                    if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
+                        return true;
+                }
             }
             return false;
         };
@@ -608,34 +629,52 @@ private:
                     return true;
             return false;
         };
-        for (auto edit = m_edits.begin(); edit != m_edits.end();) {
-            QByteArray at;
-            bool document = false;
-            for (auto it = files.cbegin(); it != files.cend(); ++it) {
-                if (it.value() != edit.key())
-                    continue;
-                at = it.key();
-                for (int m = 0; m < 2; ++m)
-                    for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
-                        document = document
-                                   || (m_model[m][row].id == edit.value()
-                                       && at == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
-            }
-            if (at.isEmpty()) {
-                fail(QStringLiteral("the user's edit of entry %1's document is lost").arg(edit.value()));
-                edit = m_edits.erase(edit);
-                continue;
-            }
-            if (document) {
-                ++edit;
-                continue;
-            }
-            if (!toldByStore(at) && !namedAtStart(at))
-                fail(QStringLiteral("the user's edit of entry %1's document was kept as %2 and not named")
-                         .arg(edit.value()).arg(core::nameText(at)));
-            m_userFiles.insert(at, edit.key());
-            edit = m_edits.erase(edit);
+        // A document of the store's that it could not show to be its own unchanged copy (no stamps of the
+        // folder believed) is kept and named as an edit is, and is the user's now.
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            bool claimed = false;
+            for (int m = 0; m < 2; ++m)
+                for (const QString& name : stored[m])
+                    claimed = claimed || (!name.isEmpty() && it.key() == (materialName(m) + QLatin1Char('/') + name).toUtf8());
+            if (!claimed && !m_userFiles.contains(it.key()) && !m_edits.contains(it.value()) && !m_unproven.contains(it.value())
+                && (toldByStore(it.key()) || namedAtStart(it.key())))
+                m_userFiles.insert(it.key(), it.value());
         }
+        // Each edit, and each document the store could not show to be its own copy: still its entry's
+        // document (one such document then has the stamp of the store that left it so), or kept and
+        // named, and the user's now; never lost.
+        auto judge = [&](QMap<QByteArray, int>& pending, const QString& what, bool keptOnce) {
+            for (auto edit = pending.begin(); edit != pending.end();) {
+                QByteArray at;
+                bool document = false;
+                for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                    if (it.value() != edit.key())
+                        continue;
+                    at = it.key();
+                    for (int m = 0; m < 2; ++m)
+                        for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                            document = document
+                                       || (m_model[m][row].id == edit.value()
+                                           && at == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
+                }
+                if (at.isEmpty()) {
+                    fail(what.arg(edit.value()) + QStringLiteral(" is lost"));
+                    edit = pending.erase(edit);
+                    continue;
+                }
+                if (document) {
+                    edit = keptOnce ? pending.erase(edit) : std::next(edit);
+                    continue;
+                }
+                if (!toldByStore(at) && !namedAtStart(at))
+                    fail(what.arg(edit.value()) + QStringLiteral(" was kept as %1 and not named").arg(core::nameText(at)));
+                m_userFiles.insert(at, edit.key());
+                edit = pending.erase(edit);
+            }
+        };
+        judge(m_edits, QStringLiteral("the user's edit of entry %1's document"), false);
+        judge(m_unproven, QStringLiteral("entry %1's document, which the store could not show to be its own copy,"),
+              untold == nullptr);
     }
 
     void checkUsersFiles()
@@ -867,6 +906,8 @@ private:
     QMap<QByteArray, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
     int m_userFileCount = 0;
     QMap<QByteArray, int> m_edits;  // the user's edits of stored documents still to be judged: bytes, entry id
+    // Stored documents no store could show to be its own copies since, still to be judged: bytes, entry id.
+    QMap<QByteArray, int> m_unproven;
     int m_editCount = 0;
     bool m_namesNotText = false;  // the user wrote names that are not UTF-8
 };

@@ -31,6 +31,8 @@ namespace {
 const QString kOther = QStringLiteral("XL16");
 const QString kSub = QStringLiteral("其他材料/");
 const QString kNote = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：");
+// (A document the store cannot show to be its own copy: kept too, not named as an edit.)
+const QString kUnprovenNote = QStringLiteral("以下文件无法确认是上次保存时写入的附件文件,已改名保留：");
 
 // The stored submission of the tests: one 其他材料 entry, and the plan, stored.
 struct Stored : StoreFixture {
@@ -259,24 +261,27 @@ void TestEditsAcrossRuns::staleStampsNeverApplied_data()
 {
     QTest::addColumn<bool>("exfat");
     QTest::addColumn<QString>("between");  // what happens to the folder between the runs
-    QTest::addColumn<bool>("kept");        // the edit is kept (the stamps hold)
+    QTest::addColumn<QString>("note");     // the note that names the edit: as an edit where the stamps
+                                           // hold, else as a document the store cannot show to be its own
     for (const bool exfat : {false, true}) {
         const char* disk = exfat ? "exFAT" : "ext4";
-        QTest::addRow("%s, nothing", disk) << exfat << "" << true;
-        QTest::addRow("%s, the folder renamed to one whose folder was deleted", disk) << exfat << "renamed" << false;
-        QTest::addRow("%s, stored into by another program", disk) << exfat << "another program" << false;
-        QTest::addRow("%s, replaced by a copy", disk) << exfat << "copied" << false;
+        QTest::addRow("%s, nothing", disk) << exfat << "" << kNote;
+        QTest::addRow("%s, the folder renamed to one whose folder was deleted", disk) << exfat << "renamed" << kUnprovenNote;
+        QTest::addRow("%s, stored into by another program", disk) << exfat << "another program" << kUnprovenNote;
+        // (The stored manifest with the bytes the store wrote: its stamps hold, whatever its time.)
+        QTest::addRow("%s, replaced by a copy", disk) << exfat << "copied" << kNote;
     }
 }
 
 // Stamps that do not hold the folder's stored manifest as their store wrote it are never applied: a
-// folder renamed to the name of one that was deleted (whose stamps stayed), stored into by another
-// program, or replaced by a copy has none, and its documents are the store's, as without stamps.
+// folder renamed to the name of one that was deleted (whose stamps stayed), or stored into by another
+// program, has none, and its documents are kept as ones the store cannot show to be its own, not as
+// edits. A folder replaced by a copy has the stored manifest's bytes: its stamps are believed.
 void TestEditsAcrossRuns::staleStampsNeverApplied()
 {
     QFETCH(bool, exfat);
     QFETCH(QString, between);
-    QFETCH(bool, kept);
+    QFETCH(QString, note);
     Stored f(exfat);
     SKIP_WITHOUT_DISK(f);
     const QString folder = f.state.AnnexFolder;
@@ -329,11 +334,11 @@ void TestEditsAcrossRuns::staleStampsNeverApplied()
     const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
     f.link(kOther, QStringLiteral("1"), linked);
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QCOMPARE(f.prompter.lastText().contains(kNote), kept);
+    const QString keptAs = kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf");
+    QVERIFY2(f.prompter.lastText().endsWith(note + QStringLiteral("\r\n") + keptAs), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.state.AnnexFolder + QLatin1Char('/') + keptAs), edited);
     QCOMPARE(readFile(document), readFile(linked));
-    QStringList files{QFileInfo(document).fileName()};
-    if (kept)
-        files << AddedEntryTitle(1) + QStringLiteral("(2).pdf");
+    QStringList files{QFileInfo(document).fileName(), QFileInfo(keptAs).fileName()};
     files.sort();
     QStringList there = QDir(f.state.AnnexFolder + QLatin1Char('/') + kSub).entryList(QDir::Files | QDir::Hidden);
     there.sort();
@@ -343,20 +348,21 @@ void TestEditsAcrossRuns::staleStampsNeverApplied()
 void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn_data()
 {
     QTest::addColumn<QString>("stamps");  // what the file of stamps beside the folder is made
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("the user's own") << "" << true;
-    QTest::newRow("another user's") << "another user's" << false;
-    QTest::newRow("writable by others") << "writable by others" << false;
-    QTest::newRow("a link to a copy of it") << "link" << false;
-    QTest::newRow("cut short") << "cut short" << false;
+    QTest::addColumn<QString>("note");  // the note that names the edit
+    QTest::newRow("the user's own") << "" << kNote;
+    QTest::newRow("another user's") << "another user's" << kUnprovenNote;
+    QTest::newRow("writable by others") << "writable by others" << kUnprovenNote;
+    QTest::newRow("a link to a copy of it") << "link" << kUnprovenNote;
+    QTest::newRow("cut short") << "cut short" << kUnprovenNote;
 }
 
 // The stamps are believed only where the file is the running user's own record: another user's, one
-// others may write, a link, or one cut short is not believed, and the documents are the store's.
+// others may write, a link, or one cut short is not believed, and the documents are kept as ones the
+// store cannot show to be its own, not as edits.
 void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn()
 {
     QFETCH(QString, stamps);
-    QFETCH(bool, kept);
+    QFETCH(QString, note);
     if (stamps == QLatin1String("another user's") && ::geteuid() != 0)
         QSKIP("another user's file is made as root");
     Stored f(false);
@@ -383,8 +389,9 @@ void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn()
     QVERIFY(!edited.isEmpty());
     f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QCOMPARE(f.prompter.lastText().contains(kNote), kept);
-    QCOMPARE(QFileInfo::exists(f.keptAs()), kept);
+    QVERIFY2(f.prompter.lastText().endsWith(note + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptAs()), edited);
 }
 
 // The stamps cannot be written (a full disk): nothing is saved, the folder and the earlier stamps stay

@@ -182,7 +182,8 @@ void TestStoredCopies::editedCopyIsKept_data()
     QTest::newRow("linked to a document of another extension")
         << "time" << "PDF" << false << true << "探矿权申请登记书(2).doc" << "";
     QTest::newRow("the first free name taken") << "size" << "" << true << true << "探矿权申请登记书(3).doc" << "";
-    QTest::newRow("a record without size and time: replaced") << "size" << "" << false << false << "" << "";
+    QTest::newRow("a record without size and time: kept, not as an edit")
+        << "size" << "" << false << false << "探矿权申请登记书(2).doc" << "";
     // (83 characters of 3 bytes and ".doc": 253 bytes, so "(2)" makes a name too long for the disk.)
     const QString longTitle(83, QChar(0x6D4B));
     QTest::newRow("a long name, shortened for the free one")
@@ -259,8 +260,10 @@ void TestStoredCopies::editedCopyIsKept()
         documents << base + QLatin1Char('.') + QFileInfo(linked).suffix();
         QCOMPARE(readFile(f.storedFile(sub) + documents.last()), readFile(linked));
     }
-    // The edit is kept and named, or, without the size and time of the copy, replaced as the store's.
-    const QString note = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：");
+    // The edit is kept and named; without the size and time of the copy, as a document the store cannot
+    // show to be its own.
+    const QString note = recorded ? QStringLiteral("以下文件在上次保存后被修改过,已改名保留：")
+                                  : QStringLiteral("以下文件无法确认是上次保存时写入的附件文件,已改名保留：");
     QStringList files = documents;
     if (userHas2)
         files << base + QStringLiteral("(2).doc");
