@@ -164,10 +164,11 @@ private:
 };
 
 // A copy of this test, forked, that holds the lock file `path` as a running copy holds its lock
-// (QLockFile), as the user `uid`, until it is killed: its lock then stays behind as a killed copy's.
+// (QLockFile), as the user `uid` with the file mode mask `mask`, until it is killed: its lock then stays
+// behind as a killed copy's.
 class LockHolder {
 public:
-    LockHolder(const QString& path, uid_t uid)
+    LockHolder(const QString& path, uid_t uid, mode_t mask = 022)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -177,6 +178,7 @@ public:
             ::close(ready[0]);
             if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
                 std::_Exit(2);
+            ::umask(mask);
             QLockFile lock(path);
             lock.setStaleLockTime(0);
             const char held = lock.tryLock(0) ? '1' : '0';
@@ -863,12 +865,14 @@ private slots:
     // the lock and its owner (by name, or by number where it has no account) under 错误 and ends,
     // however the box is closed, leaving the lock as it was. Root's run killed in the user's own
     // folder, another user's in a shared folder with the sticky bit, and root's guard of a removal left
-    // beside the user's lock cut short.
+    // beside the user's lock cut short. A lock its owner's mask keeps from other users (0600), which
+    // this user cannot even open to look at, is told as a running copy's too while one keeps it.
     void lockOfAnotherOwner_data()
     {
         QTest::addColumn<uint>("folderOwner");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<uint>("holder");  // whose killed copy left the file
+        QTest::addColumn<int>("holderMask");  // the file mode mask it ran with
         QTest::addColumn<QString>("held");  // the lock or its guard
         QTest::addColumn<QString>("owner");  // as the message names it
         QTest::addColumn<QString>("press");
@@ -877,11 +881,15 @@ private slots:
         const QString other = QString::number(testing::kOtherUser);
         for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s}) {
             QTest::addRow("root's lock in the user's folder, %s", qPrintable(press))
-                    << uint(testing::kUser) << 0755 << 0u << lock << u"root"_s << press;
+                    << uint(testing::kUser) << 0755 << 0u << 022 << lock << u"root"_s << press;
             QTest::addRow("another user's lock in a shared folder with the sticky bit, %s", qPrintable(press))
-                    << 0u << 01777 << uint(testing::kOtherUser) << lock << other << press;
+                    << 0u << 01777 << uint(testing::kOtherUser) << 022 << lock << other << press;
+            QTest::addRow("another user's private lock in a shared folder with the sticky bit, %s", qPrintable(press))
+                    << 0u << 01777 << uint(testing::kOtherUser) << 077 << lock << other << press;
+            QTest::addRow("root's private lock in the user's folder, %s", qPrintable(press))
+                    << uint(testing::kUser) << 0755 << 0u << 077 << lock << u"root"_s << press;
             QTest::addRow("root's guard beside the user's cut lock, %s", qPrintable(press))
-                    << uint(testing::kUser) << 0755 << 0u << guard << u"root"_s << press;
+                    << uint(testing::kUser) << 0755 << 0u << 022 << guard << u"root"_s << press;
         }
     }
     void lockOfAnotherOwner()
@@ -889,6 +897,7 @@ private slots:
         QFETCH(uint, folderOwner);
         QFETCH(int, folderMode);
         QFETCH(uint, holder);
+        QFETCH(int, holderMask);
         QFETCH(QString, held);
         QFETCH(QString, owner);
         QFETCH(QString, press);
@@ -899,7 +908,7 @@ private slots:
             QVERIFY(testing::writeFile(lockFile, "Velmora\n"));
             QVERIFY(own(lockFile, testing::kUser, 0644));
         }
-        LockHolder copy(folder.file(held), holder);
+        LockHolder copy(folder.file(held), holder, mode_t(holderMask));
         QVERIFY(copy.holds());
 
         bool runs = true;
