@@ -215,7 +215,8 @@ private:
 };
 
 // The start of claimInChild in a child of this test run as the user `uid` (no account, its group of
-// the same number): the boxes it showed, each answered by `press`. `runs` says whether it would run.
+// the same number): the boxes it showed, answered in turn by the presses in `press` (joined by "|").
+// `runs` says whether it would run.
 QJsonArray claimAs(uid_t uid, const QString& folder, const QString& press, bool* runs)
 {
     QProcess child;
@@ -931,6 +932,53 @@ private slots:
         QCOMPARE(testing::ownedState(folder.path()), before);
     }
 
+    // Another machine's lock that belongs to another user, whom this user may not take it from: once
+    // the user has said 是 to the question, the start names the lock and its owner under 错误 and
+    // ends, however that box is closed, leaving the folder as it was; it does not say that the program
+    // runs. Root's lock in the user's own folder, another user's in a shared folder with the sticky bit.
+    void otherMachinesLockOfAnotherOwner_data()
+    {
+        QTest::addColumn<uint>("folderOwner");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<uint>("lockOwner");
+        QTest::addColumn<QString>("owner");  // as the message names it
+        QTest::addColumn<QString>("press");
+        const QString other = QString::number(testing::kOtherUser);
+        for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s}) {
+            QTest::addRow("root's lock in the user's folder, %s", qPrintable(press))
+                    << uint(testing::kUser) << 0755 << 0u << u"root"_s << press;
+            QTest::addRow("another user's lock in a shared folder with the sticky bit, %s", qPrintable(press))
+                    << 0u << 01777 << uint(testing::kOtherUser) << other << press;
+        }
+    }
+    void otherMachinesLockOfAnotherOwner()
+    {
+        QFETCH(uint, folderOwner);
+        QFETCH(int, folderMode);
+        QFETCH(uint, lockOwner);
+        QFETCH(QString, owner);
+        QFETCH(QString, press);
+        testing::TempProgramFolder folder;
+        QVERIFY(own(folder.path(), folderOwner, mode_t(folderMode)));
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, otherMachineLock));
+        QVERIFY(own(lockFile, lockOwner, 0644));
+        const QMap<QString, QString> before = testing::ownedState(folder.path());
+
+        bool runs = true;
+        const QJsonArray seen = claimAs(testing::kUser, folder.path(), u"是|"_s + press, &runs);
+        QVERIFY(!runs);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].toObject()[u"icon"_s].toInt(), int(QMessageBox::Question));
+        const QJsonObject box = seen[1].toObject();
+        QCOMPARE(box[u"text"_s].toString(), u"运行锁文件【"_s + lockFile + u"】属于用户【"_s + owner
+                                                + u"】,本用户无法接管,系统无法启动,请由其所有者或系统管理员删除后重新运行..."_s);
+        QCOMPARE(box[u"caption"_s].toString(), u"错误"_s);
+        QCOMPARE(box[u"icon"_s].toInt(), int(QMessageBox::Critical));
+        QCOMPARE(box[u"buttons"_s].toVariant().toStringList(), QStringList{u"确定"_s});
+        QCOMPARE(testing::ownedState(folder.path()), before);
+    }
+
     // A lock that no running copy keeps, on a disk full to its last byte, where neither the guard of
     // its removal nor a new lock can be written: a killed copy's, one the full disk left empty, one cut
     // short, another machine's that the user said to take over. The start names the lock, that its disk
@@ -1045,14 +1093,14 @@ private:
 };
 
 // The start of a test row, in a child of the test: claims `folder` with the program's message boxes,
-// each answered by `press`, and writes the boxes it saw to its output. Ends with status 0 where the
+// answered in turn by the presses in `presses` (joined by "|"), and writes the boxes it saw to its output. Ends with status 0 where the
 // start ends, 1 where it would run.
-int claimInChild(const QString& folder, const QString& press)
+int claimInChild(const QString& folder, const QString& presses)
 {
     QJsonArray boxes;
     bool runs = false;
     {
-        BoxAnswerer answerer({press});
+        BoxAnswerer answerer(presses.split(u'|'));
         WidgetPrompter prompter;
         runs = ClaimProgramFolder(folder, prompter) != nullptr;
         for (const SeenBox& box : std::as_const(answerer.seen))
