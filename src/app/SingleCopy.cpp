@@ -309,6 +309,7 @@ SingleCopy::Claim SingleCopy::whyNotTaken()
 
 SingleCopy::Claim SingleCopy::takeOver()
 {
+    bool removed = true;
     {
         QLockFile guard(m_lockPath + QStringLiteral(".rmlock"));
         if (!guard.tryLock(3 * settleTime()))  // another start is deciding about the same file
@@ -317,9 +318,11 @@ SingleCopy::Claim SingleCopy::takeOver()
         const LockFileState now = lockFileState(m_lockPath);
         if (now.exists && now.content != m_seenLock)
             return Claim::HeldElsewhere;
-        if (now.exists && !m_lock.removeStaleLockFile())
-            return whyNotTaken();
+        removed = !now.exists || m_lock.removeStaleLockFile();
     }
+    // Told once this start has let its guard go: held, the guard would pass for a running copy's.
+    if (!removed)
+        return whyNotTaken();
     if (m_lock.tryLock(0))
         return Claim::Held;
     return m_lock.error() == QLockFile::LockFailedError ? Claim::HeldElsewhere : Claim::NoLock;

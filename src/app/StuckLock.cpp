@@ -9,15 +9,41 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace stucklock {
+
+namespace {
+
+// Whether the system's table of file locks lists a lock on the plain file `path`, for a lock file
+// this user may not open (another user's, made with a mask that keeps others out): Unknown where the
+// file or the table cannot be read. The table names a file by its disk's device numbers (hexadecimal)
+// and its file number.
+Use listedLock(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Use::Unknown;
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return Use::Unknown;
+    const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.simplified().split(' ').contains(file))
+            return Use::Kept;
+    return Use::Free;
+}
+
+}  // namespace
 
 Use use(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? Use::Free : Use::Unknown;
+        return errno == ENOENT ? Use::Free : errno == EACCES ? listedLock(path) : Use::Unknown;
     Use found = Use::Unknown;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -11,7 +11,8 @@ namespace stucklock {
 
 enum class Use { Kept, Free, Unknown };
 // Whether a running copy keeps the lock file `path` (QLockFile's lock on it): Unknown where this user
-// cannot open it to look. Looking takes a shared lock for a moment, never the file's content.
+// can tell neither way. Looking takes a shared lock for a moment, never the file's content; a file this
+// user may not open is looked up in the system's table of file locks.
 Use use(const QString& path);
 
 // The owner of the file `path` where it is another user's and this user could not remove it as

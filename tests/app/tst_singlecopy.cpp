@@ -164,10 +164,11 @@ private:
 };
 
 // A copy of this test, forked, that holds the lock file `path` as a running copy holds its lock
-// (QLockFile), as the user `uid`, until it is killed: its lock then stays behind as a killed copy's.
+// (QLockFile), as the user `uid` with the file mode mask `mask`, until it is killed: its lock then stays
+// behind as a killed copy's.
 class LockHolder {
 public:
-    LockHolder(const QString& path, uid_t uid)
+    LockHolder(const QString& path, uid_t uid, mode_t mask = 022)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -177,6 +178,7 @@ public:
             ::close(ready[0]);
             if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
                 std::_Exit(2);
+            ::umask(mask);
             QLockFile lock(path);
             lock.setStaleLockTime(0);
             const char held = lock.tryLock(0) ? '1' : '0';
@@ -213,7 +215,8 @@ private:
 };
 
 // The start of claimInChild in a child of this test run as the user `uid` (no account, its group of
-// the same number): the boxes it showed, each answered by `press`. `runs` says whether it would run.
+// the same number): the boxes it showed, answered in turn by the presses in `press` (joined by "|").
+// `runs` says whether it would run.
 QJsonArray claimAs(uid_t uid, const QString& folder, const QString& press, bool* runs)
 {
     QProcess child;
@@ -863,12 +866,14 @@ private slots:
     // the lock and its owner (by name, or by number where it has no account) under 错误 and ends,
     // however the box is closed, leaving the lock as it was. Root's run killed in the user's own
     // folder, another user's in a shared folder with the sticky bit, and root's guard of a removal left
-    // beside the user's lock cut short.
+    // beside the user's lock cut short. A lock its owner's mask keeps from other users (0600), which
+    // this user cannot even open to look at, is told as a running copy's too while one keeps it.
     void lockOfAnotherOwner_data()
     {
         QTest::addColumn<uint>("folderOwner");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<uint>("holder");  // whose killed copy left the file
+        QTest::addColumn<int>("holderMask");  // the file mode mask it ran with
         QTest::addColumn<QString>("held");  // the lock or its guard
         QTest::addColumn<QString>("owner");  // as the message names it
         QTest::addColumn<QString>("press");
@@ -877,11 +882,15 @@ private slots:
         const QString other = QString::number(testing::kOtherUser);
         for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s}) {
             QTest::addRow("root's lock in the user's folder, %s", qPrintable(press))
-                    << uint(testing::kUser) << 0755 << 0u << lock << u"root"_s << press;
+                    << uint(testing::kUser) << 0755 << 0u << 022 << lock << u"root"_s << press;
             QTest::addRow("another user's lock in a shared folder with the sticky bit, %s", qPrintable(press))
-                    << 0u << 01777 << uint(testing::kOtherUser) << lock << other << press;
+                    << 0u << 01777 << uint(testing::kOtherUser) << 022 << lock << other << press;
+            QTest::addRow("another user's private lock in a shared folder with the sticky bit, %s", qPrintable(press))
+                    << 0u << 01777 << uint(testing::kOtherUser) << 077 << lock << other << press;
+            QTest::addRow("root's private lock in the user's folder, %s", qPrintable(press))
+                    << uint(testing::kUser) << 0755 << 0u << 077 << lock << u"root"_s << press;
             QTest::addRow("root's guard beside the user's cut lock, %s", qPrintable(press))
-                    << uint(testing::kUser) << 0755 << 0u << guard << u"root"_s << press;
+                    << uint(testing::kUser) << 0755 << 0u << 022 << guard << u"root"_s << press;
         }
     }
     void lockOfAnotherOwner()
@@ -889,6 +898,7 @@ private slots:
         QFETCH(uint, folderOwner);
         QFETCH(int, folderMode);
         QFETCH(uint, holder);
+        QFETCH(int, holderMask);
         QFETCH(QString, held);
         QFETCH(QString, owner);
         QFETCH(QString, press);
@@ -899,7 +909,7 @@ private slots:
             QVERIFY(testing::writeFile(lockFile, "Velmora\n"));
             QVERIFY(own(lockFile, testing::kUser, 0644));
         }
-        LockHolder copy(folder.file(held), holder);
+        LockHolder copy(folder.file(held), holder, mode_t(holderMask));
         QVERIFY(copy.holds());
 
         bool runs = true;
@@ -915,6 +925,53 @@ private slots:
         QCOMPARE(seen.size(), 1);
         const QJsonObject box = seen[0].toObject();
         QCOMPARE(box[u"text"_s].toString(), u"运行锁文件【"_s + folder.file(held) + u"】属于用户【"_s + owner
+                                                + u"】,本用户无法接管,系统无法启动,请由其所有者或系统管理员删除后重新运行..."_s);
+        QCOMPARE(box[u"caption"_s].toString(), u"错误"_s);
+        QCOMPARE(box[u"icon"_s].toInt(), int(QMessageBox::Critical));
+        QCOMPARE(box[u"buttons"_s].toVariant().toStringList(), QStringList{u"确定"_s});
+        QCOMPARE(testing::ownedState(folder.path()), before);
+    }
+
+    // Another machine's lock that belongs to another user, whom this user may not take it from: once
+    // the user has said 是 to the question, the start names the lock and its owner under 错误 and
+    // ends, however that box is closed, leaving the folder as it was; it does not say that the program
+    // runs. Root's lock in the user's own folder, another user's in a shared folder with the sticky bit.
+    void otherMachinesLockOfAnotherOwner_data()
+    {
+        QTest::addColumn<uint>("folderOwner");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<uint>("lockOwner");
+        QTest::addColumn<QString>("owner");  // as the message names it
+        QTest::addColumn<QString>("press");
+        const QString other = QString::number(testing::kOtherUser);
+        for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s}) {
+            QTest::addRow("root's lock in the user's folder, %s", qPrintable(press))
+                    << uint(testing::kUser) << 0755 << 0u << u"root"_s << press;
+            QTest::addRow("another user's lock in a shared folder with the sticky bit, %s", qPrintable(press))
+                    << 0u << 01777 << uint(testing::kOtherUser) << other << press;
+        }
+    }
+    void otherMachinesLockOfAnotherOwner()
+    {
+        QFETCH(uint, folderOwner);
+        QFETCH(int, folderMode);
+        QFETCH(uint, lockOwner);
+        QFETCH(QString, owner);
+        QFETCH(QString, press);
+        testing::TempProgramFolder folder;
+        QVERIFY(own(folder.path(), folderOwner, mode_t(folderMode)));
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        QVERIFY(testing::writeFile(lockFile, otherMachineLock));
+        QVERIFY(own(lockFile, lockOwner, 0644));
+        const QMap<QString, QString> before = testing::ownedState(folder.path());
+
+        bool runs = true;
+        const QJsonArray seen = claimAs(testing::kUser, folder.path(), u"是|"_s + press, &runs);
+        QVERIFY(!runs);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].toObject()[u"icon"_s].toInt(), int(QMessageBox::Question));
+        const QJsonObject box = seen[1].toObject();
+        QCOMPARE(box[u"text"_s].toString(), u"运行锁文件【"_s + lockFile + u"】属于用户【"_s + owner
                                                 + u"】,本用户无法接管,系统无法启动,请由其所有者或系统管理员删除后重新运行..."_s);
         QCOMPARE(box[u"caption"_s].toString(), u"错误"_s);
         QCOMPARE(box[u"icon"_s].toInt(), int(QMessageBox::Critical));
@@ -1036,14 +1093,14 @@ private:
 };
 
 // The start of a test row, in a child of the test: claims `folder` with the program's message boxes,
-// each answered by `press`, and writes the boxes it saw to its output. Ends with status 0 where the
+// answered in turn by the presses in `presses` (joined by "|"), and writes the boxes it saw to its output. Ends with status 0 where the
 // start ends, 1 where it would run.
-int claimInChild(const QString& folder, const QString& press)
+int claimInChild(const QString& folder, const QString& presses)
 {
     QJsonArray boxes;
     bool runs = false;
     {
-        BoxAnswerer answerer({press});
+        BoxAnswerer answerer(presses.split(u'|'));
         WidgetPrompter prompter;
         runs = ClaimProgramFolder(folder, prompter) != nullptr;
         for (const SeenBox& box : std::as_const(answerer.seen))
