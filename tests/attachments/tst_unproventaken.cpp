@@ -304,7 +304,8 @@ void TestUnprovenTaken::ordinaryUseKeepsNothing()
         f.link(kOther, u"2"_s, QString());
         f.link(u"XL05"_s, u"1"_s, QString());
         f.store();
-        QVERIFY2(f.prompter.lastText().startsWith(u"尚未链接任何申报材料附件文件"_s), qPrintable(f.prompter.lastText()));
+        // (It removed the stored submission, and says so.)
+        QVERIFY2(f.prompter.lastText().startsWith(u"因尚未链接任何申报材料附件文件,已删除存储目录"_s), qPrintable(f.prompter.lastText()));
         f.link(kOther, u"1"_s, f.AttachmentFixture::document(u"新.pdf"_s, 4000, 'n'));
         f.link(u"XL05"_s, u"1"_s, f.AttachmentFixture::document(u"方案.doc"_s, 10));
         documents.removeLast();
