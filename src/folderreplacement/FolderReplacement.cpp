@@ -439,7 +439,7 @@ FolderPlaces placesBeside(const QString& parent, const QString& hash)
 
 std::mutex setAsideMutex;
 QStringList setAsideNotes;
-QStringList movedInNotes;  // what an old folder held that was written into it meanwhile, now in the folder
+QList<MovedInFile> movedInNotes;  // what an old folder held that was written into it meanwhile, now in the folder
 
 void tellSetAside(const QString& path)
 {
@@ -447,10 +447,10 @@ void tellSetAside(const QString& path)
     setAsideNotes << path;
 }
 
-void tellMovedIn(const QString& path)
+void tellMovedIn(const QString& folder, const QString& path)
 {
     const std::lock_guard<std::mutex> lock(setAsideMutex);
-    movedInNotes << path;
+    movedInNotes << MovedInFile{folder, path};
 }
 
 // Renames the entry `name` of the open folder `parentFd` (at `parent`) to a free visible name made from
@@ -545,7 +545,7 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     settling.stopped = &stopped;
     const bool settled = settleOldFolder(settling);
     for (const EntryPath& path : std::as_const(told))
-        tellMovedIn(target + QLatin1Char('/') + path.text());
+        tellMovedIn(target, path.text());
     if (stopped || (settled && stopsHere(nullptr)))
         return;
     if (settled && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0)
@@ -1656,7 +1656,8 @@ QStringList takeSetAsideNotes()
     const std::lock_guard<std::mutex> lock(setAsideMutex);
     QStringList notes;
     notes.swap(setAsideNotes);
-    notes += movedInNotes;
+    for (const MovedInFile& file : std::as_const(movedInNotes))
+        notes << (file.folder.isEmpty() ? file.path : file.folder + QLatin1Char('/') + file.path);
     movedInNotes.clear();
     return notes;
 }
@@ -1664,7 +1665,7 @@ QStringList takeSetAsideNotes()
 QString takeSetAsideMessage(const QStringList& alsoSetAside, const QList<OthersEntry>& others)
 {
     QStringList aside;
-    QStringList movedIn;
+    QList<MovedInFile> movedIn;
     {
         const std::lock_guard<std::mutex> lock(setAsideMutex);
         aside.swap(setAsideNotes);

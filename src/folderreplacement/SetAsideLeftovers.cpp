@@ -83,27 +83,13 @@ QList<Leftover> leftoversAt(const QString& parent)
     return found;
 }
 
-// The storage folder that a file moved into it lies in: of the folders on its way, the first from the
-// top that holds a stored manifest or has the stamps of its copies beside it; "" where none does.
-QString storageFolderOf(const QString& path)
-{
-    for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
-        const QString folder = path.left(slash);
-        if (isStorageFolder(folder) || QFileInfo::exists(folderPlacesFor(folder).stamps))
-            return folder;
-    }
-    return QString();
-}
-
 // What a removal moved into a storage folder, folder by folder: the folder named, then the paths below
 // it in order.
-QStringList movedInParts(const QStringList& movedIn)
+QStringList movedInParts(const QList<MovedInFile>& movedIn)
 {
     QMap<QString, QStringList> below;
-    for (const QString& path : movedIn) {
-        const QString folder = storageFolderOf(path);
-        below[folder] << (folder.isEmpty() ? path : path.mid(folder.size() + 1));
-    }
+    for (const MovedInFile& file : movedIn)
+        below[file.folder] << file.path;
     QStringList parts;
     for (auto it = below.begin(); it != below.end(); ++it) {
         it->sort();
@@ -198,7 +184,7 @@ QString setAsideMessage(const QStringList& paths, const QList<OthersEntry>& othe
     return setAsideMessage(paths, {}, others);
 }
 
-QString setAsideMessage(const QStringList& paths, const QStringList& movedIn, const QList<OthersEntry>& others)
+QString setAsideMessage(const QStringList& paths, const QList<MovedInFile>& movedIn, const QList<OthersEntry>& others)
 {
     QSet<QString> seen;
     auto onceEach = [&seen](const QStringList& all) {
@@ -211,7 +197,10 @@ QString setAsideMessage(const QStringList& paths, const QStringList& movedIn, co
         return named;
     };
     const QStringList aside = onceEach(paths);
-    const QStringList moved = onceEach(movedIn);
+    QList<MovedInFile> moved;
+    for (const MovedInFile& file : movedIn)
+        if (!onceEach({file.folder.isEmpty() ? file.path : file.folder + QLatin1Char('/') + file.path}).isEmpty())
+            moved << file;
     // What was set aside first: however many files were moved in, it is never cut off the list.
     QStringList parts;
     if (!aside.isEmpty())

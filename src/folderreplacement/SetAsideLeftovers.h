@@ -28,12 +28,19 @@ QStringList leftoversIn(const QString& parent);
 // beside them, and their folder cannot be stored, until their owner or an administrator removes them.
 // None on a disk that keeps no owner per file.
 QList<OthersEntry> othersLeftoversIn(const QString& parent);
+// A file that a removal moved into the storage folder `folder` (by full path; "" where it has none), as
+// `path` below it.
+struct MovedInFile {
+    QString folder;
+    QString path;
+};
+
 // The message naming `paths` (what was set aside under a visible name), then, in its own words,
 // `movedIn` (what an old folder held that was written into it between the store's reading of it and its
-// removal, moved into the folder; by full path), each once: of each the first 20, then how many in all;
-// those moved in under the storage folder they are in, by path below it, in order; then every entry of
-// `others`, with its owner and who may remove it. "" when there are none.
-QString setAsideMessage(const QStringList& paths, const QStringList& movedIn = {}, const QList<OthersEntry>& others = {});
+// removal, moved into the folder), each once: of each the first 20, then how many in all; those moved
+// in folder by folder, each named, by path below it, in order; then every entry of `others`, with its
+// owner and who may remove it. "" when there are none.
+QString setAsideMessage(const QStringList& paths, const QList<MovedInFile>& movedIn = {}, const QList<OthersEntry>& others = {});
 QString setAsideMessage(const QStringList& paths, const QList<OthersEntry>& others);
 
 // Each time a removal of an old folder begun by startFolderRemovals ends having set something aside or

@@ -520,7 +520,9 @@ void TestStoreOwnFiles::namesThatAreNoText()
         save(f);
         QCOMPARE(f.prompter.asked.size(), 1);
         if (linked)
-            QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s) && !f.prompter.lastText().contains(u"保存期间"_s),
+            // (Neither by the store nor by the removal of the folder the store before left.)
+            QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s) && !f.prompter.lastText().contains(u"保存期间"_s)
+                             && !f.prompter.lastText().contains(u"删除原存储目录之前写入"_s),
                      qPrintable(f.prompter.lastText()));
         else  // (the stored submission goes with the first)
             QCOMPARE(f.prompter.lastText(), store == 0 ? submissionRemoved(f.state.AnnexFolder) : kNothingLinked);

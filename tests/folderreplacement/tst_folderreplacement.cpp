@@ -166,6 +166,8 @@ private slots:
     void longNamesEnd_data();
     void longNamesEnd();
     void removalStoppedAnywhereKeepsWhatWasWritten();
+    void removalNamesWhatItMovedInBelowTheFolder_data();
+    void removalNamesWhatItMovedInBelowTheFolder();
     void waitsForTheRemovalOfTheOldFolder();
     void mountPointsRefused();
     void wholeRemovalLeavesMountsAlone_data();
@@ -986,6 +988,50 @@ void TestFolderReplacement::removalStoppedAnywhereKeepsWhatWasWritten()
         QVERIFY2(treeOf(folder) == meant, qPrintable(u"stopped before step %1"_s.arg(n)));
         QVERIFY2(entryNames(parent) == QStringList{u"s"_s}, qPrintable(u"stopped before step %1: %2"_s.arg(n).arg(entryNames(parent).join(u", "_s))));
     }
+}
+
+void TestFolderReplacement::removalNamesWhatItMovedInBelowTheFolder_data()
+{
+    QTest::addColumn<QStringList>("files");  // the folder's files before (laid as by lay())
+    QTest::addColumn<bool>("inside");        // it lies inside another storage folder
+    QTest::newRow("the user's files alone (a store with nothing linked)") << QStringList{u"说明.txt"_s, u"用户/a.txt"_s} << false;
+    QTest::newRow("the user's files alone, a sub-folder of theirs holding a file named VLMRN.xck")
+            << QStringList{u"说明.txt"_s, u"用户/VLMRN.xck"_s} << false;
+    QTest::newRow("inside another storage folder") << QStringList{u"VLMRN.xck"_s, u"用户/a.txt"_s} << true;
+}
+
+// What the removal of the old folder moves into the folder (written into the old folder after the
+// store read it) is named under the folder it was moved into, by its path below it, in order: whatever
+// the folder holds, and whatever the folders around it hold.
+void TestFolderReplacement::removalNamesWhatItMovedInBelowTheFolder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, inside);
+    QTemporaryDir dir;
+    const QString parent = dir.path() + (inside ? u"/申报附件/新立(旧项目)"_s : u"/申报附件"_s);
+    const QString folder = parent + u"/新立(某项目)"_s;
+    lay(folder, files);
+    if (inside)
+        QVERIFY(writeFile(parent + u"/VLMRN.xck"_s, "the outer folder's stored manifest"));
+    {
+        core::FolderReplacement next(folder);
+        QCOMPARE(next.open(), core::FolderOutcome::Done);
+        for (const QString& name : entryNames(folder))
+            QCOMPARE(next.take(core::EntryPath::fromText(name), core::EntryPath::fromText(name)), core::FolderOutcome::Done);
+        QVERIFY(next.sync());
+        QCOMPARE(next.commit(), core::FolderOutcome::Done);
+    }
+    // Written through the old folder after the swap, before its removal.
+    const QString old = core::folderPlacesFor(folder).old;
+    for (const QString& name : {u"用户/后写.txt"_s, u"b.txt"_s, u"a.txt"_s})
+        QVERIFY(writeFile(old + u'/' + name, "meanwhile"));
+    core::takeSetAsideNotes();
+    core::startFolderRemovals();
+    core::waitForFolderRemovals();
+    QCOMPARE(core::takeSetAsideMessage(),
+             u"以下文件在保存读取原存储目录之后、删除原存储目录之前写入,已移入存储目录【"_s + folder
+                     + u"】：\r\na.txt\r\nb.txt\r\n用户/后写.txt"_s);
+    QCOMPARE(readFile(folder + u"/用户/后写.txt"_s), QByteArray("meanwhile"));
 }
 
 // A replacement of a folder whose old folder is still being removed waits for the removal (the
