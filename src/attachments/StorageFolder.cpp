@@ -118,10 +118,10 @@ QString foreignLinkTarget(const QString& folder)
 
 // The storage folder is a link that is not followed: it, or the folder it leads to, is another user's
 // (such a link could lead the store into the user's other storage folder, or into a folder whose owner
-// may change what is handed in). Named with its owner.
-void tellOthersLink(core::Prompter& prompter, const QString& folder, const core::OthersEntry& entry)
+// may change what is handed in). Named with its owner, and with the folder it led to when it was judged.
+void tellOthersLink(core::Prompter& prompter, const QString& folder, const QString& target, const core::OthersEntry& entry)
 {
-    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】是指向【") + core::folderPlacesFor(folder).target
+    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】是指向【") + target
                          + QStringLiteral("】的链接,该链接或其指向的目录属于其他用户,没有保存任何内容...") + kCrLf
                          + core::othersEntriesReason({entry}),
                      QStringLiteral("错误"), core::MsgIcon::Critical);
@@ -341,8 +341,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     };
-    if (const std::optional<core::OthersEntry> others = core::refusedLink(folder)) {
-        tellOthersLink(m_prompter, folder, *others);
+    if (const std::optional<core::OthersEntry> others = held.refusedLink()) {
+        tellOthersLink(m_prompter, folder, held.places().target, *others);
         return StoreResult::Refused;
     }
     if (const QString target = foreignLinkTarget(folder); !target.isEmpty()) {
@@ -351,7 +351,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
-    if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(held.places().target)) {
+    if (const std::optional<core::OthersEntry> others = held.unreplaceable()) {
         tellOthersFolder(m_prompter, folder, *others);
         return StoreResult::Refused;
     }

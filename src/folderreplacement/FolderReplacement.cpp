@@ -750,6 +750,12 @@ FolderPlaces folderPlacesFor(const QString& folder)
     // leads nowhere: a replacement cut short between its two renames).
     for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
         info.setFile(QDir::cleanPath(info.symLinkTarget()));
+    return folderPlacesAt(info.absoluteFilePath());
+}
+
+FolderPlaces folderPlacesAt(const QString& folder)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const QString parentReal = QFileInfo(info.absolutePath()).canonicalFilePath();
     FolderPlaces p = placesBeside(parentReal.isEmpty() ? info.absolutePath() : parentReal, hashOf(info.fileName()));
     p.name = info.fileName();

@@ -77,6 +77,9 @@ struct FolderPlaces {
 };
 // The places of the folder's replacement.
 FolderPlaces folderPlacesFor(const QString& folder);
+// The same where `folder` is taken as it is: a link there is not followed (the links that lead to it
+// followed already, as HeldFolder follows them).
+FolderPlaces folderPlacesAt(const QString& folder);
 // `name` is one of the names a replacement's places have beside a folder (".velmora-<h>.next", ...).
 bool isReplacementPlaceName(const QString& name);
 // The folder at `path` (a folder, not a link) is one the store may take as a storage folder where a link

@@ -2,10 +2,13 @@
 
 #include "folderreplacement/DiskKind.h"
 #include "folderreplacement/FolderSteps.h"
+#include "folderreplacement/ProtectedLinks.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +28,17 @@ struct HeldFolder::Held {
     qulonglong number = 0;
     QString parentAt;  // the open folder that holds it as a path ("" where /proc cannot name it)
     QString selfAt;    // the open folder itself as a path ("" where there is none)
+    // As judged: the links that led to it, each opened once (its owner and where it leads are of that
+    // one link); the entry under the name (or, where there was none, the folder that holds it); the
+    // folder that holds it, and whether this user may write there; run as root, the owner of the
+    // folder that holds the name given.
+    QList<SeenEntry> links;
+    SeenEntry entry;
+    bool entryIsLink = false;
+    struct stat parentStat {};
+    bool parentSeen = false;
+    bool parentWritable = true;
+    std::optional<uid_t> holderOwner;
 };
 
 namespace {
@@ -49,33 +63,68 @@ QString placeIn(const QString& at, const QString& path)
     return at + QLatin1Char('/') + QFileInfo(path).fileName();
 }
 
+// The disk of the open entry `fd` keeps an owner per file (as ProtectedLinks asks it).
+bool keepsOwnersOf(int fd) { return fd < 0 || keepsModesPerFile(fd); }
+
 }  // namespace
 
-HeldFolder::HeldFolder(const QString& folder) : m_places(folderPlacesFor(folder)), m_at(m_places)
+HeldFolder::HeldFolder(const QString& folder)
 {
     auto held = std::make_shared<Held>();
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (struct stat holder {}; ::geteuid() == 0 && ::stat(steps::encoded(QFileInfo(path).absolutePath()).constData(), &holder) == 0)
+        held->holderOwner = holder.st_uid;
+    // A folder that is a link, or lies below one, is held where it really is (folderPlacesFor): each
+    // link looked at once, through one opening of it, whose owner is judged and whose target is followed.
+    for (int depth = 0; depth < 40; ++depth) {
+        const QByteArray bytes = steps::encoded(path);
+        const steps::Fd link(::open(bytes.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!link.valid() || ::fstat(link.get(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(link.get(), "", target.data(), size_t(target.size()));
+        if (length <= 0)
+            break;
+        target.truncate(length);
+        held->links.append(SeenEntry{bytes, st.st_uid, keepsOwnersOf(link.get())});
+        const QString to = QFile::decodeName(target);
+        path = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : QFileInfo(path).absolutePath() + QLatin1Char('/') + to);
+    }
+    m_places = folderPlacesAt(path);
+    m_at = m_places;
     held->name = steps::encoded(m_places.name);
     held->parent = steps::Fd(::open(steps::encoded(m_places.parent).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (held->parent.valid() && ::fstat(held->parent.get(), &st) == 0) {
         held->parentDevice = qulonglong(st.st_dev);
         held->parentNumber = qulonglong(st.st_ino);
+        held->parentStat = st;
+        held->parentSeen = true;
+        held->entry = SeenEntry{steps::encoded(m_places.parent), st.st_uid, keepsOwnersOf(held->parent.get())};
         if (::fstatat(held->parent.get(), held->name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             held->present = true;
             held->folder = S_ISDIR(st.st_mode);
+            held->entryIsLink = S_ISLNK(st.st_mode);
             held->device = qulonglong(st.st_dev);
             held->number = qulonglong(st.st_ino);
+            const steps::Fd entry(::openat(held->parent.get(), held->name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            held->entry = SeenEntry{steps::encoded(m_places.target), st.st_uid, keepsOwnersOf(entry.get())};
         }
         if (held->folder) {
             held->self = steps::Fd(::openat(held->parent.get(), held->name.constData(),
                                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             struct stat self {};
-            // (Renamed between the two looks: held as it is now.)
-            if (held->self.valid() && ::fstat(held->self.get(), &self) == 0)
+            // (Renamed between the two looks: held, and judged, as it is now.)
+            if (held->self.valid() && ::fstat(held->self.get(), &self) == 0) {
                 held->number = qulonglong(self.st_ino), held->device = qulonglong(self.st_dev);
+                held->entry = SeenEntry{steps::encoded(m_places.target), self.st_uid, keepsOwnersOf(held->self.get())};
+            }
         }
         held->parentAt = reachedThrough(held->parent.get());
         held->selfAt = reachedThrough(held->self.get());
+        const QByteArray parentPath = held->parentAt.isEmpty() ? steps::encoded(m_places.parent) : steps::encoded(held->parentAt);
+        held->parentWritable = ::faccessat(AT_FDCWD, parentPath.constData(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES;
     }
     if (!held->parentAt.isEmpty()) {
         m_at.parent = held->parentAt;
@@ -87,6 +136,25 @@ HeldFolder::HeldFolder(const QString& folder) : m_places(folderPlacesFor(folder)
         m_at.stamps = placeIn(held->parentAt, m_places.stamps);
     }
     m_held = std::move(held);
+}
+
+std::optional<OthersEntry> HeldFolder::refusedLink() const
+{
+    // (A link that came under the name while the links before it were followed: judged as a link that
+    // leads to nothing held.)
+    if (m_held->entryIsLink) {
+        QList<SeenEntry> links = m_held->links;
+        links.append(m_held->entry);
+        return core::refusedLink(links, m_held->entry, m_held->holderOwner);
+    }
+    return core::refusedLink(m_held->links, m_held->entry, m_held->holderOwner);
+}
+
+std::optional<OthersEntry> HeldFolder::unreplaceable() const
+{
+    if (!m_held->folder)
+        return std::nullopt;
+    return unreplaceableFolder(m_held->entry, m_held->parentSeen ? &m_held->parentStat : nullptr, m_held->parentWritable);
 }
 
 QByteArray HeldFolder::inFolder(const EntryPath& relative) const

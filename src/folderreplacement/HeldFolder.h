@@ -41,6 +41,13 @@ public:
     // link or file stands there now instead. `standsAt`, when given: where what stood under the name
     // stands now (a path: the name it was renamed or exchanged to).
     std::optional<OthersEntry> putUnderName(bool* own = nullptr, const QByteArray& standsAt = QByteArray()) const;
+    // Why the store may not work on the folder as it was judged, with the owner of what stands in the
+    // way; nothing where it may. refusedLink: a link that led to it, or the folder it led to, is another
+    // user's (ProtectedLinks.h). unreplaceable: the folder under the name is another user's that this
+    // user may not replace. Each as seen once when it was judged, never looked at again by name: what
+    // is checked is what is held.
+    std::optional<OthersEntry> refusedLink() const;
+    std::optional<OthersEntry> unreplaceable() const;
     // Both hold the same folder that holds it, the same name, and under it the same entry (or none).
     bool sameAs(const HeldFolder& other) const;
 

@@ -32,30 +32,45 @@ QByteArray pathOf(const QFileInfo& info) { return QFile::encodeName(info.absolut
 
 }  // namespace
 
+std::optional<OthersEntry> refusedLink(const QList<SeenEntry>& links, const SeenEntry& folder, std::optional<uid_t> holderOwner)
+{
+    const uid_t me = ::geteuid();
+    for (const SeenEntry& link : links) {
+        if (link.owner != me && link.owner != 0 && link.keepsOwners && holderOwner != link.owner)
+            return OthersEntry{nameText(link.path), link.owner};
+    }
+    if (links.isEmpty())
+        return std::nullopt;
+    const uid_t linkOwner = links.first().owner;
+    // (Run as root, only to a folder of the link's owner: a link of another user's never leads root's
+    // store into a folder that user could not write, root's own included. Root's own link leads anywhere.)
+    const bool ownersFolder = folder.owner == linkOwner || (me == 0 ? linkOwner == 0 : folder.owner == me || folder.owner == 0);
+    if (ownersFolder || !folder.keepsOwners)
+        return std::nullopt;
+    return OthersEntry{nameText(folder.path), folder.owner};
+}
+
 std::optional<OthersEntry> refusedLink(const QString& link)
 {
     const uid_t me = ::geteuid();
     // Level by level, as the folder replacement follows it (folderPlacesFor).
     QFileInfo info(QDir::cleanPath(QFileInfo(link).absoluteFilePath()));
-    std::optional<uid_t> linkOwner;
     // Run as root, the owner of the folder that holds `link` (a user's 申报附件, root working over it):
     // their links, and the links they lead to, are as root's own. A link that another user keeps in a
     // folder of theirs is not, even where a link of that user's leads to it.
     std::optional<uid_t> holderOwner;
     if (struct stat holder {}; me == 0 && ::stat(QFile::encodeName(info.absolutePath()).constData(), &holder) == 0)
         holderOwner = holder.st_uid;
+    QList<SeenEntry> links;
     for (int depth = 0; info.isSymLink() && depth < 40; ++depth) {
         const QByteArray path = pathOf(info);
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0)
             break;
-        if (!linkOwner)
-            linkOwner = st.st_uid;
-        if (st.st_uid != me && st.st_uid != 0 && keepsOwners(path) && holderOwner != st.st_uid)
-            return OthersEntry{nameText(path), st.st_uid};
+        links.append(SeenEntry{path, st.st_uid, keepsOwners(path)});
         info.setFile(QDir::cleanPath(info.symLinkTarget()));
     }
-    if (!linkOwner)
+    if (links.isEmpty())
         return std::nullopt;
     QByteArray folder = pathOf(info);
     struct stat st {};
@@ -64,12 +79,23 @@ std::optional<OthersEntry> refusedLink(const QString& link)
         if (::stat(folder.constData(), &st) != 0)
             return std::nullopt;
     }
-    // (Run as root, only to a folder of the link's owner: a link of another user's never leads root's
-    // store into a folder that user could not write, root's own included. Root's own link leads anywhere.)
-    const bool ownersFolder = st.st_uid == *linkOwner || (me == 0 ? *linkOwner == 0 : st.st_uid == me || st.st_uid == 0);
-    if (ownersFolder || !keepsOwners(folder))
+    return refusedLink(links, SeenEntry{folder, st.st_uid, keepsOwners(folder)}, holderOwner);
+}
+
+std::optional<OthersEntry> unreplaceableFolder(const SeenEntry& folder, const struct stat* holder, bool holderWritable)
+{
+    const uid_t me = ::geteuid();
+    if (folder.owner == me || !folder.keepsOwners || !holder)
         return std::nullopt;
-    return OthersEntry{nameText(folder), st.st_uid};
+    // In a folder with the sticky bit another user's folder stays theirs, even where this user owns
+    // that folder and could replace it: it is never adopted. (Root working over a user's folder may
+    // replace that user's folder there.)
+    const bool sticky = holder->st_mode & S_ISVTX;
+    if (sticky && (me != 0 || folder.owner != holder->st_uid))
+        return OthersEntry{nameText(folder.path), folder.owner};
+    if (!holderWritable)
+        return OthersEntry{nameText(folder.path), folder.owner};
+    return std::nullopt;
 }
 
 std::optional<OthersEntry> unreplaceableFolder(const QString& folder)
@@ -79,15 +105,12 @@ std::optional<OthersEntry> unreplaceableFolder(const QString& folder)
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    // In a folder with the sticky bit another user's folder stays theirs, even where this user owns
-    // that folder and could replace it: it is never adopted. (Root working over a user's folder may
-    // replace that user's folder there.)
-    const uid_t me = ::geteuid();
+    const QByteArray parent = QFile::encodeName(info.absolutePath());
     struct stat holder {};
-    if (st.st_uid != me && keepsOwners(path) && ::stat(QFile::encodeName(info.absolutePath()).constData(), &holder) == 0
-        && (holder.st_mode & S_ISVTX) && (me != 0 || st.st_uid != holder.st_uid))
-        return OthersEntry{nameText(path), st.st_uid};
-    return unreplaceableEntry(folder);
+    const bool held = ::stat(parent.constData(), &holder) == 0;
+    const bool writable = ::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES;
+    return unreplaceableFolder(SeenEntry{path, st.st_uid, st.st_uid == ::geteuid() || keepsOwners(path)},
+                               held ? &holder : nullptr, writable);
 }
 
 std::optional<OthersEntry> unreplaceableEntry(const QString& entry)

@@ -12,9 +12,23 @@
 
 #include <QString>
 
+#include <QByteArray>
+#include <QList>
+
 #include <optional>
 
+#include <sys/types.h>
+
+struct stat;
+
 namespace core {
+
+// What one look saw of an entry: its path, its owner, and whether its disk keeps an owner per file.
+struct SeenEntry {
+    QByteArray path;
+    uid_t owner = 0;
+    bool keepsOwners = true;
+};
 
 // Why the link at `link` is not to be followed: the entry in the way, with its owner. The link, and
 // each link it leads to, must belong to the running user or to root (run as root, also to the owner
@@ -24,6 +38,10 @@ namespace core {
 // followed, or where `link` is no link.
 std::optional<OthersEntry> refusedLink(const QString& link);
 inline bool mayFollowLink(const QString& link) { return !refusedLink(link); }
+// The same rule on what was seen once (HeldFolder): the links in the order followed (none: no link),
+// the folder they lead to (or the folder that would hold it), and, run as root, the owner of the folder
+// that holds the first link.
+std::optional<OthersEntry> refusedLink(const QList<SeenEntry>& links, const SeenEntry& folder, std::optional<uid_t> holderOwner);
 
 // Why the running user may not replace the folder at `folder` (links not followed): it belongs to
 // another user, and the folder that holds it has the sticky bit (also where it is the running user's,
@@ -31,6 +49,9 @@ inline bool mayFollowLink(const QString& link) { return !refusedLink(link); }
 // running user may not write there. The folder with its owner; nothing where it can be replaced, or
 // where there is no folder.
 std::optional<OthersEntry> unreplaceableFolder(const QString& folder);
+// The same rule on what was seen once (HeldFolder): the folder, the folder that holds it (none where it
+// could not be looked at), and whether this user may write there.
+std::optional<OthersEntry> unreplaceableFolder(const SeenEntry& folder, const struct stat* holder, bool holderWritable);
 // The same for an entry of any kind at `entry` (a file the program writes anew by renaming over it).
 std::optional<OthersEntry> unreplaceableEntry(const QString& entry);
 
