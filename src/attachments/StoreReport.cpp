@@ -55,7 +55,8 @@ QString EditedKeptNote(const StoreReport& report)
 {
     if (report.editedKept.isEmpty())
         return QString();
-    return QStringLiteral("\r\n以下文件在上次保存后被修改过,已改名保留：\r\n") + core::shortList(report.editedKept, QStringLiteral("文件"));
+    return QStringLiteral("\r\n以下文件在上次保存后被修改过,已移出存储目录,保留在【") + report.keptFolder + QStringLiteral("】中：\r\n")
+           + core::shortList(report.editedKept, QStringLiteral("文件"));
 }
 
 }  // namespace attachments

@@ -18,9 +18,10 @@ struct StoreReport {
     QStringList unwritten;   // files beside the text file that the store could not write
     // Written into the storage folder during the store and kept in it, by path relative to it.
     QStringList writtenMeanwhile;
-    // Stored documents the user changed since the last store, kept under a free name beside the new
-    // ones, by path relative to the storage folder.
+    // Stored documents the user changed since the last store, kept out of the storage folder, by path
+    // relative to it, which is their path in `keptFolder`: the folder beside it they were moved into.
     QStringList editedKept;
+    QString keptFolder;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -46,8 +47,8 @@ QString NothingSavedMessage(const QString& folder, const QStringList& unwritable
 // The lines that name what was written into the storage folder during the store ("" for nothing),
 // to end the store's message: the first 20 files, and after them "……等共N个文件" counting all.
 QString WrittenMeanwhileNote(const StoreReport& report);
-// The lines that name the stored documents the user changed and the store kept under other names (""
-// for none), in the same way.
+// The lines that name the stored documents the user changed and the store kept out of the storage
+// folder: the folder they are in, then each of them in the same way ("" for none).
 QString EditedKeptNote(const StoreReport& report);
 
 }  // namespace attachments

@@ -11,7 +11,6 @@
 #include "folderreplacement/EntryPath.h"
 #include "folderreplacement/FolderNames.h"
 #include "folderreplacement/FolderReplacement.h"
-#include "folderreplacement/FreeName.h"
 #include "folderreplacement/SameBytes.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -120,27 +118,6 @@ bool isTemporaryName(const QString& name)
 bool isStorableName(const QString& name)
 {
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
-}
-
-// A free name beside `name` in a sub-folder (see core::freeName): one that is none of `used`
-// (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
-QString freeNameBeside(const QString& name, const QSet<QString>& used, const std::function<bool(const QString&)>& held,
-                       int* why)
-{
-    int answer = 0;
-    const QByteArray free = core::freeName(bytesOf(name), [&](const QByteArray& bytes) {
-        const QString candidate = QFile::decodeName(bytes);
-        if (!FitsFileNameLimit(candidate))
-            answer = ENAMETOOLONG;
-        else if (!isStorableName(candidate))
-            answer = EINVAL;
-        else
-            answer = used.contains(folded(candidate)) || held(candidate) ? 0 : ENOENT;
-        return answer;
-    });
-    if (free.isEmpty())
-        *why = answer == 0 ? EEXIST : answer;
-    return QFile::decodeName(free);
 }
 
 // The plain file at `path` is as the stamp says, its time compared at the tick of its disk (as a stick
@@ -263,12 +240,6 @@ StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const core::En
     if (taken != core::FolderOutcome::Done && error)
         *error = NamedReason(from.text(), reason);
     return outcomeOf(taken);
-}
-
-// The same for paths the program names itself.
-StoredDocuments::Outcome takeNamed(core::FolderReplacement& next, const QString& from, const QString& to, QString* error)
-{
-    return takeNamed(next, core::EntryPath::fromText(from), core::EntryPath::fromText(to), error);
 }
 
 }  // namespace
@@ -695,8 +666,9 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
     }
     // A copy of the store's that it would replace or remove, changed since the store wrote it (by the
     // stamps of the copies it wrote, which outlive an entry deleted or renumbered since): the user's
-    // edit, kept beside the new documents under a free name, and named. One holding the very bytes of
-    // a document stored now loses nothing (the records of the store that wrote it were not written).
+    // edit, kept out of the folder (in the folder beside it the replacement keeps it in, under its path
+    // here), and named. One holding the very bytes of a document stored now loses nothing (the records
+    // of the store that wrote it were not written).
     auto storedNow = [&](const QString& path) {
         for (const Entry& e : m.entries)
             if (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()
@@ -704,38 +676,15 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 return true;
         return false;
     };
-    QSet<QString> used = outcomes;
-    for (const QByteArray& name : names)
-        used.insert(folded(name));
-    for (const Entry& e : m.entries)
-        if (!e.final.isEmpty())
-            used.insert(folded(e.final));
     for (const QByteArray& bytes : names) {
-        // (Stamped under the name it is claimed by; kept under a free name beside its own.)
+        // (Stamped under the name it is claimed by.)
         const QString own = QFile::decodeName(bytes);
         const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(stores.value(bytes, own))).absoluteFilePath());
         if (!recorded.known() || bytesOf(own) != bytes || kept.contains(bytes) || !isStoresFile(m.sub, bytes, stores)
             || holdsStamp(m.path(own), recorded) || storedNow(m.path(own)))
             continue;
-        int why = 0;
-        auto inNext = [&](const QString& n) { return next.holds(core::EntryPath::fromText(m.relative(n))); };
-        const QString name = freeNameBeside(own, used, inNext, &why);
-        if (name.isEmpty()) {
-            if (error)
-                *error = NamedReason(m.relative(own), core::systemReason(why));
-            return Outcome::Failed;
-        }
-        if (!folderMade())
-            return Outcome::Failed;
-        // (Linked or carried, the same file: its stamp as it is now.)
-        const core::FileStamp stamp = core::fileStampOf(QFile::encodeName(m.path(own)));
-        if (const Outcome taken = takeNamed(next, m.relative(own), m.relative(name), error); taken != Outcome::Done)
-            return taken;
-        if (!next.holds(core::EntryPath::fromText(m.relative(name))))
-            continue;
-        used.insert(folded(name));
-        report.editedKept << m.relative(name);
-        m_keptEditStamps.insert(QFile::encodeName(m.relative(name)), stamp);
+        next.keepAside(core::EntryPath::fromText(m.name).joined(bytes));
+        report.editedKept << m.relative(own);
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))

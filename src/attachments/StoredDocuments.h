@@ -6,8 +6,9 @@
 // keeps its earlier copy, or is left out; the copies of entries that were deleted or unlinked are not
 // taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
 // store wrote it (StoreRecord, and the stamps kept beside the folder, which outlive the run and the
-// opening of the stored submission), and that the store would replace or remove, is kept under a free
-// name. A document kept as it is carries the stamp it had: the store never stamps a file it did not write.
+// opening of the stored submission), and that the store would replace or remove, is kept out of the
+// folder (core::FolderReplacement::keepAside). A document kept as it is carries the stamp it had: the
+// store never stamps a file it did not write.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
@@ -94,8 +95,6 @@ public:
     // anew, and each document it kept or moved that had a stamp (carried forward: a file it did not
     // write is never stamped). Set once `build` is done.
     core::StampGeneration stampsAfter() const;
-    // The stamps of the edits kept under a free name (report.editedKept), by that path as bytes.
-    const QMap<QByteArray, core::FileStamp>& keptEditStamps() const { return m_keptEditStamps; }
     // Some entry's stored link named a document of another storage folder.
     bool linkedElsewhere() const { return m_linkedElsewhere; }
 
@@ -146,7 +145,6 @@ private:
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
     core::StampGeneration m_believed;  // the stamps kept beside the folder, as believed
-    QMap<QByteArray, core::FileStamp> m_keptEditStamps;
 };
 
 }  // namespace attachments

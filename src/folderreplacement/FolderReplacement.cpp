@@ -1542,8 +1542,12 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
                 ::futimens(fd.get(), times);
         }
     }
-    // (A kept folder nothing went into goes; what is still to go there, the removal takes there.)
-    if (m_keptAway.isEmpty() && !m_keptFolder.isEmpty() && !stopsHere(&ignored)
+    // (A kept folder nothing went into, and nothing is to go into, goes; what is still to go there, the
+    // removal takes there.)
+    bool keptLeft = false;
+    for (const EntryPath& kept : std::as_const(m_keepAside))
+        keptLeft = keptLeft || entryExists(encoded(oldFolder) + '/' + kept.bytes());
+    if (m_keptAway.isEmpty() && !keptLeft && !m_keptFolder.isEmpty() && !stopsHere(&ignored)
         && ::rmdir(encoded(m_keptFolder).constData()) == 0)
         m_keptFolder.clear();
     queueRemoval(m_places.parent, hashOf(m_places.name), setAsideHere(oldFolder));
