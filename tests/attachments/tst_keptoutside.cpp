@@ -4,8 +4,12 @@
 // every start and store while it stays. The folder holds exactly the submission and the user's own
 // files, and the size the message gives is what is handed in. The kept file changed while the message
 // is open stays where it is.
+#include "BoundedChild.h"
 #include "ExfatDisk.h"
+#include "FolderState.h"
 #include "StoreFixture.h"
+#include "core/FileOperationHooks.h"
+#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/SetAsideLeftovers.h"
 
@@ -13,6 +17,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace testing;
@@ -84,6 +89,7 @@ class TestKeptOutside : public QObject {
 private slots:
     void keptOutsideTheFolder_data();
     void keptOutsideTheFolder();
+    void killedOnAStick();
 };
 
 void TestKeptOutside::keptOutsideTheFolder_data()
@@ -172,6 +178,79 @@ void TestKeptOutside::keptOutsideTheFolder()
     QVERIFY(QDir(f.keptFolder(2)).removeRecursively());
     QVERIFY(f.nextRun());
     QCOMPARE(core::leftoversIn(f.annex()), QStringList());
+}
+
+// On an exFAT stick (no hard links: what is kept is moved), a store that keeps an edit is killed before
+// each of its file operations from the making of the kept folder on (each step that moves a file into
+// it), and the stick is taken out and put back before the next start: the edit is in the folder, as
+// before the store, or in the folder beside it, which that start names; nothing else is left beside the
+// folder.
+void TestKeptOutside::killedOnAStick()
+{
+    const QByteArray edited = "the user's edit";
+    // A stick with a stored submission whose document the user edited, its entry relinked.
+    auto prepare = [&](std::unique_ptr<Stored>& f) {
+        f = std::make_unique<Stored>(true);
+        if (!f->missing().isEmpty())
+            return;
+        f->manifest.EnsureManifest();
+        f->manifest.addWjlb(kOther, QStringLiteral("1"), AddedEntryTitle(1), AddedEntryTitle(1));
+        f->link(kOther, QStringLiteral("1"), f->AttachmentFixture::document(QStringLiteral("s1.pdf"), 3000, 's'));
+        f->link(QStringLiteral("XL05"), QStringLiteral("1"), f->AttachmentFixture::document(QStringLiteral("方案.doc"), 10));
+        QVERIFY2(f->store(), qPrintable(f->prompter.lastText()));
+        QVERIFY(f->nextRun());
+        QVERIFY(writeFile(f->document(), edited));
+        f->link(kOther, QStringLiteral("1"), f->AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+    };
+    std::unique_ptr<Stored> f;
+    prepare(f);
+    SKIP_WITHOUT_DISK(*f);
+    // (The operation the kept folder is made before, and how many the store makes.)
+    int count = 0;
+    int first = 0;
+    core::setFileOperationObserver([&] {
+        ++count;
+        if (first == 0 && QFileInfo::exists(f->keptFolder(1)))
+            first = count - 1;
+    });
+    QVERIFY2(f->store(), qPrintable(f->prompter.lastText()));
+    core::setFileOperationObserver({});
+    QVERIFY(first > 0);
+    QCOMPARE(readFile(f->keptAs(1)), edited);
+    for (int n = first; n <= count; ++n) {
+        prepare(f);
+        const int ended = runBounded([&] {
+            int operation = 0;
+            core::setFileOperationObserver([&] {
+                if (++operation == n)
+                    ::raise(SIGKILL);
+            });
+            f->storage.SaveAttachments();
+            return 5;
+        });
+        // (The removal of the old folder runs after the message: a program that ends with it is not killed.)
+        QVERIFY(ended == -3 || (ended == 5 && n > first + 2));
+        if (ended == 5)
+            break;
+        QVERIFY(f->stick->remount());
+        core::putRightReplacements(f->annex());
+        const QString folderName = QFileInfo(f->state.AnnexFolder).fileName();
+        QList<QByteArray> holding;
+        const QMap<QByteArray, QByteArray> now = folderBytes(f->annex());
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (it.value() == "file:" + edited)
+                holding << it.key();
+        const QByteArray inFolder = (folderName + QLatin1Char('/') + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf")).toUtf8();
+        const QByteArray beside = (folderName + QStringLiteral(".未整理1/") + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf")).toUtf8();
+        QVERIFY2(holding == QList<QByteArray>{inFolder} || holding == QList<QByteArray>{beside},
+                 qPrintable(QStringLiteral("killed before operation %1: %2").arg(n).arg(QString::fromUtf8(holding.join(", ")))));
+        const bool kept = holding.first() == beside;
+        QCOMPARE(core::leftoversIn(f->annex()), kept ? QStringList{f->keptFolder(1)} : QStringList());
+        QStringList names = QDir(f->annex()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QFileInfo(core::folderPlacesFor(f->state.AnnexFolder).stamps).fileName());
+        QVERIFY2(names == (kept ? QStringList{folderName, folderName + QStringLiteral(".未整理1")} : QStringList{folderName}),
+                 qPrintable(QStringLiteral("killed before operation %1: %2").arg(n).arg(names.join(u", "))));
+    }
 }
 
 QTEST_MAIN(TestKeptOutside)
