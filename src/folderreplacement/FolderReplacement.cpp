@@ -1545,8 +1545,8 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
     // (A kept folder nothing went into, and nothing is to go into, goes; what is still to go there, the
     // removal takes there.)
     bool keptLeft = false;
-    for (const EntryPath& kept : std::as_const(m_keepAside))
-        keptLeft = keptLeft || entryExists(encoded(oldFolder) + '/' + kept.bytes());
+    for (const EntryPath& path : std::as_const(m_keepAside))
+        keptLeft = keptLeft || entryExists(encoded(oldFolder) + '/' + path.bytes());
     if (m_keptAway.isEmpty() && !keptLeft && !m_keptFolder.isEmpty() && !stopsHere(&ignored)
         && ::rmdir(encoded(m_keptFolder).constData()) == 0)
         m_keptFolder.clear();
