@@ -8,8 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
-// The message for the program folder `shown` (as far as it can be shown) whose path is no text.
-QString programFolderNameMessage(const QString& shown);
+// The message for the program folder `folder` (its path as the disk gives it) whose path is no text: it
+// names the folder whose name is none (the program folder itself or one above it), by its path with
+// every byte that is no text as "\xNN".
+QString programFolderNameMessage(const QByteArray& folder);
 
 // The program folder `folder` (its path as the disk gives it) as text; "" where it cannot be held as
 // text, having said so through `prompter` (under "错误", critical icon, OK): the program must end.
@@ -17,3 +19,7 @@ QString ProgramFolderAsText(const QByteArray& folder, core::Prompter& prompter);
 
 // The same for the running program's own folder.
 QString FindProgramFolder(core::Prompter& prompter);
+
+// The folder of the running program's executable as the disk gives it (links resolved); empty where it
+// cannot be told.
+QByteArray ExecutableFolder();

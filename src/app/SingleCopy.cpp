@@ -1,5 +1,8 @@
 #include "app/SingleCopy.h"
 
+#include "app/StuckLock.h"
+#include "folderreplacement/OthersEntries.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -47,6 +50,19 @@ QString lockIsNotAFileMessage(const QString& path)
 {
     return QStringLiteral("运行锁文件【") + QDir::toNativeSeparators(path)
            + QStringLiteral("】不是普通文件,系统无法启动,请删除或改名后重新运行...");
+}
+
+QString othersLockMessage(const QString& path, const QString& owner)
+{
+    return QStringLiteral("运行锁文件【") + QDir::toNativeSeparators(path) + QStringLiteral("】属于用户【") + owner
+           + QStringLiteral("】,本用户无法接管,系统无法启动,请由其所有者或系统管理员删除后重新运行...");
+}
+
+QString lockWithoutRoomMessage(const QString& path)
+{
+    return QStringLiteral("运行锁文件【") + QDir::toNativeSeparators(path)
+           + QStringLiteral("】没有正在运行的系统使用,但所在磁盘已满,没有空间接管它,系统无法启动,"
+                            "请在该磁盘上删除或移走一些文件,腾出空间后重新运行...");
 }
 
 namespace {
@@ -236,12 +252,12 @@ SingleCopy::Claim SingleCopy::claim()
             m_seenLock = seen.content;
             return Claim::HeldOnOtherMachine;
         case LockSays::HeldHere:
-            return Claim::HeldElsewhere;  // Qt has seen that its holder runs here
+            return whyNotTaken();  // Qt has judged its holder, and has not taken it over
         case LockSays::NoHolder:
             break;
         }
         if (removeIfUnchanged() == Removal::Kept)
-            return Claim::HeldElsewhere;
+            return whyNotTaken();
     }
     return Claim::HeldElsewhere;
 }
@@ -273,16 +289,36 @@ SingleCopy::Removal SingleCopy::removeIfUnchanged()
     return m_lock.removeStaleLockFile() ? Removal::Removed : Removal::Kept;
 }
 
+SingleCopy::Claim SingleCopy::whyNotTaken()
+{
+    const QString guard = m_lockPath + QStringLiteral(".rmlock");
+    if (stucklock::use(m_lockPath) == stucklock::Use::Kept || stucklock::use(guard) == stucklock::Use::Kept)
+        return Claim::HeldElsewhere;
+    for (const QString& path : {m_lockPath, guard})
+        if (const qint64 owner = stucklock::othersOwner(path); owner >= 0) {
+            m_inTheWay = path;
+            m_owner = uid_t(owner);
+            return Claim::OthersInTheWay;
+        }
+    if (stucklock::use(m_lockPath) == stucklock::Use::Free && stucklock::diskFull(m_folder)) {
+        m_inTheWay = m_lockPath;
+        return Claim::NoRoomToTakeOver;
+    }
+    return Claim::HeldElsewhere;
+}
+
 SingleCopy::Claim SingleCopy::takeOver()
 {
     {
         QLockFile guard(m_lockPath + QStringLiteral(".rmlock"));
         if (!guard.tryLock(3 * settleTime()))  // another start is deciding about the same file
-            return Claim::HeldElsewhere;
+            return whyNotTaken();
         // Only the lock the user was asked about; one written since is another start's.
         const LockFileState now = lockFileState(m_lockPath);
-        if (now.exists && (now.content != m_seenLock || !m_lock.removeStaleLockFile()))
+        if (now.exists && now.content != m_seenLock)
             return Claim::HeldElsewhere;
+        if (now.exists && !m_lock.removeStaleLockFile())
+            return whyNotTaken();
     }
     if (m_lock.tryLock(0))
         return Claim::Held;
@@ -370,10 +406,23 @@ bool SingleCopy::waitForLock(int milliseconds)
     return taken;
 }
 
+namespace {
+
+// A lock that no running copy keeps and that stays (OthersInTheWay, NoRoomToTakeOver), told as what it is.
+void tellWhyNotTaken(SingleCopy::Claim claim, const SingleCopy& copy, core::Prompter& prompter)
+{
+    const QString text = claim == SingleCopy::Claim::OthersInTheWay
+                             ? othersLockMessage(copy.inTheWay(), core::ownerText(copy.owner()))
+                             : lockWithoutRoomMessage(copy.inTheWay());
+    prompter.message(text, QStringLiteral("错误"), core::MsgIcon::Critical, core::MsgButtons::Ok);
+}
+
+}  // namespace
+
 std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, core::Prompter& prompter)
 {
     auto copy = std::make_unique<SingleCopy>(programFolder);
-    switch (copy->claim()) {
+    switch (const SingleCopy::Claim claim = copy->claim()) {
     case SingleCopy::Claim::Held:
         copy->listen();
         return copy;
@@ -387,6 +436,10 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
         prompter.message(lockIsNotAFileMessage(copy->inTheWay()), QStringLiteral("错误"), core::MsgIcon::Critical,
                          core::MsgButtons::Ok);
         return nullptr;
+    case SingleCopy::Claim::OthersInTheWay:
+    case SingleCopy::Claim::NoRoomToTakeOver:
+        tellWhyNotTaken(claim, *copy, prompter);
+        return nullptr;
     case SingleCopy::Claim::HeldOnOtherMachine:
         if (copy->runningCopyAnswers())
             break;
@@ -395,12 +448,20 @@ std::unique_ptr<SingleCopy> ClaimProgramFolder(const QString& programFolder, cor
                              QStringLiteral("提示"), core::MsgIcon::Question, core::MsgButtons::YesNo)
             != core::MsgAnswer::Yes)
             return nullptr;  // No, Esc or the close box: nothing more to say
-        if (const SingleCopy::Claim taken = copy->takeOver(); taken != SingleCopy::Claim::HeldElsewhere) {
-            if (taken == SingleCopy::Claim::Held)
-                copy->listen();
+        switch (const SingleCopy::Claim taken = copy->takeOver()) {
+        case SingleCopy::Claim::Held:
+            copy->listen();
             return copy;
+        case SingleCopy::Claim::OthersInTheWay:
+        case SingleCopy::Claim::NoRoomToTakeOver:
+            tellWhyNotTaken(taken, *copy, prompter);
+            return nullptr;
+        case SingleCopy::Claim::HeldElsewhere:
+            break;  // its holder still keeps it
+        default:
+            return copy;  // no lock can be made there: the program runs unguarded, as before
         }
-        break;  // its holder still keeps it
+        break;
     case SingleCopy::Claim::HeldElsewhere:
         // A copy whose window has closed, finishing its last work: the start goes on once it has ended.
         if (copy->runningCopyIsEnding() && copy->waitForLock(SingleCopy::endingWaitTime())) {

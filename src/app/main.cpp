@@ -1,5 +1,6 @@
 // Velmora: start-up. Prepares the shared state and shows the main window.
 #include "app/ProgramFolder.h"
+#include "app/ProgramFolderOwner.h"
 #include "app/ProgramStart.h"
 #include "app/SingleCopy.h"
 #include "folderreplacement/FolderReplacement.h"
@@ -10,6 +11,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Run as root from another user's program folder, the program is that user from here on: it has
+    // reached the display, and has touched nothing in the folder yet.
+    const OwnerSwitch owner = RunAsProgramFolderOwner();
     // One copy per program folder: a second start says so and ends, touching nothing there. Its
     // questions come before anything else, in the program's look; before them, a program folder whose
     // path is no text is told and ends the start.
@@ -18,6 +22,11 @@ int main(int argc, char* argv[])
     {
         WidgetPrompter prompter;
         PrepareProgramLook(app);
+        if (owner.outcome == OwnerSwitch::Outcome::Failed) {
+            prompter.message(ownerSwitchFailedMessage(owner), QStringLiteral("错误"), core::MsgIcon::Critical,
+                             core::MsgButtons::Ok);
+            return 1;
+        }
         folder = FindProgramFolder(prompter);
         if (folder.isEmpty())
             return 1;

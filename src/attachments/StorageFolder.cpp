@@ -8,7 +8,9 @@
 #include "core/AtomicFile.h"
 #include "core/Codec.h"
 #include "folderreplacement/CopyStampFile.h"
+#include "folderreplacement/FolderNames.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/HeldFolder.h"
 #include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ProtectedLinks.h"
 #include "folderreplacement/SetAsideLeftovers.h"
@@ -25,8 +27,13 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace attachments {
 
@@ -42,6 +49,39 @@ bool linksAnything(const XmlDocument& manifest)
             if (!ChildText(*e, QStringLiteral("fileUrl")).isEmpty())
                 return true;
     return false;
+}
+
+// The storage folder `folder` as the folder that holds it lists it: on a disk that ignores letter case,
+// a project name changed only in letter case opens the folder stored under the earlier name, which
+// keeps that name; its records, stamps and leftovers go by the name it has (see core::listedName). Else,
+// and where the listed name is no text, `folder` itself.
+QString folderAsListed(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString parent = info.absolutePath();
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return folder;
+    QList<QByteArray> names;
+    QByteArray listed = name;
+    if (core::namesIn(fd, &names)) {
+        std::sort(names.begin(), names.end());
+        listed = core::listedName(fd, name, names);
+    }
+    ::close(fd);
+    const QString text = QFile::decodeName(listed);
+    if (listed == name || QFile::encodeName(text) != listed)
+        return folder;
+    return parent + QLatin1Char('/') + text;
+}
+
+// The folder holds a stored submission: its text file or its stored manifest, a plain file under its
+// very name.
+bool holdsStoredSubmission(const QString& folder, const QString& textName)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    return files.contains(textName) || files.contains(StoredManifestName);
 }
 
 // The folder, or a folder in it, is another disk's mount point: it cannot be replaced or removed whole.
@@ -103,6 +143,24 @@ void tellOthersStamps(core::Prompter& prompter, const QString& folder, const cor
     prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】的附件修改记录属于其他用户,本用户无法替换,没有保存任何内容...")
                          + kCrLf + core::othersEntriesReason({entry}),
                      QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
+// What stands under the storage folder's name is not what the store judged: another user put a link
+// or folder there meanwhile (`entry`, with its owner, where it is another user's). Nothing was saved.
+void tellPutUnderName(core::Prompter& prompter, const QString& folder, const std::optional<core::OthersEntry>& entry)
+{
+    prompter.message(QStringLiteral("存储目录【") + folder + QStringLiteral("】在保存期间被换成了其他链接或目录,没有保存任何内容...")
+                         + (entry ? kCrLf + core::othersEntriesReason({*entry}) : QString()),
+                     QStringLiteral("错误"), core::MsgIcon::Critical);
+}
+
+// The entry under the name `folder` now, where it is another user's (a link not followed).
+std::optional<core::OthersEntry> othersEntryAt(const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_uid == ::geteuid())
+        return std::nullopt;
+    return core::OthersEntry{folder, st.st_uid};
 }
 
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
@@ -169,7 +227,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     report = StoreReport();
     const int k = m_state.CurrentKind;
     const QString working = WorkingManifestPath(m_state, k);
+    // The folder as shown and named in messages; `place`, the folder as its disk names it (below),
+    // is the one whose records, stamps and leftovers the store reads and writes.
     const QString folder = m_state.AnnexFolder;
+    QString& place = m_place;
+    place = folder;
     m_textPath.clear();
     m_movedDocuments = false;
 
@@ -184,8 +246,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     // what was unlinked; the user's stay, and the folder goes once nothing is left in it. This is a store
     // too (of the user's files alone), below.
     const bool nothingLinked = !linksAnything(stored);
-    auto tellNothingLinked = [&]() {
-        m_prompter.message(QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容...") + EditedKeptNote(report),
+    // (A stored submission it removed is said to be gone: the application may have been bound to it.)
+    auto tellNothingLinked = [&](bool submissionRemoved = false) {
+        m_prompter.message((submissionRemoved ? QStringLiteral("因尚未链接任何申报材料附件文件,已删除存储目录【") + folder
+                                                        + QStringLiteral("】中原先保存的申报资料...")
+                                              : QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."))
+                                   + KeptNotes(report),
                            QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return StoreResult::NothingLinked;
     };
@@ -252,13 +318,6 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             return nothingSaved({}, {reason});
         return nothingSaved({reason});
     };
-    // The stamps of the copies cannot be kept beside the folder: nothing is swapped in, as with the records.
-    auto stampsRefused = [&](const QString& why) {
-        m_prompter.message(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...")
-                               + kCrLf + NamedReason(core::folderPlacesFor(folder).stamps, why),
-                           QStringLiteral("错误"), core::MsgIcon::Critical);
-        return StoreResult::Refused;
-    };
     auto recordsRefused = [&](const QString& why) {
         m_prompter.message(QStringLiteral("无法写入申报材料清单,存储目录中的附件文件没有移动,没有保存任何内容...")
                                + kCrLf + NamedReason(QStringLiteral("申报材料清单"), why),
@@ -266,8 +325,22 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return false;
     };
 
-    // What a store cut short left beside the folder is put right before the folder is read.
+    // What a store cut short left beside the folder is put right before the folder is read; then the
+    // folder is known by the name it has.
     core::putRightReplacements(parent);
+    // (Links and owners are judged by the entry the disk opens, whichever name it is given.)
+    place = folderAsListed(folder);
+    // The storage folder is judged once, here: the checks below and the whole store are of this folder
+    // (what another user puts under its name later leads nothing elsewhere, and is told).
+    const core::HeldFolder held(place);
+    const bool hadSubmission = nothingLinked && holdsStoredSubmission(place, textName);
+    // The stamps of the copies cannot be kept beside the folder: nothing is swapped in, as with the records.
+    auto stampsRefused = [&](const QString& why) {
+        m_prompter.message(QStringLiteral("无法写入存储目录的附件修改记录,存储目录中的附件文件没有移动,没有保存任何内容...")
+                               + kCrLf + NamedReason(held.places().stamps, why),
+                           QStringLiteral("错误"), core::MsgIcon::Critical);
+        return StoreResult::Refused;
+    };
     if (const std::optional<core::OthersEntry> others = core::refusedLink(folder)) {
         tellOthersLink(m_prompter, folder, *others);
         return StoreResult::Refused;
@@ -278,17 +351,22 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
     }
-    if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(core::folderPlacesFor(folder).target)) {
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableFolder(held.places().target)) {
         tellOthersFolder(m_prompter, folder, *others);
         return StoreResult::Refused;
     }
     // (The stamps of the copies are written anew beside the folder by a rename over what has their name.)
-    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(core::folderPlacesFor(folder).stamps);
+    if (const std::optional<core::OthersEntry> others = core::unreplaceableEntry(held.places().stamps);
         others && !nothingLinked) {
         tellOthersStamps(m_prompter, folder, *others);
         return StoreResult::Refused;
     }
-    StoredDocuments documents(m_state, k, folder, textName);
+    // What was checked is the folder held: where the name leads elsewhere now, nothing is saved.
+    if (!core::HeldFolder(place).sameAs(held)) {
+        tellPutUnderName(m_prompter, folder, othersEntryAt(folder));
+        return StoreResult::Refused;
+    }
+    StoredDocuments documents(m_state, k, place, textName);
     if (nothingLinked)
         documents.writeNoTopFiles();
     documents.plan(stored);
@@ -329,7 +407,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (recordsRead && documents.recordPlan(records) && !prepareRecords(records.toBytes()))
         return StoreResult::Refused;
 
-    core::FolderReplacement next(folder);
+    core::FolderReplacement next(held);
     switch (next.open(&reason)) {
     case core::FolderOutcome::Done:
         break;
@@ -337,12 +415,17 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         return mountPoint();
     case core::FolderOutcome::Failed:
     case core::FolderOutcome::Unreadable:
+        if (const std::optional<core::OthersEntry> others = held.putUnderName()) {
+            tellPutUnderName(m_prompter, folder, others);
+            return StoreResult::Refused;
+        }
         if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir()) {
             tellUncreatable(m_prompter, folder, core::systemReason(ENOTDIR));
             return StoreResult::Refused;
         }
-        // The folder that holds the storage folder takes no new folder (a full disk, a read-only one).
-        m_prompter.message(QStringLiteral("无法在【") + parent + QStringLiteral("】中建立新的存储目录,没有保存任何内容...")
+        // The folder that holds the storage folder takes no new folder (a full disk, a read-only one):
+        // the folder it would be built in, where a link leads.
+        m_prompter.message(QStringLiteral("无法在【") + held.places().parent + QStringLiteral("】中建立新的存储目录,没有保存任何内容...")
                                + kCrLf + QStringLiteral("原因：") + reason,
                            QStringLiteral("错误"), core::MsgIcon::Critical);
         return StoreResult::Refused;
@@ -398,7 +481,12 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         if (!documents.believedStamps().isEmpty())
             generations << documents.believedStamps();
         generations << after;
-        if (!core::writeCopyStamps(folder, generations, &reason))
+        // (Beside the folder held, and only while it still has its name.)
+        if (const std::optional<core::OthersEntry> others = held.putUnderName()) {
+            tellPutUnderName(m_prompter, folder, others);
+            return StoreResult::Refused;
+        }
+        if (!core::writeCopyStamps(held.at(), generations, &reason))
             return stampsRefused(reason);
     }
     // (Entries of other users that keep what is to go where it is: each by its path, with its owner.)
@@ -421,6 +509,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         report.writtenMeanwhile << path.text();
     // The folder beside it the edits kept out of the folder lie in.
     report.keptFolder = next.keptFolder();
+    for (const core::OthersEntry& link : next.othersLinks())
+        report.othersLinks << folder + QLatin1Char('/') + link.path + QStringLiteral("(") + core::ownerText(link.owner) + QStringLiteral(")");
     bool recorded = recordsRead;
     if (recordsWrite && !recordBytes.isEmpty()) {
         m_movedDocuments = true;
@@ -432,19 +522,19 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             report.unwritten << NamedReason(QStringLiteral("申报材料清单"), reason);
     }
     if (recorded && documents.linkedElsewhere())
-        m_state.AnnexSourceFolder[k] = folder;
+        m_state.AnnexSourceFolder[k] = place;
     if (nothingLinked) {
         // No stored manifest, no stamps.
-        core::removeCopyStamps(folder);
+        core::removeCopyStamps(place);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
         // so that the next putting right knows it for the replacement and ends the removal.)
         core::waitForFolderRemovals();
-        const QFileInfo oldFolder(core::folderPlacesFor(folder).old);
-        if (!QFileInfo(folder).isSymLink() && !oldFolder.exists() && !oldFolder.isSymLink()
-            && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            QDir().rmdir(folder);
-        return tellNothingLinked();
+        const QFileInfo oldFolder(core::folderPlacesFor(place).old);
+        if (!QFileInfo(place).isSymLink() && !oldFolder.exists() && !oldFolder.isSymLink()
+            && QDir(place).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(place);
+        return tellNothingLinked(hadSubmission);
     }
 
     if (!report.textWritten)
@@ -464,15 +554,22 @@ void StorageFolder::SaveAttachments()
     const struct RemovalAfterMessage {
         ~RemovalAfterMessage() { core::startFolderRemovals(); }
     } removal;
+    // (Gone after the store, the file the application is bound to leaves it unsaved.)
+    const QString bound = m_state.DocPath[k];
+    const bool boundThere = !bound.isEmpty() && QFileInfo::exists(bound);
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     // What putting the folder right before the store could not settle was set aside: told with the
     // outcome, or on its own after a store that told its own; and so is what was set aside or kept beside
     // the folder before, for as long as it is there (what this store kept, its own note names).
-    QStringList leftovers = core::leftoversBeside(m_state.AnnexFolder);
+    QStringList leftovers = core::leftoversBeside(m_place);
     leftovers.removeAll(report.keptFolder);
     const QString aside = core::takeSetAsideMessage(leftovers);
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
+        if (boundThere && !QFileInfo::exists(bound)) {
+            m_state.DocChanged[k] = true;
+            m_hooks.saveOn();
+        }
         if (!aside.isEmpty())
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
@@ -480,7 +577,7 @@ void StorageFolder::SaveAttachments()
     // The user's edits kept out of the folder, and what was written into the folder during the store, are
     // named with the outcome.
     const QString meanwhile =
-        EditedKeptNote(report) + WrittenMeanwhileNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
+        KeptNotes(report) + WrittenMeanwhileNote(report) + OthersLinksNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);
     auto tell = [&](const QString& text, const QString& title, core::MsgIcon icon) {
         m_prompter.message(text + meanwhile, title, icon);
     };

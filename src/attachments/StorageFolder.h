@@ -72,6 +72,9 @@ private:
     Manifest& m_manifest;
     AttachmentHooks m_hooks;
     QString m_textPath;
+    // The storage folder of the last store as its disk names it (AnnexFolder but on a disk that ignores
+    // letter case, where the folder keeps the name it was made with).
+    QString m_place;
     bool m_movedDocuments = false;
 };
 

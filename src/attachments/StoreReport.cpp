@@ -4,6 +4,18 @@
 
 namespace attachments {
 
+namespace {
+
+// A source that is no plain file (a FIFO, a socket, a device, a folder) is one to choose again, whether
+// the store found it so when it looked at it or when it copied it: in either case its reason is the same
+// ("不是普通文件"), and its line goes under the heading of the sources to choose again.
+bool isNoPlainFile(const QString& line)
+{
+    return line.endsWith(QStringLiteral("：不是普通文件"));
+}
+
+}  // namespace
+
 QString NamedReason(const QString& name, const QString& reason)
 {
     return reason.isEmpty() ? name : name + QStringLiteral("：") + reason;
@@ -18,10 +30,15 @@ QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
         if (!lines.isEmpty())
             text += crLf + heading + crLf + lines.join(crLf);
     };
-    section(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择："), report.notStored);
-    section(QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择："), report.kept);
-    section(QStringLiteral("以下附件文件无法复制到存储目录,未能保存："), report.copyFailed);
-    section(QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件："), report.copyFailedKept);
+    QStringList notStored = report.notStored, kept = report.kept, copyFailed, copyFailedKept;
+    for (const QString& line : report.copyFailed)
+        (isNoPlainFile(line) ? notStored : copyFailed) << line;
+    for (const QString& line : report.copyFailedKept)
+        (isNoPlainFile(line) ? kept : copyFailedKept) << line;
+    section(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择："), notStored);
+    section(QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择："), kept);
+    section(QStringLiteral("以下附件文件无法复制到存储目录,未能保存："), copyFailed);
+    section(QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件："), copyFailedKept);
     QStringList unwritten = report.unwritten;
     if (!report.textWritten)
         unwritten.prepend(report.textFile);
@@ -51,12 +68,39 @@ QString WrittenMeanwhileNote(const StoreReport& report)
            + core::shortList(report.writtenMeanwhile, QStringLiteral("文件"));
 }
 
+QString OthersLinksNote(const StoreReport& report)
+{
+    if (report.othersLinks.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n存储目录中的以下链接为其他用户所有,已保留在其中,请确认其指向的内容：\r\n")
+           + core::shortList(report.othersLinks, QStringLiteral("链接"));
+}
+
 QString EditedKeptNote(const StoreReport& report)
 {
     if (report.editedKept.isEmpty())
         return QString();
     return QStringLiteral("\r\n以下文件在上次保存后被修改过,已移出存储目录,保留在【") + report.keptFolder + QStringLiteral("】中：\r\n")
            + core::shortList(report.editedKept, QStringLiteral("文件"));
+}
+
+QString UnprovenKeptNote(const StoreReport& report)
+{
+    if (report.unprovenKept.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n以下文件无法确认是上次保存时写入的附件文件,已移出存储目录,保留在【") + report.keptFolder
+           + QStringLiteral("】中：\r\n")
+           + core::shortList(report.unprovenKept, QStringLiteral("文件"));
+}
+
+QString KeptNotes(const StoreReport& report)
+{
+    return EditedKeptNote(report) + UnprovenKeptNote(report);
+}
+
+QStringList KeptDocuments(const StoreReport& report)
+{
+    return report.editedKept + report.unprovenKept;
 }
 
 }  // namespace attachments

@@ -21,7 +21,14 @@ struct StoreReport {
     // Stored documents the user changed since the last store, kept out of the storage folder, by path
     // relative to it, which is their path in `keptFolder`: the folder beside it they were moved into.
     QStringList editedKept;
+    // Stored documents the store would have replaced or removed but cannot show to be copies it wrote
+    // and unchanged since (no stamps of the folder are believed: none kept, another user's, a folder
+    // put back from a backup, copied for another project, or stored by an earlier version), kept out of
+    // the storage folder as the edits are, by path relative to it (their path in `keptFolder`).
+    QStringList unprovenKept;
     QString keptFolder;
+    // Links of other users in the storage folder that the store kept there, "path(owner)".
+    QStringList othersLinks;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -50,5 +57,13 @@ QString WrittenMeanwhileNote(const StoreReport& report);
 // The lines that name the stored documents the user changed and the store kept out of the storage
 // folder: the folder they are in, then each of them in the same way ("" for none).
 QString EditedKeptNote(const StoreReport& report);
+// The lines that name the links of other users the store kept in the storage folder ("" for none).
+QString OthersLinksNote(const StoreReport& report);
+// The same of the stored documents kept out of the storage folder because the store cannot show them
+// to be its own copies (not called edits).
+QString UnprovenKeptNote(const StoreReport& report);
+// Both notes, and the documents they name (by path relative to the storage folder).
+QString KeptNotes(const StoreReport& report);
+QStringList KeptDocuments(const StoreReport& report);
 
 }  // namespace attachments

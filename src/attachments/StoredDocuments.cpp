@@ -120,13 +120,6 @@ bool isStorableName(const QString& name)
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
 }
 
-// The plain file at `path` is as the stamp says, its time compared at the tick of its disk (as a stick
-// mounted again gives it).
-bool holdsStamp(const QString& path, const CopyStamp& stamp)
-{
-    return stamp.known() && core::holdsStamp(bytesOf(path), core::FileStamp{stamp.size, stamp.modified});
-}
-
 // A regular file, not a link.
 bool isPlainFile(const QByteArray& path)
 {
@@ -658,39 +651,83 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
                 continue;
             e.outcome = name;
             e.ownKept = earlier == e.own;
-            e.stamp = e.ownKept ? e.recorded : CopyStamp();
+            // (Not written anew: the stamp it had, so that an edit it holds stays the user's.)
+            e.stamp = e.ownKept ? e.recorded : stampOfClaim(m.name, &m, earlier);
             outcomes.insert(folded(name));
             kept.insert(listedAs(earlier));
             break;
         }
     }
-    // A copy of the store's that it would replace or remove, changed since the store wrote it (by the
-    // stamps of the copies it wrote, which outlive an entry deleted or renumbered since): the user's
-    // edit, kept out of the folder (in the folder beside it the replacement keeps it in, under its path
-    // here), and named. One holding the very bytes of a document stored now loses nothing (the records
-    // of the store that wrote it were not written).
-    auto storedNow = [&](const QString& path) {
-        for (const Entry& e : m.entries)
-            if (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()
-                && sameBytes(path, next.path() + QLatin1Char('/') + m.relative(e.outcome)))
-                return true;
-        return false;
-    };
+    // A file of the store's that it would replace or remove goes only where it is shown to be the copy
+    // the store wrote, unchanged since: by its stamp (of the copies the store wrote, which outlive an
+    // entry deleted or renumbered since), or by the very bytes of a document stored now (the records of
+    // the store that wrote it were not written). Else it is kept beside the new documents under a free
+    // name, and named: the user's edit where it had a stamp, else a file the store cannot tell.
+    QSet<QString> used = outcomes;
+    for (const QByteArray& name : names)
+        used.insert(folded(name));
+    for (const Entry& e : m.entries)
+        if (!e.final.isEmpty())
+            used.insert(folded(e.final));
     for (const QByteArray& bytes : names) {
-        // (Stamped under the name it is claimed by.)
-        const QString own = QFile::decodeName(bytes);
-        const CopyStamp recorded = m.stamps.value(QFileInfo(m.path(stores.value(bytes, own))).absoluteFilePath());
-        if (!recorded.known() || bytesOf(own) != bytes || kept.contains(bytes) || !isStoresFile(m.sub, bytes, stores)
-            || holdsStamp(m.path(own), recorded) || storedNow(m.path(own)))
+        if (!isStoresFile(m.sub, bytes, stores))
             continue;
-        next.keepAside(core::EntryPath::fromText(m.name).joined(bytes));
-        report.editedKept << m.relative(own);
+        const QByteArray path = pathIn(m.sub, bytes);
+        const bool settled = m_settled.contains(path);
+        m_settled.insert(path);
+        // (Stamped under the name it is claimed by.)
+        const CopyStamp stamp = stampOfClaim(m.name, &m, stores.value(bytes));
+        if (kept.contains(bytes) || settled || isProvenCopy(next, m.name, &m, bytes, stamp))
+            continue;
+        if (const Outcome done = keepStoresFile(next, m.name, bytes, stamp.known(), report, error); done != Outcome::Done)
+            return done;
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))
             continue;
         settle(m, e, e.link == Entry::Link::Here && e.readable && !e.outcome.isEmpty(), report);
     }
+    return Outcome::Done;
+}
+
+CopyStamp StoredDocuments::stampOfClaim(const QString& material, const Material* m, const QString& claim) const
+{
+    if (m)
+        return m->stamps.value(QFileInfo(m->path(claim)).absoluteFilePath());
+    const core::FileStamp stamp = m_believed.copies.value(bytesOf(material) + '/' + bytesOf(claim));
+    return stamp.known() ? CopyStamp{stamp.size, stamp.modified} : CopyStamp();
+}
+
+bool StoredDocuments::isStoredNow(const core::FolderReplacement& next, const Material& m, const QByteArray& path) const
+{
+    for (const Entry& e : m.entries)
+        if (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()
+            && sameBytes(path, bytesOf(next.path() + QLatin1Char('/') + m.relative(e.outcome))))
+            return true;
+    return false;
+}
+
+bool StoredDocuments::isProvenCopy(const core::FolderReplacement& next, const QString& material, const Material* m,
+                                   const QByteArray& listed, const CopyStamp& stamp) const
+{
+    const QByteArray path = pathIn(m_folder + QLatin1Char('/') + material, listed);
+    // (Its time compared at the tick of its disk, as a stick mounted again gives it.)
+    return (stamp.known() && core::holdsStamp(path, core::FileStamp{stamp.size, stamp.modified}))
+           || (m && isStoredNow(next, *m, path));
+}
+
+StoredDocuments::Outcome StoredDocuments::keepStoresFile(core::FolderReplacement& next, const QString& material,
+                                                         const QByteArray& listed, bool stamped, StoreReport& report,
+                                                         QString* error)
+{
+    Q_UNUSED(error)
+    const core::EntryPath relative = core::EntryPath::fromText(material).joined(listed);
+    // (Gone from the folder since it was listed: nothing to keep.)
+    struct stat st {};
+    if (::lstat(pathIn(m_folder + QLatin1Char('/') + material, listed).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return Outcome::Done;
+    next.keepAside(relative);
+    (stamped ? report.editedKept : report.unprovenKept) << material + QLatin1Char('/') + QFile::decodeName(listed);
     return Outcome::Done;
 }
 
@@ -726,6 +763,17 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         const QByteArray path = pathIn(sub, name);
         const core::EntryPath relative = folder.joined(name);
         if (isStoresFile(sub, name, stores)) {
+            // One whose fate no document decided yet (its material is no longer listed, or it appeared
+            // since) goes only where it is shown to be the store's unchanged copy, as in place().
+            if (!m_settled.contains(path)) {
+                m_settled.insert(path);
+                const CopyStamp stamp = stampOfClaim(material, m, stores.value(name));
+                if (!isProvenCopy(next, material, m, name, stamp) && m_report) {
+                    if (const Outcome kept = keepStoresFile(next, material, name, stamp.known(), *m_report, error);
+                        kept != Outcome::Done)
+                        return kept;
+                }
+            }
             next.leaveOut(relative);
             continue;
         }
@@ -818,6 +866,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsers(core::FolderReplacement& nex
 
 StoredDocuments::Outcome StoredDocuments::build(core::FolderReplacement& next, StoreReport& report, QString* error)
 {
+    m_report = &report;
     for (Material& m : m_materials) {
         if (!m.ownSub) {
             // Its documents cannot be stored through a link to a folder elsewhere.

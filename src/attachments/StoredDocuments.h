@@ -7,8 +7,11 @@
 // taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
 // store wrote it (StoreRecord, and the stamps kept beside the folder, which outlive the run and the
 // opening of the stored submission), and that the store would replace or remove, is kept out of the
-// folder (core::FolderReplacement::keepAside). A document kept as it is carries the stamp it had: the
-// store never stamps a file it did not write.
+// folder (core::FolderReplacement::keepAside). So is every file of the store's it would replace or
+// remove and cannot show to be its unchanged copy, by a believed stamp that it holds or the very bytes of
+// a document stored now (no stamps of the folder believed, an entry of a material the working manifest
+// no longer lists): it is named, but not as an edit. A document kept as it is carries the stamp it had,
+// also an earlier copy kept because its new copy failed: the store never stamps a file it did not write.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
@@ -50,6 +53,7 @@ namespace attachments {
 class XmlDocument;
 class XmlNode;
 struct StoreReport;
+struct CopyStamp;
 
 class StoredDocuments {
 public:
@@ -121,6 +125,21 @@ private:
     // has or names by its stored link; "" for none.
     QString claimedCopy(const Material& m, const Entry& e) const;
     bool isSource(const QByteArray& path) const;
+    // The believed stamp of the store's file claimed as `claim` in the sub-folder of `material` (`m`
+    // where the working manifest lists it); none when there is none.
+    CopyStamp stampOfClaim(const QString& material, const Material* m, const QString& claim) const;
+    // The file `path` of the material's sub-folder holds the very bytes of a document stored now.
+    bool isStoredNow(const core::FolderReplacement& next, const Material& m, const QByteArray& path) const;
+    // The store's file `listed` (by the name the sub-folder of `material` lists) that the store would
+    // replace or remove is shown to be the copy it wrote and unchanged since: by `stamp`, its believed
+    // stamp, or by the bytes of a document stored now.
+    bool isProvenCopy(const core::FolderReplacement& next, const QString& material, const Material* m,
+                      const QByteArray& listed, const CopyStamp& stamp) const;
+    // Keeps that file out of the folder (core::FolderReplacement::keepAside: into the folder beside it,
+    // under its path here), named in the report by that path as an edit where it had a believed stamp
+    // (`stamped`) and else as one the store cannot show to be its own.
+    Outcome keepStoresFile(core::FolderReplacement& next, const QString& material, const QByteArray& listed,
+                           bool stamped, StoreReport& report, QString* error);
     // The store's own files in the material's sub-folder, by name as the sub-folder lists them
     // (`listed`), each with the name it is claimed by: the stored manifest's claims there and the
     // entries' own copies by their records.
@@ -145,6 +164,10 @@ private:
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
     core::StampGeneration m_believed;  // the stamps kept beside the folder, as believed
+    // The store's files whose fate is decided (taken in as documents, kept out of the folder, or shown
+    // to be the store's unchanged copies), by path; and the report they are named in.
+    QSet<QByteArray> m_settled;
+    StoreReport* m_report = nullptr;
 };
 
 }  // namespace attachments

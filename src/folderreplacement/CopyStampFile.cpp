@@ -185,14 +185,19 @@ StampFile readFile(const FolderPlaces& places)
     QByteArray stored;
     if (manifest.fd < 0 || ::fstat(manifest.fd, &st) != 0 || !readWhole(manifest.fd, st, kManifestLimit, &stored))
         return file;
+    // The bytes decide (an editor or a copy tool that saved the stored manifest again unchanged gave it
+    // another time); of two generations with the same bytes, the one whose time is the file's too.
     const qint64 tick = timeTickOf(manifest.fd);
     const QByteArray digest = QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
-    for (qsizetype i = file.generations.size() - 1; i >= 0; --i)
-        if (sameStamp(st, file.generations[i].manifest, tick)
-            && file.generations[i].digest == digest) {
+    for (qsizetype i = file.generations.size() - 1; i >= 0; --i) {
+        const StampGeneration& g = file.generations[i];
+        if (g.digest != digest)
+            continue;
+        if (file.believed < 0 || sameStamp(st, g.manifest, tick))
             file.believed = int(i);
+        if (sameStamp(st, g.manifest, tick))
             break;
-        }
+    }
     return file;
 }
 
@@ -229,7 +234,11 @@ StampGeneration generationOf(const QString& manifestPath, const QByteArray& byte
 
 bool writeCopyStamps(const QString& folder, const QList<StampGeneration>& generations, QString* error)
 {
-    const FolderPlaces places = folderPlacesFor(folder);
+    return writeCopyStamps(folderPlacesFor(folder), generations, error);
+}
+
+bool writeCopyStamps(const FolderPlaces& places, const QList<StampGeneration>& generations, QString* error)
+{
     removeCutShortStampWrites(places.parent, QFileInfo(places.stamps).fileName());
     const QByteArray bytes = bytesOf(places.name, generations);
     const LinksReplacedInside noLinkFollowed(places.parent);

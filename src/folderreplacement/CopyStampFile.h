@@ -8,7 +8,8 @@
 // (size, last change and the digest of its bytes) and the stamps of the copies it wrote or kept with
 // their stamps, by path relative to the folder. A store writes the file before its swap with two generations, the folder
 // as it is and as it will be, so that whichever a kill leaves in place has its stamps. Only the
-// generation whose stored manifest is the one in the folder now is believed, and only where the file
+// generation whose stored manifest holds the bytes of the one in the folder now is believed (whatever
+// its time: of two with those bytes, the one whose time is the file's too), and only where the file
 // opened is the running user's own record (isOwnRecord): a folder renamed, copied, replaced or stored
 // into by another program or user since has no stamps, and a file left by a folder that is gone is
 // never applied. Times are compared at the disk's tick (timeTickOf), as a stick mounted again gives
@@ -20,6 +21,8 @@
 #include <QStringList>
 
 namespace core {
+
+struct FolderPlaces;
 
 // The size and last change (ns since the epoch) of a file.
 struct FileStamp {
@@ -49,6 +52,8 @@ StampGeneration generationOf(const QString& manifestPath, const QByteArray& byte
 // place of a link there rather than through it). False with the reason (never naming the file) when it
 // could not be written: the earlier file stays as it was.
 bool writeCopyStamps(const QString& folder, const QList<StampGeneration>& generations, QString* error = nullptr);
+// The same beside the folder whose places are `places` as they were resolved once (HeldFolder::at).
+bool writeCopyStamps(const FolderPlaces& places, const QList<StampGeneration>& generations, QString* error = nullptr);
 // Removes what writes of the file cut short (a kill) left in `parent`: temporary files of the running
 // user's own, of the file named `name`, or of any folder's where it is "".
 void removeCutShortStampWrites(const QString& parent, const QString& name = QString());

@@ -6,6 +6,7 @@
 #include "folderreplacement/FileAttributes.h"
 #include "core/FileOperationHooks.h"
 #include "folderreplacement/FolderSteps.h"
+#include "folderreplacement/HeldFolder.h"
 #include "folderreplacement/OldFolderSettling.h"
 #include "folderreplacement/OthersEntries.h"
 #include "folderreplacement/ProtectedLinks.h"
@@ -93,6 +94,26 @@ bool renameEntry(const QString& from, const QString& to, int* errorNumber, QStri
     }
     if (::rename(encoded(from).constData(), encoded(to).constData()) == 0)
         return true;
+    *errorNumber = errno;
+    return failedErrno(error);
+}
+
+// Renames `from` to `to` where nothing has that name, in one rename that replaces nothing where the
+// file system has it (else a plain rename, as renameEntry).
+bool renameNew(const QString& from, const QString& to, int* errorNumber, QString* error)
+{
+    if (hooks::folderExchangeRefused())
+        return renameEntry(from, to, errorNumber, error);
+    if (stopsHere(error)) {
+        *errorNumber = 0;
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        if (::rename(encoded(from).constData(), encoded(to).constData()) == 0)
+            return true;
+    }
     *errorNumber = errno;
     return failedErrno(error);
 }
@@ -214,23 +235,27 @@ QString mountPointReason(const QString& relative, const QByteArray& path)
 
 // Every entry of another user's under the names of the replacement's places (and under the stamps'
 // name, where it cannot be written over), named with its owner and who may remove them; "" when there
-// is none (on a disk that keeps no owner per file, there is none).
-QString othersPlacesReason(const FolderPlaces& places)
+// is none (on a disk that keeps no owner per file, there is none). Looked at in `at`, named as `shown`.
+QString othersPlacesReason(const FolderPlaces& at, const FolderPlaces& shown)
 {
-    const Fd parentFd(openFolder(places.parent));
+    const Fd parentFd(openFolder(at.parent));
     if (!parentFd.valid() || !keepsOwnersPerFile(parentFd.get()))
         return QString();
     const uid_t me = ::geteuid();
     QList<OthersEntry> theirs;
-    for (const QString& place : {places.next, places.old, places.record, places.known}) {
+    const QList<std::pair<QString, QString>> places{
+        {at.next, shown.next}, {at.old, shown.old}, {at.record, shown.record}, {at.known, shown.known}};
+    for (const auto& [place, named] : places) {
         struct stat st {};
         if (lstatOf(place, &st) && st.st_uid != me)
-            theirs.append(OthersEntry{place, st.st_uid});
+            theirs.append(OthersEntry{named, st.st_uid});
     }
     // Another user's file under the name of the stamps kept beside the folder, which the store could not
     // write over (elsewhere it is written over).
-    if (const std::optional<OthersEntry> stamps = unreplaceableEntry(places.stamps))
+    if (std::optional<OthersEntry> stamps = unreplaceableEntry(at.stamps)) {
+        stamps->path = shown.stamps;
         theirs.append(*stamps);
+    }
     return theirs.isEmpty() ? QString() : othersEntriesReason(theirs);
 }
 
@@ -374,10 +399,10 @@ bool writeSmall(const QString& path, const QByteArray& bytes, const QString& par
 
 // The folder at `path` by itself (not followed where it is a link), looked at without reading it (a
 // folder may be one its owner can write but not read); nothing where it cannot be looked at.
-FolderIdentity identityOf(const QString& path)
+FolderIdentity identityOf(const QByteArray& path)
 {
     FolderIdentity identity;
-    const Fd self(::open(encoded(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const Fd self(::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!self.valid() || ::fstat(self.get(), &st) != 0 || !S_ISDIR(st.st_mode))
         return identity;
@@ -386,6 +411,7 @@ FolderIdentity identityOf(const QString& path)
     identity.born = birthTimeOf(self.get());
     return identity;
 }
+FolderIdentity identityOf(const QString& path) { return identityOf(encoded(path)); }
 
 // Records every file, link and folder below the open folder `fd` (on `device`) as known.
 void knowWhole(int fd, const EntryPath& relative, dev_t device, KnownRecord* known)
@@ -788,7 +814,21 @@ bool isStorageFolderPlace(const FolderPlaces& places)
     return !entryExists(places.target) && (holdsStoredManifest(places.next) || holdsStoredManifest(places.old));
 }
 
-FolderReplacement::FolderReplacement(const QString& folder) : m_places(folderPlacesFor(folder)) {}
+FolderReplacement::FolderReplacement(const QString& folder) : FolderReplacement(HeldFolder(folder)) {}
+
+FolderReplacement::FolderReplacement(const HeldFolder& folder)
+    : m_held(std::make_unique<HeldFolder>(folder)), m_places(folder.places()), m_at(folder.at())
+{
+}
+
+bool FolderReplacement::putUnderName(QString* error)
+{
+    bool own = false;
+    const std::optional<OthersEntry> theirs = m_held->putUnderName(&own);
+    if (theirs)
+        return failed(error, othersEntriesReason({*theirs})), true;
+    return own && (failed(error, reasonOf(EEXIST)), true);
+}
 
 FolderReplacement::~FolderReplacement()
 {
@@ -799,49 +839,54 @@ FolderReplacement::~FolderReplacement()
 FolderOutcome FolderReplacement::open(QString* error)
 {
     struct stat parent {};
-    if (!lstatOf(m_places.parent, &parent) || !S_ISDIR(parent.st_mode))
+    if (!lstatOf(m_at.parent, &parent) || !S_ISDIR(parent.st_mode))
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
     m_device = parent.st_dev;
+    if (const Fd parentFd(openFolder(m_at.parent)); parentFd.valid())
+        m_keepsOwners = keepsOwnersPerFile(parentFd.get());
+    // Another user's entry put under the name since the folder was judged: nothing is begun.
+    if (putUnderName(error))
+        return FolderOutcome::Failed;
     struct stat target {};
-    if (lstatOf(m_places.target, &target)) {
+    if (lstatOf(inFolder(EntryPath()), &target)) {
         if (!S_ISDIR(target.st_mode))
             return failed(error, reasonOf(ENOTDIR)), FolderOutcome::Failed;
         // (Another disk mounted on it, or the folder mounted on its own: it cannot be swapped whole;
         // the reason is told where the mount takes no writes.)
-        if (target.st_dev != parent.st_dev || isMountRoot(AT_FDCWD, encoded(m_places.target)))
-            return failed(error, mountPointReason(QString(), encoded(m_places.target))), FolderOutcome::MountPoint;
+        if (target.st_dev != parent.st_dev || isMountRoot(AT_FDCWD, inFolder(EntryPath())))
+            return failed(error, mountPointReason(QString(), inFolder(EntryPath()))), FolderOutcome::MountPoint;
     }
     // Another user's entries under the replacement's names, which the putting right could not set
     // aside: only their owner or an administrator can take them away.
-    if (const QString theirs = othersPlacesReason(m_places); !theirs.isEmpty())
+    if (const QString theirs = othersPlacesReason(m_at, m_places); !theirs.isEmpty())
         return failed(error, theirs), FolderOutcome::Failed;
-    if (entryExists(m_places.next) || entryExists(m_places.old))
+    if (entryExists(m_at.next) || entryExists(m_at.old))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     m_open = true;  // from here on, a replacement that is not committed goes with its record
     // The record of the folder's name is on the disk before anything else of the replacement exists. A
     // record cut short by a kill names no folder (its hash does not match) and goes at the next putting
     // right, as nothing else can have followed it.
-    if (!writeSmall(m_places.record, m_places.name.toUtf8(), m_places.parent, error))
+    if (!writeSmall(m_at.record, m_places.name.toUtf8(), m_at.parent, error))
         return FolderOutcome::Failed;
     if (stopsHere(error))
         return FolderOutcome::Failed;
     // (Private until it is filled: each folder gets its own mode in sync().)
     madeFolderMode();
-    if (::mkdir(encoded(m_places.next).constData(), 0700) != 0)
+    if (::mkdir(encoded(m_at.next).constData(), 0700) != 0)
         return failedErrno(error), FolderOutcome::Failed;
-    lookLike(EntryPath(), encoded(m_places.target), false);
+    lookLike(EntryPath(), inFolder(EntryPath()), false);
     m_knownFolders.insert(EntryPath());
     return FolderOutcome::Done;
 }
 
 QByteArray FolderReplacement::inFolder(const EntryPath& relative) const
 {
-    return relative.isEmpty() ? encoded(m_places.target) : encoded(m_places.target) + '/' + relative.bytes();
+    return m_held->inFolder(relative);
 }
 
 QByteArray FolderReplacement::inNext(const EntryPath& relative) const
 {
-    return relative.isEmpty() ? encoded(m_places.next) : encoded(m_places.next) + '/' + relative.bytes();
+    return relative.isEmpty() ? encoded(m_at.next) : encoded(m_at.next) + '/' + relative.bytes();
 }
 
 bool FolderReplacement::makeFolder(const EntryPath& relative, QString* error)
@@ -872,6 +917,14 @@ void FolderReplacement::lookLike(const EntryPath& relative, const QByteArray& so
     struct stat st {};
     if (!lstatOf(source, &st) || !S_ISDIR(st.st_mode))
         return;
+    // Another user's folder (a colleague's, in a team's folder) lends the new one nothing: it is made as
+    // this user makes any folder, never more open than that. (Root working over a user's folder makes it
+    // the user's; on a disk that keeps no owner per file every folder is the mount's.)
+    if (const uid_t me = ::geteuid(); st.st_uid != me && me != 0) {
+        const Fd self(::open(source.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (self.valid() && keepsOwnersPerFile(self.get()))
+            return;
+    }
     Look look{unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid), keepTimes,
               qint64(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
               qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, FileAttributes(), QString()};
@@ -1100,6 +1153,11 @@ FolderOutcome FolderReplacement::takeEntry(const EntryPath& from, const EntryPat
     // It leaves the old folder after the swap, taken or carried.
     if (const QString why = whyFixed(from, st, false, &by, &theirs); !why.isEmpty())
         return fixed(why);
+    // (Another user's link comes in with its owner: it is named to the user.)
+    if (const uid_t me = ::geteuid(); S_ISLNK(st.st_mode) && st.st_uid != me && me != 0 && m_keepsOwners)
+        m_othersLinks.insert(to, OthersEntry{to.text(), st.st_uid});
+    else
+        m_othersLinks.remove(to);
     m_carried.remove(from);
     m_known.insert(from, signature);
     const auto found = m_taken.constFind(to);
@@ -1229,12 +1287,13 @@ bool FolderReplacement::chooseKeptFolder(QString* error)
             base = QStringLiteral("存储目录");
             name = base + QStringLiteral(".未整理") + QString::number(n);
         }
-        const QString path = m_places.parent + QLatin1Char('/') + name;
-        if (entryExists(path))
+        const QString at = m_at.parent + QLatin1Char('/') + name;
+        if (entryExists(at))
             continue;
         if (errno != ENOENT)
             return failedErrno(error);
-        m_keptFolder = path;
+        m_keptFolder = m_places.parent + QLatin1Char('/') + name;
+        m_keptAt = at;
         return true;
     }
     return failed(error, reasonOf(EEXIST));
@@ -1245,7 +1304,7 @@ bool FolderReplacement::makeKeptFolder(QString* error)
     if (stopsHere(error))
         return false;
     // (Private until it is filled.)
-    if (::mkdir(encoded(m_keptFolder).constData(), 0700) != 0)
+    if (::mkdir(encoded(m_keptAt).constData(), 0700) != 0)
         return failedErrno(error);
     m_keptMade = true;
     return true;
@@ -1374,7 +1433,7 @@ bool FolderReplacement::sync(QString* error)
 bool FolderReplacement::writeKnown(QString* error)
 {
     struct stat own {};
-    if (!lstatOf(m_places.next, &own))
+    if (!lstatOf(m_at.next, &own))
         return failedErrno(error);
     KnownRecord& known = m_record;
     known = KnownRecord();
@@ -1396,10 +1455,10 @@ bool FolderReplacement::writeKnown(QString* error)
     }
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
-    known.old = identityOf(m_places.target);
+    known.old = identityOf(inFolder(EntryPath()));
     // (Its birth time tells it after a kill whatever the user changes in it once it is in place. Looked
     // at without reading it: a folder may be one its owner can write but not read.)
-    if (const Fd self(::open(encoded(m_places.next).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); self.valid())
+    if (const Fd self(::open(encoded(m_at.next).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); self.valid())
         known.born = birthTimeOf(self.get());
     // (Files written or copied in anew only: one taken from the folder would be there before the swap too.)
     for (const EntryPath& name : std::as_const(m_written)) {
@@ -1407,22 +1466,31 @@ bool FolderReplacement::writeKnown(QString* error)
         if (lstatOf(inNext(name), &st) && S_ISREG(st.st_mode))
             known.marks.insert(name, knownFileOf(st, false));
     }
-    return writeSmall(m_places.known, knownRecordBytes(known), m_places.parent, error);
+    return writeSmall(m_at.known, knownRecordBytes(known), m_at.parent, error);
 }
 
 FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* others)
 {
     if (!m_open)
         return failed(error, reasonOf(ENOENT)), FolderOutcome::Failed;
+    // The user's own link or file put under the name since the folder was judged: something else has
+    // its name. (Another user's entry there is named below, as the folder itself.)
+    bool ownPutThere = false;
+    const std::optional<OthersEntry> putThere = m_held->putUnderName(&ownPutThere);
+    if (ownPutThere)
+        return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;
     // A folder mounted anywhere in it could not be removed with the old folder.
-    if (QString mounted; entryExists(m_places.target) && folderHoldsMountPoint(m_places.target, dev_t(m_device), &mounted))
-        return failed(error, mountPointReason(mounted, encoded(m_places.target + QLatin1Char('/') + mounted))), FolderOutcome::MountPoint;
+    if (QString mounted; !putThere && entryExists(m_at.target)
+                         && folderHoldsMountPoint(QFile::decodeName(inFolder(EntryPath())), dev_t(m_device), &mounted))
+        return failed(error, mountPointReason(mounted, inFolder(EntryPath()) + '/' + encoded(mounted))), FolderOutcome::MountPoint;
     // What is left out and could not be removed from the old folder after the swap stops it now (a
     // folder named once for all it holds).
     // So do entries of other users that keep them where they are: each named once, with its owner. (One
     // gone since, removed or renamed by its owner, keeps nothing there: under a new name it was taken
     // again by that name.)
     QList<OthersEntry> theirs;
+    if (putThere)
+        theirs.append(OthersEntry{QString(), putThere->owner});
     QSet<QString> named;
     for (auto it = m_others.cbegin(); it != m_others.cend(); ++it) {
         struct stat st {};
@@ -1452,7 +1520,18 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
     }
     int number = 0;
     QString oldFolder;  // the old folder, once the replacement has its name
-    if (entryExists(m_places.target)) {
+    // Another user's entry that comes under the name between the look above and the swap is not
+    // swapped out: the swap is undone where it was made, and that entry named as the folder itself.
+    auto refusedBy = [&](const OthersEntry& entry) {
+        if (others) {
+            *others = {OthersEntry{QString(), entry.owner}};
+            failed(error, QString());
+        } else {
+            failed(error, othersEntriesReason({OthersEntry{m_places.name, entry.owner}}));
+        }
+        return FolderOutcome::Failed;
+    };
+    if (entryExists(m_at.target)) {
         // What is known of the old folder reaches the disk before the swap: only that goes with it. So
         // does the folder what is kept aside goes into, which is made then.
         if (!m_keepAside.isEmpty() && !chooseKeptFolder(error))
@@ -1460,58 +1539,81 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
         if (!writeKnown(error) || (!m_keptFolder.isEmpty() && !makeKeptFolder(error)))
             return FolderOutcome::Failed;
         if (const auto look = m_looks.constFind(EntryPath()); look != m_looks.cend()) {
-            if (const Fd own(openFolder(m_places.next)); own.valid())
+            if (const Fd own(openFolder(m_at.next)); own.valid())
                 giveOwner(own.get(), uid_t(look->owner), gid_t(look->group));
         }
         bool exchanged = false;
         if (!hooks::folderExchangeRefused()) {
             if (stopsHere(error))
                 return FolderOutcome::Failed;
-            exchanged = ::renameat2(AT_FDCWD, encoded(m_places.next).constData(), AT_FDCWD,
-                                    encoded(m_places.target).constData(), RENAME_EXCHANGE)
+            exchanged = ::renameat2(AT_FDCWD, encoded(m_at.next).constData(), AT_FDCWD,
+                                    encoded(m_at.target).constData(), RENAME_EXCHANGE)
                         == 0;
+            const int exchangeError = errno;
+            if (const std::optional<OthersEntry> theirs = exchanged ? std::nullopt : m_held->putUnderName())
+                return refusedBy(*theirs);
+            errno = exchangeError;
             if (!exchanged && isMountBoundary(errno))
                 return failedErrno(error), FolderOutcome::MountPoint;
             if (!exchanged && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
                 return failedErrno(error), FolderOutcome::Failed;
         }
         if (exchanged) {
+            bool own = false;
+            if (const std::optional<OthersEntry> theirs = m_held->putUnderName(&own, encoded(m_at.next)); theirs || own) {
+                ::renameat2(AT_FDCWD, encoded(m_at.next).constData(), AT_FDCWD, encoded(m_at.target).constData(),
+                            RENAME_EXCHANGE);
+                return theirs ? refusedBy(*theirs) : (failed(error, reasonOf(EEXIST)), FolderOutcome::Failed);
+            }
             // The old folder goes aside under its own name at once: there it is the old folder for
             // sure, whatever its files and number.
             QString ignored;
-            oldFolder = renameEntry(m_places.next, m_places.old, &number, &ignored) ? m_places.old : m_places.next;
+            oldFolder = renameEntry(m_at.next, m_at.old, &number, &ignored) ? m_at.old : m_at.next;
         } else {
-            if (!renameEntry(m_places.target, m_places.old, &number, error))
+            if (!renameEntry(m_at.target, m_at.old, &number, error)) {
+                if (const std::optional<OthersEntry> theirs = m_held->putUnderName())
+                    return refusedBy(*theirs);
                 return isMountBoundary(number) ? FolderOutcome::MountPoint : FolderOutcome::Failed;
-            if (!renameEntry(m_places.next, m_places.target, &number, error)) {
+            }
+            bool own = false;
+            if (const std::optional<OthersEntry> theirs = m_held->putUnderName(&own, encoded(m_at.old)); theirs || own) {
+                QString ignored;
+                int back = 0;
+                renameEntry(m_at.old, m_at.target, &back, &ignored);
+                return theirs ? refusedBy(*theirs) : (failed(error, reasonOf(EEXIST)), FolderOutcome::Failed);
+            }
+            if (!renameEntry(m_at.next, m_at.target, &number, error)) {
+                const std::optional<OthersEntry> theirs = m_held->putUnderName();
                 // The folder goes back to its name. Should that fail too, the complete replacement and
                 // the folder aside both stay, with the record of the name: putting right gives the
                 // replacement the name.
                 QString ignored;
                 int back = 0;
-                if (!renameEntry(m_places.old, m_places.target, &back, &ignored))
+                if (!renameEntry(m_at.old, m_at.target, &back, &ignored))
                     m_open = false;
-                return FolderOutcome::Failed;
+                return theirs ? refusedBy(*theirs) : FolderOutcome::Failed;
             }
-            oldFolder = m_places.old;
+            oldFolder = m_at.old;
         }
-    } else if (!renameEntry(m_places.next, m_places.target, &number, error)) {
+    } else if (!renameNew(m_at.next, m_at.target, &number, error)) {
+        if (const std::optional<OthersEntry> theirs = m_held->putUnderName())
+            return refusedBy(*theirs);
         return isMountBoundary(number) ? FolderOutcome::MountPoint : FolderOutcome::Failed;
     }
     // In place: what follows only tidies up, and the next start does what it leaves.
     m_open = false;
     QString ignored;
-    syncParent(m_places.parent, &ignored);
+    syncParent(m_at.parent, &ignored);
     if (oldFolder.isEmpty()) {
-        removeFile(m_places.record, &ignored);
+        removeFile(m_at.record, &ignored);
         return FolderOutcome::Done;
     }
     // What was written into the folder since it was listed is not lost with the old one, and what is
     // carried goes into the new one now.
     const Fd old(openFolder(oldFolder));
-    const Fd into(openFolder(m_places.target));
+    const Fd into(openFolder(m_at.target));
     // (What is kept aside goes into its folder first.)
-    const Fd kept(m_keptFolder.isEmpty() ? -1 : openFolder(m_keptFolder));
+    const Fd kept(m_keptFolder.isEmpty() ? -1 : openFolder(m_keptAt));
     struct stat st {};
     if (old.valid() && into.valid() && ::fstat(old.get(), &st) == 0) {
         Settling settling;
@@ -1548,7 +1650,7 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
     for (const EntryPath& path : std::as_const(m_keepAside))
         keptLeft = keptLeft || entryExists(encoded(oldFolder) + '/' + path.bytes());
     if (m_keptAway.isEmpty() && !keptLeft && !m_keptFolder.isEmpty() && !stopsHere(&ignored)
-        && ::rmdir(encoded(m_keptFolder).constData()) == 0)
+        && ::rmdir(encoded(m_keptAt).constData()) == 0)
         m_keptFolder.clear();
     queueRemoval(m_places.parent, hashOf(m_places.name), setAsideHere(oldFolder));
     return FolderOutcome::Done;
@@ -1561,11 +1663,11 @@ void FolderReplacement::discard()
     m_open = false;
     // (The kept folder, made empty, goes before the record that names it.)
     if (m_keptMade && !stopsHere(nullptr))
-        ::rmdir(encoded(m_keptFolder).constData());
+        ::rmdir(encoded(m_keptAt).constData());
     m_keptFolder.clear();
-    if (removeTree(m_places.next)) {
-        removeFile(m_places.known);
-        removeFile(m_places.record);
+    if (removeTree(m_at.next)) {
+        removeFile(m_at.known);
+        removeFile(m_at.record);
     }
 }
 
@@ -1577,7 +1679,7 @@ FolderOutcome removeFolderWhole(const QString& folder, QString* error)
     putRightReplacements(places.parent);
     if (!entryExists(places.target))
         return FolderOutcome::Done;
-    if (const QString theirs = othersPlacesReason(places); !theirs.isEmpty())
+    if (const QString theirs = othersPlacesReason(places, places); !theirs.isEmpty())
         return failed(error, theirs), FolderOutcome::Failed;
     if (entryExists(places.old) || entryExists(places.next))
         return failed(error, reasonOf(EEXIST)), FolderOutcome::Failed;

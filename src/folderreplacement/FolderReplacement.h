@@ -8,6 +8,8 @@
 //    modes, owners, times, ACLs and attributes.
 // Its parts, each in a file of its own here:
 //   FolderReplacement   the replacement, the swap and the putting right (this file)
+//   HeldFolder          the folder judged once: the folder that holds it and the folder itself held
+//                       open, which the replacement works on, whatever is put under the name since
 //   ReplacementRecord   the records kept beside the folder, and which of them are believed
 //   OldFolderSettling   what is found in the old folder after the swap is moved into the new one
 //   FolderSteps, TreeRemoval, FolderNames, FreeName, SameBytes
@@ -22,7 +24,10 @@
 //
 // A folder of several files changes as a whole: its replacement is built beside it and swapped in
 // with one rename, so that a program killed at any point leaves the old folder or the new one, never a
-// mix. The folder itself is not changed before the swap.
+// mix. The folder itself is not changed before the swap. The replacement works on the folder as it was
+// judged (HeldFolder.h): its places are reached through the folder that holds it, held open, and what
+// it takes is taken from the folder held; another user's link or folder put under the name since makes
+// it fail, that entry named with its owner, before anything changes (a swap with it is undone).
 //
 // Beside the folder F, in the folder that holds it (links resolved), under short names made from a
 // hash <h> of F's name:
@@ -57,6 +62,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct stat;
@@ -93,22 +99,29 @@ enum class FolderOutcome {
     Unreadable,  // an entry of the folder cannot be read (the reason says why)
 };
 
+class HeldFolder;
+
 class FolderReplacement {
 public:
+    // The replacement of `folder`, judged now (HeldFolder.h).
     explicit FolderReplacement(const QString& folder);
+    // The replacement of the folder judged before: it works on that very folder and the folder that
+    // holds it, whatever stands under its name since.
+    explicit FolderReplacement(const HeldFolder& folder);
     // A replacement that was not committed goes.
     ~FolderReplacement();
     FolderReplacement(const FolderReplacement&) = delete;
     FolderReplacement& operator=(const FolderReplacement&) = delete;
 
-    // The replacement being built.
-    const QString& path() const { return m_places.next; }
+    // The replacement being built (reached through the open folder that holds it).
+    const QString& path() const { return m_at.next; }
 
     // Records the folder's name and makes the empty replacement. The folder that holds it must exist;
     // what an earlier replacement left beside the folder must have been put right
     // (putRightReplacements): while it is there, Failed (another user's entry there named, with its
-    // owner). MountPoint where the folder is mounted on its own (the reason says where that mount is
-    // read-only). Reasons never name the folder.
+    // owner); so is another user's entry put under the folder's name since it was judged (named by the
+    // folder's path, with its owner). MountPoint where the folder is mounted on its own (the reason
+    // says where that mount is read-only). Reasons never name the folder but there.
     FolderOutcome open(QString* error = nullptr);
     // Makes the folder `relative` in the replacement, with the levels above it.
     bool makeFolder(const EntryPath& relative, QString* error = nullptr);
@@ -168,7 +181,8 @@ public:
     bool holds(const EntryPath& relative) const;
     // Gives each folder of the replacement the mode, then the ACLs and extended attributes, of the folder
     // it replaces (a read-only one is made so now, once filled; a folder taken keeps its dates too), and
-    // syncs every folder. An ACL or user.* attribute that cannot be given: false, with the reason.
+    // syncs every folder. A folder that replaces another user's is made as this user makes any folder
+    // (never more open than that; run as root, it gets that user's mode and owner). An ACL or user.* attribute that cannot be given: false, with the reason.
     bool sync(QString* error = nullptr);
     // Records what is known of the folder, swaps the replacement in (one exchange of the two names where
     // the file system has it, else the folder renamed aside and the replacement renamed to its name),
@@ -177,12 +191,17 @@ public:
     // folder is left for startFolderRemovals. Done: the replacement is in place. Failed or MountPoint:
     // the folder is as it was (Failed before anything is written where an entry left out could not be
     // removed, named with its reason, or where entries of other users keep entries where they are, as
-    // they are now (one removed since is none; one renamed since, by the name it was taken again by):
-    // each of those in `others` when given, by path relative to the folder ("" the folder itself), else
-    // named in the reason with its owner).
+    // they are now (one removed since is none; one renamed since, by the name it was taken again by),
+    // or where another user's entry was put under the folder's name since it was judged, up to the
+    // swap itself (a swap with it is undone): each of those in `others` when given, by path relative
+    // to the folder ("" the folder itself), else named in the reason with its owner). Where nothing
+    // had the name, the replacement gets it only while nothing has it.
     FolderOutcome commit(QString* error = nullptr, QList<OthersEntry>* others = nullptr);
     // What commit moved from the old folder into the new one, by path relative to it there.
     const QList<EntryPath>& movedIn() const { return m_movedIn; }
+    // Links of other users taken into the replacement, with their owners, by path relative to it (none
+    // run as root, or on a disk that keeps no owner per file).
+    QList<OthersEntry> othersLinks() const { return m_othersLinks.values(); }
     // The replacement goes; the folder stays as it is.
     void discard();
 
@@ -240,7 +259,13 @@ private:
     bool chooseKeptFolder(QString* error);
     bool makeKeptFolder(QString* error);
 
-    FolderPlaces m_places;
+    // Another user's entry under the folder's name that is not the folder judged: named, with its
+    // owner, in the reason; false where there is none.
+    bool putUnderName(QString* error);
+
+    std::unique_ptr<HeldFolder> m_held;
+    FolderPlaces m_places;  // as shown
+    FolderPlaces m_at;      // the same, reached through the open folder that holds them
     qulonglong m_device = 0;  // the device of the folder that holds it
     bool m_open = false;
     QHash<EntryPath, KnownFile> m_taken;  // by name in the replacement: the entry as it was taken
@@ -259,8 +284,11 @@ private:
     QMap<EntryPath, OthersEntry> m_others;
     KnownRecord m_record;            // what was recorded before the swap
     QList<EntryPath> m_movedIn;
+    bool m_keepsOwners = true;  // the disk keeps an owner per file
+    QMap<EntryPath, OthersEntry> m_othersLinks;  // by path in the replacement
     QSet<EntryPath> m_keepAside;     // what is to go into the kept folder, by path in the folder
-    QString m_keptFolder;            // the kept folder, once chosen
+    QString m_keptFolder;            // the kept folder, once chosen (as shown)
+    QString m_keptAt;                // the same, reached through the open folder that holds it
     bool m_keptMade = false;         // and made by this replacement
     QList<EntryPath> m_keptAway;
 };

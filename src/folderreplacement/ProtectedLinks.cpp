@@ -64,17 +64,29 @@ std::optional<OthersEntry> refusedLink(const QString& link)
         if (::stat(folder.constData(), &st) != 0)
             return std::nullopt;
     }
-    if (st.st_uid == *linkOwner || st.st_uid == me || st.st_uid == 0 || !keepsOwners(folder))
+    // (Run as root, only to a folder of the link's owner: a link of another user's never leads root's
+    // store into a folder that user could not write, root's own included. Root's own link leads anywhere.)
+    const bool ownersFolder = st.st_uid == *linkOwner || (me == 0 ? *linkOwner == 0 : st.st_uid == me || st.st_uid == 0);
+    if (ownersFolder || !keepsOwners(folder))
         return std::nullopt;
     return OthersEntry{nameText(folder), st.st_uid};
 }
 
 std::optional<OthersEntry> unreplaceableFolder(const QString& folder)
 {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const QByteArray path = pathOf(info);
     struct stat st {};
-    if (::lstat(QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())).constData(), &st) != 0
-        || !S_ISDIR(st.st_mode))
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
+    // In a folder with the sticky bit another user's folder stays theirs, even where this user owns
+    // that folder and could replace it: it is never adopted. (Root working over a user's folder may
+    // replace that user's folder there.)
+    const uid_t me = ::geteuid();
+    struct stat holder {};
+    if (st.st_uid != me && keepsOwners(path) && ::stat(QFile::encodeName(info.absolutePath()).constData(), &holder) == 0
+        && (holder.st_mode & S_ISVTX) && (me != 0 || st.st_uid != holder.st_uid))
+        return OthersEntry{nameText(path), st.st_uid};
     return unreplaceableEntry(folder);
 }
 

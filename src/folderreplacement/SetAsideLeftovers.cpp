@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMap>
 #include <QMetaObject>
 #include <QObject>
 #include <QRegularExpression>
@@ -80,6 +81,37 @@ QList<Leftover> leftoversAt(const QString& parent)
         return a.base != b.base ? a.base < b.base : a.number < b.number;
     });
     return found;
+}
+
+// The storage folder that a file moved into it lies in: of the folders on its way, the first from the
+// top that holds a stored manifest or has the stamps of its copies beside it; "" where none does.
+QString storageFolderOf(const QString& path)
+{
+    for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString folder = path.left(slash);
+        if (isStorageFolder(folder) || QFileInfo::exists(folderPlacesFor(folder).stamps))
+            return folder;
+    }
+    return QString();
+}
+
+// What a removal moved into a storage folder, folder by folder: the folder named, then the paths below
+// it in order.
+QStringList movedInParts(const QStringList& movedIn)
+{
+    QMap<QString, QStringList> below;
+    for (const QString& path : movedIn) {
+        const QString folder = storageFolderOf(path);
+        below[folder] << (folder.isEmpty() ? path : path.mid(folder.size() + 1));
+    }
+    QStringList parts;
+    for (auto it = below.begin(); it != below.end(); ++it) {
+        it->sort();
+        parts << QStringLiteral("以下文件在保存读取原存储目录之后、删除原存储目录之前写入,已移入存储目录")
+                         + (it.key().isEmpty() ? QString() : QStringLiteral("【") + it.key() + QStringLiteral("】"))
+                         + QStringLiteral("：\r\n") + shortList(*it, QStringLiteral("文件"));
+    }
+    return parts;
 }
 
 std::mutex listenersMutex;
@@ -184,8 +216,7 @@ QString setAsideMessage(const QStringList& paths, const QStringList& movedIn, co
     QStringList parts;
     if (!aside.isEmpty())
         parts << QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：\r\n") + shortList(aside);
-    if (!moved.isEmpty())
-        parts << QStringLiteral("以下文件在保存期间写入,已移入存储目录：\r\n") + shortList(moved, QStringLiteral("文件"));
+    parts << movedInParts(moved);
     if (!others.isEmpty())
         parts << QStringLiteral("整理存储目录时以下文件或文件夹无法移开,在其删除前无法整理或保存该存储目录：\r\n")
                      + othersEntriesReason(others);

@@ -29,9 +29,10 @@ QStringList leftoversIn(const QString& parent);
 // None on a disk that keeps no owner per file.
 QList<OthersEntry> othersLeftoversIn(const QString& parent);
 // The message naming `paths` (what was set aside under a visible name), then, in its own words,
-// `movedIn` (what an old folder held that was written into it during a store, moved into the folder),
-// each once: of each the first 20, then how many in all; then every entry of `others`, with its owner
-// and who may remove it. "" when there are none.
+// `movedIn` (what an old folder held that was written into it between the store's reading of it and its
+// removal, moved into the folder; by full path), each once: of each the first 20, then how many in all;
+// those moved in under the storage folder they are in, by path below it, in order; then every entry of
+// `others`, with its owner and who may remove it. "" when there are none.
 QString setAsideMessage(const QStringList& paths, const QStringList& movedIn = {}, const QList<OthersEntry>& others = {});
 QString setAsideMessage(const QStringList& paths, const QList<OthersEntry>& others);
 

@@ -1,7 +1,8 @@
 // The attachments in the assembled program: annex on a new-grant application opens the manager, three
 // documents in two materials are linked and stored, the storage folder is moved, and OPEN of its
 // VLMRN.xck brings the application and its documents back from there. The manager's 打印清单 shows the
-// material list, whose 打 印 prints it on the canvases of the print commands.
+// material list, whose 打 印 prints it on the canvases of the print commands. A store with nothing linked
+// that removes the stored submission the application is bound to leaves the application unsaved.
 #include "EndToEndProgram.h"
 #include "PdfTools.h"
 #include "TestFiles.h"
@@ -19,6 +20,7 @@
 #include "shell/ToolbarModel.h"
 #include "shell/views/TabMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,8 @@ class TestEndToEndAttachments : public QObject {
 private slots:
     void storeMoveAndOpen();
     void lowerCaseStoredManifestIsRefused();
+    void nothingLinkedStoreOverTheBoundSubmission_data();
+    void nothingLinkedStoreOverTheBoundSubmission();
     void materialListPrintsOnThePrintCanvases();
 };
 
@@ -132,6 +136,105 @@ void TestEndToEndAttachments::lowerCaseStoredManifestIsRefused()
     p.main().Toolbar_ButtonClick(u"OPEN"_s);
     QCOMPARE(p.prompter.lastText(), u"该文件非系统认定报盘文件..."_s);
     QVERIFY(!p.newForm());
+}
+
+void TestEndToEndAttachments::nothingLinkedStoreOverTheBoundSubmission_data()
+{
+    QTest::addColumn<bool>("boundThere");  // the application is bound to the stored text file (else elsewhere)
+    QTest::addColumn<QString>("action");   // "close form", or "EXIT" (退出)
+    QTest::addColumn<QString>("answer");   // to the save question: "Yes" (the save dialog then cancelled),
+                                           // "No", "Cancel", "closed" (Esc or its close box)
+    for (const QString& action : {u"close form"_s, u"EXIT"_s}) {
+        for (const QString& answer : {u"Yes"_s, u"No"_s, u"Cancel"_s, u"closed"_s})
+            QTest::addRow("bound to the stored text file, %s, %s", qPrintable(action), qPrintable(answer))
+                    << true << action << answer;
+        QTest::addRow("bound to a file elsewhere, %s", qPrintable(action)) << false << action << QString();
+    }
+}
+
+void TestEndToEndAttachments::nothingLinkedStoreOverTheBoundSubmission()
+{
+    // The application is stored with a document, which is then unlinked (清除附件) and 保 存 stores
+    // nothing linked: the stored submission goes, the text file the application is bound to with it.
+    // The application then counts as changed, as after an edit: closing the form or the program asks
+    // to save it, and each answer does what it does for an edited form. Bound to a file elsewhere, it
+    // stays as it was.
+    QFETCH(bool, boundThere);
+    QFETCH(QString, action);
+    QFETCH(QString, answer);
+    e2e::Program p;
+    QVERIFY(e2e::openCompleteApplication(p));
+    const QString document = p.file(u"docs/登记书.pdf"_s);
+    QVERIFY(testing::writeFile(document, QByteArray(3000, 'a')));
+    bool unlink = false;
+    p.program().attachments().runManagerWindow = [&](attachments::AttachmentManager& m) {
+        m.selectMaterial(0);
+        if (unlink) {
+            m.clickEntry(0, 1);
+            m.clearLink();
+        } else {
+            p.prompter.fileAnswers.enqueue(document);
+            m.clickEntry(0, 4);
+        }
+        m.save();
+    };
+    p.main().Toolbar_ButtonClick(u"annex"_s);
+    const QString folder = p.state.AnnexFolder;
+    const QString text = folder + u"/探矿权新立申请登记书.txt"_s;
+    QCOMPARE(p.state.DocPath[KindNew], text);
+    QVERIFY(!p.state.DocChanged[KindNew]);
+    const QString elsewhere = p.file(u"别处/申请.txt"_s);
+    if (!boundThere) {
+        QVERIFY(QDir().mkpath(p.file(u"别处"_s)) && QFile::copy(text, elsewhere));
+        p.state.DocPath[KindNew] = elsewhere;
+    }
+
+    unlink = true;
+    p.prompter.asked.clear();
+    p.main().Toolbar_ButtonClick(u"annex"_s);
+    QCOMPARE(p.prompter.asked.size(), 2);  // 是否清除附件？, then the store's message
+    QCOMPARE(p.prompter.lastText(),
+             u"因尚未链接任何申报材料附件文件,已删除存储目录【"_s + folder + u"】中原先保存的申报资料..."_s);
+    QVERIFY(!QFileInfo::exists(text));
+    QCOMPARE(p.state.DocPath[KindNew], boundThere ? text : elsewhere);
+    QCOMPARE(p.state.DocChanged[KindNew], boundThere);
+    QCOMPARE(p.main().toolbar().isOff(u"SAVE"_s), !boundThere);
+    for (const char* key : {"SAVETXT", "SAVEXML"}) {
+        const auto* entry = p.main().findChild<QAction*>(QString::fromLatin1(key));
+        QVERIFY(entry);
+        QCOMPARE(entry->isEnabled(), boundThere);
+    }
+
+    p.prompter.asked.clear();
+    p.prompter.fileRequests.clear();
+    if (answer == u"closed"_s)
+        p.prompter.answers.enqueue(testing::ScriptedPrompter::Escape);
+    else if (!answer.isEmpty())
+        p.prompter.answers.enqueue(answer == u"Yes"_s ? core::MsgAnswer::Yes
+                                   : answer == u"No"_s ? core::MsgAnswer::No
+                                                       : core::MsgAnswer::Cancel);
+    const bool closes = !boundThere || answer == u"No"_s;
+    if (action == u"close form"_s)
+        QCOMPARE(p.main().mdiArea()->subWindowList().first()->close(), closes);
+    else
+        p.main().Toolbar_ButtonClick(action);
+    e2e::Program::settle();
+
+    if (boundThere) {
+        QCOMPARE(p.prompter.asked.size(), 1);
+        QCOMPARE(p.prompter.asked.first().text, u"[探矿权新立申请]已经发生改变,保存吗?"_s);
+    } else {
+        QCOMPARE(p.prompter.asked.size(), 0);
+    }
+    QVERIFY(p.prompter.answers.isEmpty());
+    QCOMPARE(p.prompter.fileRequests.size(), answer == u"Yes"_s ? 1 : 0);  // the save dialog, cancelled
+    QCOMPARE(p.newForm() == nullptr, closes);
+    if (!closes) {
+        QVERIFY(p.main().isVisible());
+        QVERIFY(p.state.DocChanged[KindNew]);
+        QVERIFY(!p.main().toolbar().isOff(u"SAVE"_s));
+        QCOMPARE(p.model().text(u"KnData"_s, 0), u"甲地铜矿普查"_s);
+    }
 }
 
 void TestEndToEndAttachments::materialListPrintsOnThePrintCanvases()

@@ -13,6 +13,7 @@
 #include "EndToEndProgram.h"
 #include "FolderState.h"
 #include "ProgramCopy.h"
+#include "ProgramOnScreen.h"
 #include "TestFiles.h"
 #include "XDisplay.h"
 
@@ -33,7 +34,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-#include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
@@ -160,30 +160,16 @@ private:
     QString claimFault(const QString& folder) const;
     // What is wrong with `folder` as a complete stored submission, "" when nothing.
     QString storageFault(const QString& folder) const;
-    // Waits until `done` holds while the program shows nothing but its main window; "" when it did,
-    // else what came instead.
-    QString waitFor(const std::function<bool()>& done, const QString& what) const;
-    // Waits for a window of the program titled `title`; its id, 0 after a message in `fault`.
-    quint64 window(const QString& title, QString* fault) const;
-    // Starts the program on the display; "" once its main window is there.
-    QString start();
-    // 打开, the stored manifest at `path` pasted and the kind confirmed; "" once it is open.
-    QString open(const QString& path);
-    // 附件, then 保 存 in the manager; "" when the manager came up and the key was pressed.
-    QString annexAndStore();
 
     QTemporaryDir m_disk;  // the removable disk
     QString m_copyOnDisk;  // the stored submission on it
     QMap<QString, QByteArray> m_expected;  // by entry, the hash of its document
     QString m_largeName;  // the large document's path below the storage folder
-    QString m_mainTitle;
-    QString m_managerTitle;
-    // Where the toolbar buttons are in the main window: no key reaches the toolbar from an open form.
-    QPoint m_openButton;
-    QPoint m_annexButton;
+    e2e::ProgramOnScreen::Layout m_layout;  // the program's windows and toolbar
 
     std::unique_ptr<XDisplay> m_display;
     std::unique_ptr<testing::ProgramCopy> m_copy;
+    std::unique_ptr<e2e::ProgramOnScreen> m_screen;
 };
 
 void TestEndToEndKilledStore::initTestCase()
@@ -202,8 +188,9 @@ void TestEndToEndKilledStore::initTestCase()
         QVERIFY(!hash.isEmpty());
         m_expected.insert(entryKey(d.material, d.row), hash);
     }
+    QString managerTitle;
     p.program().attachments().runManagerWindow = [&](attachments::AttachmentManager& m) {
-        m_managerTitle = m.caption;
+        managerTitle = m.caption;
         for (const Document& d : documents) {
             m.selectMaterial(d.material);
             p.prompter.fileAnswers.enqueue(p.file(u"docs/"_s + d.source));
@@ -219,13 +206,8 @@ void TestEndToEndKilledStore::initTestCase()
     m_largeName = claimsOf(m_copyOnDisk).value(entryKey(4, 0));
 
     // Where a user finds 打开 and 附件: the toolbar as the program lays it out.
-    TabMain& main = p.main();
-    m_mainTitle = main.windowTitle();
-    const auto* open = main.findChild<QToolButton*>(u"OPEN"_s);
-    const auto* annex = main.findChild<QToolButton*>(u"annex"_s);
-    QVERIFY(open && annex);
-    m_openButton = open->mapTo(&main, open->rect().center());
-    m_annexButton = annex->mapTo(&main, annex->rect().center());
+    m_layout = e2e::ProgramOnScreen::layoutOf(p.main(), managerTitle);
+    QVERIFY(!m_layout.openButton.isNull() && !m_layout.annexButton.isNull());
 }
 
 void TestEndToEndKilledStore::killedInALargeCopy()
@@ -234,6 +216,8 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     QVERIFY(m_display->start());
     m_copy = std::make_unique<testing::ProgramCopy>();
     QVERIFY(m_copy->lay());
+    m_screen = std::make_unique<e2e::ProgramOnScreen>(*m_display, *m_copy, m_layout);
+    e2e::ProgramOnScreen& screen = *m_screen;
     const QString storage = m_copy->folder.file(u"申报附件/"_s + storageName);
     QVERIFY(copyTree(m_copyOnDisk, storage));
     const QMap<QString, QString> disk = testing::folderState(m_disk.path());
@@ -241,14 +225,14 @@ void TestEndToEndKilledStore::killedInALargeCopy()
 
     // The store from the disk, killed once the copy of the large document holds some tens of MB. The
     // copy is done when the document there has been replaced.
-    QString fault = start();
+    QString fault = screen.start();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    fault = open(m_copyOnDisk + xck);
+    fault = screen.open(m_copyOnDisk + xck);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QString large = storage + u'/' + m_largeName;
     const QDateTime seeded = QFileInfo(large).lastModified();
     const QMap<QString, QString> before = testing::folderState(storage);
-    fault = annexAndStore();
+    fault = screen.annexAndStore();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const pid_t pid = pid_t(m_copy->process.processId());
     bool killed = false;
@@ -266,12 +250,12 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     // The next run puts right what the kill left as it starts: the storage folder is as it was before
     // the store, with nothing beside it; it opens the submission from there: nothing hidden is in it,
     // and the stored manifest still claims every entry's document, each holding that entry's bytes.
-    fault = start();
+    fault = screen.start();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(QDir(QFileInfo(storage).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{storageName});
     QVERIFY(testing::folderState(storage) == before);
-    fault = open(storage + xck);
+    fault = screen.open(storage + xck);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QStringList hidden = filesBelow(storage).filter(QRegularExpression(u"(^|/)\\."_s));
     QVERIFY2(hidden.isEmpty(), qPrintable(u"hidden in the storage folder: "_s + hidden.join(u", "_s)));
@@ -280,11 +264,11 @@ void TestEndToEndKilledStore::killedInALargeCopy()
     QCOMPARE(claimsOf(storage).keys(), m_expected.keys());
 
     // From the disk again, stored complete.
-    fault = open(m_copyOnDisk + xck);
+    fault = screen.open(m_copyOnDisk + xck);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    fault = annexAndStore();
+    fault = screen.annexAndStore();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QVERIFY2(window(u"提示"_s, &fault), qPrintable(fault));
+    QVERIFY2(screen.window(u"提示"_s, &fault), qPrintable(fault));
     QCOMPARE(storageFault(storage), QString());
     QCOMPARE(claimsOf(storage), claimsOf(m_copyOnDisk));
     QCOMPARE(testing::folderState(m_disk.path()), disk);
@@ -292,6 +276,7 @@ void TestEndToEndKilledStore::killedInALargeCopy()
 
 void TestEndToEndKilledStore::cleanup()
 {
+    m_screen.reset();
     m_copy.reset();
     m_display.reset();
 }
@@ -326,85 +311,6 @@ QString TestEndToEndKilledStore::storageFault(const QString& folder) const
     expected.sort();
     if (filesBelow(folder) != expected)
         return u"the folder holds "_s + filesBelow(folder).join(u", "_s);
-    return QString();
-}
-
-QString TestEndToEndKilledStore::waitFor(const std::function<bool()>& done, const QString& what) const
-{
-    // Generous for a loaded machine or a sanitizer build; what comes ends the wait at once.
-    const QDeadlineTimer deadline(std::chrono::minutes(2));
-    QDeadlineTimer look(0);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return QString();
-        if (m_copy->process.state() != QProcess::Running)
-            return what + u": the program ended"_s;
-        if (look.hasExpired()) {
-            const QStringList titles = testing::showsUnexpected(*m_display, m_copy->process.processId(), {m_mainTitle});
-            if (!titles.isEmpty())
-                return what + u": the program shows "_s + titles.join(u", "_s);
-            look.setRemainingTime(250);
-        }
-        QTest::qWait(20);
-    }
-    return what + u": not within two minutes"_s;
-}
-
-quint64 TestEndToEndKilledStore::window(const QString& title, QString* fault) const
-{
-    QProcess& process = m_copy->process;
-    const XDisplay::Window found = m_display->waitForWindow(
-        process.processId(), title, QDeadlineTimer(std::chrono::minutes(2)), [&process] {
-            process.waitForFinished(0);
-            return process.state() == QProcess::Running;
-        });
-    if (!found.id)
-        *fault = u"no window titled "_s + title + u" came up; the program shows "_s
-                 + m_display->windowTitles(process.processId()).join(u", "_s);
-    return found.id;
-}
-
-QString TestEndToEndKilledStore::start()
-{
-    QString fault;
-    if (!m_copy->launch(m_copy->process, m_display.get()))
-        return u"the program did not start"_s;
-    return window(m_mainTitle, &fault) ? QString() : fault;
-}
-
-QString TestEndToEndKilledStore::open(const QString& path)
-{
-    // Open once the stored manifest is the working manifest again.
-    const QString working = m_copy->folder.file(u"tempZip/VLMRNXL/VLMRNXL.xml"_s);
-    const QDateTime before = QFileInfo(working).lastModified();
-    QString fault;
-    const quint64 main = window(m_mainTitle, &fault);
-    if (!main || !m_display->click(main, m_openButton))
-        return fault.isEmpty() ? u"打开 was not clicked"_s : fault;
-    const quint64 dialog = window(u"打开"_s, &fault);
-    if (!dialog)
-        return fault;
-    if (!m_display->pasteText(dialog, path) || !m_display->pressKeys(dialog, {u"Return"_s}))
-        return u"the path was not pasted"_s;
-    // The kind is confirmed with 是, the default answer.
-    const quint64 question = window(u"选择"_s, &fault);
-    if (!question || !m_display->pressKeys(question, {u"Return"_s}))
-        return fault;
-    return waitFor([&] { return QFileInfo(working).lastModified() != before; }, u"opening "_s + path);
-}
-
-QString TestEndToEndKilledStore::annexAndStore()
-{
-    QString fault;
-    const quint64 main = window(m_mainTitle, &fault);
-    if (!main || !m_display->click(main, m_annexButton))
-        return fault.isEmpty() ? u"附件 was not clicked"_s : fault;
-    const quint64 manager = window(m_managerTitle, &fault);
-    if (!manager)
-        return fault;
-    // 保 存 is the first button of the manager and has the keyboard when it opens.
-    if (!m_display->pressKeys(manager, {u"space"_s}))
-        return u"保 存 was not pressed"_s;
     return QString();
 }
 

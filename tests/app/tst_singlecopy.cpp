@@ -2,7 +2,9 @@
 // from a program folder of its own; the second start runs the program's own routine with a scripted
 // prompter, so its message does not wait for a click, or with the program's message boxes answered
 // by a click, a key or the close box.
+#include "AnotherUser.h"
 #include "FolderState.h"
+#include "MountedDisk.h"
 #include "ProgramCopy.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
@@ -30,12 +32,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -158,6 +162,85 @@ private:
     QStringList m_presses;
     QTimer m_timer;
 };
+
+// A copy of this test, forked, that holds the lock file `path` as a running copy holds its lock
+// (QLockFile), as the user `uid`, until it is killed: its lock then stays behind as a killed copy's.
+class LockHolder {
+public:
+    LockHolder(const QString& path, uid_t uid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+                std::_Exit(2);
+            QLockFile lock(path);
+            lock.setStaleLockTime(0);
+            const char held = lock.tryLock(0) ? '1' : '0';
+            if (::write(ready[1], &held, 1) != 1)
+                std::_Exit(3);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char held = '0';
+        m_holds = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == '1';
+        ::close(ready[0]);
+    }
+    ~LockHolder() { kill(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool holds() const { return m_holds; }
+    // Kills it (SIGKILL), leaving its lock behind.
+    bool kill()
+    {
+        if (m_pid <= 0)
+            return false;
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        const bool ended = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return ended;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
+
+// The start of claimInChild in a child of this test run as the user `uid` (no account, its group of
+// the same number): the boxes it showed, each answered by `press`. `runs` says whether it would run.
+QJsonArray claimAs(uid_t uid, const QString& folder, const QString& press, bool* runs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setChildProcessModifier([uid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            std::_Exit(9);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {u"--claim-child"_s, folder, press});
+    // Generous for a loaded machine or a sanitizer build: a start that ends, ends the wait at once.
+    if (!child.waitForStarted() || !child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() > 1) {
+        child.kill();
+        child.waitForFinished();
+        qWarning("the start as user %u did not end by itself: %s", uid, child.readAllStandardError().constData());
+        return {};
+    }
+    *runs = child.exitCode() == 1;
+    return QJsonDocument::fromJson(child.readAllStandardOutput()).array();
+}
+
+// Sets the owner and the mode of `path`.
+bool own(const QString& path, uid_t owner, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
+}
 
 }  // namespace
 
@@ -772,6 +855,133 @@ private slots:
         testing::ScriptedPrompter later;
         QVERIFY(!ClaimProgramFolder(folder.path(), later));
         QTRY_COMPARE(nextFront.size(), 1);
+    }
+
+    // A lock of another user's that this user may not take over (QLockFile opens it to write before it
+    // removes it, and a folder with the sticky bit lets only its owner remove it): while a running copy
+    // keeps it, a start says that the program runs; once that copy has been killed, the start names
+    // the lock and its owner (by name, or by number where it has no account) under 错误 and ends,
+    // however the box is closed, leaving the lock as it was. Root's run killed in the user's own
+    // folder, another user's in a shared folder with the sticky bit, and root's guard of a removal left
+    // beside the user's lock cut short.
+    void lockOfAnotherOwner_data()
+    {
+        QTest::addColumn<uint>("folderOwner");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<uint>("holder");  // whose killed copy left the file
+        QTest::addColumn<QString>("held");  // the lock or its guard
+        QTest::addColumn<QString>("owner");  // as the message names it
+        QTest::addColumn<QString>("press");
+        const QString lock = SingleCopy::lockFileName();
+        const QString guard = lock + u".rmlock"_s;
+        const QString other = QString::number(testing::kOtherUser);
+        for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s}) {
+            QTest::addRow("root's lock in the user's folder, %s", qPrintable(press))
+                    << uint(testing::kUser) << 0755 << 0u << lock << u"root"_s << press;
+            QTest::addRow("another user's lock in a shared folder with the sticky bit, %s", qPrintable(press))
+                    << 0u << 01777 << uint(testing::kOtherUser) << lock << other << press;
+            QTest::addRow("root's guard beside the user's cut lock, %s", qPrintable(press))
+                    << uint(testing::kUser) << 0755 << 0u << guard << u"root"_s << press;
+        }
+    }
+    void lockOfAnotherOwner()
+    {
+        QFETCH(uint, folderOwner);
+        QFETCH(int, folderMode);
+        QFETCH(uint, holder);
+        QFETCH(QString, held);
+        QFETCH(QString, owner);
+        QFETCH(QString, press);
+        testing::TempProgramFolder folder;
+        QVERIFY(own(folder.path(), folderOwner, mode_t(folderMode)));
+        const QString lockFile = folder.file(SingleCopy::lockFileName());
+        if (held != SingleCopy::lockFileName()) {
+            QVERIFY(testing::writeFile(lockFile, "Velmora\n"));
+            QVERIFY(own(lockFile, testing::kUser, 0644));
+        }
+        LockHolder copy(folder.file(held), holder);
+        QVERIFY(copy.holds());
+
+        bool runs = true;
+        QJsonArray seen = claimAs(testing::kUser, folder.path(), u"确定"_s, &runs);
+        QVERIFY(!runs);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].toObject()[u"text"_s].toString(), u"系统已经在运行..."_s);
+
+        QVERIFY(copy.kill());
+        const QMap<QString, QString> before = testing::ownedState(folder.path());
+        seen = claimAs(testing::kUser, folder.path(), press, &runs);
+        QVERIFY(!runs);
+        QCOMPARE(seen.size(), 1);
+        const QJsonObject box = seen[0].toObject();
+        QCOMPARE(box[u"text"_s].toString(), u"运行锁文件【"_s + folder.file(held) + u"】属于用户【"_s + owner
+                                                + u"】,本用户无法接管,系统无法启动,请由其所有者或系统管理员删除后重新运行..."_s);
+        QCOMPARE(box[u"caption"_s].toString(), u"错误"_s);
+        QCOMPARE(box[u"icon"_s].toInt(), int(QMessageBox::Critical));
+        QCOMPARE(box[u"buttons"_s].toVariant().toStringList(), QStringList{u"确定"_s});
+        QCOMPARE(testing::ownedState(folder.path()), before);
+    }
+
+    // A lock that no running copy keeps, on a disk full to its last byte, where neither the guard of
+    // its removal nor a new lock can be written: a killed copy's, one the full disk left empty, one cut
+    // short, another machine's that the user said to take over. The start names the lock, that its disk
+    // has no room and what to do (make room there) under 错误 and ends, however the box is closed,
+    // leaving the disk as it was. With 1 MB free the next start takes the lock over.
+    void lockWithoutRoom_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QString>("press");
+        for (const QString& lock : {u"a killed copy's"_s, u"left empty"_s, u"cut short"_s, u"another machine's, 是"_s})
+            for (const QString& press : {u"确定"_s, u"<Esc>"_s, u"<close box>"_s})
+                QTest::addRow("%s, %s", qPrintable(lock), qPrintable(press)) << lock << press;
+    }
+    void lockWithoutRoom()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, press);
+        testing::MountedDisk disk(4 * 1024 * 1024);
+        QVERIFY(disk.active());
+        const QString program = disk.path() + u"/Velmora"_s;
+        QVERIFY(QDir().mkpath(program));
+        const QString lockFile = program + u'/' + SingleCopy::lockFileName();
+        if (lock == u"a killed copy's"_s) {
+            LockHolder copy(lockFile, 0);
+            QVERIFY(copy.holds());
+            QVERIFY(copy.kill());
+        } else {
+            QVERIFY(testing::writeFile(lockFile, lock == u"left empty"_s ? QByteArray()
+                                                 : lock == u"cut short"_s  ? QByteArray("Velmora\n")
+                                                                           : otherMachineLock));
+        }
+        const bool asked = lock == u"another machine's, 是"_s;
+        QVERIFY(disk.fill());
+        const QMap<QString, QString> before = folderState(program);
+        {
+            BoxAnswerer answerer(asked ? QStringList{u"是"_s, press} : QStringList{press});
+            WidgetPrompter prompter;
+            QVERIFY(!ClaimProgramFolder(program, prompter));
+            QCOMPARE(answerer.seen.size(), asked ? 2 : 1);
+            if (asked) {
+                QCOMPARE(answerer.seen[0].icon, QMessageBox::Question);
+                answerer.seen.removeFirst();
+            }
+            QCOMPARE(answerer.seen[0].text, u"运行锁文件【"_s + lockFile
+                                                + u"】没有正在运行的系统使用,但所在磁盘已满,没有空间接管它,系统无法启动,"
+                                                  u"请在该磁盘上删除或移走一些文件,腾出空间后重新运行..."_s);
+            QCOMPARE(answerer.seen[0].caption, u"错误"_s);
+            QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+            QCOMPARE(answerer.seen[0].buttons, QStringList{u"确定"_s});
+        }
+        QCOMPARE(folderState(program), before);
+
+        QFile filler(disk.path() + u"/filler"_s);
+        QVERIFY(filler.resize(filler.size() - 1024 * 1024));
+        testing::ScriptedPrompter prompter;
+        prompter.answers.enqueue(core::MsgAnswer::Yes);
+        const std::unique_ptr<SingleCopy> claim = ClaimProgramFolder(program, prompter);
+        QCOMPARE(prompter.asked.size(), asked ? 1 : 0);
+        QVERIFY(claim);
+        QCOMPARE(testing::readFile(lockFile).split('\n').value(0), QByteArray::number(QCoreApplication::applicationPid()));
     }
 
     // A program folder where no lock file can be made (read-only, or gone) does not stop the program.

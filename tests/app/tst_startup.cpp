@@ -1,12 +1,15 @@
 // Start-up: the dictionary failures end it with the one message; success sets the start values. A
 // program folder whose path is no text (a parent folder named in GBK) ends it with its own message,
-// touching nothing, in the real program too.
+// touching nothing, in the real program too. Run as root from another user's program folder, the
+// program takes that user's identity for good, or ends with a message, touching nothing.
+#include "AnotherUser.h"
 #include "FolderState.h"
 #include "ProgramCopy.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"
 #include "XDisplay.h"
 #include "app/ProgramFolder.h"
+#include "app/ProgramFolderOwner.h"
 #include "app/Startup.h"
 #include "shell/Dictionary.h"
 #include "submission/FieldTables.h"
@@ -17,11 +20,65 @@
 #include <QtTest>
 
 #include <optional>
+#include <tuple>
 
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Runs `step` in a forked child of this test, which may change its identity for good; what it returns,
+// or nothing when the child did not end by itself.
+std::optional<QByteArray> inChild(const std::function<QByteArray()>& step)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const QByteArray out = step();
+        std::_Exit(::write(pipe[1], out.constData(), size_t(out.size())) == out.size() ? 0 : 3);
+    }
+    ::close(pipe[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+// The identity of this process: its user numbers, group numbers and further groups, and whether it
+// can become root again.
+QByteArray identity()
+{
+    uid_t r = 0, e = 0, s = 0;
+    gid_t gr = 0, ge = 0, gs = 0;
+    ::getresuid(&r, &e, &s);
+    ::getresgid(&gr, &ge, &gs);
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    QList<gid_t> sorted(groups, groups + std::max(count, 0));
+    std::sort(sorted.begin(), sorted.end());
+    QByteArray out = "uid " + QByteArray::number(r) + ' ' + QByteArray::number(e) + ' ' + QByteArray::number(s)
+                     + ", gid " + QByteArray::number(gr) + ' ' + QByteArray::number(ge) + ' ' + QByteArray::number(gs)
+                     + ", groups";
+    for (const gid_t g : sorted)
+        out += ' ' + QByteArray::number(g);
+    out += ::setuid(0) == 0 || ::seteuid(0) == 0 ? ", root again" : ", root for good no more";
+    return out;
+}
+
+}  // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -68,19 +125,23 @@ private slots:
         QTest::addColumn<QByteArray>("folder");  // the program folder's path as the disk gives it
         QTest::addColumn<bool>("text");          // it can be held as text
         QTest::addColumn<bool>("closed");        // the message closed with Esc or its close box, not 确定
-        const QList<std::pair<const char*, QByteArray>> folders = {
-                {"ASCII", "/opt/velmora"},
-                {"UTF-8 names", "/home/测绘/下载/探矿权登记"},
-                {"a parent named in GBK", "/home/u/\xd6\xd0\xce\xc4/Velmora"},
-                {"the folder itself named in GBK", "/home/u/\xb3\xcc\xd0\xf2"},
-                {"a parent named in Latin-1", "/home/u/caf\xe9/Velmora"},
-                {"a UTF-8 name cut inside a character", "/home/u/\xe4\xb8/Velmora"},
+        QTest::addColumn<QString>("named");      // the folder the message names, as it names it
+        const QString above = u"程序所在文件夹的上级文件夹【"_s;
+        const QString itself = u"程序所在文件夹【"_s;
+        const QList<std::tuple<const char*, QByteArray, QString>> folders = {
+                {"ASCII", "/opt/velmora", QString()},
+                {"UTF-8 names", "/home/测绘/下载/探矿权登记", QString()},
+                {"a parent named in GBK", "/home/u/\xd6\xd0\xce\xc4/Velmora", above + u"/home/u/\\xd6\\xd0\\xce\\xc4"_s},
+                {"the folder itself named in GBK", "/home/u/\xb3\xcc\xd0\xf2", itself + u"/home/u/\\xb3\\xcc\\xd0\\xf2"_s},
+                {"a parent named in Latin-1", "/home/u/caf\xe9/Velmora", above + u"/home/u/caf\\xe9"_s},
+                {"a UTF-8 name cut inside a character", "/home/u/\xe4\xb8/Velmora", above + u"/home/u/\\xe4\\xb8"_s},
+                {"two folders named in GBK", "/home/\xd6\xd0/\xce\xc4/Velmora", above + u"/home/\\xd6\\xd0"_s},
         };
-        for (const auto& [name, folder] : folders) {
-            const bool text = QByteArrayView(name).startsWith("ASCII") || QByteArrayView(name).startsWith("UTF-8 names");
-            QTest::addRow("%s, 确定", name) << folder << text << false;
+        for (const auto& [name, folder, named] : folders) {
+            const bool text = named.isEmpty();
+            QTest::addRow("%s, 确定", name) << folder << text << false << named;
             if (!text)
-                QTest::addRow("%s, closed", name) << folder << text << true;
+                QTest::addRow("%s, closed", name) << folder << text << true << named;
         }
     }
     void programFolderAsText()
@@ -88,6 +149,7 @@ private slots:
         QFETCH(QByteArray, folder);
         QFETCH(bool, text);
         QFETCH(bool, closed);
+        QFETCH(QString, named);
         testing::ScriptedPrompter prompter;
         prompter.answers.enqueue(closed ? testing::ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok));
         const QString found = ProgramFolderAsText(folder, prompter);
@@ -98,9 +160,10 @@ private slots:
         }
         QCOMPARE(found, QString());
         QCOMPARE(prompter.asked.size(), 1);
-        // The folder as far as it can be shown, and the cause: not a missing dictionary.
-        QCOMPARE(prompter.asked[0].text, u"程序所在文件夹的名称【"_s + QFile::decodeName(folder)
-                                                 + u"】含有无法识别的字符(不是UTF-8编码),系统无法启动,请将其改名或把程序移到其他文件夹后重新运行..."_s);
+        // The folder whose name is no text, each byte that is none as \xNN, and the cause: not a missing
+        // dictionary.
+        QCOMPARE(prompter.asked[0].text,
+                 named + u"】的名称含有无法识别的字符(不是UTF-8编码),系统无法启动,请将其改名或把程序移到其他文件夹后重新运行..."_s);
         QCOMPARE(prompter.asked[0].caption, u"错误"_s);
         QCOMPARE(prompter.asked[0].icon, core::MsgIcon::Critical);
         QCOMPARE(prompter.asked[0].buttons, core::MsgButtons::Ok);
@@ -162,6 +225,103 @@ private slots:
         QCOMPARE(copy.process.exitCode(), 1);
         QCOMPARE(testing::folderBytes(root), before);
         QCOMPARE(testing::entryNames(startedFrom.path()), QStringList());
+    }
+
+    // Root's start from a program folder of another user's takes that user's identity for good: the
+    // groups of the owner's account (initgroups), or, for a user number without an account, none but
+    // the folder's group; no way back to root. Where root could still be regained (a process whose
+    // set-user changes keep its powers), the switch fails, saying why.
+    void runAsTheFolderOwner_data()
+    {
+        QTest::addColumn<QString>("owner");  // "account", "number" or "keeps root's powers"
+        QTest::newRow("an owner with an account") << u"account"_s;
+        QTest::newRow("a user number without an account") << u"number"_s;
+        QTest::newRow("root could be regained") << u"keeps root's powers"_s;
+    }
+    void runAsTheFolderOwner()
+    {
+        QFETCH(QString, owner);
+        std::optional<testing::UserAccount> account;
+        if (owner == u"account"_s)
+            account.emplace(QStringList{u"users"_s});
+        QVERIFY(!account || account->made());
+        const uid_t uid = account ? account->uid() : testing::kUser;
+        // Without an account the folder's group is taken, whatever it is.
+        const gid_t gid = account ? account->gid() : testing::kOtherUser;
+        testing::TempProgramFolder program;
+        const QByteArray folder = QFile::encodeName(program.path());
+        QVERIFY(::chown(folder.constData(), uid, gid) == 0);
+
+        const std::optional<QByteArray> seen = inChild([&] {
+            if (owner == u"keeps root's powers"_s && ::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0)
+                return QByteArray("securebits not set");
+            const OwnerSwitch done = RunAsOwnerOf(folder);
+            const QByteArray outcome = done.outcome == OwnerSwitch::Outcome::Switched ? "switched"
+                                       : done.outcome == OwnerSwitch::Outcome::Failed
+                                               ? "failed: " + done.reason.toUtf8()
+                                               : "kept";
+            return outcome + ", " + identity();
+        });
+        QVERIFY(seen);
+        if (owner == u"keeps root's powers"_s) {
+            QVERIFY2(seen->startsWith("failed: 切换后仍可恢复管理员权限, "), seen->constData());
+            return;
+        }
+        QByteArray groups = " " + QByteArray::number(gid);
+        if (account) {
+            const struct group* users = ::getgrnam("users");
+            QVERIFY(users);
+            groups = users->gr_gid < gid ? " " + QByteArray::number(users->gr_gid) + groups
+                                         : groups + " " + QByteArray::number(users->gr_gid);
+        } else {
+            groups.clear();
+        }
+        const QByteArray u = QByteArray::number(uid), g = QByteArray::number(gid);
+        QCOMPARE(*seen, "switched, uid " + u + ' ' + u + ' ' + u + ", gid " + g + ' ' + g + ' ' + g + ", groups" + groups
+                                + ", root for good no more");
+    }
+
+    // The real program run as root, from a folder of another user's, where the switch to that user
+    // fails (its set-user changes keep root's powers): it says so under 错误 and, once the box is
+    // answered with 确定 (Return) or Esc, ends with status 1, having written nothing in its folder.
+    void failedSwitchTouchesNothing_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("确定") << QStringList{u"Return"_s};
+        QTest::newRow("Esc") << QStringList{u"Escape"_s};
+    }
+    void failedSwitchTouchesNothing()
+    {
+        QFETCH(QStringList, keys);
+        VELMORA_REQUIRE_X_DISPLAY();
+        testing::XDisplay display;
+        QVERIFY(display.start());
+        testing::ProgramCopy copy;
+        QVERIFY(copy.lay());
+        const QByteArray root = QFile::encodeName(copy.folder.path());
+        QVERIFY(::chown(root.constData(), testing::kUser, testing::kUser) == 0 && ::chmod(root.constData(), 0755) == 0);
+        copy.process.setChildProcessModifier([] {
+            if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0)
+                std::_Exit(9);
+        });
+        const QMap<QByteArray, QByteArray> before = testing::folderBytes(copy.folder.path());
+
+        QVERIFY(copy.launch(copy.process, &display));
+        const auto running = [&copy] {
+            copy.process.waitForFinished(0);
+            return copy.process.state() == QProcess::Running;
+        };
+        // Generous for a loaded machine or a sanitizer build; a window that comes ends the wait at once.
+        const testing::XDisplay::Window box = display.waitForWindow(
+                copy.process.processId(), u"错误"_s, QDeadlineTimer(std::chrono::minutes(2)), running);
+        QVERIFY2(box.id, qPrintable(u"no box titled 错误 came up; the program shows "_s
+                                    + display.windowTitles(copy.process.processId()).join(u", "_s)));
+        QCOMPARE(testing::folderBytes(copy.folder.path()), before);
+        QVERIFY(display.pressKeys(box.id, keys));
+        QVERIFY(copy.process.waitForFinished(120000));
+        QCOMPARE(copy.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.process.exitCode(), 1);
+        QCOMPARE(testing::folderBytes(copy.folder.path()), before);
     }
 
     void startValues_data()

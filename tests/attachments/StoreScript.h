@@ -14,7 +14,8 @@
 //   cannot exchange names in one rename) | reopen |
 //   reopen copy | reopen copy kept (the copy an earlier "reopen copy" made, opened as it was then) |
 //   wipe | remove copy | end-run (the run ends: its working folders go, and the next run opens the
-//   stored submission from the storage folder) | edit F1 over|save|same (the user changes the entry's
+//   stored submission from the storage folder; "end-run unstamped": and the stamps kept beside the
+//   folder are gone, as for a folder an earlier version stored) | edit F1 over|save|same (the user changes the entry's
 //   stored document: written over, saved by an editor through a new file, or the same size)
 //   expect-clean (after a reopen that found a stored manifest: no hidden file is left in the folder)
 //   expect-saved (the last store said it saved everything)
@@ -100,7 +101,7 @@ inline QString runScript(const QString& script, int stopAt, bool* fired)
         } else if (verb == QLatin1String("reopen")) {
             opened = s.reopen(w.value(1) == QLatin1String("copy"), w.value(2) == QLatin1String("kept"));
         } else if (verb == QLatin1String("end-run")) {
-            s.endRun();
+            s.endRun(w.value(1) == QLatin1String("unstamped"));
         } else if (verb == QLatin1String("edit")) {
             s.editStored(t.material, t.row, qMax(0, QStringList{QStringLiteral("over"), QStringLiteral("save"),
                                                                 QStringLiteral("same")}.indexOf(w.value(2))));

@@ -15,7 +15,8 @@
 // - a stored document the user changed is never lost: it stays the entry's document while the entry
 //   keeps it, and once a store replaces or removes it, it is out of the folder, in a folder beside it
 //   ("<folder>.未整理N") under its path, named by the store (after a kill, by the next start), and the
-//   user's from then on; nothing else of the store's is beside the folder.
+//   user's from then on; so is a stored document no store could show to be its own copy (a run that
+//   ended with the stamps beside the folder gone); nothing else of the store's is beside the folder.
 // Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
 #include "FileSizeLimit.h"
 #include "FolderState.h"
@@ -223,6 +224,7 @@ public:
         removeFolderBytes(folder());
         m_userFiles.clear();
         m_edits.clear();
+        m_unproven.clear();
     }
 
     // The user changes the stored document of the entry: written over in place (0), saved by an editor
@@ -255,6 +257,7 @@ public:
         }
         // (An earlier edit of the user's that this one writes over is the user's own doing, not a loss.)
         m_edits.remove(was);
+        m_unproven.remove(was);
         // (The document is the one the stored manifest claims for the entry the last store wrote it for,
         // whichever row of the list that entry has now, or none where it was deleted since.)
         m_edits.insert(bytes, row < m_storedModel[material].size() ? m_storedModel[material][row].id
@@ -267,9 +270,26 @@ public:
     }
 
     // The run ends (its working folders go, as the next start removes them) and the next run opens
-    // the stored submission from its storage folder. Nothing happens while there is none.
-    void endRun()
+    // the stored submission from its storage folder. Nothing happens while there is none. `unstamped`:
+    // the stamps kept beside the folder are gone too, as for a folder an earlier version stored, one put
+    // back from a backup, or another user's: no stored document can be shown to be a store's copy, and
+    // none may be lost.
+    void endRun(bool unstamped = false)
     {
+        if (unstamped && QFileInfo::exists(folder() + QStringLiteral("/VLMRN.xck"))) {
+            QFile::remove(core::folderPlacesFor(folder()).stamps);
+            const QVector<QStringList> stored = claims();
+            for (int m = 0; m < 2; ++m)
+                for (int row = 0; row < stored[m].size(); ++row) {
+                    const QString path = folder() + QLatin1Char('/') + materialName(m) + QLatin1Char('/') + stored[m][row];
+                    const QFileInfo info(path);
+                    if (stored[m][row].isEmpty() || !info.isFile() || info.isSymLink())
+                        continue;
+                    const QByteArray bytes = readFile(path);
+                    if (!m_edits.contains(bytes) && row < m_storedModel[m].size())
+                        m_unproven.insert(bytes, m_storedModel[m][row].id);
+                }
+        }
         if (!QFileInfo::exists(folder() + QStringLiteral("/VLMRN.xck")))
             return;
         QDir(state.programFolder + QStringLiteral("/tempZip")).removeRecursively();
@@ -330,8 +350,10 @@ public:
         // A store that says it saved nothing changed nothing.
         bool nothingLinked = false;
         for (const AskedMessage& m : std::as_const(prompter.asked)) {
-            nothingLinked = nothingLinked || m.text.startsWith(QStringLiteral("尚未链接"));
-            if (m.text.contains(QStringLiteral("没有保存任何内容")) && !m.text.startsWith(QStringLiteral("尚未链接"))
+            // (With or without a stored submission it removed.)
+            const bool told = m.text.startsWith(QStringLiteral("尚未链接")) || m.text.startsWith(QStringLiteral("因尚未链接"));
+            nothingLinked = nothingLinked || told;
+            if (m.text.contains(QStringLiteral("没有保存任何内容")) && !told
                 && byteTreeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         }
@@ -495,6 +517,9 @@ public:
         for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
             if (!there.contains(it.key()))
                 return QStringLiteral("the user's edit of entry %1's document is lost").arg(it.value());
+        for (auto it = m_unproven.cbegin(); it != m_unproven.cend(); ++it)
+            if (!there.contains(it.key()))
+                return QStringLiteral("entry %1's document, which the store could not show to be its own copy, is lost").arg(it.value());
         return QString();
     }
     // The entries beside the storage folder, in the folder that holds it.
@@ -516,7 +541,7 @@ public:
             return false;
         const QMap<QByteArray, QByteArray> files = filesOf(path);
         for (const QByteArray& bytes : files)
-            if (!m_edits.contains(bytes) && !m_kept.values().contains(bytes))
+            if (!m_edits.contains(bytes) && !m_unproven.contains(bytes) && !m_kept.values().contains(bytes))
                 return false;
         return !files.isEmpty();
     }
@@ -604,26 +629,30 @@ private:
                 out.insert(it.key(), it.value().mid(5));
         return out;
     }
-    // After a store: every edit of the user's is still in the folder as its entry's document, or kept out
-    // of it, in a folder beside it, under its path there, named, and the user's from then on. The store's
-    // own message names it (that folder and the path); after a kill (`named`: the folders the next start
-    // names), the messages it had shown before (`shown`) or else the next start.
+    // After a store: every edit of the user's, and every document the store could not show to be its own
+    // copy, is still in the folder as its entry's document, or kept out of it, in a folder beside it,
+    // under its path there, named, and the user's from then on. The store's own message names it (that
+    // folder and the path); after a kill (`named`: the folders the next start names), the messages it had
+    // shown before (`shown`) or else the next start.
     void settleEdits(const QStringList* named = nullptr, qsizetype shown = -1)
     {
-        if (m_edits.isEmpty())
+        if (m_edits.isEmpty() && m_unproven.isEmpty())
             return;
         const QMap<QByteArray, QByteArray> files = filesOf(folder());
         const QVector<QStringList> stored = claims();
-        // (By the folder and its path below it, in the note on edits kept; a note cut short names only some.)
+        // (By the folder and its path below it, in the note on edits kept, or on documents kept that the
+        // store could not show to be its own copies; a note cut short names only some.)
         const qsizetype seen = shown < 0 ? prompter.asked.size() : qMin(shown, prompter.asked.size());
         // (A folder the store did not fill as it meant, set aside with all it holds, is named as that.)
         auto toldByStore = [&](const QString& keptFolder, const QByteArray& at) {
             for (qsizetype i = 0; i < seen; ++i) {
                 const QString& text = prompter.asked[i].text;
-                const qsizetype note = text.indexOf(QStringLiteral("以下文件在上次保存后被修改过,已移出存储目录,保留在【") + keptFolder + QStringLiteral("】中："));
-                if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
-                    return true;
-                if (note < 0 && text.contains(QStringLiteral("已改名保留")) && text.contains(keptFolder))
+                for (const QString& heading : {QStringLiteral("以下文件在上次保存后被修改过"), QStringLiteral("以下文件无法确认是上次保存时写入的附件文件")}) {
+                    const qsizetype note = text.indexOf(heading + QStringLiteral(",已移出存储目录,保留在【") + keptFolder + QStringLiteral("】中："));
+                    if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
+                        return true;
+                }
+                if (text.contains(QStringLiteral("已改名保留")) && text.contains(keptFolder))
                     return true;
             }
             return false;
@@ -634,47 +663,55 @@ private:
         for (const QString& name : QDir(parentFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
             if ((parentFolder() + QLatin1Char('/') + name).startsWith(folder() + QStringLiteral(".未整理")))
                 keptFolders.insert(parentFolder() + QLatin1Char('/') + name, filesOf(parentFolder() + QLatin1Char('/') + name));
-        for (auto edit = m_edits.begin(); edit != m_edits.end();) {
-            bool document = false;
-            bool inFolder = false;
-            for (auto it = files.cbegin(); it != files.cend(); ++it) {
-                if (it.value() != edit.key())
+        // Each edit, and each document the store could not show to be its own copy: still its entry's
+        // document (one such document then has the stamp of the store that left it so), or kept beside the
+        // folder and named, and the user's now; never lost, never kept inside the folder.
+        auto judge = [&](QMap<QByteArray, int>& pending, const QString& what, bool keptOnce) {
+            for (auto edit = pending.begin(); edit != pending.end();) {
+                bool document = false;
+                bool inFolder = false;
+                for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                    if (it.value() != edit.key())
+                        continue;
+                    inFolder = true;
+                    for (int m = 0; m < 2; ++m)
+                        for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                            document = document
+                                       || (m_model[m][row].id == edit.value()
+                                           && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
+                }
+                if (document) {
+                    edit = keptOnce ? pending.erase(edit) : std::next(edit);
                     continue;
-                inFolder = true;
-                for (int m = 0; m < 2; ++m)
-                    for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
-                        document = document
-                                   || (m_model[m][row].id == edit.value()
-                                       && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
+                }
+                if (inFolder) {
+                    fail(what.arg(edit.value()) + QStringLiteral(" is kept inside the folder"));
+                    edit = pending.erase(edit);
+                    continue;
+                }
+                QString keptIn;
+                QByteArray at;
+                for (auto kept = keptFolders.cbegin(); kept != keptFolders.cend() && keptIn.isEmpty(); ++kept)
+                    for (auto it = kept->cbegin(); it != kept->cend(); ++it)
+                        if (it.value() == edit.key()) {
+                            keptIn = kept.key();
+                            at = it.key();
+                        }
+                if (keptIn.isEmpty()) {
+                    fail(what.arg(edit.value()) + QStringLiteral(" is lost"));
+                    edit = pending.erase(edit);
+                    continue;
+                }
+                if (!toldByStore(keptIn, at) && !namedAtStart(keptIn))
+                    fail(what.arg(edit.value())
+                         + QStringLiteral(" was kept as %1 and not named").arg(keptIn + QLatin1Char('/') + core::nameText(at)));
+                m_kept.insert(QFile::encodeName(QFileInfo(keptIn).fileName()) + '/' + at, edit.key());
+                edit = pending.erase(edit);
             }
-            if (document) {
-                ++edit;
-                continue;
-            }
-            if (inFolder) {
-                fail(QStringLiteral("the user's edit of entry %1's document is kept inside the folder").arg(edit.value()));
-                edit = m_edits.erase(edit);
-                continue;
-            }
-            QString keptIn;
-            QByteArray at;
-            for (auto kept = keptFolders.cbegin(); kept != keptFolders.cend() && keptIn.isEmpty(); ++kept)
-                for (auto it = kept->cbegin(); it != kept->cend(); ++it)
-                    if (it.value() == edit.key()) {
-                        keptIn = kept.key();
-                        at = it.key();
-                    }
-            if (keptIn.isEmpty()) {
-                fail(QStringLiteral("the user's edit of entry %1's document is lost").arg(edit.value()));
-                edit = m_edits.erase(edit);
-                continue;
-            }
-            if (!toldByStore(keptIn, at) && !namedAtStart(keptIn))
-                fail(QStringLiteral("the user's edit of entry %1's document was kept as %2 and not named")
-                         .arg(edit.value()).arg(keptIn + QLatin1Char('/') + core::nameText(at)));
-            m_kept.insert(QFile::encodeName(QFileInfo(keptIn).fileName()) + '/' + at, edit.key());
-            edit = m_edits.erase(edit);
-        }
+        };
+        judge(m_edits, QStringLiteral("the user's edit of entry %1's document"), false);
+        judge(m_unproven, QStringLiteral("entry %1's document, which the store could not show to be its own copy,"),
+              named == nullptr);
     }
 
     void checkUsersFiles()
@@ -910,7 +947,11 @@ private:
     QMap<QByteArray, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
     int m_userFileCount = 0;
     QMap<QByteArray, int> m_edits;  // the user's edits of stored documents still to be judged: bytes, entry id
-    QMap<QByteArray, QByteArray> m_kept;  // the edits kept beside the folder, by path in its folder, with their bytes
+    // What the stores kept beside the folder (edits, and documents they could not show to be their own
+    // copies), by path in its folder, with their bytes.
+    QMap<QByteArray, QByteArray> m_kept;
+    // Stored documents no store could show to be its own copies since, still to be judged: bytes, entry id.
+    QMap<QByteArray, int> m_unproven;
     int m_editCount = 0;
     bool m_namesNotText = false;  // the user wrote names that are not UTF-8
 };

@@ -31,6 +31,8 @@ namespace {
 const QString kOther = QStringLiteral("XL16");
 const QString kSub = QStringLiteral("其他材料/");
 const QString kNote = QStringLiteral("以下文件在上次保存后被修改过,已移出存储目录");
+// (A document the store cannot show to be its own copy: kept too, not named as an edit.)
+const QString kUnprovenNote = QStringLiteral("以下文件无法确认是上次保存时写入的附件文件,已移出存储目录");
 
 // The stored submission of the tests: one 其他材料 entry, and the plan, stored.
 struct Stored : StoreFixture {
@@ -48,10 +50,12 @@ struct Stored : StoreFixture {
     // The folder beside the storage folder the n-th store that kept anything kept it in.
     QString keptFolder(int n = 1) const { return state.AnnexFolder + QStringLiteral(".未整理%1").arg(n); }
     QString keptAs(int n = 1) const { return keptFolder(n) + QLatin1Char('/') + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"); }
-    // The store's note on the edit it kept, as it ends its message.
-    QString keptNote(const QString& relative = kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), int n = 1) const
+    // The store's note on the edit it kept (or, with kUnprovenNote, on the document it could not show to
+    // be its own copy), as it ends its message.
+    QString keptNote(const QString& relative = kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), int n = 1,
+                     const QString& heading = kNote) const
     {
-        return kNote + QStringLiteral(",保留在【") + keptFolder(n) + QStringLiteral("】中：\r\n") + relative;
+        return heading + QStringLiteral(",保留在【") + keptFolder(n) + QStringLiteral("】中：\r\n") + relative;
     }
     QString annex() const { return folder.file(QStringLiteral("申报附件")); }
 
@@ -263,24 +267,27 @@ void TestEditsAcrossRuns::staleStampsNeverApplied_data()
 {
     QTest::addColumn<bool>("exfat");
     QTest::addColumn<QString>("between");  // what happens to the folder between the runs
-    QTest::addColumn<bool>("kept");        // the edit is kept (the stamps hold)
+    QTest::addColumn<QString>("note");     // the note that names the edit: as an edit where the stamps
+                                           // hold, else as a document the store cannot show to be its own
     for (const bool exfat : {false, true}) {
         const char* disk = exfat ? "exFAT" : "ext4";
-        QTest::addRow("%s, nothing", disk) << exfat << "" << true;
-        QTest::addRow("%s, the folder renamed to one whose folder was deleted", disk) << exfat << "renamed" << false;
-        QTest::addRow("%s, stored into by another program", disk) << exfat << "another program" << false;
-        QTest::addRow("%s, replaced by a copy", disk) << exfat << "copied" << false;
+        QTest::addRow("%s, nothing", disk) << exfat << "" << kNote;
+        QTest::addRow("%s, the folder renamed to one whose folder was deleted", disk) << exfat << "renamed" << kUnprovenNote;
+        QTest::addRow("%s, stored into by another program", disk) << exfat << "another program" << kUnprovenNote;
+        // (The stored manifest with the bytes the store wrote: its stamps hold, whatever its time.)
+        QTest::addRow("%s, replaced by a copy", disk) << exfat << "copied" << kNote;
     }
 }
 
 // Stamps that do not hold the folder's stored manifest as their store wrote it are never applied: a
-// folder renamed to the name of one that was deleted (whose stamps stayed), stored into by another
-// program, or replaced by a copy has none, and its documents are the store's, as without stamps.
+// folder renamed to the name of one that was deleted (whose stamps stayed), or stored into by another
+// program, has none, and its documents are kept as ones the store cannot show to be its own, not as
+// edits. A folder replaced by a copy has the stored manifest's bytes: its stamps are believed.
 void TestEditsAcrossRuns::staleStampsNeverApplied()
 {
     QFETCH(bool, exfat);
     QFETCH(QString, between);
-    QFETCH(bool, kept);
+    QFETCH(QString, note);
     Stored f(exfat);
     SKIP_WITHOUT_DISK(f);
     const QString folder = f.state.AnnexFolder;
@@ -333,30 +340,31 @@ void TestEditsAcrossRuns::staleStampsNeverApplied()
     const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
     f.link(kOther, QStringLiteral("1"), linked);
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QCOMPARE(f.prompter.lastText().contains(kNote), kept);
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote(kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), 1, note)),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptAs()), edited);
     QCOMPARE(readFile(document), readFile(linked));
     QCOMPARE(QDir(f.state.AnnexFolder + QLatin1Char('/') + kSub).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(document).fileName()});
-    QCOMPARE(readFile(f.state.AnnexFolder + QStringLiteral(".未整理1/") + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf")),
-             kept ? edited : QByteArray());
 }
 
 void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn_data()
 {
     QTest::addColumn<QString>("stamps");  // what the file of stamps beside the folder is made
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("the user's own") << "" << true;
-    QTest::newRow("another user's") << "another user's" << false;
-    QTest::newRow("writable by others") << "writable by others" << false;
-    QTest::newRow("a link to a copy of it") << "link" << false;
-    QTest::newRow("cut short") << "cut short" << false;
+    QTest::addColumn<QString>("note");  // the note that names the edit
+    QTest::newRow("the user's own") << "" << kNote;
+    QTest::newRow("another user's") << "another user's" << kUnprovenNote;
+    QTest::newRow("writable by others") << "writable by others" << kUnprovenNote;
+    QTest::newRow("a link to a copy of it") << "link" << kUnprovenNote;
+    QTest::newRow("cut short") << "cut short" << kUnprovenNote;
 }
 
 // The stamps are believed only where the file is the running user's own record: another user's, one
-// others may write, a link, or one cut short is not believed, and the documents are the store's.
+// others may write, a link, or one cut short is not believed, and the documents are kept as ones the
+// store cannot show to be its own, not as edits.
 void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn()
 {
     QFETCH(QString, stamps);
-    QFETCH(bool, kept);
+    QFETCH(QString, note);
     if (stamps == QLatin1String("another user's") && ::geteuid() != 0)
         QSKIP("another user's file is made as root");
     Stored f(false);
@@ -383,8 +391,9 @@ void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn()
     QVERIFY(!edited.isEmpty());
     f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QCOMPARE(f.prompter.lastText().contains(kNote), kept);
-    QCOMPARE(QFileInfo::exists(f.keptAs()), kept);
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote(kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), 1, note)),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptAs()), edited);
 }
 
 // The stamps cannot be written (a full disk): nothing is saved, the folder and the earlier stamps stay
@@ -464,7 +473,7 @@ void TestEditsAcrossRuns::stampsGoWithTheirFolder()
         f.link(kOther, QStringLiteral("1"), QString());
         f.link(QStringLiteral("XL05"), QStringLiteral("1"), QString());
         f.store();
-        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("尚未链接任何申报材料附件文件")), qPrintable(f.prompter.lastText()));
+        QVERIFY2(f.prompter.lastText().contains(QStringLiteral("尚未链接任何申报材料附件文件")), qPrintable(f.prompter.lastText()));
         core::waitForFolderRemovals();
     }
     QCOMPARE(beside(), QStringList());

@@ -29,6 +29,8 @@ private slots:
     void linkedMaterialFolderIsNotWrittenThrough();
     void nothingLinked_data();
     void nothingLinked();
+    void nothingLinkedOverTheBoundSubmission_data();
+    void nothingLinkedOverTheBoundSubmission();
     void uncreatableFolder_data();
     void uncreatableFolder();
     void longProjectName_data();
@@ -265,7 +267,8 @@ void TestStorage::nothingLinked()
     f.storage.SaveAttachments();
     QCOMPARE(f.prompter.asked.size(), 1);
     if (deleted) {
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
+        QCOMPARE(f.prompter.lastText(), u"因尚未链接任何申报材料附件文件,已删除存储目录【"_s + f.state.AnnexFolder
+                                                + u"】中原先保存的申报资料..."_s);
         QCOMPARE(QDir(f.state.AnnexFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("区块范围图")});
         QCOMPARE(QFileInfo(f.storedFile(QStringLiteral("区块范围图"))).symLinkTarget(), outside);
@@ -278,6 +281,57 @@ void TestStorage::nothingLinked()
     QCOMPARE(treeHashes(outside), outsideBefore);
     QVERIFY(f.submission.written.isEmpty());
     QVERIFY(f.state.DocPath[KindNew].isEmpty());
+}
+
+void TestStorage::nothingLinkedOverTheBoundSubmission_data()
+{
+    QTest::addColumn<QString>("bound");  // the file the application is bound to: "stored", "elsewhere", ""
+    QTest::addColumn<bool>("unsaved");   // the application counts as changed after the store
+    QTest::newRow("bound to the stored text file") << u"stored"_s << true;
+    QTest::newRow("bound to a file elsewhere") << u"elsewhere"_s << false;
+    QTest::newRow("bound to no file") << QString() << false;
+}
+
+void TestStorage::nothingLinkedOverTheBoundSubmission()
+{
+    // A store with nothing linked removes the stored submission, and says so: an application bound to
+    // its text file is then bound to a file that is gone, and counts as changed as after an edit, so
+    // that closing it asks to save it. Without a stored submission the message says nothing was saved.
+    QFETCH(QString, bound);
+    QFETCH(bool, unsaved);
+    StoreFixture f;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10));
+    f.storage.SaveAttachments();
+    const QString text = f.storedFile(u"探矿权新立申请登记书.txt"_s);
+    QCOMPARE(f.state.DocPath[KindNew], text);
+    const QString elsewhere = f.folder.file(u"别处/申请.txt"_s);
+    QVERIFY(writeFile(elsewhere, "[勘查项目申请]"));
+    f.state.DocPath[KindNew] = bound == u"stored"_s ? text : bound.isEmpty() ? QString() : elsewhere;
+    const QString boundTo = f.state.DocPath[KindNew];
+    f.link(u"XL01"_s, u"1"_s, QString());
+    f.state.DocChanged[KindNew] = false;
+    f.hookCalls.clear();
+    f.prompter.asked.clear();
+
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), u"因尚未链接任何申报材料附件文件,已删除存储目录【"_s + f.state.AnnexFolder
+                                            + u"】中原先保存的申报资料..."_s);
+    QCOMPARE(f.prompter.asked.last().icon, core::MsgIcon::Exclamation);
+    QVERIFY(!QFileInfo::exists(text));
+    QCOMPARE(f.state.DocPath[KindNew], boundTo);
+    QCOMPARE(f.state.DocChanged[KindNew], unsaved);
+    const QStringList unsavedLook{u"SAVE on"_s, u"SAVETXT enabled"_s, u"SAVEXML enabled"_s};
+    QCOMPARE(f.hookCalls, unsaved ? unsavedLook : QStringList());
+
+    // Nothing stored there now: nothing was saved, and nothing more changes.
+    f.hookCalls.clear();
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    QCOMPARE(f.prompter.asked.size(), 1);
+    QCOMPARE(f.prompter.lastText(), u"尚未链接任何申报材料附件文件,没有保存任何内容..."_s);
+    QCOMPARE(f.state.DocChanged[KindNew], unsaved);
+    QCOMPARE(f.hookCalls, QStringList());
 }
 
 void TestStorage::uncreatableFolder_data()
@@ -512,7 +566,8 @@ void TestStorage::leftoversBesideAreToldWithTheStore()
         QVERIFY2(f.prompter.lastText().endsWith(u"\r\n"_s + told), qPrintable(f.prompter.lastText()));
     } else {
         QCOMPARE(f.prompter.asked.size(), 2);
-        QCOMPARE(f.prompter.asked[0].text, QStringLiteral("尚未链接任何申报材料附件文件,没有保存任何内容..."));
+        QCOMPARE(f.prompter.asked[0].text, u"因尚未链接任何申报材料附件文件,已删除存储目录【"_s + folder
+                                                     + u"】中原先保存的申报资料..."_s);
         QCOMPARE(f.prompter.asked[1].text, told);
         QCOMPARE(f.prompter.asked[1].icon, core::MsgIcon::Exclamation);
     }

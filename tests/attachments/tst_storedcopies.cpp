@@ -184,7 +184,8 @@ void TestStoredCopies::editedCopyIsKept_data()
         << "time" << "PDF" << false << true << "探矿权申请登记书.doc" << "";
     QTest::newRow("a file of the user's under the name an earlier version kept an edit under")
         << "size" << "" << true << true << "探矿权申请登记书.doc" << "";
-    QTest::newRow("a record without size and time: replaced") << "size" << "" << false << false << "" << "";
+    QTest::newRow("a record without size and time: kept, not as an edit")
+        << "size" << "" << false << false << "探矿权申请登记书.doc" << "";
     // (83 characters of 3 bytes and ".doc": 253 bytes, a name "(2)" would make too long for the disk.)
     const QString longTitle(83, QChar(0x6D4B));
     QTest::newRow("a long name, kept as it is") << "size" << "" << false << true << longTitle + QStringLiteral(".doc") << longTitle;
@@ -260,9 +261,12 @@ void TestStoredCopies::editedCopyIsKept()
         documents << base + QLatin1Char('.') + QFileInfo(linked).suffix();
         QCOMPARE(readFile(f.storedFile(sub) + documents.last()), readFile(linked));
     }
-    // The edit is kept and named, or, without the size and time of the copy, replaced as the store's.
+    // The edit is kept out of the folder and named; without the size and time of the copy, as a document
+    // the store cannot show to be its own.
     const QString keptFolder = f.state.AnnexFolder + QStringLiteral(".未整理1/");
-    const QString note = QStringLiteral("以下文件在上次保存后被修改过,已移出存储目录,保留在【") + keptFolder.chopped(1) + QStringLiteral("】中：");
+    const QString note = (recorded ? QStringLiteral("以下文件在上次保存后被修改过")
+                                   : QStringLiteral("以下文件无法确认是上次保存时写入的附件文件"))
+                         + QStringLiteral(",已移出存储目录,保留在【") + keptFolder.chopped(1) + QStringLiteral("】中：");
     QStringList files = documents;
     if (userHas2)
         files << base + QStringLiteral("(2).doc");
@@ -659,8 +663,8 @@ void TestStoredCopies::aSourceThatIsNoPlainFile_data()
 }
 
 // A document whose source is a FIFO or a socket (which cannot even be opened): the store ends (within a
-// generous bound), never waiting for a writer, and names the entry with its reason; an earlier copy
-// stays.
+// generous bound), never waiting for a writer, and names the entry with its reason, under the heading of
+// the sources to choose again, for both alike; an earlier copy stays.
 void TestStoredCopies::aSourceThatIsNoPlainFile()
 {
     QFETCH(QString, kind);
@@ -685,7 +689,11 @@ void TestStoredCopies::aSourceThatIsNoPlainFile()
         f.prompter.asked.clear();
         f.storage.SaveAttachments();
         const QString text = f.prompter.lastText();
-        const bool named = text.contains(kLicence + (storedBefore ? QStringLiteral("（探矿权申请登记书.doc）") : QString())
+        const QString heading = storedBefore
+                                        ? QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择：")
+                                        : QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择：");
+        const bool named = text.contains(heading + QStringLiteral("\r\n") + kLicence
+                                         + (storedBefore ? QStringLiteral("（探矿权申请登记书.doc）") : QString())
                                          + QStringLiteral("：不是普通文件"));
         const bool kept = !storedBefore || readFile(f.storedFile(kLicence + QStringLiteral(".doc"))) == "earlier";
         core::waitForFolderRemovals();

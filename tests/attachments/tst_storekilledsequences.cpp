@@ -144,6 +144,12 @@ void TestStoreKilledSequences::sequence_data()
         << "add; link O1; link F1; store; reopen copy; link O1; store killat:*; reopen copy; store kill:*";
     QTest::newRow("the same documents stored again from a copy, killed anywhere, the next store stopped, then stored")
         << "add; link O1; link F1; store; reopen copy; link O1; store killat:*; reopen copy; store stop:6; reopen; store";
+    // Stored documents no store can show to be its own copies (no stamps beside the folder): kept and
+    // named by the store, or after a kill by the next start, never lost.
+    QTest::newRow("a folder without stamps, a relinked and a cleared document, killed anywhere")
+        << "add; link F1; link O1; store; end-run unstamped; link F1; clear O1; store kill:*";
+    QTest::newRow("a folder without stamps, an edit, the next run starting from a kill")
+        << "add; link F1; link O1; store; end-run unstamped; edit O1 over; link F1; clear O1; store killat:*; end-run; store";
 }
 
 void TestStoreKilledSequences::sequence()

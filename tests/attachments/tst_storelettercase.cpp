@@ -4,17 +4,23 @@
 // written their own version of another, deleted, under its name in another case. Whether the store
 // changes nothing or relinks or clears an entry: every claim of the stored manifest and of the material
 // list has its file under the claimed name, nothing of the user's is lost or set aside, and the message
-// says so only when it is so.
+// says so only when it is so. A project name corrected only in letter case names the same folder there:
+// the store finds it under the name it was made with, with its stamps and records; on ext4 it is
+// another folder, and the earlier one is left alone.
 #include "StoreFixture.h"
 #include "ExfatDisk.h"
 #include "FolderState.h"
 #include "core/Codec.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/ReplacementRecord.h"
 #include "shell/SubmissionOpener.h"
 
 #include <QtTest>
 
+#include <QDirIterator>
+
 #include <cstdio>
+#include <memory>
 
 using namespace testing;
 using namespace attachments;
@@ -67,6 +73,8 @@ class TestStoreLetterCase : public QObject {
 private slots:
     void reopenedOnADiskThatIgnoresCase_data();
     void reopenedOnADiskThatIgnoresCase();
+    void projectNameChangedInLetterCase_data();
+    void projectNameChangedInLetterCase();
 };
 
 void TestStoreLetterCase::reopenedOnADiskThatIgnoresCase_data()
@@ -151,6 +159,94 @@ void TestStoreLetterCase::reopenedOnADiskThatIgnoresCase()
     QCOMPARE(listedInMaterialList(folder), names);
     QCOMPARE(beside(folder), QStringList());
     QCOMPARE(core::takeSetAsideNotes(), QStringList());
+}
+
+void TestStoreLetterCase::projectNameChangedInLetterCase_data()
+{
+    QTest::addColumn<bool>("exfat");  // 申报附件 lies on an exFAT disk (else on the disk of the tests)
+    QTest::newRow("exFAT: the folder under the name it was made with") << true;
+    QTest::newRow("ext4: another folder") << false;
+}
+
+void TestStoreLetterCase::projectNameChangedInLetterCase()
+{
+    // The application is stored for 甲地abc铜矿; the run ends and the user edits a stored document. The
+    // next run opens the stored submission, the project's name is corrected to 甲地ABC铜矿, and the
+    // edited document's entry is relinked to a new one.
+    QFETCH(bool, exfat);
+    StoreFixture f;
+    const QString annex = f.folder.file(u"申报附件"_s);
+    std::unique_ptr<ExfatDisk> disk;
+    if (exfat) {
+        disk = std::make_unique<ExfatDisk>(annex);
+        if (!disk->missing().isEmpty()) {
+            if (qgetenv("CI") == "true")
+                QFAIL(qPrintable(disk->missing()));
+            QSKIP(qPrintable(disk->missing()));
+        }
+        QVERIFY(disk->active());
+    }
+    const QString made = annex + u"/新立(甲地abc铜矿)"_s;
+    const QString corrected = annex + u"/新立(甲地ABC铜矿)"_s;
+    f.state.AnnexProject = u"甲地abc铜矿"_s;
+    f.state.AnnexFolder = made;
+    f.link(u"XL01"_s, u"1"_s, f.document(u"s.pdf"_s, 10, 's'));
+    f.link(u"XL05"_s, u"1"_s, f.document(u"方案.doc"_s, 30, 'a'));
+    f.storage.SaveAttachments();
+    core::waitForFolderRemovals();
+    QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(f.prompter.lastText()));
+
+    DeleteKindManifest(f.state, KindNew);
+    const QByteArray edit(2000, 'u');
+    QVERIFY(writeFile(made + u'/' + kLicence + u".pdf"_s, edit));
+    if (disk)
+        QVERIFY(disk->remount());
+    core::putRightReplacements(annex);
+    const QString stamps = core::folderPlacesFor(made).stamps;
+    const QByteArray stampsBefore = readFile(stamps);
+    QVERIFY(!stampsBefore.isEmpty());
+    const QMap<QString, QByteArray> madeBefore = treeHashes(made);
+
+    QVERIFY(f.stored.takeStoredManifest(KindNew, made + u"/VLMRN.xck"_s));
+    f.state.AnnexProject = u"甲地ABC铜矿"_s;
+    f.state.AnnexFolder = corrected;  // as the annex command gives it
+    f.link(u"XL01"_s, u"1"_s, f.document(u"新登记书.pdf"_s, 5, 'n'));
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    core::waitForFolderRemovals();
+
+    QCOMPARE(f.prompter.asked.size(), 1);
+    const QString said = f.prompter.lastText();
+    QVERIFY2(said.startsWith(u"保存成功!"_s) && said.contains(u"可将【"_s + corrected + u"】"_s), qPrintable(said));
+    QCOMPARE(readFile(corrected + u'/' + kLicence + u".pdf"_s), QByteArray(5, 'n'));
+    QCOMPARE(readFile(corrected + u'/' + kPlan + u".doc"_s), QByteArray(30, 'a'));
+    const QString hashOfCorrected = core::replacementHashOf(QFileInfo(corrected).fileName());
+    QStringList folders = QDir(annex).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList places = QDir(annex).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                                 .filter(u".velmora-"_s);
+    if (!exfat) {
+        // Another folder; the earlier one and its stamps as they were.
+        QCOMPARE(folders, (QStringList{u"新立(甲地ABC铜矿)"_s, u"新立(甲地abc铜矿)"_s}));
+        QCOMPARE(treeHashes(made), madeBefore);
+        QCOMPARE(readFile(stamps), stampsBefore);
+        return;
+    }
+    // One folder, under the name it was made with; one set of stamps, the folder's, written by this
+    // store; nothing under the corrected name's places.
+    QCOMPARE(folders.filter(u"甲地"_s), QStringList{u"新立(甲地abc铜矿)"_s});
+    QCOMPARE(places, QStringList{QFileInfo(stamps).fileName()});
+    QVERIFY(readFile(stamps) != stampsBefore);
+    QVERIFY(!places.join(u' ').contains(hashOfCorrected));
+    // The edit is kept with its bytes, and named.
+    QStringList kept;
+    QDirIterator it(annex, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (readFile(path) == edit)
+            kept << path;
+    }
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(said.contains(QFileInfo(kept.first()).fileName()), qPrintable(said + u"\n"_s + kept.first()));
 }
 
 QTEST_GUILESS_MAIN(TestStoreLetterCase)

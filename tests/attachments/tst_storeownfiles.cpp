@@ -26,6 +26,11 @@ namespace {
 
 const QString kOccupied = u"存储目录中已有以下同名文件,不是本系统保存的附件,请移走或改名后重新保存,没有保存任何内容..."_s;
 const QString kNothingLinked = u"尚未链接任何申报材料附件文件,没有保存任何内容..."_s;
+// The message of a store with nothing linked that removed the stored submission of `folder`.
+QString submissionRemoved(const QString& folder)
+{
+    return u"因尚未链接任何申报材料附件文件,已删除存储目录【"_s + folder + u"】中原先保存的申报资料..."_s;
+}
 const QString kText = u"探矿权新立申请登记书.txt"_s;
 const QString kLicence = u"申请登记书/探矿权申请登记书.pdf"_s;
 
@@ -362,7 +367,7 @@ void TestStoreOwnFiles::nothingLinked()
     f.prompter.asked.clear();
     save(f);
     QCOMPARE(f.prompter.asked.size(), 1);
-    QVERIFY2(f.prompter.lastText() == kNothingLinked, qPrintable(f.prompter.lastText()));
+    QVERIFY2(f.prompter.lastText() == submissionRemoved(f.state.AnnexFolder), qPrintable(f.prompter.lastText()));
     QCOMPARE(treeHashes(f.state.AnnexFolder).keys(),
              (QStringList{u"VLMRN.XCK"_s, u"我的照片"_s, u"我的照片/p.jpg"_s, u"申请登记书"_s, u"申请登记书/旧版.pdf"_s,
                           u"说明.txt"_s}));
@@ -379,7 +384,7 @@ void TestStoreOwnFiles::nothingLinked()
     f.link(u"XL01"_s, u"1"_s, QString());
     f.prompter.asked.clear();
     save(f);
-    QCOMPARE(f.prompter.lastText(), kNothingLinked);
+    QCOMPARE(f.prompter.lastText(), submissionRemoved(f.state.AnnexFolder));
     QVERIFY(!QFileInfo::exists(f.state.AnnexFolder));
     QCOMPARE(beside(f.state.AnnexFolder), QStringList());
 }
@@ -476,7 +481,7 @@ void TestStoreOwnFiles::aSecondNameInAnotherCaseIsTheUsers()
     f.link(u"XL01"_s, u"1"_s, QString());
     f.prompter.asked.clear();
     save(f);
-    QCOMPARE(f.prompter.lastText(), kNothingLinked);
+    QCOMPARE(f.prompter.lastText(), submissionRemoved(f.state.AnnexFolder));
     QCOMPARE(readFile(upper), bytes);
     QVERIFY(!QFileInfo::exists(f.storedFile(kLicence)));
 }
@@ -521,8 +526,8 @@ void TestStoreOwnFiles::namesThatAreNoText()
         if (linked)
             QVERIFY2(f.prompter.lastText().startsWith(u"保存成功!"_s) && !f.prompter.lastText().contains(u"保存期间"_s),
                      qPrintable(f.prompter.lastText()));
-        else
-            QCOMPARE(f.prompter.lastText(), kNothingLinked);
+        else  // (the stored submission goes with the first)
+            QCOMPARE(f.prompter.lastText(), store == 0 ? submissionRemoved(f.state.AnnexFolder) : kNothingLinked);
         QMap<QByteArray, QByteArray> found = folderBytes(f.state.AnnexFolder);
         for (auto it = users.cbegin(); it != users.cend(); ++it)
             QCOMPARE(found.take(it.key()), "file:" + it.value());

@@ -10,6 +10,7 @@
 #include "AttributeTools.h"
 #include "ExfatDisk.h"
 #include "StoreSequence.h"
+#include "folderreplacement/OthersEntries.h"
 
 #include <QtTest>
 
@@ -89,6 +90,12 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
         << u"their folder, sticky"_s << uint(kUser) << underName << uint(kOtherUser);
     QTest::newRow("another user's folder under the storage folder's name, 申报附件 the user cannot write")
         << u"their folder, unwritable"_s << uint(kUser) << underName << uint(kOtherUser);
+    // (The user could replace it there, but would adopt what the other user put in it.)
+    QTest::newRow("another user's folder open to all, holding a file and a link, in a 申报附件 with the sticky bit the user owns")
+        << u"own sticky, their folder"_s << uint(kUser) << underName << uint(kOtherUser);
+    // (Run as root, a link leads only to a folder of the link's owner: root's own folder is not one.)
+    QTest::newRow("another user's link, in their 申报附件 with the sticky bit, to an empty folder of root's, stored by root")
+        << u"their sticky, link to root's"_s << 0u << u"根的"_s << 0u;
     // (Another user's file under the name of the stamps kept beside the folder, which the store cannot
     // write over in a 申报附件 with the sticky bit.)
     QTest::newRow("another user's file under the stamps' name, 申报附件 with the sticky bit")
@@ -103,6 +110,9 @@ void TestStoreProtectedLinks::othersLinksAndFolders_data()
     QTest::newRow("a team's 申报附件 without the sticky bit") << u"team"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("another user's storage folder in a team's 申报附件 without the sticky bit")
         << u"team, their stored folder"_s << uint(kUser) << QString() << 0u;
+    // (The new folder is the user's, as any folder the user makes; their link is named.)
+    QTest::newRow("another user's storage folder holding a link of theirs in a team's 申报附件 without the sticky bit")
+        << u"team, their stored folder with a link"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("a link to a stick mounted by root for everyone") << u"stick"_s << uint(kUser) << QString() << 0u;
     QTest::newRow("a link to a stick mounted for another user") << u"stick of another user"_s << uint(kUser) << QString() << 0u;
 }
@@ -121,7 +131,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     const QString annex = s.parentFolder();
     QVERIFY(QDir().mkpath(annex));
     const bool team = layout.startsWith(u"team"_s);
-    if (layout == u"link to the stored folder" || layout == u"team, their stored folder") {
+    if (layout == u"link to the stored folder" || layout.startsWith(u"team, their stored folder"_s)) {
         s.storeThree();
         QVERIFY2(s.fault.isEmpty(), qPrintable(s.fault));
     } else {
@@ -143,6 +153,17 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
     } else if (layout.startsWith(u"their folder"_s)) {
         QVERIFY(QDir().mkpath(folder) && give(folder, kOtherUser, kOtherUser, 0777)
                 && give(annex, 0, 0, layout.endsWith(u"sticky"_s) ? 01777 : 0755));
+    } else if (layout == u"own sticky, their folder") {
+        // Their folder holds a file of theirs and a link of theirs to a private file of the user's.
+        QVERIFY(writeFile(run + u"/私人.txt"_s, "private") && give(run + u"/私人.txt"_s, kUser, kUser, 0600));
+        QVERIFY(QDir().mkpath(folder) && writeFile(folder + u"/他的.txt"_s, "theirs")
+                && give(folder + u"/他的.txt"_s, kOtherUser, kOtherUser, 0666)
+                && linkOf(run + u"/私人.txt"_s, folder + u"/他的链接"_s, kOtherUser) && give(folder, kOtherUser, kOtherUser, 0777)
+                && give(annex, kUser, kUser, 01777));
+    } else if (layout == u"their sticky, link to root's") {
+        target = run + u"/根的"_s;
+        QVERIFY(QDir().mkpath(target) && give(target, 0, 0, 0755) && give(annex, kOtherUser, kOtherUser, 01777)
+                && linkOf(target, folder, kOtherUser));
     } else if (layout == u"own chain" || layout == u"chain through theirs") {
         // 申报附件/新立(某项目) -> hop/存储 (of the user's, or of another user's in a folder of theirs)
         // -> mine/存储.
@@ -166,7 +187,9 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
             const QString stamps = core::folderPlacesFor(folder).stamps;
             QVERIFY(writeFile(stamps, "theirs") && give(stamps, kOtherUser, kOtherUser, 0600));
         }
-        if (layout == u"team, their stored folder")
+        if (layout == u"team, their stored folder with a link")
+            QVERIFY(linkOf(run + u"/docs"_s, folder + u"/他的链接"_s, kOtherUser));
+        if (layout.startsWith(u"team, their stored folder"_s))
             QVERIFY(runShell(u"chown -R %1:%2 \"$1\" && chmod -R g+w \"$1\" && find \"$1\" -type d -exec chmod g+s {} +"_s
                                  .arg(kOtherUser)
                                  .arg(kTeam),
@@ -201,7 +224,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
         // Nothing saved, nothing changed, and the entry named with its owner.
         QVERIFY2(text.contains(u"没有保存任何内容"_s) && !text.contains(u"保存成功"_s) && !text.contains(u"没有访问权限"_s),
                  qPrintable(text));
-        QVERIFY2(text.contains(u"%1/%2(%3)"_s.arg(run, named).arg(owner)), qPrintable(text));
+        QVERIFY2(text.contains(u"%1/%2(%3)"_s.arg(run, named, core::ownerText(owner))), qPrintable(text));
         QCOMPARE(folderContent(annex, true), annexBefore);
         QCOMPARE(folderContent(target, true), targetBefore);
         return;
@@ -218,6 +241,17 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
                  (QStringList{QFileInfo(core::folderPlacesFor(target).stamps).fileName(), QFileInfo(target).fileName()}));
     }
     QCOMPARE(s.besideFolder(), QStringList());
+    if (layout == u"team, their stored folder with a link") {
+        // The folder is the user's, never as open as the other user's was; their link stays, named.
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(kUser));
+        QCOMPARE(st.st_mode & 07777, 0777 & ~mask);
+        QCOMPARE(QFileInfo(folder + u"/他的链接"_s).symLinkTarget(), run + u"/docs"_s);
+        QVERIFY2(text.contains(u"%1/他的链接(%2)"_s.arg(folder, core::ownerText(kOtherUser))), qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoreProtectedLinks)

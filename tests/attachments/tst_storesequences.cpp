@@ -121,6 +121,14 @@ void TestStoreSequences::sequence_data()
     // edit of it there is its document, not what the copy holds.)
     QTest::newRow("a document opened from a copy and stored, then edited in the folder")
         << "link F1; store; edit F1 over; reopen copy; store; edit F1 over; store; expect-saved";
+    // (Without the stamps of the store that wrote them, stored documents that a store would replace or
+    // remove are kept and named, edited or not; the next store keeps nothing more.)
+    QTest::newRow("a folder without stamps: a relinked and a cleared document, then stored again")
+        << "add; link F1; link O1; store; end-run unstamped; link F1; clear O1; store; expect-saved; end-run; store; "
+           "expect-saved";
+    QTest::newRow("a folder without stamps: edits, a relinked and a deleted entry")
+        << "add; add; link F1; link O1; link O2; store; end-run; edit F1 over; edit O1 same; end-run unstamped; link F1; "
+           "delete O1; store; expect-saved";
 }
 
 void TestStoreSequences::sequence()

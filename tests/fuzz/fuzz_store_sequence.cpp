@@ -17,7 +17,8 @@
 //   two names in one rename)   14 the user writes a file of their own into the storage folder
 //   (argument: at its top, in a material's folder, in a folder of their own; its name text, Latin-1,
 //   GBK, in a folder of a GBK name, or a stored document's in another letter case)   15 清除附件 on every
-//   link   16 the run ends and the next one opens the stored submission   17 the user changes an
+//   link   16 the run ends and the next one opens the stored submission (argument bit 0: the stamps
+//   kept beside the storage folder are gone, as for a folder an earlier version stored)   17 the user changes an
 //   entry's stored document (argument: material, row, and how: written over, an editor's save, the
 //   same size)
 #include "FuzzSupport.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 14: s.userFile(argument % 4, argument / 4 % 5); break;
         case 15: s.clearAll(); break;
-        case 16: s.endRun(); break;
+        case 16: s.endRun(argument & 1); break;
         case 17: s.editStored(material, row, (argument >> 4) % 3); break;
         }
         fuzz::require(s.fault.isEmpty(), QStringLiteral("step %1: ").arg(i / 2 + 1) + s.fault);

@@ -410,7 +410,11 @@ void TestMainWindow::leftoverSetAsideAtLoadIsTold()
 namespace {
 
 const QString setAsideHeading = QStringLiteral("整理存储目录时以下文件或目录无法确认,已改名保留,请查看后自行处理：");
-const QString movedInHeading = QStringLiteral("以下文件在保存期间写入,已移入存储目录：");
+// What a removal moved into the storage folder `folder`.
+QString movedInHeading(const QString& folder)
+{
+    return QStringLiteral("以下文件在保存读取原存储目录之后、删除原存储目录之前写入,已移入存储目录【") + folder + QStringLiteral("】：");
+}
 
 // The paths a set-aside message names, in order.
 QStringList namedAside(const QString& message)
@@ -609,8 +613,9 @@ void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
     // The removal of an old storage folder runs on after a store's message. What it cannot settle (here
     // an old folder whose record no longer checks out, or one a program goes on writing into) is set
     // aside, and the main window tells it as soon as the removal ends, with no further store or start;
-    // once. What it moved into the folder (written into it during the store) is told after it, in its
-    // own words: however many there are, the folder set aside is named.
+    // once. What it moved into the folder (written into it after the store read it) is told after it, in
+    // its own words, by path below the folder and in order: however many there are, the folder set aside
+    // is named.
     QFETCH(bool, writtenMeanwhile);
     QFETCH(bool, closed);
     Fixture f;
@@ -656,16 +661,16 @@ void TestMainWindow::setAsideByTheRemovalIsToldWhenItEnds()
     if (!writtenMeanwhile) {
         QCOMPARE(f.prompter.lastText(), setAsideHeading + QStringLiteral("\r\n") + aside);
     } else {
-        // The folder set aside first; then every file moved in is in the folder, the first 20 named and
-        // all of them counted.
+        // The folder set aside first; then every file moved in is in the folder, the first 20 in order
+        // named below it and all of them counted.
         QStringList lines = f.prompter.lastText().split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.mid(0, 3), (QStringList{setAsideHeading, aside, movedInHeading}));
+        QCOMPARE(lines.mid(0, 3), (QStringList{setAsideHeading, aside, movedInHeading(storage)}));
         QCOMPARE(lines.size(), 3 + 20 + 1);
-        const QStringList moved = entryNames(storage).filter(QStringLiteral(".txt"));
+        QStringList moved = entryNames(storage).filter(QStringLiteral(".txt"));
+        moved.sort();
         QVERIFY2(moved.size() >= kWritten, qPrintable(moved.join(QLatin1Char(' '))));
         QCOMPARE(lines.last(), QStringLiteral("……等共%1个文件").arg(moved.size()));
-        for (const QString& line : lines.mid(3, 20))
-            QVERIFY2(line.startsWith(storage + QLatin1Char('/')) && moved.contains(line.mid(storage.size() + 1)), qPrintable(line));
+        QCOMPARE(lines.mid(3, 20), moved.mid(0, 20));
         QVERIFY(!entryNames(aside).isEmpty());
     }
     // Told once: nothing waits for the next store.

@@ -2,13 +2,18 @@
 // A step of a test run as an ordinary user, for tests that run as root and need what such a user meets
 // (another user's files it cannot give away, a folder it cannot write): a child process takes an
 // unused user number (no account is made for it) and runs the step; what the step returns comes back.
+// And a real account, where a test needs one.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +59,47 @@ inline std::optional<QByteArray> runAsUser(uid_t uid, gid_t gid, const std::func
         return std::nullopt;
     return out;
 }
+
+// A real account for a test that needs what only an account gives (its name, the groups a login of it
+// gets): made with useradd, with a group of its own, no home folder and no login shell, and the
+// further groups `groups`; removed again (userdel) when it goes.
+class UserAccount {
+public:
+    explicit UserAccount(const QStringList& groups = {})
+        : m_name(QStringLiteral("vlmtest%1").arg(QCoreApplication::applicationPid()))
+    {
+        QStringList args{QStringLiteral("--no-create-home"), QStringLiteral("--user-group"),
+                         QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin")};
+        if (!groups.isEmpty())
+            args << QStringLiteral("--groups") << groups.join(QLatin1Char(','));
+        m_made = QProcess::execute(QStringLiteral("useradd"), args << m_name) == 0;
+        if (const struct passwd* account = m_made ? ::getpwnam(m_name.toLocal8Bit().constData()) : nullptr) {
+            m_uid = account->pw_uid;
+            m_gid = account->pw_gid;
+        } else {
+            m_made = false;
+        }
+    }
+    ~UserAccount()
+    {
+        if (m_made)
+            QProcess::execute(QStringLiteral("userdel"), {m_name});
+    }
+    UserAccount(const UserAccount&) = delete;
+    UserAccount& operator=(const UserAccount&) = delete;
+
+    // False when useradd failed (the test should then fail, not pass unseen).
+    bool made() const { return m_made; }
+    QString name() const { return m_name; }
+    uid_t uid() const { return m_uid; }
+    gid_t gid() const { return m_gid; }
+
+private:
+    QString m_name;
+    bool m_made = false;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
 
 // /proc/sys/fs/protected_hardlinks: 1 where a user may not hard-link another user's file it cannot
 // both read and write; 0 where it may.
