@@ -201,13 +201,15 @@ void TestUnprovenTaken::editNeverLost_data()
 {
     QTest::addColumn<bool>("exfat");
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("note");  // the note that names the edit
+    QTest::addColumn<QStringList>("notes");  // the notes either of which may name the edit
     for (const bool exfat : {false, true}) {
         const char* disk = exfat ? "exFAT" : "ext4";
-        QTest::addRow("%s, a backup put back", disk) << exfat << u"backup"_s << kUnproven;
-        QTest::addRow("%s, the stored manifest saved again unchanged", disk) << exfat << u"touched"_s << kEdited;
-        QTest::addRow("%s, the folder copied for another project", disk) << exfat << u"copied"_s << kUnproven;
-        QTest::addRow("%s, kept by a failed copy", disk) << exfat << u"failed copy"_s << kEdited;
+        // (The backup's stored manifest has the bytes of the first store's, whose stamps the stamps file
+        // still holds: where they are believed, the document no longer holding its stamp is an edit.)
+        QTest::addRow("%s, a backup put back", disk) << exfat << u"backup"_s << QStringList{kUnproven, kEdited};
+        QTest::addRow("%s, the stored manifest saved again unchanged", disk) << exfat << u"touched"_s << QStringList{kEdited};
+        QTest::addRow("%s, the folder copied for another project", disk) << exfat << u"copied"_s << QStringList{kUnproven};
+        QTest::addRow("%s, kept by a failed copy", disk) << exfat << u"failed copy"_s << QStringList{kEdited};
     }
 }
 
@@ -217,7 +219,7 @@ void TestUnprovenTaken::editNeverLost()
 {
     QFETCH(bool, exfat);
     QFETCH(QString, how);
-    QFETCH(QString, note);
+    QFETCH(QStringList, notes);
     Runs f(exfat);
     SKIP_WITHOUT_DISK(f);
     // (A document larger than the limit of a full disk below, the other files of the store smaller.)
@@ -272,8 +274,10 @@ void TestUnprovenTaken::editNeverLost()
     }
     QVERIFY(!edited.isEmpty());
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    const QString amiss = keptAndNamed(f.annex(), edited, f.prompter.lastText(), note);
-    QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
+    QStringList amiss;
+    for (const QString& note : std::as_const(notes))
+        amiss << keptAndNamed(f.annex(), edited, f.prompter.lastText(), note);
+    QVERIFY2(amiss.contains(QString()), qPrintable(amiss.join(u"\n"_s)));
 }
 
 void TestUnprovenTaken::ordinaryUseKeepsNothing_data()
@@ -306,7 +310,7 @@ void TestUnprovenTaken::ordinaryUseKeepsNothing()
         f.link(kOther, u"2"_s, QString());
         f.link(u"XL05"_s, u"1"_s, QString());
         f.store();
-        QVERIFY2(f.prompter.lastText().startsWith(u"尚未链接任何申报材料附件文件"_s), qPrintable(f.prompter.lastText()));
+        QVERIFY2(f.prompter.lastText().startsWith(u"因尚未链接任何申报材料附件文件"_s), qPrintable(f.prompter.lastText()));
         f.link(kOther, u"1"_s, f.AttachmentFixture::document(u"新.pdf"_s, 4000, 'n'));
         f.link(u"XL05"_s, u"1"_s, f.AttachmentFixture::document(u"方案.doc"_s, 10));
         documents.removeLast();
