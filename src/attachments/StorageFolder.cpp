@@ -472,23 +472,11 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
             return StoreResult::Refused;
     }
     // The stamps of the copies go beside the folder before the swap, for the folder as it is and as it
-    // will be: whichever is in place after a kill has its stamps, and the edits kept now are named at the
-    // next start should the program not live to name them.
-    if (!nothingLinked || !KeptDocuments(report).isEmpty()) {
-        core::StampGeneration after;
-        if (nothingLinked) {
-            // (No stored manifest: only the edits kept, each with its stamp.)
-            after.withoutManifest = true;
-        } else {
-            after = core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
-            after.copies = documents.stampsAfter().copies;
-        }
-        for (const QString& kept : KeptDocuments(report)) {
-            const QByteArray path = QFile::encodeName(kept);
-            after.untold << path;
-            if (nothingLinked)
-                after.untoldStamps.insert(path, documents.keptEditStamps().value(path));
-        }
+    // will be: whichever is in place after a kill has its stamps. (Nothing linked leaves no stored
+    // manifest, and no stamps.)
+    if (!nothingLinked) {
+        core::StampGeneration after = core::generationOf(next.path() + QLatin1Char('/') + StoredManifestName, storedBytes);
+        after.copies = documents.stampsAfter().copies;
         QList<core::StampGeneration> generations;
         if (!documents.believedStamps().isEmpty())
             generations << documents.believedStamps();
@@ -519,6 +507,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     }
     for (const core::EntryPath& path : next.movedIn())
         report.writtenMeanwhile << path.text();
+    // The folder beside it the edits kept out of the folder lie in.
+    report.keptFolder = next.keptFolder();
     for (const core::OthersEntry& link : next.othersLinks())
         report.othersLinks << folder + QLatin1Char('/') + link.path + QStringLiteral("(") + core::ownerText(link.owner) + QStringLiteral(")");
     bool recorded = recordsRead;
@@ -534,9 +524,8 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
     if (recorded && documents.linkedElsewhere())
         m_state.AnnexSourceFolder[k] = place;
     if (nothingLinked) {
-        // No stored manifest, no stamps (but the edits kept, until they are told).
-        if (KeptDocuments(report).isEmpty())
-            core::removeCopyStamps(place);
+        // No stored manifest, no stamps.
+        core::removeCopyStamps(place);
         // The folder goes when it holds nothing now: once the old folder's removal has ended, which
         // finds it there. (A removal that did not end leaves the old folder beside it: the folder stays,
         // so that the next putting right knows it for the replacement and ends the removal.)
@@ -565,25 +554,17 @@ void StorageFolder::SaveAttachments()
     const struct RemovalAfterMessage {
         ~RemovalAfterMessage() { core::startFolderRemovals(); }
     } removal;
-    // The edits kept under other names are told with the outcome: not again at the next start.
-    const struct ToldEdits {
-        const QString& folder;
-        const StoreReport& report;
-        ~ToldEdits()
-        {
-            if (!KeptDocuments(report).isEmpty())
-                core::forgetUntoldEdits(folder);
-        }
-    } told{m_place, report};
     // (Gone after the store, the file the application is bound to leaves it unsaved.)
     const QString bound = m_state.DocPath[k];
     const bool boundThere = !bound.isEmpty() && QFileInfo::exists(bound);
     const StoreResult result = CopyAttachmentsToStorage(&report);
     m_hooks.status(1, activity);
     // What putting the folder right before the store could not settle was set aside: told with the
-    // outcome, or on its own after a store that told its own; and so is what was set aside beside the
-    // folder before, for as long as it is there.
-    const QString aside = core::takeSetAsideMessage(core::leftoversBeside(m_place));
+    // outcome, or on its own after a store that told its own; and so is what was set aside or kept beside
+    // the folder before, for as long as it is there (what this store kept, its own note names).
+    QStringList leftovers = core::leftoversBeside(m_place);
+    leftovers.removeAll(report.keptFolder);
+    const QString aside = core::takeSetAsideMessage(leftovers);
     if (result == StoreResult::NothingLinked || result == StoreResult::Refused || result == StoreResult::Unwritten) {
         if (boundThere && !QFileInfo::exists(bound)) {
             m_state.DocChanged[k] = true;
@@ -593,7 +574,7 @@ void StorageFolder::SaveAttachments()
             m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
         return;
     }
-    // The user's edits kept under other names, and what was written into the folder during the store, are
+    // The user's edits kept out of the folder, and what was written into the folder during the store, are
     // named with the outcome.
     const QString meanwhile =
         KeptNotes(report) + WrittenMeanwhileNote(report) + OthersLinksNote(report) + (aside.isEmpty() ? QString() : kCrLf + aside);

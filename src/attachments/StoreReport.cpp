@@ -80,14 +80,16 @@ QString EditedKeptNote(const StoreReport& report)
 {
     if (report.editedKept.isEmpty())
         return QString();
-    return QStringLiteral("\r\n以下文件在上次保存后被修改过,已改名保留：\r\n") + core::shortList(report.editedKept, QStringLiteral("文件"));
+    return QStringLiteral("\r\n以下文件在上次保存后被修改过,已移出存储目录,保留在【") + report.keptFolder + QStringLiteral("】中：\r\n")
+           + core::shortList(report.editedKept, QStringLiteral("文件"));
 }
 
 QString UnprovenKeptNote(const StoreReport& report)
 {
     if (report.unprovenKept.isEmpty())
         return QString();
-    return QStringLiteral("\r\n以下文件无法确认是上次保存时写入的附件文件,已改名保留：\r\n")
+    return QStringLiteral("\r\n以下文件无法确认是上次保存时写入的附件文件,已移出存储目录,保留在【") + report.keptFolder
+           + QStringLiteral("】中：\r\n")
            + core::shortList(report.unprovenKept, QStringLiteral("文件"));
 }
 

@@ -18,16 +18,17 @@ struct StoreReport {
     QStringList unwritten;   // files beside the text file that the store could not write
     // Written into the storage folder during the store and kept in it, by path relative to it.
     QStringList writtenMeanwhile;
-    // Stored documents the user changed since the last store, kept under a free name beside the new
-    // ones, by path relative to the storage folder.
+    // Stored documents the user changed since the last store, kept out of the storage folder, by path
+    // relative to it, which is their path in `keptFolder`: the folder beside it they were moved into.
     QStringList editedKept;
-    // Links of other users in the storage folder that the store kept there, "path(owner)".
-    QStringList othersLinks;
     // Stored documents the store would have replaced or removed but cannot show to be copies it wrote
     // and unchanged since (no stamps of the folder are believed: none kept, another user's, a folder
-    // put back from a backup, copied for another project, or stored by an earlier version), kept under a
-    // free name beside the new ones, by path relative to the storage folder.
+    // put back from a backup, copied for another project, or stored by an earlier version), kept out of
+    // the storage folder as the edits are, by path relative to it (their path in `keptFolder`).
     QStringList unprovenKept;
+    QString keptFolder;
+    // Links of other users in the storage folder that the store kept there, "path(owner)".
+    QStringList othersLinks;
     QString textFile;        // the submission text file, by its name in the storage folder
     bool textWritten = false;
 
@@ -53,12 +54,13 @@ QString NothingSavedMessage(const QString& folder, const QStringList& unwritable
 // The lines that name what was written into the storage folder during the store ("" for nothing),
 // to end the store's message: the first 20 files, and after them "……等共N个文件" counting all.
 QString WrittenMeanwhileNote(const StoreReport& report);
-// The lines that name the stored documents the user changed and the store kept under other names (""
-// for none), in the same way.
+// The lines that name the stored documents the user changed and the store kept out of the storage
+// folder: the folder they are in, then each of them in the same way ("" for none).
 QString EditedKeptNote(const StoreReport& report);
 // The lines that name the links of other users the store kept in the storage folder ("" for none).
 QString OthersLinksNote(const StoreReport& report);
-// The same of the stored documents kept because the store cannot show them to be its own copies.
+// The same of the stored documents kept out of the storage folder because the store cannot show them
+// to be its own copies (not called edits).
 QString UnprovenKeptNote(const StoreReport& report);
 // Both notes, and the documents they name (by path relative to the storage folder).
 QString KeptNotes(const StoreReport& report);

@@ -11,7 +11,6 @@
 #include "folderreplacement/EntryPath.h"
 #include "folderreplacement/FolderNames.h"
 #include "folderreplacement/FolderReplacement.h"
-#include "folderreplacement/FreeName.h"
 #include "folderreplacement/SameBytes.h"
 #include "core/SystemReason.h"
 #include "core/TemporaryName.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -120,27 +118,6 @@ bool isTemporaryName(const QString& name)
 bool isStorableName(const QString& name)
 {
     return IsSafeNameComponent(name) && FitsFileNameLimit(name) && !isTemporaryName(name);
-}
-
-// A free name beside `name` in a sub-folder (see core::freeName), as bytes: one that is none of `used`
-// (case-folded) and not `held`. "" when there is none, with why in `why` (an errno).
-QByteArray freeNameBeside(const QByteArray& name, const QSet<QString>& used,
-                          const std::function<bool(const QByteArray&)>& held, int* why)
-{
-    int answer = 0;
-    const QByteArray free = core::freeName(name, [&](const QByteArray& bytes) {
-        const QString candidate = QFile::decodeName(bytes);
-        if (!FitsFileNameLimit(candidate))
-            answer = ENAMETOOLONG;
-        else if (!isStorableName(candidate))
-            answer = EINVAL;
-        else
-            answer = used.contains(folded(bytes)) || held(bytes) ? 0 : ENOENT;
-        return answer;
-    });
-    if (free.isEmpty())
-        *why = answer == 0 ? EEXIST : answer;
-    return free;
 }
 
 // A regular file, not a link.
@@ -702,7 +679,7 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         const CopyStamp stamp = stampOfClaim(m.name, &m, stores.value(bytes));
         if (kept.contains(bytes) || settled || isProvenCopy(next, m.name, &m, bytes, stamp))
             continue;
-        if (const Outcome done = keepStoresFile(next, m.name, bytes, stamp.known(), used, report, error); done != Outcome::Done)
+        if (const Outcome done = keepStoresFile(next, m.name, bytes, stamp.known(), report, error); done != Outcome::Done)
             return done;
     }
     for (const Entry& e : m.entries) {
@@ -740,30 +717,17 @@ bool StoredDocuments::isProvenCopy(const core::FolderReplacement& next, const QS
 }
 
 StoredDocuments::Outcome StoredDocuments::keepStoresFile(core::FolderReplacement& next, const QString& material,
-                                                         const QByteArray& listed, bool stamped, QSet<QString>& used,
-                                                         StoreReport& report, QString* error)
+                                                         const QByteArray& listed, bool stamped, StoreReport& report,
+                                                         QString* error)
 {
-    const core::EntryPath folder = core::EntryPath::fromText(material);
-    int why = 0;
-    const QByteArray name = freeNameBeside(listed, used, [&](const QByteArray& n) { return next.holds(folder.joined(n)); }, &why);
-    if (name.isEmpty()) {
-        if (error)
-            *error = NamedReason(material + QLatin1Char('/') + core::nameText(listed), core::systemReason(why));
-        return Outcome::Failed;
-    }
-    if (!makeFolderNamed(next, material, error))
-        return Outcome::Failed;
-    // (Linked or carried, the same file: its stamp as it is now.)
-    const core::FileStamp stamp = core::fileStampOf(pathIn(m_folder + QLatin1Char('/') + material, listed));
-    if (const Outcome taken = takeNamed(next, folder.joined(listed), folder.joined(name), error); taken != Outcome::Done)
-        return taken;
+    Q_UNUSED(error)
+    const core::EntryPath relative = core::EntryPath::fromText(material).joined(listed);
     // (Gone from the folder since it was listed: nothing to keep.)
-    if (!next.holds(folder.joined(name)))
+    struct stat st {};
+    if (::lstat(pathIn(m_folder + QLatin1Char('/') + material, listed).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return Outcome::Done;
-    used.insert(folded(name));
-    const QString relative = material + QLatin1Char('/') + QFile::decodeName(name);
-    (stamped ? report.editedKept : report.unprovenKept) << relative;
-    m_keptEditStamps.insert(QFile::encodeName(relative), stamp);
+    next.keepAside(relative);
+    (stamped ? report.editedKept : report.unprovenKept) << material + QLatin1Char('/') + QFile::decodeName(listed);
     return Outcome::Done;
 }
 
@@ -794,16 +758,6 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         return takeNamed(next, folder, folder, error);
     if (!makeFolderNamed(next, material, error))
         return Outcome::Failed;
-    // (The names a file of the store's that cannot be shown to be its own copy is not kept under.)
-    QSet<QString> used;
-    for (const QByteArray& name : names)
-        used.insert(folded(name));
-    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
-        used.insert(it.key());
-    if (m)
-        for (const Entry& e : m->entries)
-            if (!e.final.isEmpty())
-                used.insert(folded(e.final));
     QStringList occupiedNames;
     for (const QByteArray& name : names) {
         const QByteArray path = pathIn(sub, name);
@@ -815,7 +769,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
                 m_settled.insert(path);
                 const CopyStamp stamp = stampOfClaim(material, m, stores.value(name));
                 if (!isProvenCopy(next, material, m, name, stamp) && m_report) {
-                    if (const Outcome kept = keepStoresFile(next, material, name, stamp.known(), used, *m_report, error);
+                    if (const Outcome kept = keepStoresFile(next, material, name, stamp.known(), *m_report, error);
                         kept != Outcome::Done)
                         return kept;
                 }

@@ -6,12 +6,12 @@
 // keeps its earlier copy, or is left out; the copies of entries that were deleted or unlinked are not
 // taken, and a sub-folder they leave empty goes. An entry's own copy that the user changed since the
 // store wrote it (StoreRecord, and the stamps kept beside the folder, which outlive the run and the
-// opening of the stored submission), and that the store would replace or remove, is kept under a free
-// name. So is every file of the store's it would replace or remove and cannot show to be its unchanged
-// copy, by a believed stamp that it holds or the very bytes of a document stored now (no stamps of the
-// folder believed, an entry of a material the working manifest no longer lists): it is named, but not
-// as an edit. A document kept as it is carries the stamp it had, also an earlier copy kept because its
-// new copy failed: the store never stamps a file it did not write.
+// opening of the stored submission), and that the store would replace or remove, is kept out of the
+// folder (core::FolderReplacement::keepAside). So is every file of the store's it would replace or
+// remove and cannot show to be its unchanged copy, by a believed stamp that it holds or the very bytes of
+// a document stored now (no stamps of the folder believed, an entry of a material the working manifest
+// no longer lists): it is named, but not as an edit. A document kept as it is carries the stamp it had,
+// also an earlier copy kept because its new copy failed: the store never stamps a file it did not write.
 //
 // A file is the store's only at the top of the folder, a plain file named as the kind's text file,
 // 材料清单.txt or VLMRN.xck, and in a material's sub-folder (a folder, not a link), a plain file whose
@@ -99,9 +99,6 @@ public:
     // anew, and each document it kept or moved that had a stamp (carried forward: a file it did not
     // write is never stamped). Set once `build` is done.
     core::StampGeneration stampsAfter() const;
-    // The stamps of the documents kept under a free name (report.editedKept, report.unprovenKept), by
-    // that path as bytes.
-    const QMap<QByteArray, core::FileStamp>& keptEditStamps() const { return m_keptEditStamps; }
     // Some entry's stored link named a document of another storage folder.
     bool linkedElsewhere() const { return m_linkedElsewhere; }
 
@@ -138,11 +135,11 @@ private:
     // stamp, or by the bytes of a document stored now.
     bool isProvenCopy(const core::FolderReplacement& next, const QString& material, const Material* m,
                       const QByteArray& listed, const CopyStamp& stamp) const;
-    // Keeps that file where it is not: taken into the replacement under a free name beside it (none of
-    // `used`, case-folded, which gets it), named in the report as an edit where it had a believed stamp
-    // (`stamped`) and else as one the store cannot show to be its own, its stamp noted as it is now.
+    // Keeps that file out of the folder (core::FolderReplacement::keepAside: into the folder beside it,
+    // under its path here), named in the report by that path as an edit where it had a believed stamp
+    // (`stamped`) and else as one the store cannot show to be its own.
     Outcome keepStoresFile(core::FolderReplacement& next, const QString& material, const QByteArray& listed,
-                           bool stamped, QSet<QString>& used, StoreReport& report, QString* error);
+                           bool stamped, StoreReport& report, QString* error);
     // The store's own files in the material's sub-folder, by name as the sub-folder lists them
     // (`listed`), each with the name it is claimed by: the stored manifest's claims there and the
     // entries' own copies by their records.
@@ -167,8 +164,7 @@ private:
     std::vector<Material> m_materials;
     XmlDocument* m_manifest = nullptr;
     core::StampGeneration m_believed;  // the stamps kept beside the folder, as believed
-    QMap<QByteArray, core::FileStamp> m_keptEditStamps;
-    // The store's files whose fate is decided (taken in as documents, kept under a free name, or shown
+    // The store's files whose fate is decided (taken in as documents, kept out of the folder, or shown
     // to be the store's unchanged copies), by path; and the report they are named in.
     QSet<QByteArray> m_settled;
     StoreReport* m_report = nullptr;

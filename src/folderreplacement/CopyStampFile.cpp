@@ -119,6 +119,9 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
     if (lines.size() < 3 || lines.first() != kHeader || lines.last() != "end"
         || lines[1] != "folder " + folderName.toUtf8().toPercentEncoding())
         return false;
+    // (Lines of what an earlier version wrote of the edits it kept inside the folder, and of a store that
+    // linked nothing, are read and of no use now: no generation follows "nomanifest".)
+    bool dropped = false;
     for (qsizetype i = 2; i + 1 < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split(' ');
         if (fields.first() == "manifest" && fields.size() == 4) {
@@ -128,31 +131,19 @@ bool parse(const QByteArray& bytes, const QString& folderName, QList<StampGenera
                 return false;
             g.digest = QByteArray::fromHex(fields[3]);
             generations->append(g);
+            dropped = false;
         } else if (fields.first() == "nomanifest" && fields.size() == 1) {
-            StampGeneration g;
-            g.withoutManifest = true;
-            generations->append(g);
-        } else if (fields.first() == "copy" && fields.size() == 4 && !generations->isEmpty()
-                   && !generations->last().withoutManifest) {
+            dropped = true;
+        } else if (fields.first() == "copy" && fields.size() == 4 && !generations->isEmpty() && !dropped) {
             FileStamp stamp;
             QByteArray path;
             if (!stampedPathOf(fields, &stamp, &path))
                 return false;
             generations->last().copies.insert(path, stamp);
-        } else if (fields.first() == "kept" && fields.size() == 2 && !generations->isEmpty()
-                   && !generations->last().withoutManifest) {
+        } else if (fields.first() == "kept" && (fields.size() == 2 || fields.size() == 4) && (!generations->isEmpty() || dropped)) {
             QByteArray path;
-            if (!pathOf(fields[1], &path))
+            if (!pathOf(fields.last(), &path))
                 return false;
-            generations->last().untold.append(path);
-        } else if (fields.first() == "kept" && fields.size() == 4 && !generations->isEmpty()
-                   && generations->last().withoutManifest) {
-            FileStamp stamp;
-            QByteArray path;
-            if (!stampedPathOf(fields, &stamp, &path))
-                return false;
-            generations->last().untold.append(path);
-            generations->last().untoldStamps.insert(path, stamp);
         } else {
             return false;
         }
@@ -166,22 +157,11 @@ QByteArray bytesOf(const QString& folderName, const QList<StampGeneration>& gene
     for (const StampGeneration& g : generations) {
         if (g.isEmpty())
             continue;
-        if (g.withoutManifest) {
-            out += "nomanifest\n";
-            for (const QByteArray& path : g.untold) {
-                const FileStamp stamp = g.untoldStamps.value(path);
-                if (stamp.known())
-                    out += stampedLine("kept", stamp, path);
-            }
-            continue;
-        }
         out += "manifest " + QByteArray::number(g.manifest.size) + ' ' + QByteArray::number(g.manifest.modified) + ' '
                + g.digest.toHex() + '\n';
         for (auto it = g.copies.cbegin(); it != g.copies.cend(); ++it)
             if (it->known())
                 out += stampedLine("copy", *it, it.key());
-        for (const QByteArray& path : g.untold)
-            out += "kept " + path.toPercentEncoding() + '\n';
     }
     return out + "end\n";
 }
@@ -203,15 +183,6 @@ StampFile readFile(const FolderPlaces& places)
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     QByteArray stored;
-    if (manifest.fd < 0 && errno == ENOENT) {
-        // (No stored manifest: the folder a store that linked nothing left.)
-        for (qsizetype i = file.generations.size() - 1; i >= 0; --i)
-            if (file.generations[i].withoutManifest) {
-                file.believed = int(i);
-                break;
-            }
-        return file;
-    }
     if (manifest.fd < 0 || ::fstat(manifest.fd, &st) != 0 || !readWhole(manifest.fd, st, kManifestLimit, &stored))
         return file;
     // The bytes decide (an editor or a copy tool that saved the stored manifest again unchanged gave it
@@ -220,7 +191,7 @@ StampFile readFile(const FolderPlaces& places)
     const QByteArray digest = QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
     for (qsizetype i = file.generations.size() - 1; i >= 0; --i) {
         const StampGeneration& g = file.generations[i];
-        if (g.withoutManifest || g.digest != digest)
+        if (g.digest != digest)
             continue;
         if (file.believed < 0 || sameStamp(st, g.manifest, tick))
             file.believed = int(i);
@@ -228,20 +199,6 @@ StampFile readFile(const FolderPlaces& places)
             break;
     }
     return file;
-}
-
-// The storage folders of `parent`: its folders, and the folders its links lead to.
-QStringList foldersIn(const QString& parent)
-{
-    QStringList folders;
-    const QString real = QFileInfo(parent).canonicalFilePath();
-    if (real.isEmpty())
-        return folders;
-    for (const QFileInfo& entry :
-         QDir(real).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name))
-        if (!entry.fileName().startsWith(QLatin1Char('.')))
-            folders << entry.filePath();
-    return folders;
 }
 
 }  // namespace
@@ -332,51 +289,6 @@ void removeCopyStamps(const QString& folder)
     struct stat st {};
     if (file.fd >= 0 && ::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && isOwnRecord(file.fd, st))
         ::unlink(path.constData());
-}
-
-QStringList untoldEdits(const QString& folder)
-{
-    const FolderPlaces places = folderPlacesFor(folder);
-    QStringList paths;
-    const StampGeneration believed = readCopyStamps(folder);
-    for (const QByteArray& path : believed.untold) {
-        const QByteArray full = QFile::encodeName(places.target) + '/' + path;
-        struct stat st {};
-        // (Without a stored manifest to tell the folder, only an edit that is still the file kept.)
-        if (::lstat(full.constData(), &st) == 0 && (!believed.withoutManifest || holdsStamp(full, believed.untoldStamps.value(path))))
-            paths << places.target + QLatin1Char('/') + EntryPath::fromBytes(path).text();
-    }
-    return paths;
-}
-
-QStringList untoldEditsIn(const QString& parent)
-{
-    QStringList paths;
-    for (const QString& folder : foldersIn(parent))
-        paths << untoldEdits(folder);
-    return paths;
-}
-
-void forgetUntoldEdits(const QString& folder)
-{
-    const FolderPlaces places = folderPlacesFor(folder);
-    StampFile file = readFile(places);
-    if (file.believed < 0 || file.generations[file.believed].untold.isEmpty())
-        return;
-    StampGeneration told = file.generations[file.believed];
-    // (Without a stored manifest nothing else is kept.)
-    if (told.withoutManifest) {
-        removeCopyStamps(folder);
-        return;
-    }
-    told.untold.clear();
-    writeCopyStamps(folder, {told});
-}
-
-void forgetUntoldEditsIn(const QString& parent)
-{
-    for (const QString& folder : foldersIn(parent))
-        forgetUntoldEdits(folder);
 }
 
 }  // namespace core

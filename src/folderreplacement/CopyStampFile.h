@@ -5,18 +5,15 @@
 // the user changed since is known as the user's in every run.
 //
 // The file holds generations. Each is what one store left: the stamp of the stored manifest it wrote
-// (size, last change and the digest of its bytes), the stamps of the copies it wrote or kept with
-// their stamps, by path relative to the folder, and the edits it kept under a free name that the user
-// has not been told of yet. A store writes the file before its swap with two generations, the folder
+// (size, last change and the digest of its bytes) and the stamps of the copies it wrote or kept with
+// their stamps, by path relative to the folder. A store writes the file before its swap with two generations, the folder
 // as it is and as it will be, so that whichever a kill leaves in place has its stamps. Only the
 // generation whose stored manifest holds the bytes of the one in the folder now is believed (whatever
 // its time: of two with those bytes, the one whose time is the file's too), and only where the file
 // opened is the running user's own record (isOwnRecord): a folder renamed, copied, replaced or stored
 // into by another program or user since has no stamps, and a file left by a folder that is gone is
 // never applied. Times are compared at the disk's tick (timeTickOf), as a stick mounted again gives
-// them. A store that links nothing leaves no stored manifest: its generation holds only the edits it
-// kept and has not told yet, each with its stamp, and is believed while the folder holds no stored
-// manifest, naming only those edits that still hold their stamps.
+// them. A store that links nothing leaves no stored manifest, and no stamps.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -38,11 +35,7 @@ struct StampGeneration {
     FileStamp manifest;                  // the stored manifest as the store wrote it; none: no generation
     QByteArray digest;                   // the SHA-256 of its bytes
     QMap<QByteArray, FileStamp> copies;  // by path relative to the folder ("material/name"), as bytes
-    QList<QByteArray> untold;            // edits kept under a free name, by path relative to the folder
-    // The folder holds no stored manifest (a store that linked nothing): the stamps of its untold edits.
-    bool withoutManifest = false;
-    QMap<QByteArray, FileStamp> untoldStamps;
-    bool isEmpty() const { return !manifest.known() && !withoutManifest; }
+    bool isEmpty() const { return !manifest.known(); }
 };
 
 // The stamp of the plain file at `path` (a link is not followed); none when it is no plain file.
@@ -66,13 +59,5 @@ bool writeCopyStamps(const FolderPlaces& places, const QList<StampGeneration>& g
 void removeCutShortStampWrites(const QString& parent, const QString& name = QString());
 // Removes the file beside `folder`, where it is the running user's own.
 void removeCopyStamps(const QString& folder);
-
-// The edits kept under a free name and not told yet, by full path (those still there), of the storage
-// folder `folder`, and of every storage folder in `parent`; and the same written back without them,
-// once they were told.
-QStringList untoldEdits(const QString& folder);
-QStringList untoldEditsIn(const QString& parent);
-void forgetUntoldEdits(const QString& folder);
-void forgetUntoldEditsIn(const QString& parent);
 
 }  // namespace core

@@ -31,6 +31,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -351,6 +352,32 @@ const QRegularExpression& placeName()
     return re;
 }
 
+// The name of a folder beside the folder `name` that what a replacement kept aside goes into:
+// "<name>.未整理N", or "存储目录.未整理N" where the folder's name left no room for the mark.
+bool isKeptFolderName(const QByteArray& kept, const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)\\.未整理[1-9][0-9]{0,8}$"));
+    const QString text = QString::fromUtf8(kept);
+    const QRegularExpressionMatch match = re.match(text);
+    return text.toUtf8() == kept && match.hasMatch()
+           && (match.captured(1) == name || match.captured(1) == QStringLiteral("存储目录"));
+}
+
+// Opens the kept folder `kept` of the open folder `parentFd`, made anew (private) where it is missing;
+// -1 where it is no folder of the running user's own.
+int openKeptFolder(int parentFd, const QByteArray& kept)
+{
+    int fd = openFolderAt(parentFd, kept);
+    if (fd < 0 && errno == ENOENT && !stopsHere(nullptr) && ::mkdirat(parentFd, kept.constData(), 0700) == 0)
+        fd = openFolderAt(parentFd, kept);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || (keepsOwnersPerFile(parentFd) && st.st_uid != ::geteuid()))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 // Writes a small file of the replacement's own beside the folder, synced with its folder.
 bool writeSmall(const QString& path, const QByteArray& bytes, const QString& parent, QString* error)
 {
@@ -533,10 +560,13 @@ void settleAside(int parentFd, const QString& parent, const QByteArray& name, in
     if (!old.valid() || ::fstat(old.get(), &st) != 0)
         return;
     QList<EntryPath> told;
+    // (What was kept aside goes into its folder first.)
+    const Fd kept(known.keptIn.isEmpty() ? -1 : openKeptFolder(parentFd, known.keptIn));
     Settling settling;
     settling.oldFolder = old.get();
     settling.intoFolder = targetFd;
     settling.known = &known;
+    settling.keptFolder = kept.get();
     settling.remove = true;
     settling.byNumbers = byNumbers;
     settling.device = st.st_dev;
@@ -625,7 +655,9 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
     struct stat st {};
     const bool knownThere = ::fstatat(at, knownRecord.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     KnownRecord known;
-    const bool recorded = !name.isEmpty() && readKnownRecord(at, knownRecord, &known);
+    // (What was kept aside goes only into a folder named for it beside this one.)
+    const bool recorded = !name.isEmpty() && readKnownRecord(at, knownRecord, &known)
+                          && (known.keptIn.isEmpty() || isKeptFolderName(known.keptIn, name));
     const QByteArray targetName = encoded(name);
     struct stat target {};
     const bool targetThere = !name.isEmpty() && ::fstatat(at, targetName.constData(), &target, AT_SYMLINK_NOFOLLOW) == 0;
@@ -696,6 +728,13 @@ void putRight(const QString& parent, const QString& hash, bool byNumbers = false
     }
     if (isRealFolderAt(at, next) || isRealFolderAt(at, old))
         return;
+    // A kept folder that holds nothing (its replacement was never swapped in) goes with the records.
+    QList<QByteArray> keptNames;
+    if (recorded && !known.keptIn.isEmpty() && isRealFolderAt(at, known.keptIn)) {
+        const Fd kept(openFolderAt(at, known.keptIn));
+        if (kept.valid() && namesIn(kept.get(), &keptNames) && keptNames.isEmpty() && !stopsHere(nullptr))
+            ::unlinkat(at, known.keptIn.constData(), AT_REMOVEDIR);
+    }
     for (const QByteArray& file : {knownRecord, record})
         if (::fstatat(at, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !stopsHere(nullptr))
             ::unlinkat(at, file.constData(), 0);
@@ -1233,6 +1272,50 @@ void FolderReplacement::leaveOut(const EntryPath& from)
         leaveOut(from.joined(name));
 }
 
+void FolderReplacement::keepAside(const EntryPath& from)
+{
+    leaveOut(from);
+    // (The folders it lies in are looked through: what else they hold is known or the user's.)
+    for (EntryPath folder = from.parent(); !folder.isEmpty(); folder = folder.parent())
+        m_knownFolders.insert(folder);
+    struct stat st {};
+    if (lstatOf(inFolder(from), &st) && !S_ISDIR(st.st_mode))
+        m_keepAside.insert(from);
+}
+
+bool FolderReplacement::chooseKeptFolder(QString* error)
+{
+    QString base = m_places.name;
+    for (int n = 1; n < 10000; ++n) {
+        QString name = base + QStringLiteral(".未整理") + QString::number(n);
+        // (A long folder name leaves no room for the mark: a short name it is.)
+        if (encoded(name).size() > NAME_MAX) {
+            base = QStringLiteral("存储目录");
+            name = base + QStringLiteral(".未整理") + QString::number(n);
+        }
+        const QString at = m_at.parent + QLatin1Char('/') + name;
+        if (entryExists(at))
+            continue;
+        if (errno != ENOENT)
+            return failedErrno(error);
+        m_keptFolder = m_places.parent + QLatin1Char('/') + name;
+        m_keptAt = at;
+        return true;
+    }
+    return failed(error, reasonOf(EEXIST));
+}
+
+bool FolderReplacement::makeKeptFolder(QString* error)
+{
+    if (stopsHere(error))
+        return false;
+    // (Private until it is filled.)
+    if (::mkdir(encoded(m_keptAt).constData(), 0700) != 0)
+        return failedErrno(error);
+    m_keptMade = true;
+    return true;
+}
+
 bool FolderReplacement::copyIn(const QString& source, const EntryPath& to, QString* error)
 {
     // (Opened without waiting: a FIFO would wait for a writer, a device for whatever it is.)
@@ -1372,6 +1455,10 @@ bool FolderReplacement::writeKnown(QString* error)
             && sameFile(*taken, knownFileOf(st, false), true))
             known.tookAs.insert(it.key(), it.value());
     }
+    if (!m_keptFolder.isEmpty()) {
+        known.keptAside = m_keepAside;
+        known.keptIn = encoded(QFileInfo(m_keptFolder).fileName());
+    }
     known.device = qulonglong(own.st_dev);
     known.number = qulonglong(own.st_ino);
     known.old = identityOf(inFolder(EntryPath()));
@@ -1451,8 +1538,11 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
         return FolderOutcome::Failed;
     };
     if (entryExists(m_at.target)) {
-        // What is known of the old folder reaches the disk before the swap: only that goes with it.
-        if (!writeKnown(error))
+        // What is known of the old folder reaches the disk before the swap: only that goes with it. So
+        // does the folder what is kept aside goes into, which is made then.
+        if (!m_keepAside.isEmpty() && !chooseKeptFolder(error))
+            return FolderOutcome::Failed;
+        if (!writeKnown(error) || (!m_keptFolder.isEmpty() && !makeKeptFolder(error)))
             return FolderOutcome::Failed;
         if (const auto look = m_looks.constFind(EntryPath()); look != m_looks.cend()) {
             if (const Fd own(openFolder(m_at.next)); own.valid())
@@ -1528,11 +1618,15 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
     // carried goes into the new one now.
     const Fd old(openFolder(oldFolder));
     const Fd into(openFolder(m_at.target));
+    // (What is kept aside goes into its folder first.)
+    const Fd kept(m_keptFolder.isEmpty() ? -1 : openFolder(m_keptAt));
     struct stat st {};
     if (old.valid() && into.valid() && ::fstat(old.get(), &st) == 0) {
         Settling settling;
         settling.oldFolder = old.get();
         settling.intoFolder = into.get();
+        settling.keptFolder = kept.get();
+        settling.keptAway = &m_keptAway;
         settling.known = &m_record;
         settling.byNumbers = true;
         settling.device = st.st_dev;
@@ -1556,6 +1650,14 @@ FolderOutcome FolderReplacement::commit(QString* error, QList<OthersEntry>* othe
                 ::futimens(fd.get(), times);
         }
     }
+    // (A kept folder nothing went into, and nothing is to go into, goes; what is still to go there, the
+    // removal takes there.)
+    bool keptLeft = false;
+    for (const EntryPath& path : std::as_const(m_keepAside))
+        keptLeft = keptLeft || entryExists(encoded(oldFolder) + '/' + path.bytes());
+    if (m_keptAway.isEmpty() && !keptLeft && !m_keptFolder.isEmpty() && !stopsHere(&ignored)
+        && ::rmdir(encoded(m_keptAt).constData()) == 0)
+        m_keptFolder.clear();
     queueRemoval(m_places.parent, hashOf(m_places.name), setAsideHere(oldFolder));
     return FolderOutcome::Done;
 }
@@ -1565,6 +1667,10 @@ void FolderReplacement::discard()
     if (!m_open)
         return;
     m_open = false;
+    // (The kept folder, made empty, goes before the record that names it.)
+    if (m_keptMade && !stopsHere(nullptr))
+        ::rmdir(encoded(m_keptAt).constData());
+    m_keptFolder.clear();
     if (removeTree(m_at.next)) {
         removeFile(m_at.known);
         removeFile(m_at.record);

@@ -39,6 +39,10 @@
 //                      replacement's own folder and the old folder by themselves, what it
 //                      took, and what it left out on purpose. Only those go with the old folder; anything
 //                      else found there after the swap (written meanwhile) is moved into the new one.
+//                      What it keeps aside, and the folder that is kept in, are among them.
+//   <name>.未整理N      what a replacement kept aside (keepAside): a new folder of its own, with the next
+//                      free N, made before the swap and filled right after it; named as what is set
+//                      aside is (SetAsideLeftovers.h) for as long as it stays.
 //   .velmora-<h>.stamps the stamps of the copies the store wrote into F (CopyStampFile.h): no leftover,
 //                      never set aside or named; it goes with F when F is removed whole.
 // The old folder is removed after the swap, off the caller's thread (startFolderRemovals); a removal
@@ -152,6 +156,19 @@ public:
     // the removal could not take from its folder makes the commit fail (see take), as does one that
     // another user's entry keeps there.
     void leaveOut(const EntryPath& from);
+    // The file `from` of the folder (relative to it) is kept, but never in the folder: it is left out of
+    // the replacement (as leaveOut) and, right after the swap, moved by one rename into a new folder
+    // beside the folder, "<name>.未整理N" with the next free N (never one that is there), under the same
+    // path, whatever it holds then: it never comes into the new folder. The commit makes that folder
+    // (private until it is filled, then each of its folders with the mode of the folder it lies in here)
+    // and records it, with what goes there, before the swap: at every moment, a kill included, the file
+    // has its name in the folder, in the old folder the record names, or in the kept folder, and
+    // putRightReplacements ends what a kill cut short.
+    void keepAside(const EntryPath& from);
+    // After a commit: the folder what was kept aside went into (full path; "" where nothing went), and
+    // what went there, by path in it.
+    const QString& keptFolder() const { return m_keptFolder; }
+    const QList<EntryPath>& keptAway() const { return m_keptAway; }
     // Copies the file `source` (from anywhere; a link is followed) into the replacement as `to`, synced
     // to the disk. A source that changed while it was copied (its size or times) is copied again, and
     // refused ("文件在复制期间被修改") when it changed on every try; one that is no plain file (a FIFO,
@@ -241,6 +258,9 @@ private:
     // folder where that is the cause.
     static QString fixedNamed(const EntryPath& from, const struct stat& st, const QString& why, FixedBy by, bool bare);
     bool writeKnown(QString* error);
+    // Chooses the kept folder's name and makes it, once recorded (writeKnown); false where it cannot be.
+    bool chooseKeptFolder(QString* error);
+    bool makeKeptFolder(QString* error);
 
     // Another user's entry under the folder's name that is not the folder judged: named, with its
     // owner, in the reason; false where there is none.
@@ -269,6 +289,11 @@ private:
     QList<EntryPath> m_movedIn;
     bool m_keepsOwners = true;  // the disk keeps an owner per file
     QMap<EntryPath, OthersEntry> m_othersLinks;  // by path in the replacement
+    QSet<EntryPath> m_keepAside;     // what is to go into the kept folder, by path in the folder
+    QString m_keptFolder;            // the kept folder, once chosen (as shown)
+    QString m_keptAt;                // the same, reached through the open folder that holds it
+    bool m_keptMade = false;         // and made by this replacement
+    QList<EntryPath> m_keptAway;
 };
 
 // Starts the removals of old folders that commits left, on a worker thread.

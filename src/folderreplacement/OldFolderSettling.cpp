@@ -27,6 +27,13 @@ bool sameBytesAt(int folderA, const QByteArray& a, int folderB, const QByteArray
     return fa.valid() && fb.valid() && sameBytes(fa.get(), fb.get());
 }
 
+// The entry `path` below the open folder `folder` (no link on the way, the entry itself not followed).
+bool statBeneath(int folder, const EntryPath& path, struct stat* st)
+{
+    const Fd in(openBeneath(folder, path.parent()));
+    return in.valid() && ::fstatat(in.get(), path.name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 class Settler {
 public:
     explicit Settler(const Settling& s) : m_s(s)
@@ -40,6 +47,8 @@ public:
     }
 
     bool folder(const EntryPath& relative, int oldFd);
+    // Each folder of the kept folder gets its final mode, once nothing kept aside is left in the old one.
+    void finishKeptFolder();
 
 private:
     // The very copy the replacement took of `k`, unchanged since.
@@ -64,6 +73,14 @@ private:
     // there when `over`, else under a free name where something does.
     bool place(int oldFd, const QByteArray& name, const EntryPath& to, bool over, bool tell);
     bool goes(int oldFd, const QByteArray& name);
+    // Moves `name` of the open old folder `oldFd` (at `path`) into the kept folder under its path.
+    bool keepAside(int oldFd, const QByteArray& name, const EntryPath& path);
+    // The folder `relative` of the kept folder, open; made (private) where it is missing. -1 when a
+    // level of it is no real folder.
+    int keptFolderAt(const EntryPath& relative);
+    // The file `path` of the old folder (as `st`) is one file with what the folder in place holds where
+    // the replacement took it under another name, or with what the kept folder holds at its path.
+    bool inPlaceAlready(const EntryPath& path, const struct stat& st) const;
     // What was taken under its own name and is no longer in the old folder (deleted or renamed while it
     // was replaced) goes from the folder in place too, where it is the very copy taken.
     void dropVanished(const EntryPath& relative, int intoFd, const QSet<QByteArray>& present);
@@ -148,6 +165,82 @@ bool Settler::place(int oldFd, const QByteArray& name, const EntryPath& to, bool
     return moved;
 }
 
+int Settler::keptFolderAt(const EntryPath& relative)
+{
+    int fd = ::fcntl(m_s.keptFolder, F_DUPFD_CLOEXEC, 0);
+    for (const QByteArray& name : relative.levels()) {
+        if (fd < 0)
+            return -1;
+        int next = openFolderAt(fd, name);
+        if (next < 0 && errno == ENOENT && !stop() && ::mkdirat(fd, name.constData(), 0700) == 0)
+            next = openFolderAt(fd, name);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+bool Settler::keepAside(int oldFd, const QByteArray& name, const EntryPath& path)
+{
+    if (m_s.keptFolder < 0)
+        return false;
+    const Fd into(keptFolderAt(path.parent()));
+    if (!into.valid())
+        return false;
+    QByteArray placed = path.name();
+    struct stat there {};
+    // (Something else under its name there: beside it.)
+    if (::fstatat(into.get(), placed.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        placed = freeNameAt(into.get(), path.name());
+        if (placed.isEmpty())
+            return false;
+    }
+    if (stop())
+        return false;
+    const int target = into.get();
+    const auto rename = [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; };
+    struct stat self {};
+    const Fd moving(::fstatat(oldFd, name.constData(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(self.st_mode)
+                        ? openFolderAt(oldFd, name)
+                        : -1);
+    const bool moved = moving.valid() ? inWritableFolder(moving.get(), rename) : rename();
+    if (moved && m_s.keptAway)
+        *m_s.keptAway << path.parent().joined(placed);
+    return moved;
+}
+
+bool Settler::inPlaceAlready(const EntryPath& path, const struct stat& st) const
+{
+    auto same = [&](int folder, const EntryPath& at) {
+        struct stat other {};
+        return folder >= 0 && statBeneath(folder, at, &other) && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+    };
+    const auto took = m_s.known->tookAs.constFind(path);
+    return (took != m_s.known->tookAs.cend() && same(m_s.intoFolder, *took)) || same(m_s.keptFolder, path);
+}
+
+void Settler::finishKeptFolder()
+{
+    if (m_s.keptFolder < 0)
+        return;
+    QSet<EntryPath> folders{EntryPath()};
+    for (const EntryPath& kept : m_s.known->keptAside) {
+        struct stat st {};
+        if (statBeneath(m_s.oldFolder, kept, &st))
+            return;
+        for (EntryPath at = kept.parent(); !at.isEmpty(); at = at.parent())
+            folders.insert(at);
+    }
+    for (const EntryPath& folder : std::as_const(folders)) {
+        const Fd fd(openBeneath(m_s.keptFolder, folder));
+        const Fd in(m_s.intoFolder >= 0 ? openBeneath(m_s.intoFolder, folder) : -1);
+        const Fd old(openBeneath(m_s.oldFolder, folder));
+        struct stat like {};
+        if (fd.valid() && ((in.valid() && ::fstat(in.get(), &like) == 0) || (old.valid() && ::fstat(old.get(), &like) == 0)))
+            ::fchmod(fd.get(), like.st_mode & 07777);
+    }
+}
+
 bool Settler::goes(int oldFd, const QByteArray& name)
 {
     if (!m_s.remove)
@@ -202,6 +295,11 @@ bool Settler::folder(const EntryPath& relative, int oldFd)
             ok = false;
             continue;
         }
+        // Kept aside: into the kept folder, whatever it is now.
+        if (m_s.known->keptAside.contains(path)) {
+            ok = keepAside(oldFd, name, path) && ok;
+            continue;
+        }
         // Carried on purpose (a folder with everything below it): into its place in the new folder, told
         // only where that is taken.
         if (const auto carried = m_s.known->carried.constFind(path); carried != m_s.known->carried.cend()) {
@@ -234,7 +332,7 @@ bool Settler::folder(const EntryPath& relative, int oldFd)
         // since.
         const bool linkedWhenTaken = isKnown && found->linked && m_s.byNumbers && found->device == qulonglong(st.st_dev)
                                      && found->number == qulonglong(st.st_ino);
-        if (samePlaced || linkedWhenTaken) {
+        if (samePlaced || linkedWhenTaken || inPlaceAlready(path, st)) {
             ok = goes(oldFd, name) && ok;
             continue;
         }
@@ -260,13 +358,6 @@ bool Settler::folder(const EntryPath& relative, int oldFd)
     if (!m_s.remove)
         dropVanished(relative, into.get(), present);
     return ok;
-}
-
-// The entry `path` below the open folder `folder` (no link on the way, the entry itself not followed).
-bool statBeneath(int folder, const EntryPath& path, struct stat* st)
-{
-    const Fd in(openBeneath(folder, path.parent()));
-    return in.valid() && ::fstatat(in.get(), path.name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The entry `path` below the open folder `folder` is `file` as it was recorded (its size and its time to
@@ -309,7 +400,9 @@ bool isCarriedInto(int folder, const KnownRecord& known)
 bool settleOldFolder(const Settling& settling)
 {
     Settler settler(settling);
-    return settler.folder(EntryPath(), settling.oldFolder);
+    const bool settled = settler.folder(EntryPath(), settling.oldFolder);
+    settler.finishKeptFolder();
+    return settled;
 }
 
 namespace {

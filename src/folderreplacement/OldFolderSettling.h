@@ -7,6 +7,10 @@
 // copy that looks as it was taken but holds other bytes than the copy (written again within the disk's
 // time tick, or while it was read) is the user's latest too: the original is never older than its copy.
 // A file the user deleted or renamed in the folder while it was replaced stays deleted or renamed.
+// What the replacement kept aside goes into the kept folder, under its path there, first, whatever it is
+// now (one the user changed meanwhile too): it never comes into the folder in place. Nor does a file
+// that is, under another name, one file with what the folder in place holds where the replacement took
+// it, or with what the kept folder holds: it is there already.
 // Every step is taken through open folders, never following a link, never leaving the old folder's
 // device.
 #include "folderreplacement/ReplacementRecord.h"
@@ -26,9 +30,13 @@ struct Settling {
     dev_t device = 0;        // the old folder's
     QList<EntryPath>* told = nullptr;  // what was moved in and is to be told, by path in the folder in place
     bool* stopped = nullptr;      // set when a test hook stopped a step
+    int keptFolder = -1;          // the folder what was kept aside goes into, open; -1 for none
+    QList<EntryPath>* keptAway = nullptr;  // what was moved there, by path
 };
 
-// True when everything was settled (with `remove`, the old folder is then empty).
+// True when everything was settled (with `remove`, the old folder is then empty). Once nothing kept
+// aside is left in the old folder, each folder of the kept folder gets its final mode: that of the
+// folder in place it lies in (else of the old folder's), private until then.
 bool settleOldFolder(const Settling& settling);
 
 // The open folder `folder` is the replacement the record was written for: by itself (below), else by

@@ -120,6 +120,10 @@ QByteArray knownRecordBytes(const KnownRecord& known)
         out += "carry " + pathText(it.key()) + ' ' + pathText(it.value()) + '\n';
     for (auto it = known.tookAs.cbegin(); it != known.tookAs.cend(); ++it)
         out += "took " + pathText(it.key()) + ' ' + pathText(it.value()) + '\n';
+    if (!known.keptIn.isEmpty())
+        out += "keptin " + known.keptIn.toPercentEncoding() + '\n';
+    for (const EntryPath& kept : known.keptAside)
+        out += "keep " + pathText(kept) + '\n';
     return out + "end\n";
 }
 
@@ -176,11 +180,20 @@ bool readKnownRecord(int folderFd, const QByteArray& name, KnownRecord* known)
             if (!pathOfText(f[1], &path) || !pathOfText(f[2], &to))
                 return false;
             read.tookAs.insert(path, to);
+        } else if (f[0] == "keptin" && f.size() == 2 && read.keptIn.isEmpty()) {
+            // (One level beside the folder.)
+            read.keptIn = QByteArray::fromPercentEncoding(f[1]);
+            if (!isPlainRelativePath(EntryPath::fromBytes(read.keptIn)) || read.keptIn.contains('/'))
+                return false;
+        } else if (f[0] == "keep" && f.size() == 2) {
+            if (!pathOfText(f[1], &path))
+                return false;
+            read.keptAside.insert(path);
         } else {
             return false;
         }
     }
-    if (!rooted || !oldKnown)
+    if (!rooted || !oldKnown || (!read.keptAside.isEmpty() && read.keptIn.isEmpty()))
         return false;
     // (A replacement that wrote nothing anew is told by its folder's number alone.)
     for (const QString& always : alwaysWrittenFiles())

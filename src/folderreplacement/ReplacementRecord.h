@@ -54,9 +54,13 @@ struct KnownRecord {
     QHash<EntryPath, KnownFile> files;    // taken or left out, by path relative to the folder
     QSet<EntryPath> folders;              // looked through ("" is the folder itself)
     QHash<EntryPath, EntryPath> carried;  // moved into the new folder after the swap: from -> to
-    // Taken by a hard link under another name (a document the user changed, kept under a free name):
-    // from -> to. Where nothing was written anew, such a file tells the replacement from the old folder.
+    // Taken by a hard link under another name (an entry's copy under its new name): from -> to. Where
+    // nothing was written anew, such a file tells the replacement from the old folder.
     QHash<EntryPath, EntryPath> tookAs;
+    // Kept out of the folder: left out of the replacement and moved, after the swap, into the folder
+    // `keptIn` beside the folder (its name there, one level) under the same path.
+    QSet<EntryPath> keptAside;
+    QByteArray keptIn;
 };
 
 // The files every replacement that writes anything writes anew, which a record's marks must name.

@@ -13,8 +13,10 @@
 //   included: that one leaves the user's files alone, and no folder when there are none;
 // - nothing outside the working folder and the storage folder changed;
 // - a stored document the user changed is never lost: it stays the entry's document while the entry
-//   keeps it, and once a store replaces or removes it, it is in the folder under another name, named
-//   by the store, and the user's from then on.
+//   keeps it, and once a store replaces or removes it, it is out of the folder, in a folder beside it
+//   ("<folder>.未整理N") under its path, named by the store (after a kill, by the next start), and the
+//   user's from then on; so is a stored document no store could show to be its own copy (a run that
+//   ended with the stamps beside the folder gone); nothing else of the store's is beside the folder.
 // Used by the sequence table (tst_storesequences) and the sequence fuzz harness.
 #include "FileSizeLimit.h"
 #include "FolderState.h"
@@ -34,6 +36,7 @@
 #include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/EntryPath.h"
 #include "folderreplacement/FolderReplacement.h"
+#include "folderreplacement/SetAsideLeftovers.h"
 #include "shell/AppState.h"
 #include "shell/SubmissionService.h"
 
@@ -43,6 +46,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
@@ -451,10 +455,9 @@ public:
         const QString what = killedFault(before, meant);
         if (!what.isEmpty())
             fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
-        // (What the store had not told before the kill, the next start names, once.)
-        const QStringList untold = core::untoldEditsIn(parentFolder());
-        settleEdits(&untold, shown);
-        core::forgetUntoldEditsIn(parentFolder());
+        // (What the store had not told before the kill, the next start names: the folders beside it.)
+        const QStringList named = core::leftoversIn(parentFolder());
+        settleEdits(&named, shown);
         checkUsersFiles();
         if (meant != before && byteTreeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
@@ -504,6 +507,19 @@ public:
         }
         if (!besideFolder().isEmpty())
             return QStringLiteral("left beside the storage folder: ") + besideFolder().join(QStringLiteral(", "));
+        // (Every edit of the user's, in the folder or kept beside it.)
+        QSet<QByteArray> there;
+        for (const QByteArray& bytes : filesOf(parentFolder()))
+            there.insert(bytes);
+        for (const QByteArray& bytes : m_kept)
+            if (!there.contains(bytes))
+                return QStringLiteral("a kept edit of the user's is lost");
+        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+            if (!there.contains(it.key()))
+                return QStringLiteral("the user's edit of entry %1's document is lost").arg(it.value());
+        for (auto it = m_unproven.cbegin(); it != m_unproven.cend(); ++it)
+            if (!there.contains(it.key()))
+                return QStringLiteral("entry %1's document, which the store could not show to be its own copy, is lost").arg(it.value());
         return QString();
     }
     // The entries beside the storage folder, in the folder that holds it.
@@ -513,7 +529,21 @@ public:
         out.removeAll(QFileInfo(folder()).fileName());
         // (The stamps of its copies are the folder's own, kept beside it.)
         out.removeAll(QFileInfo(core::folderPlacesFor(folder()).stamps).fileName());
+        // (So are the folders a store kept the user's edits in: each holds edits, and nothing else.)
+        out.removeIf([this](const QString& name) { return isKeptFolder(parentFolder() + QLatin1Char('/') + name); });
         return out;
+    }
+    // A folder beside the storage folder that a store kept edits in: "<folder>.未整理N", holding edits of
+    // the user's (told or not) and nothing else.
+    bool isKeptFolder(const QString& path) const
+    {
+        if (!path.startsWith(folder() + QStringLiteral(".未整理")) || !QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
+            return false;
+        const QMap<QByteArray, QByteArray> files = filesOf(path);
+        for (const QByteArray& bytes : files)
+            if (!m_edits.contains(bytes) && !m_unproven.contains(bytes) && !m_kept.values().contains(bytes))
+                return false;
+        return !files.isEmpty();
     }
     QString parentFolder() const { return m_root + QStringLiteral("/program/申报附件"); }
 
@@ -599,82 +629,89 @@ private:
                 out.insert(it.key(), it.value().mid(5));
         return out;
     }
-    // After a store: every edit of the user's is still in the folder; one that is no longer its entry's
-    // document there has been kept under another name, named by the store, and is the user's now; so is
-    // a document the store kept because it could not show it to be its own copy.
-    // The store's own message names it; after a kill (`untold`: what the next start names), the messages
-    // it had shown before (`shown`) or else the next start.
-    void settleEdits(const QStringList* untold = nullptr, qsizetype shown = -1)
+    // After a store: every edit of the user's, and every document the store could not show to be its own
+    // copy, is still in the folder as its entry's document, or kept out of it, in a folder beside it,
+    // under its path there, named, and the user's from then on. The store's own message names it (that
+    // folder and the path); after a kill (`named`: the folders the next start names), the messages it had
+    // shown before (`shown`) or else the next start.
+    void settleEdits(const QStringList* named = nullptr, qsizetype shown = -1)
     {
+        if (m_edits.isEmpty() && m_unproven.isEmpty())
+            return;
         const QMap<QByteArray, QByteArray> files = filesOf(folder());
         const QVector<QStringList> stored = claims();
-        // (By its name below the folder, in the note on edits kept, or on documents kept that the store
-        // could not show to be its own copies; a note cut short names only some.)
+        // (By the folder and its path below it, in the note on edits kept, or on documents kept that the
+        // store could not show to be its own copies; a note cut short names only some.)
         const qsizetype seen = shown < 0 ? prompter.asked.size() : qMin(shown, prompter.asked.size());
-        auto toldByStore = [&](const QByteArray& at) {
+        // (A folder the store did not fill as it meant, set aside with all it holds, is named as that.)
+        auto toldByStore = [&](const QString& keptFolder, const QByteArray& at) {
             for (qsizetype i = 0; i < seen; ++i) {
                 const QString& text = prompter.asked[i].text;
                 for (const QString& heading : {QStringLiteral("以下文件在上次保存后被修改过"), QStringLiteral("以下文件无法确认是上次保存时写入的附件文件")}) {
-                    const qsizetype note = text.indexOf(heading);
+                    const qsizetype note = text.indexOf(heading + QStringLiteral(",已移出存储目录,保留在【") + keptFolder + QStringLiteral("】中："));
                     if (note >= 0 && (text.indexOf(core::nameText(at), note) >= 0 || text.indexOf(QStringLiteral("等共"), note) >= 0))
                         return true;
                 }
+                if (text.contains(QStringLiteral("已改名保留")) && text.contains(keptFolder))
+                    return true;
             }
             return false;
         };
-        auto namedAtStart = [&](const QByteArray& at) {
-            const QString tail = QLatin1Char('/') + QFileInfo(folder()).fileName() + QLatin1Char('/') + core::nameText(at);
-            for (const QString& path : untold ? *untold : QStringList())
-                if (path.endsWith(tail))
-                    return true;
-            return false;
-        };
-        // A document of the store's that it could not show to be its own unchanged copy (no stamps of the
-        // folder believed) is kept and named as an edit is, and is the user's now.
-        for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            bool claimed = false;
-            for (int m = 0; m < 2; ++m)
-                for (const QString& name : stored[m])
-                    claimed = claimed || (!name.isEmpty() && it.key() == (materialName(m) + QLatin1Char('/') + name).toUtf8());
-            if (!claimed && !m_userFiles.contains(it.key()) && !m_edits.contains(it.value()) && !m_unproven.contains(it.value())
-                && (toldByStore(it.key()) || namedAtStart(it.key())))
-                m_userFiles.insert(it.key(), it.value());
-        }
+        auto namedAtStart = [&](const QString& keptFolder) { return named && named->contains(keptFolder); };
+        // The folders beside the storage folder that what the stores kept lies in, with their files.
+        QMap<QString, QMap<QByteArray, QByteArray>> keptFolders;
+        for (const QString& name : QDir(parentFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if ((parentFolder() + QLatin1Char('/') + name).startsWith(folder() + QStringLiteral(".未整理")))
+                keptFolders.insert(parentFolder() + QLatin1Char('/') + name, filesOf(parentFolder() + QLatin1Char('/') + name));
         // Each edit, and each document the store could not show to be its own copy: still its entry's
-        // document (one such document then has the stamp of the store that left it so), or kept and
-        // named, and the user's now; never lost.
+        // document (one such document then has the stamp of the store that left it so), or kept beside the
+        // folder and named, and the user's now; never lost, never kept inside the folder.
         auto judge = [&](QMap<QByteArray, int>& pending, const QString& what, bool keptOnce) {
             for (auto edit = pending.begin(); edit != pending.end();) {
-                QByteArray at;
                 bool document = false;
+                bool inFolder = false;
                 for (auto it = files.cbegin(); it != files.cend(); ++it) {
                     if (it.value() != edit.key())
                         continue;
-                    at = it.key();
+                    inFolder = true;
                     for (int m = 0; m < 2; ++m)
                         for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
                             document = document
                                        || (m_model[m][row].id == edit.value()
-                                           && at == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
-                }
-                if (at.isEmpty()) {
-                    fail(what.arg(edit.value()) + QStringLiteral(" is lost"));
-                    edit = pending.erase(edit);
-                    continue;
+                                           && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
                 }
                 if (document) {
                     edit = keptOnce ? pending.erase(edit) : std::next(edit);
                     continue;
                 }
-                if (!toldByStore(at) && !namedAtStart(at))
-                    fail(what.arg(edit.value()) + QStringLiteral(" was kept as %1 and not named").arg(core::nameText(at)));
-                m_userFiles.insert(at, edit.key());
+                if (inFolder) {
+                    fail(what.arg(edit.value()) + QStringLiteral(" is kept inside the folder"));
+                    edit = pending.erase(edit);
+                    continue;
+                }
+                QString keptIn;
+                QByteArray at;
+                for (auto kept = keptFolders.cbegin(); kept != keptFolders.cend() && keptIn.isEmpty(); ++kept)
+                    for (auto it = kept->cbegin(); it != kept->cend(); ++it)
+                        if (it.value() == edit.key()) {
+                            keptIn = kept.key();
+                            at = it.key();
+                        }
+                if (keptIn.isEmpty()) {
+                    fail(what.arg(edit.value()) + QStringLiteral(" is lost"));
+                    edit = pending.erase(edit);
+                    continue;
+                }
+                if (!toldByStore(keptIn, at) && !namedAtStart(keptIn))
+                    fail(what.arg(edit.value())
+                         + QStringLiteral(" was kept as %1 and not named").arg(keptIn + QLatin1Char('/') + core::nameText(at)));
+                m_kept.insert(QFile::encodeName(QFileInfo(keptIn).fileName()) + '/' + at, edit.key());
                 edit = pending.erase(edit);
             }
         };
         judge(m_edits, QStringLiteral("the user's edit of entry %1's document"), false);
         judge(m_unproven, QStringLiteral("entry %1's document, which the store could not show to be its own copy,"),
-              untold == nullptr);
+              named == nullptr);
     }
 
     void checkUsersFiles()
@@ -683,6 +720,10 @@ private:
         for (auto it = m_userFiles.cbegin(); it != m_userFiles.cend(); ++it)
             if (now.value(it.key()) != "file:" + it.value())
                 fail(QStringLiteral("the user's file %1 is gone or changed").arg(core::nameText(it.key())));
+        const ByteTree beside = folderBytes(parentFolder());
+        for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
+            if (beside.value(it.key()) != "file:" + it.value())
+                fail(QStringLiteral("the kept edit %1 is gone or changed").arg(core::nameText(it.key())));
     }
 
     int nextId() { return ++m_ids; }
@@ -890,7 +931,7 @@ private:
         while (it.hasNext()) {
             const QString path = it.next();
             if (path.startsWith(program + QStringLiteral("tempZip/")) || path.startsWith(folder() + QLatin1Char('/'))
-                || path.startsWith(parentFolder() + QStringLiteral("/.velmora-")))
+                || path.startsWith(parentFolder() + QStringLiteral("/.velmora-")) || path.startsWith(folder() + QStringLiteral(".未整理")))
                 continue;
             out.insert(path, QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha1));
         }
@@ -906,6 +947,9 @@ private:
     QMap<QByteArray, QByteArray> m_userFiles;  // the user's own files in the storage folder, by relative path
     int m_userFileCount = 0;
     QMap<QByteArray, int> m_edits;  // the user's edits of stored documents still to be judged: bytes, entry id
+    // What the stores kept beside the folder (edits, and documents they could not show to be their own
+    // copies), by path in its folder, with their bytes.
+    QMap<QByteArray, QByteArray> m_kept;
     // Stored documents no store could show to be its own copies since, still to be judged: bytes, entry id.
     QMap<QByteArray, int> m_unproven;
     int m_editCount = 0;

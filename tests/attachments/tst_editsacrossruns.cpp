@@ -1,10 +1,10 @@
 // A stored document the user changed is kept in every run: the stamps of the copies a store wrote are
 // kept beside the storage folder, so that after the end of the run (the working manifest gone, a stick
 // mounted again) and the opening of the stored submission, a store that would replace or remove an
-// edited document keeps it under a free name and names it. Stamps are believed only while they hold
-// the stored manifest the same store wrote and only as the user's own; a store that kept an edited
-// document carries its old stamp forward; a store that cannot write them saves nothing; and an edit
-// kept by a store killed before its message is named at the next start.
+// edited document keeps it out of the folder, in a folder beside it, and names it. Stamps are believed
+// only while they hold the stored manifest the same store wrote and only as the user's own; a store that
+// kept an edited document carries its old stamp forward; a store that cannot write them saves nothing;
+// and the folder an edit was kept in by a store killed before its message is named at the next start.
 #include "AnotherUser.h"
 #include "BoundedChild.h"
 #include "ExfatDisk.h"
@@ -30,9 +30,9 @@ namespace {
 
 const QString kOther = QStringLiteral("XL16");
 const QString kSub = QStringLiteral("其他材料/");
-const QString kNote = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：");
+const QString kNote = QStringLiteral("以下文件在上次保存后被修改过,已移出存储目录");
 // (A document the store cannot show to be its own copy: kept too, not named as an edit.)
-const QString kUnprovenNote = QStringLiteral("以下文件无法确认是上次保存时写入的附件文件,已改名保留：");
+const QString kUnprovenNote = QStringLiteral("以下文件无法确认是上次保存时写入的附件文件,已移出存储目录");
 
 // The stored submission of the tests: one 其他材料 entry, and the plan, stored.
 struct Stored : StoreFixture {
@@ -47,7 +47,16 @@ struct Stored : StoreFixture {
     // Why the row cannot run here; "" where it can.
     QString missing() const { return stick ? stick->missing() : QString(); }
     QString document() const { return storedFile(kSub + AddedEntryTitle(1) + QStringLiteral(".pdf")); }
-    QString keptAs() const { return storedFile(kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf")); }
+    // The folder beside the storage folder the n-th store that kept anything kept it in.
+    QString keptFolder(int n = 1) const { return state.AnnexFolder + QStringLiteral(".未整理%1").arg(n); }
+    QString keptAs(int n = 1) const { return keptFolder(n) + QLatin1Char('/') + kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"); }
+    // The store's note on the edit it kept (or, with kUnprovenNote, on the document it could not show to
+    // be its own copy), as it ends its message.
+    QString keptNote(const QString& relative = kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), int n = 1,
+                     const QString& heading = kNote) const
+    {
+        return heading + QStringLiteral(",保留在【") + keptFolder(n) + QStringLiteral("】中：\r\n") + relative;
+    }
     QString annex() const { return folder.file(QStringLiteral("申报附件")); }
 
     // Links the entry and the plan and stores them.
@@ -160,8 +169,8 @@ private slots:
     void stampsGoWithTheirFolder();
     void editNamedAfterAKill_data();
     void editNamedAfterAKill();
-    void untoldEditLinesRead_data();
-    void untoldEditLinesRead();
+    void earlierStampLinesRead_data();
+    void earlierStampLinesRead();
     void editLinkedAsItsOwnSource();
 };
 
@@ -178,8 +187,8 @@ void TestEditsAcrossRuns::editKeptAfterReopening_data()
 }
 
 // Stored, the run ended, the stored submission opened, a stored document changed by the user and its
-// entry relinked, cleared or deleted: the edit is kept under a free name and named, also on a stick
-// mounted again; an unchanged document is the store's and goes without a word.
+// entry relinked, cleared or deleted: the edit is kept out of the folder, in the folder beside it, and
+// named, also on a stick mounted again; an unchanged document is the store's and goes without a word.
 void TestEditsAcrossRuns::editKeptAfterReopening()
 {
     QFETCH(bool, exfat);
@@ -214,15 +223,13 @@ void TestEditsAcrossRuns::editKeptAfterReopening()
     if (how.isEmpty()) {
         QVERIFY2(!text.contains(kNote), qPrintable(text));
     } else {
-        files << QFileInfo(f.keptAs()).fileName();
         QCOMPARE(readFile(f.keptAs()), edited);
-        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + kNote + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
-                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + f.keptNote()), qPrintable(text));
     }
     files.sort();
     QCOMPARE(f.filesOf(kSub), files);
-    // Told with the outcome: not again at the next start.
-    QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
+    // Named at every start while it stays beside the folder.
+    QCOMPARE(core::leftoversIn(f.annex()), how.isEmpty() ? QStringList() : QStringList{f.keptFolder()});
 }
 
 void TestEditsAcrossRuns::editKeptByAStoreThenRelinked_data()
@@ -234,7 +241,7 @@ void TestEditsAcrossRuns::editKeptByAStoreThenRelinked_data()
 
 // A stored document the user changed, then a store that keeps it as it is (the entry unchanged), in
 // another run: the edit stays the entry's document, with the stamp of the copy the store wrote. The
-// entry relinked in a later run, the edit is kept under a free name and named.
+// entry relinked in a later run, the edit is kept out of the folder and named.
 void TestEditsAcrossRuns::editKeptByAStoreThenRelinked()
 {
     QFETCH(bool, exfat);
@@ -251,8 +258,7 @@ void TestEditsAcrossRuns::editKeptByAStoreThenRelinked()
     const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
     f.link(kOther, QStringLiteral("1"), linked);
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
-             qPrintable(f.prompter.lastText()));
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote()), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(f.keptAs()), edited);
     QCOMPARE(readFile(f.document()), readFile(linked));
 }
@@ -334,15 +340,11 @@ void TestEditsAcrossRuns::staleStampsNeverApplied()
     const QString linked = f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n');
     f.link(kOther, QStringLiteral("1"), linked);
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    const QString keptAs = kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf");
-    QVERIFY2(f.prompter.lastText().endsWith(note + QStringLiteral("\r\n") + keptAs), qPrintable(f.prompter.lastText()));
-    QCOMPARE(readFile(f.state.AnnexFolder + QLatin1Char('/') + keptAs), edited);
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote(kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), 1, note)),
+             qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptAs()), edited);
     QCOMPARE(readFile(document), readFile(linked));
-    QStringList files{QFileInfo(document).fileName(), QFileInfo(keptAs).fileName()};
-    files.sort();
-    QStringList there = QDir(f.state.AnnexFolder + QLatin1Char('/') + kSub).entryList(QDir::Files | QDir::Hidden);
-    there.sort();
-    QCOMPARE(there, files);
+    QCOMPARE(QDir(f.state.AnnexFolder + QLatin1Char('/') + kSub).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(document).fileName()});
 }
 
 void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn_data()
@@ -389,7 +391,7 @@ void TestEditsAcrossRuns::stampsBelievedOnlyAsTheUsersOwn()
     QVERIFY(!edited.isEmpty());
     f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QVERIFY2(f.prompter.lastText().endsWith(note + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote(kSub + AddedEntryTitle(1) + QStringLiteral(".pdf"), 1, note)),
              qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(f.keptAs()), edited);
 }
@@ -432,9 +434,9 @@ void TestEditsAcrossRuns::stampsOnAFullDisk()
     QCOMPARE(QDir(f.annex()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    const QString keptAs = kSub + title + QStringLiteral("(2).pdf");
-    QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + keptAs), qPrintable(f.prompter.lastText()));
-    QCOMPARE(readFile(f.storedFile(keptAs)), edited);
+    const QString keptAs = kSub + title + QStringLiteral(".pdf");
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote(keptAs)), qPrintable(f.prompter.lastText()));
+    QCOMPARE(readFile(f.keptFolder() + QLatin1Char('/') + keptAs), edited);
 }
 
 void TestEditsAcrossRuns::stampsGoWithTheirFolder_data()
@@ -492,9 +494,10 @@ void TestEditsAcrossRuns::editNamedAfterAKill_data()
         << false << QStringLiteral("with the message open") << QStringLiteral("nothing linked, then changed");
 }
 
-// A store that keeps an edit under a free name and is killed before the user is told (right after the
-// swap, or with its message open): the next start names the edit, once; also where the store linked
-// nothing (no stored manifest is left to tell the folder by), unless the kept file changed since.
+// A store that keeps an edit out of the folder and is killed before the user is told (right after the
+// swap, or with its message open): the next start names the folder it was kept in as what is set aside
+// is named, also where the store linked nothing and whatever the user did to the kept file, at every
+// start while it stays; never its file again as an edit, and never back in the folder.
 void TestEditsAcrossRuns::editNamedAfterAKill()
 {
     QFETCH(bool, exfat);
@@ -527,93 +530,79 @@ void TestEditsAcrossRuns::editNamedAfterAKill()
     });
     QCOMPARE(ended, -3);  // killed
     core::setFileOperationObserver({});
-    // The next start: the stick mounted again, what is beside the folder put right, the edit named.
+    // The next start: the stick mounted again, what is beside the folder put right, the kept folder named.
     if (f.stick)
         QVERIFY(f.stick->remount());
     core::putRightReplacements(f.annex());
     QCOMPARE(readFile(keptAs), edited);
-    if (store == QStringLiteral("nothing linked, then changed")) {
-        // (Not the file the store kept: nothing to name.)
+    if (store == QStringLiteral("nothing linked, then changed"))
         QVERIFY(writeFile(keptAs, "another file"));
-        QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
-        return;
+    for (int start = 0; start < 2; ++start) {
+        core::putRightReplacements(f.annex());
+        QCOMPARE(core::leftoversIn(f.annex()), QStringList{f.keptFolder()});
+        const QString told = core::takeSetAsideMessage(core::leftoversIn(f.annex()));
+        QVERIFY2(told.contains(f.keptFolder()) && !told.contains(kNote), qPrintable(told));
     }
-    QCOMPARE(core::untoldEditsIn(f.annex()), QStringList{keptAs});
-    core::forgetUntoldEditsIn(f.annex());
-    QCOMPARE(core::untoldEditsIn(f.annex()), QStringList());
-    if (nothingLinked) {
-        // (Told, nothing is kept beside the folder.)
-        QVERIFY(!QFileInfo::exists(core::folderPlacesFor(f.state.AnnexFolder).stamps));
+    QVERIFY(!QFileInfo::exists(f.document()) || readFile(f.document()) != edited);
+    if (nothingLinked)
         return;
-    }
-    // The stamps still hold: the next store is the store's own.
+    // The stamps still hold: the next store is the store's own, and names the kept folder while it stays.
     QVERIFY(f.nextRun());
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    QVERIFY2(!f.prompter.lastText().contains(kNote), qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(kNote) && f.prompter.lastText().contains(f.keptFolder()), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(keptAs), edited);
+    // Once the user removes it, it is named no more.
+    QVERIFY(QDir(f.keptFolder()).removeRecursively());
+    QCOMPARE(core::leftoversIn(f.annex()), QStringList());
 }
 
-void TestEditsAcrossRuns::untoldEditLinesRead_data()
+void TestEditsAcrossRuns::earlierStampLinesRead_data()
 {
-    QTest::addColumn<QString>("manifest");  // the folder's stored manifest: "kept", "none", "a folder", "a link to nowhere"
-    QTest::addColumn<QByteArray>("lines");  // the generations: %m the line of the stored manifest there, %s the
-                                            // kept file's stamp ("<size> <time>"), %p its path
-    QTest::addColumn<bool>("named");
-    const QByteArray alone = "nomanifest\nkept %s %p\n";
-    QTest::newRow("no stored manifest, the edit with its stamp") << "none" << alone << true;
-    QTest::newRow("no stored manifest, the edit without its stamp") << "none" << QByteArray("nomanifest\nkept %p\n") << false;
-    QTest::newRow("no stored manifest, a copy's stamp among the edits")
-        << "none" << QByteArray("nomanifest\ncopy %s %p\nkept %s %p\n") << false;
-    QTest::newRow("no stored manifest, a word after its line") << "none" << QByteArray("nomanifest 0\nkept %s %p\n") << false;
-    QTest::newRow("no stored manifest, the edit before its generation") << "none" << QByteArray("kept %s %p\nnomanifest\n") << false;
-    QTest::newRow("no stored manifest, after the generation of one") << "none" << QByteArray("%m\nnomanifest\nkept %s %p\n") << true;
-    QTest::newRow("the stored manifest there, the generation without one") << "kept" << alone << false;
-    QTest::newRow("the stored manifest there, after a generation without one")
-        << "kept" << QByteArray("nomanifest\nkept %s %p\n%m\n") << false;
-    QTest::newRow("the stored manifest there, its edit by its path") << "kept" << QByteArray("%m\nkept %p\n") << true;
-    QTest::newRow("the stored manifest there, its edit with a stamp") << "kept" << QByteArray("%m\nkept %s %p\n") << false;
-    QTest::newRow("a folder under the stored manifest's name") << "a folder" << alone << false;
-    QTest::newRow("a link to nowhere under the stored manifest's name") << "a link to nowhere" << alone << false;
+    QTest::addColumn<QByteArray>("lines");  // the generations: %m the line of the stored manifest there, %c its
+                                            // copies' lines, %s a file's stamp ("<size> <time>"), %p its path
+    QTest::addColumn<bool>("believed");
+    QTest::newRow("an edit kept inside the folder, after the generation's copies")
+        << QByteArray("%m\n%c\nkept %p\n") << true;
+    QTest::newRow("a generation without a stored manifest before it")
+        << QByteArray("nomanifest\nkept %s %p\n%m\n%c\n") << true;
+    QTest::newRow("a generation without a stored manifest after it")
+        << QByteArray("%m\n%c\nnomanifest\nkept %s %p\n") << true;
+    QTest::newRow("a copy's line in a generation without a stored manifest")
+        << QByteArray("nomanifest\ncopy %s %p\n%m\n%c\n") << false;
+    QTest::newRow("a word after its line") << QByteArray("nomanifest 0\n%m\n%c\n") << false;
+    QTest::newRow("an edit's line before any generation") << QByteArray("kept %p\n%m\n%c\n") << false;
 }
 
-// The lines of the stamps beside the folder that name an edit kept and not told: an edit kept where no
-// stored manifest is left holds its stamp, and is believed only where the folder has no stored manifest
-// (none under its name); anything else amiss, the file is not believed.
-void TestEditsAcrossRuns::untoldEditLinesRead()
+// The stamps an earlier version wrote, with the lines of the edits it kept inside the folder and of a
+// store that linked nothing, are read as they were: those lines name nothing now, and the generation of
+// the stored manifest there holds; anything else amiss, the file is not believed.
+void TestEditsAcrossRuns::earlierStampLinesRead()
 {
-    QFETCH(QString, manifest);
     QFETCH(QByteArray, lines);
-    QFETCH(bool, named);
+    QFETCH(bool, believed);
     Stored f(false);
     QVERIFY(f.storeFirst());
     core::waitForFolderRemovals();
     const QString file = core::folderPlacesFor(f.state.AnnexFolder).stamps;
     const QList<QByteArray> written = readFile(file).split('\n');
-    QVERIFY(written.size() > 3 && written[2].startsWith("manifest "));
-    QVERIFY(writeFile(f.keptAs(), "the user's edit"));
-    const core::FileStamp stamp = core::fileStampOf(QFile::encodeName(f.keptAs()));
-    QVERIFY(stamp.known());
-    lines.replace("%m", written[2])
+    QVERIFY(written.size() > 5 && written[2].startsWith("manifest ") && written[3].startsWith("copy "));
+    QByteArray copies;
+    for (qsizetype i = 3; i < written.size() && written[i].startsWith("copy "); ++i)
+        copies += (copies.isEmpty() ? "" : "\n") + written[i];
+    const QString kept = kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf");
+    QVERIFY(writeFile(f.storedFile(kept), "the user's edit"));
+    const core::FileStamp stamp = core::fileStampOf(QFile::encodeName(f.storedFile(kept)));
+    lines.replace("%m", written[2]).replace("%c", copies)
         .replace("%s", QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.modified))
-        .replace("%p", QFile::encodeName(kSub + AddedEntryTitle(1) + QStringLiteral("(2).pdf")).toPercentEncoding());
+        .replace("%p", QFile::encodeName(kept).toPercentEncoding());
     QVERIFY(writeFile(file, written[0] + '\n' + written[1] + '\n' + lines + "end\n"));
     QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0600), 0);
-    const QString stored = f.storedFile(QStringLiteral("VLMRN.xck"));
-    if (manifest != QLatin1String("kept"))
-        QVERIFY(QFile::remove(stored));
-    if (manifest == QLatin1String("a folder"))
-        QVERIFY(QDir().mkdir(stored));
-    if (manifest == QLatin1String("a link to nowhere"))
-        QVERIFY(QFile::link(f.storedFile(QStringLiteral("无")), stored));
-    QCOMPARE(core::untoldEditsIn(f.annex()), named ? QStringList{f.keptAs()} : QStringList());
-    // (Where no edit is named, the stamps of the folder's copies are not believed either.)
-    if (manifest != QLatin1String("kept"))
-        QVERIFY(core::readCopyStamps(f.state.AnnexFolder).copies.isEmpty());
+    QCOMPARE(core::readCopyStamps(f.state.AnnexFolder).copies.isEmpty(), !believed);
 }
 
 // A stored document the user changed and then linked its entry to (the file in the storage folder
 // itself): the store takes it as it is and did not write it, so it has no stamp of the store's. The
-// entry relinked in a later run, the edit is kept under a free name and named.
+// entry relinked in a later run, the edit is kept out of the folder and named.
 void TestEditsAcrossRuns::editLinkedAsItsOwnSource()
 {
     Stored f(false);
@@ -629,8 +618,7 @@ void TestEditsAcrossRuns::editLinkedAsItsOwnSource()
     f.link(kOther, QStringLiteral("1"), linked);
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(f.document()), readFile(linked));
-    QVERIFY2(f.prompter.lastText().endsWith(kNote + QStringLiteral("\r\n") + kSub + QFileInfo(f.keptAs()).fileName()),
-             qPrintable(f.prompter.lastText()));
+    QVERIFY2(f.prompter.lastText().endsWith(f.keptNote()), qPrintable(f.prompter.lastText()));
     QCOMPARE(readFile(f.keptAs()), edited);
 }
 

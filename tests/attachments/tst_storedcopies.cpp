@@ -171,27 +171,28 @@ void TestStoredCopies::editedCopyIsKept_data()
                                            // "time": other bytes of the same size, a later time
     QTest::addColumn<QString>("relink");   // the entry's link before the store: "" as it was, "cleared",
                                            // or "PDF", a document of another extension
-    QTest::addColumn<bool>("userHas2");    // a file of the user's holds the first free name
+    QTest::addColumn<bool>("userHas2");    // a file of the user's holds the name an earlier version kept an edit under
     QTest::addColumn<bool>("recorded");    // the record has the copy's size and time (else one of an
                                            // earlier store, the copy's path alone)
-    QTest::addColumn<QString>("keptAs");   // the name the edit is kept under; "" where it is replaced
+    QTest::addColumn<QString>("keptAs");   // the name the edit is kept under, beside the folder; "" where it
+                                           // is replaced
     QTest::addColumn<QString>("title");    // "": the licence; else an 其他材料 entry the user so named
-    QTest::newRow("another size") << "size" << "" << false << true << "探矿权申请登记书(2).doc" << "";
-    QTest::newRow("same size, another time") << "time" << "" << false << true << "探矿权申请登记书(2).doc" << "";
-    QTest::newRow("the link cleared") << "size" << "cleared" << false << true << "探矿权申请登记书(2).doc" << "";
+    QTest::newRow("another size") << "size" << "" << false << true << "探矿权申请登记书.doc" << "";
+    QTest::newRow("same size, another time") << "time" << "" << false << true << "探矿权申请登记书.doc" << "";
+    QTest::newRow("the link cleared") << "size" << "cleared" << false << true << "探矿权申请登记书.doc" << "";
     QTest::newRow("linked to a document of another extension")
-        << "time" << "PDF" << false << true << "探矿权申请登记书(2).doc" << "";
-    QTest::newRow("the first free name taken") << "size" << "" << true << true << "探矿权申请登记书(3).doc" << "";
+        << "time" << "PDF" << false << true << "探矿权申请登记书.doc" << "";
+    QTest::newRow("a file of the user's under the name an earlier version kept an edit under")
+        << "size" << "" << true << true << "探矿权申请登记书.doc" << "";
     QTest::newRow("a record without size and time: kept, not as an edit")
-        << "size" << "" << false << false << "探矿权申请登记书(2).doc" << "";
-    // (83 characters of 3 bytes and ".doc": 253 bytes, so "(2)" makes a name too long for the disk.)
+        << "size" << "" << false << false << "探矿权申请登记书.doc" << "";
+    // (83 characters of 3 bytes and ".doc": 253 bytes, a name "(2)" would make too long for the disk.)
     const QString longTitle(83, QChar(0x6D4B));
-    QTest::newRow("a long name, shortened for the free one")
-        << "size" << "" << false << true << longTitle.left(82) + QStringLiteral("(2).doc") << longTitle;
+    QTest::newRow("a long name, kept as it is") << "size" << "" << false << true << longTitle + QStringLiteral(".doc") << longTitle;
 }
 
 // A stored document the user wrote other bytes over in the storage folder: the store that would
-// replace or remove it keeps it under a free name beside the new document, says so, and goes on.
+// replace or remove it keeps it out of the folder, in the folder beside it, says so, and goes on.
 void TestStoredCopies::editedCopyIsKept()
 {
     QFETCH(QString, edit);
@@ -260,16 +261,17 @@ void TestStoredCopies::editedCopyIsKept()
         documents << base + QLatin1Char('.') + QFileInfo(linked).suffix();
         QCOMPARE(readFile(f.storedFile(sub) + documents.last()), readFile(linked));
     }
-    // The edit is kept and named; without the size and time of the copy, as a document the store cannot
-    // show to be its own.
-    const QString note = recorded ? QStringLiteral("以下文件在上次保存后被修改过,已改名保留：")
-                                  : QStringLiteral("以下文件无法确认是上次保存时写入的附件文件,已改名保留：");
+    // The edit is kept out of the folder and named; without the size and time of the copy, as a document
+    // the store cannot show to be its own.
+    const QString keptFolder = f.state.AnnexFolder + QStringLiteral(".未整理1/");
+    const QString note = (recorded ? QStringLiteral("以下文件在上次保存后被修改过")
+                                   : QStringLiteral("以下文件无法确认是上次保存时写入的附件文件"))
+                         + QStringLiteral(",已移出存储目录,保留在【") + keptFolder.chopped(1) + QStringLiteral("】中：");
     QStringList files = documents;
     if (userHas2)
         files << base + QStringLiteral("(2).doc");
     if (!keptAs.isEmpty()) {
-        files << keptAs;
-        QCOMPARE(readFile(f.storedFile(sub) + keptAs), edited);
+        QCOMPARE(readFile(keptFolder + sub + keptAs), edited);
         QVERIFY2(text.endsWith(QStringLiteral("\r\n") + note + QStringLiteral("\r\n") + sub + keptAs), qPrintable(text));
     } else {
         QVERIFY2(!text.contains(note), qPrintable(text));
@@ -285,26 +287,26 @@ void TestStoredCopies::editedCopyIsKept()
     if (userHas2)
         QCOMPARE(readFile(mine), QByteArray("the user's own"));
 
-    // Stored again, the kept edit is the user's file: it stays, unnamed.
+    // Stored again, the kept edit stays where it is, not named as an edit again.
     f.prompter.asked.clear();
     f.storage.SaveAttachments();
     QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
     QVERIFY2(!f.prompter.lastText().contains(note), qPrintable(f.prompter.lastText()));
     QCOMPARE(filesIn(f.storedFile(sub)), files);
     if (!keptAs.isEmpty())
-        QCOMPARE(readFile(f.storedFile(sub) + keptAs), edited);
+        QCOMPARE(readFile(keptFolder + sub + keptAs), edited);
 }
 
 void TestStoredCopies::editedCopyOfADeletedEntry_data()
 {
     QTest::addColumn<int>("deleted");     // the entry deleted, of three, after the user edited its copy
-    QTest::addColumn<QString>("keptAs");  // the name the edit is kept under
-    QTest::newRow("the second, the third renumbered into its name") << 2 << "其他新增材料2(2).pdf";
-    QTest::newRow("the last") << 3 << "其他新增材料3(2).pdf";
+    QTest::addColumn<QString>("keptAs");  // the name the edit is kept under, beside the folder
+    QTest::newRow("the second, the third renumbered into its name") << 2 << "其他新增材料2.pdf";
+    QTest::newRow("the last") << 3 << "其他新增材料3.pdf";
 }
 
 // A stored document the user edited, whose entry is then deleted: the store that removes it, or puts
-// the next entry's document under its name, keeps the edit and names it.
+// the next entry's document under its name, keeps the edit out of the folder and names it.
 void TestStoredCopies::editedCopyOfADeletedEntry()
 {
     QFETCH(int, deleted);
@@ -330,11 +332,12 @@ void TestStoredCopies::editedCopyOfADeletedEntry()
 
     const QString text = f.prompter.lastText();
     QVERIFY2(text.startsWith(QStringLiteral("保存成功!  ")), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("以下文件在上次保存后被修改过,已改名保留：\r\n其他材料/") + keptAs), qPrintable(text));
-    QStringList files{QStringLiteral("其他新增材料1.pdf"), QStringLiteral("其他新增材料2.pdf"), keptAs};
-    files.sort();
-    QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))), files);
-    QCOMPARE(readFile(f.storedFile(QStringLiteral("其他材料/") + keptAs)), edited);
+    const QString keptFolder = f.state.AnnexFolder + QStringLiteral(".未整理1");
+    QVERIFY2(text.endsWith(QStringLiteral("以下文件在上次保存后被修改过,已移出存储目录,保留在【") + keptFolder
+                           + QStringLiteral("】中：\r\n其他材料/") + keptAs),
+             qPrintable(text));
+    QCOMPARE(filesIn(f.storedFile(QStringLiteral("其他材料"))), (QStringList{QStringLiteral("其他新增材料1.pdf"), QStringLiteral("其他新增材料2.pdf")}));
+    QCOMPARE(readFile(keptFolder + QStringLiteral("/其他材料/") + keptAs), edited);
     for (int n = 1; n <= 2; ++n)
         QCOMPARE(readFile(f.storedFile(QStringLiteral("其他材料/其他新增材料%1.pdf").arg(n))), documents[n - 1]);
 }
@@ -415,7 +418,7 @@ void TestStoredCopies::unwrittenRecordsTakeNoCopyForAnEdit()
     f.prompter.asked.clear();
     f.storage.SaveAttachments();
     QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
-    QVERIFY2(!f.prompter.lastText().contains(QStringLiteral("已改名保留")), qPrintable(f.prompter.lastText()));
+    QVERIFY2(!f.prompter.lastText().contains(QStringLiteral("上次保存后被修改过")), qPrintable(f.prompter.lastText()));
     QCOMPARE(filesIn(f.storedFile(QStringLiteral("申请登记书"))), QStringList{QStringLiteral("探矿权申请登记书.doc")});
     QCOMPARE(readFile(stored), readFile(source));
 }

@@ -29,10 +29,12 @@ void TestStoreKilledSequences::sequence_data()
     QTest::newRow("an entry deleted, killed anywhere") << "add; add; link O1; link O2; store; delete O2; store kill:*";
     QTest::newRow("the store that removes the whole folder, killed anywhere")
         << "add; link O1; store; clear O1; store kill:*";
-    // (Nothing written anew: the replacement is known by the edited document it took under a free name.)
+    // (Nothing written anew: the replacement is known by holding none of what it left out; the edited
+    // document is kept beside the folder.)
     QTest::newRow("the store that removes the store's files and keeps a document the user changed, killed anywhere")
         << "link F1; store; clear-all; edit F1 over; store kill:*";
-    // (And named at the next start where the store was killed before it could name it.)
+    // (And the folder it is kept in named at the next start where the store was killed before it could
+    // name it.)
     QTest::newRow("the store that removes the store's files and keeps a document the user changed, killed anywhere, then stored again")
         << "link F1; store; clear-all; edit F1 over; store killat:*; reopen; store";
     QTest::newRow("the same by two renames")

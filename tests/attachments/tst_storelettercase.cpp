@@ -231,13 +231,15 @@ void TestStoreLetterCase::projectNameChangedInLetterCase()
         QCOMPARE(readFile(stamps), stampsBefore);
         return;
     }
-    // One folder, under the name it was made with; one set of stamps, the folder's, written by this
-    // store; nothing under the corrected name's places.
-    QCOMPARE(folders.filter(u"甲地"_s), QStringList{u"新立(甲地abc铜矿)"_s});
+    // One folder, under the name it was made with, and beside it, under that name too, the folder that
+    // keeps the edit; one set of stamps, the folder's, written by this store; nothing under the corrected
+    // name's places.
+    const QString keptFolder = made + u".未整理1"_s;
+    QCOMPARE(folders.filter(u"甲地"_s), (QStringList{u"新立(甲地abc铜矿)"_s, QFileInfo(keptFolder).fileName()}));
     QCOMPARE(places, QStringList{QFileInfo(stamps).fileName()});
     QVERIFY(readFile(stamps) != stampsBefore);
     QVERIFY(!places.join(u' ').contains(hashOfCorrected));
-    // The edit is kept with its bytes, and named.
+    // The edit is kept with its bytes, there, and named as an edit with that folder.
     QStringList kept;
     QDirIterator it(annex, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -245,8 +247,9 @@ void TestStoreLetterCase::projectNameChangedInLetterCase()
         if (readFile(path) == edit)
             kept << path;
     }
-    QCOMPARE(kept.size(), 1);
-    QVERIFY2(said.contains(QFileInfo(kept.first()).fileName()), qPrintable(said + u"\n"_s + kept.first()));
+    QCOMPARE(kept, QStringList{keptFolder + u'/' + kLicence + u".pdf"_s});
+    const QString note = u"以下文件在上次保存后被修改过,已移出存储目录,保留在【"_s + keptFolder + u"】中：\r\n"_s;
+    QVERIFY2(said.contains(note) && said.mid(said.indexOf(note)).contains(kLicence + u".pdf"_s), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestStoreLetterCase)

@@ -392,18 +392,19 @@ void TestStoreOwnFiles::nothingLinked()
 void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt_data()
 {
     // The store's file the user removes, and their own file in its place under its name in another
-    // letter case; the name a document's file is kept under (the disk opens it under the document's
-    // claimed name: it is that stored copy, changed since the store wrote it), "" where it stops the
+    // letter case; the path a document's file is kept under, in the folder beside the storage folder (the
+    // disk opens it under the document's claimed name: it is that stored copy, changed since the store
+    // wrote it), "" where it stops the
     // store (the text file is the store's under its very name only); whether the document's link is then
     // cleared.
     QTest::addColumn<QString>("removed");
     QTest::addColumn<QString>("users");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<bool>("cleared");
-    QTest::newRow("a document") << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s << u"申请登记书/探矿权申请登记书(2).PDF"_s
+    QTest::newRow("a document") << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s << u"申请登记书/探矿权申请登记书.PDF"_s
                                 << false;
     QTest::newRow("a document whose link is then cleared")
-            << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s << u"申请登记书/探矿权申请登记书(2).PDF"_s << true;
+            << kLicence << u"申请登记书/探矿权申请登记书.PDF"_s << u"申请登记书/探矿权申请登记书.PDF"_s << true;
     QTest::newRow("the text file") << kText << u"探矿权新立申请登记书.TXT"_s << QString() << false;
 }
 
@@ -411,8 +412,8 @@ void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt_data()
 // up by): the store's own files are found under their very names and stored again. A user's file in
 // place of a document, under its name in another letter case, is the document's stored copy as the
 // disk lists it: replaced by the new copy or removed with its link, it differs from what the store wrote
-// and is kept under a free name beside it, and named. One in place of the text file stays with its bytes, nothing is saved, and
-// the message names it.
+// and is kept out of the folder, under the name the disk lists, and named. One in place of the text file
+// stays with its bytes, nothing is saved, and the message names it.
 void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
 {
     QFETCH(QString, removed);
@@ -444,16 +445,19 @@ void TestStoreOwnFiles::letterCaseOnADiskThatIgnoresIt()
     f.prompter.asked.clear();
     save(f);
     QCOMPARE(f.prompter.asked.size(), 1);
-    QCOMPARE(beside(f.state.AnnexFolder), QStringList());
+    const QString keptFolder = f.state.AnnexFolder + u".未整理1"_s;
+    QCOMPARE(beside(f.state.AnnexFolder), kept.isEmpty() ? QStringList() : QStringList{QFileInfo(keptFolder).fileName()});
     if (kept.isEmpty()) {
         QCOMPARE(f.prompter.lastText(), kOccupied + u"\r\n"_s + f.storedFile(users));
         QCOMPARE(folderBytes(f.state.AnnexFolder), before);
         return;
     }
     const QString said = f.prompter.lastText();
-    QVERIFY2(said.startsWith(u"保存成功!"_s) && said.contains(u"以下文件在上次保存后被修改过,已改名保留：\r\n"_s + kept), qPrintable(said));
+    QVERIFY2(said.startsWith(u"保存成功!"_s)
+                 && said.contains(u"以下文件在上次保存后被修改过,已移出存储目录,保留在【"_s + keptFolder + u"】中：\r\n"_s + kept),
+             qPrintable(said));
+    QCOMPARE(folderBytes(keptFolder).value(kept.toUtf8()), QByteArray("file:mine"));
     const QMap<QByteArray, QByteArray> after = folderBytes(f.state.AnnexFolder);
-    QCOMPARE(after.value(kept.toUtf8()), QByteArray("file:mine"));
     QCOMPARE(after.value(removed.toUtf8()), cleared ? QByteArray() : "file:" + readFile(source));
     QVERIFY(!after.contains(users.toUtf8()));
     QStringList claims{u"勘查实施方案/Local:\\\\勘查实施方案及附件.doc"_s};

@@ -579,7 +579,9 @@ void TestStoreReplacement::linkedStorageFolder_data()
 
 // The storage folder a link to a folder elsewhere: the stored submission opened and stored again
 // leaves the link, and in the folder it leads to the user's files and folders at its top level and in
-// a material's folder stay; nothing is left beside either.
+// a material's folder stay; nothing is left beside either but the stamps. The folder was moved there, so
+// the stamps kept beside it under its earlier name are not its own: a stored document replaced now is
+// one the store cannot show to be its copy, kept beside the folder the link leads to and named.
 void TestStoreReplacement::linkedStorageFolder()
 {
     QFETCH(bool, edited);
@@ -598,6 +600,7 @@ void TestStoreReplacement::linkedStorageFolder()
     writeFile(real + u"/其他材料/草稿.docx"_s, "draft");
     const StoreSequence::Tree before = StoreSequence::treeOf(real);
     QVERIFY(s.reopen(false));
+    const QString earlier = s.claims()[StoreSequence::Other].value(0);
     if (edited)
         s.link(StoreSequence::Other, 0, u"doc"_s);
     s.prompter.asked.clear();
@@ -618,10 +621,22 @@ void TestStoreReplacement::linkedStorageFolder()
     }
     // Nothing is left beside either but the stamps of the copies: those the folder had under its name
     // before it was moved (they no longer hold it: never believed), and beside the folder the link leads
-    // to, its stamps now.
+    // to, its stamps now; and there, where a document was replaced, the folder that keeps the earlier one.
     QCOMPARE(s.besideFolder(), QStringList{stampsThere});
-    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             (QStringList{QFileInfo(core::folderPlacesFor(real).stamps).fileName(), u"存储"_s}));
+    QStringList besideReal{QFileInfo(core::folderPlacesFor(real).stamps).fileName(), u"存储"_s};
+    if (edited)
+        besideReal << u"存储.未整理1"_s;
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), besideReal);
+    if (edited) {
+        QVERIFY2(earlier.endsWith(u".pdf"_s), qPrintable(earlier));
+        const QString kept = u"其他材料/"_s + earlier;
+        const StoreSequence::Tree keptTree = StoreSequence::treeOf(real + u".未整理1"_s);
+        QCOMPARE(keptTree.keys(), (QStringList{u"其他材料"_s, kept}));
+        QCOMPARE(keptTree.value(kept), before.value(kept));
+        const QString note = u"以下文件无法确认是上次保存时写入的附件文件,已移出存储目录,保留在【"_s + real + u".未整理1】中：\r\n"_s;
+        const QString text = s.prompter.lastText();
+        QVERIFY2(text.contains(note) && text.mid(text.indexOf(note)).contains(kept), qPrintable(text));
+    }
 }
 
 void TestStoreReplacement::usersFolderNamedByAnOpenedManifest_data()

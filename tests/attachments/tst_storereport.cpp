@@ -31,9 +31,10 @@ private slots:
         QFETCH(int, named);
         QFETCH(bool, counted);
         attachments::StoreReport report;
+        report.keptFolder = u"/申报附件/新立(某项目).未整理1"_s;
         for (int i = 1; i <= files; ++i)
             (edited ? report.editedKept : report.writtenMeanwhile) << u"扫描件/第%1页.pdf"_s.arg(i);
-        QString expected = edited ? u"\r\n以下文件在上次保存后被修改过,已改名保留："_s
+        QString expected = edited ? u"\r\n以下文件在上次保存后被修改过,已移出存储目录,保留在【/申报附件/新立(某项目).未整理1】中："_s
                                   : u"\r\n保存期间写入存储目录的以下文件已保留在其中："_s;
         for (int i = 1; i <= named; ++i)
             expected += u"\r\n扫描件/第%1页.pdf"_s.arg(i);

@@ -6,8 +6,8 @@
 // words that do not call it an edit. The stored manifest saved again unchanged keeps its stamps, and an
 // earlier copy kept because its new copy failed keeps the stamp it had. Ordinary use keeps nothing.
 //
-// Where a kept file lies is not asked here: only that the user's bytes are below 申报附件 and that the
-// store's message names the file.
+// A kept file lies beside the storage folder, in "<folder>.未整理N", and the store's message names that
+// folder and the file.
 #include "AnotherUser.h"
 #include "AttributeTools.h"
 #include "ExfatDisk.h"
@@ -33,8 +33,8 @@ namespace {
 
 const QString kOther = u"XL16"_s;
 const QString kSub = u"其他材料/"_s;
-const QString kEdited = u"以下文件在上次保存后被修改过,已改名保留："_s;
-const QString kUnproven = u"以下文件无法确认是上次保存时写入的附件文件,已改名保留："_s;
+const QString kEdited = u"以下文件在上次保存后被修改过,已移出存储目录,保留在【"_s;
+const QString kUnproven = u"以下文件无法确认是上次保存时写入的附件文件,已移出存储目录,保留在【"_s;
 
 bool copyWithTimes(const QString& from, const QString& to)
 {
@@ -68,22 +68,24 @@ QMap<QString, QByteArray> filesBelow(const QString& root)
     return out;
 }
 
-// The store's message names the file that holds `bytes` below 申报附件, under `note`, by its path below
-// the folder it lies in at the top of 申报附件; "" where it does, else what is amiss.
+// The file that holds `bytes` lies in a kept folder ("<folder>.未整理N") at the top of 申报附件, and the
+// store's message names that folder and the file, under `note`, by its path below that folder; "" where
+// it does, else what is amiss.
 QString keptAndNamed(const QString& annex, const QByteArray& bytes, const QString& text, const QString& note)
 {
     QStringList at;
     const QMap<QString, QByteArray> files = filesBelow(annex);
     for (auto it = files.cbegin(); it != files.cend(); ++it)
-        if (it.value() == bytes)
+        if (it.value() == bytes && it.key().section(u'/', 0, 0).contains(u".未整理"_s))
             at << it.key();
     if (at.isEmpty())
-        return u"the user's file is lost"_s;
+        return u"the user's file is in no kept folder beside the storage folder"_s;
     const qsizetype heading = text.indexOf(note);
     if (heading < 0)
         return u"no note \"%1\" in: %2"_s.arg(note, text);
     for (const QString& path : std::as_const(at))
-        if (text.indexOf(path.mid(path.indexOf(u'/') + 1), heading) >= 0)
+        if (text.indexOf(path.section(u'/', 0, 0) + u"】中："_s, heading) >= 0
+            && text.indexOf(path.mid(path.indexOf(u'/') + 1), heading) >= 0)
             return QString();
     return u"%1 not named in: %2"_s.arg(at.join(u", "_s), text);
 }
@@ -199,13 +201,15 @@ void TestUnprovenTaken::editNeverLost_data()
 {
     QTest::addColumn<bool>("exfat");
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("note");  // the note that names the edit
+    QTest::addColumn<QStringList>("notes");  // the notes either of which may name the edit
     for (const bool exfat : {false, true}) {
         const char* disk = exfat ? "exFAT" : "ext4";
-        QTest::addRow("%s, a backup put back", disk) << exfat << u"backup"_s << kUnproven;
-        QTest::addRow("%s, the stored manifest saved again unchanged", disk) << exfat << u"touched"_s << kEdited;
-        QTest::addRow("%s, the folder copied for another project", disk) << exfat << u"copied"_s << kUnproven;
-        QTest::addRow("%s, kept by a failed copy", disk) << exfat << u"failed copy"_s << kEdited;
+        // (The backup's stored manifest has the bytes of the first store's, whose stamps the stamps file
+        // still holds: where they are believed, the document no longer holding its stamp is an edit.)
+        QTest::addRow("%s, a backup put back", disk) << exfat << u"backup"_s << QStringList{kUnproven, kEdited};
+        QTest::addRow("%s, the stored manifest saved again unchanged", disk) << exfat << u"touched"_s << QStringList{kEdited};
+        QTest::addRow("%s, the folder copied for another project", disk) << exfat << u"copied"_s << QStringList{kUnproven};
+        QTest::addRow("%s, kept by a failed copy", disk) << exfat << u"failed copy"_s << QStringList{kEdited};
     }
 }
 
@@ -215,7 +219,7 @@ void TestUnprovenTaken::editNeverLost()
 {
     QFETCH(bool, exfat);
     QFETCH(QString, how);
-    QFETCH(QString, note);
+    QFETCH(QStringList, notes);
     Runs f(exfat);
     SKIP_WITHOUT_DISK(f);
     // (A document larger than the limit of a full disk below, the other files of the store smaller.)
@@ -270,8 +274,10 @@ void TestUnprovenTaken::editNeverLost()
     }
     QVERIFY(!edited.isEmpty());
     QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
-    const QString amiss = keptAndNamed(f.annex(), edited, f.prompter.lastText(), note);
-    QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
+    QStringList amiss;
+    for (const QString& note : std::as_const(notes))
+        amiss << keptAndNamed(f.annex(), edited, f.prompter.lastText(), note);
+    QVERIFY2(amiss.contains(QString()), qPrintable(amiss.join(u"\n"_s)));
 }
 
 void TestUnprovenTaken::ordinaryUseKeepsNothing_data()

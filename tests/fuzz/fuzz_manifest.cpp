@@ -11,8 +11,8 @@
 //   after every store);
 // - the stored manifest claims only regular files inside the storage folder, and 材料清单.txt lists
 //   exactly what it claims;
-// - nothing outside the working folders and the storage folder (with the stamps of its copies beside
-//   it) changes: the linked documents, the templates, a neighbouring storage folder, the folders above.
+// - nothing outside the working folders and the storage folder (with the stamps of its copies and the
+//   folders a store kept documents in beside it) changes: the linked documents, the templates, a neighbouring storage folder, the folders above.
 #include "FuzzSupport.h"
 #include "ScriptedPrompter.h"
 #include "SequenceSubmission.h"
@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <initializer_list>
 
@@ -93,11 +94,24 @@ void layOutOnce()
     (void)done;
 }
 
+// A folder beside the storage folder that a store kept documents in ("<folder>.未整理N"), by its path
+// relative to the scratch folder.
+bool isKeptFolder(const QString& relative, const QString& target)
+{
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]*$"));
+    const QString prefix = target + QStringLiteral(".未整理");
+    return relative.startsWith(prefix) && number.match(relative.mid(prefix.size())).hasMatch();
+}
+
 bool excluded(const QString& relative, const QString& target)
 {
     for (const QString& own : {QStringLiteral("program/tempZip"), target})
         if (relative == own || relative.startsWith(own + QLatin1Char('/')))
             return true;
+    // (So are the folders beside it that a store kept the stored documents it could not show to be its
+    // own copies in: laid out here without stamps, they are the user's files, kept out of the folder.)
+    if (isKeptFolder(relative.section(QLatin1Char('/'), 0, int(target.count(QLatin1Char('/')))), target))
+        return true;
     // (The stamps of the storage folder's copies, kept beside it, are the folder's own.)
     if (relative == QDir(root()).relativeFilePath(core::folderPlacesFor(root() + QLatin1Char('/') + target).stamps))
         return true;
@@ -418,11 +432,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s(kind);
     QDir(programFolder() + QStringLiteral("/tempZip")).removeRecursively();
     QDir(s.folder()).removeRecursively();
+    const QString target = QDir(root()).relativeFilePath(s.folder());
+    for (const QString& name : QDir(QFileInfo(s.folder()).absolutePath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (isKeptFolder(QFileInfo(target).path() + QLatin1Char('/') + name, target))
+            QDir(QFileInfo(s.folder()).absolutePath() + QLatin1Char('/') + name).removeRecursively();
     writeOrFail(documentPath(QStringLiteral("vanishing.pdf")), QByteArray(900, 'v'));
     writeOrFail(s.working(), input);
     writeOrFail(s.stored(), input);
     s.layOutStoredDocuments(input);
-    const QString target = QDir(root()).relativeFilePath(s.folder());
     const QMap<QString, QByteArray> before = outsidePicture(target);
 
     s.requireUneditedRoundTrip(input);

@@ -3,7 +3,9 @@
 // bytes of its own entry, never another entry's, also as a kill at any point of a store leaves it;
 // every claim exists; the folder holds nothing its list does not name; no copy is lost whose entry
 // still links a source the store could not read; nothing outside the working and storage folders
-// changes; every file the user put into the storage folder stays as it was.
+// changes; every file the user put into the storage folder stays as it was; an edit of a stored
+// document the store replaces or removes is never lost, never handed in, and lies beside the folder,
+// named by the store (after a kill, by the next start).
 //
 // The input is read two bytes at a time: an action and its argument.
 //   0 link (argument: material, row, extension and its letter case)   1 clear   2 delete   3 增加文件

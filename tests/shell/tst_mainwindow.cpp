@@ -8,7 +8,6 @@
 #include "FolderState.h"
 #include "TestFiles.h"
 #include "core/FileOperationHooks.h"
-#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/OthersEntries.h"
 #include "shell/Dictionary.h"
@@ -551,59 +550,50 @@ void TestMainWindow::editKeptByAKilledStoreIsToldAtLoad_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("closed");  // the message closed with Esc or its close box, not 确定
-    for (const char* situation : {"kept", "kept beside a leftover", "removed by the user since", "stamps of another stored manifest"})
+    for (const char* situation : {"kept", "kept beside a leftover", "removed by the user since"})
         for (const bool closed : {false, true})
             QTest::addRow("%s, %s", situation, closed ? "closed" : "确定") << QString::fromLatin1(situation) << closed;
 }
 
 void TestMainWindow::editKeptByAKilledStoreIsToldAtLoad()
 {
-    // A store that kept the user's edit of a stored document under a free name and was killed before
-    // its message: the stamps it left beside the folder hold the edit as not told. The start names it
-    // (with what was set aside, in one message), once, whichever way the message is closed; an edit that
-    // is gone since, or stamps that do not hold the folder's stored manifest, are not named.
+    // A store that kept the user's edit of a stored document out of the folder, in a folder beside it,
+    // and was killed before its message (or since): the start names that folder as what is set aside is
+    // named (with the rest of it, in one message), whichever way the message is closed, never its file
+    // as an edit; a folder the user removed since is not named.
     QFETCH(QString, situation);
     QFETCH(bool, closed);
     QString annex;
     QString storage;
-    const QString kept = QStringLiteral("其他材料/其他新增材料1(2).pdf");
+    QString keptFolder;
     Fixture f(
             [&](const TempProgramFolder& folder) {
                 annex = folder.file(QStringLiteral("申报附件"));
                 storage = annex + QStringLiteral("/新立(某项目)");
                 QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "stored"));
                 QVERIFY(writeFile(storage + QStringLiteral("/其他材料/其他新增材料1.pdf"), "new"));
-                QVERIFY(writeFile(storage + QLatin1Char('/') + kept, "the user's edit"));
-                core::StampGeneration g = core::generationOf(storage + QStringLiteral("/VLMRN.xck"), "stored");
-                g.copies.insert(QByteArrayLiteral("其他材料/其他新增材料1.pdf"),
-                                core::fileStampOf(QFile::encodeName(storage + QStringLiteral("/其他材料/其他新增材料1.pdf"))));
-                g.untold << kept.toUtf8();
-                QVERIFY(core::writeCopyStamps(storage, {g}));
-                if (situation == QStringLiteral("kept beside a leftover"))
-                    QVERIFY(writeFile(annex + QStringLiteral("/新立(某项目).未整理1/我的资料.txt"), "mine"));
+                keptFolder = storage + QStringLiteral(".未整理1");
+                if (situation == QStringLiteral("kept beside a leftover")) {
+                    QVERIFY(writeFile(keptFolder + QStringLiteral("/我的资料.txt"), "mine"));
+                    keptFolder = storage + QStringLiteral(".未整理2");
+                }
+                QVERIFY(writeFile(keptFolder + QStringLiteral("/其他材料/其他新增材料1.pdf"), "the user's edit"));
                 if (situation == QStringLiteral("removed by the user since"))
-                    QVERIFY(QFile::remove(storage + QLatin1Char('/') + kept));
-                if (situation == QStringLiteral("stamps of another stored manifest"))
-                    QVERIFY(writeFile(storage + QStringLiteral("/VLMRN.xck"), "stored by another program"));
+                    QVERIFY(QDir(keptFolder).removeRecursively());
             },
             {closed ? ScriptedPrompter::Escape : std::optional(core::MsgAnswer::Ok)});
-    const QString named = QStringLiteral("以下文件在上次保存后被修改过,已改名保留：\r\n") + storage + QLatin1Char('/') + kept;
-    if (situation == QStringLiteral("removed by the user since") || situation == QStringLiteral("stamps of another stored manifest")) {
+    if (situation == QStringLiteral("removed by the user since")) {
         QCOMPARE(f.prompter.asked.size(), 0);
     } else {
         QCOMPARE(f.prompter.asked.size(), 1);
         QCOMPARE(f.prompter.asked[0].caption, QStringLiteral("提示"));
         QCOMPARE(f.prompter.asked[0].icon, core::MsgIcon::Exclamation);
-        const QString aside = situation == QStringLiteral("kept beside a leftover")
-                                      ? setAsideHeading + QStringLiteral("\r\n") + annex + QStringLiteral("/新立(某项目).未整理1\r\n")
-                                      : QString();
-        QCOMPARE(f.prompter.lastText(), aside + named);
-        QCOMPARE(readFile(storage + QLatin1Char('/') + kept), QByteArray("the user's edit"));
+        const QString leftover = situation == QStringLiteral("kept beside a leftover") ? storage + QStringLiteral(".未整理1\r\n") : QString();
+        QCOMPARE(f.prompter.lastText(), setAsideHeading + QStringLiteral("\r\n") + leftover + keptFolder);
+        QCOMPARE(readFile(keptFolder + QStringLiteral("/其他材料/其他新增材料1.pdf")), QByteArray("the user's edit"));
     }
-    // Once: not at the next start; the stamps of the documents stay.
-    QCOMPARE(core::untoldEditsIn(annex), QStringList());
-    if (situation != QStringLiteral("stamps of another stored manifest"))
-        QCOMPARE(core::readCopyStamps(storage).copies.size(), 1);
+    // Nothing of it comes into the folder; the stamps are not the start's.
+    QVERIFY(!QFileInfo::exists(storage + QStringLiteral("/其他材料/其他新增材料1(2).pdf")));
     QVERIFY(f.window->isVisible());
 }
 

@@ -1,11 +1,9 @@
 #include "shell/views/TabMain.h"
 
-#include "folderreplacement/CopyStampFile.h"
 #include "folderreplacement/FolderReplacement.h"
 #include "folderreplacement/SetAsideLeftovers.h"
 
 #include "core/Prompter.h"
-#include "core/ShortList.h"
 #include "shell/AppState.h"
 #include "shell/BackgroundPicture.h"
 #include "shell/ChildWindows.h"
@@ -101,20 +99,12 @@ void TabMain::Form_Load()
     // the folder becomes the old one or the new one whole.
     const QString annex = m_state.programPath(QStringLiteral("申报附件"));
     core::putRightReplacements(annex);
-    // What could not be put right was set aside under a visible name: the user is told where, now and
-    // at every start while it is there; and of another user's entries that could not be set aside, whose.
-    // So is a stored document the user had changed, kept under another name by a store that did not live
-    // to say so: once.
-    QStringList told;
+    // What could not be put right was set aside under a visible name, and what a store kept out of a
+    // storage folder lies beside it: the user is told where, now and at every start while it is there;
+    // and of another user's entries that could not be set aside, whose.
     if (const QString aside = core::takeSetAsideMessage(core::leftoversIn(annex), core::othersLeftoversIn(annex));
         !aside.isEmpty())
-        told << aside;
-    if (const QStringList edits = core::untoldEditsIn(annex); !edits.isEmpty())
-        told << QStringLiteral("以下文件在上次保存后被修改过,已改名保留：\r\n") + core::shortList(edits, QStringLiteral("文件"));
-    if (!told.isEmpty()) {
-        m_prompter.message(told.join(QStringLiteral("\r\n")), QStringLiteral("提示"), core::MsgIcon::Exclamation);
-        core::forgetUntoldEditsIn(annex);
-    }
+        m_prompter.message(aside, QStringLiteral("提示"), core::MsgIcon::Exclamation);
     // What the removal of an old storage folder sets aside after a store's message is told when it ends.
     core::tellSetAsideThrough(this, [this] {
         if (const QString aside = core::takeSetAsideMessage(); !aside.isEmpty())
