@@ -677,8 +677,12 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
         m_settled.insert(path);
         // (Stamped under the name it is claimed by.)
         const CopyStamp stamp = stampOfClaim(m.name, &m, stores.value(bytes));
-        if (kept.contains(bytes) || settled || isProvenCopy(next, m.name, &m, bytes, stamp))
+        if (kept.contains(bytes) || settled)
             continue;
+        if (isProvenCopy(next, m.name, &m, bytes, stamp)) {
+            m_proven.insert(path);
+            continue;
+        }
         if (const Outcome done = keepStoresFile(next, m.name, bytes, stamp.known(), report, error); done != Outcome::Done)
             return done;
     }
@@ -765,16 +769,21 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
         if (isStoresFile(sub, name, stores)) {
             // One whose fate no document decided yet (its material is no longer listed, or it appeared
             // since) goes only where it is shown to be the store's unchanged copy, as in place().
-            if (!m_settled.contains(path)) {
-                m_settled.insert(path);
+            // (Shown after it is left out as it is now: one saved over meanwhile is not taken for the copy.)
+            const bool undecided = !m_settled.contains(path);
+            m_settled.insert(path);
+            next.leaveOut(relative);
+            if ((undecided || m_proven.contains(path)) && m_report) {
                 const CopyStamp stamp = stampOfClaim(material, m, stores.value(name));
-                if (!isProvenCopy(next, material, m, name, stamp) && m_report) {
+                if (isProvenCopy(next, material, m, name, stamp)) {
+                    m_proven.insert(path);
+                } else {
+                    m_proven.remove(path);
                     if (const Outcome kept = keepStoresFile(next, material, name, stamp.known(), *m_report, error);
                         kept != Outcome::Done)
                         return kept;
                 }
             }
-            next.leaveOut(relative);
             continue;
         }
         const auto document = outcomes.constFind(folded(name));

@@ -167,6 +167,9 @@ private:
     // The store's files whose fate is decided (taken in as documents, kept out of the folder, or shown
     // to be the store's unchanged copies), by path; and the report they are named in.
     QSet<QByteArray> m_settled;
+    // Of those, the ones shown to be the store's unchanged copies: shown again once left out, as the
+    // user may save over one while the store goes on.
+    QSet<QByteArray> m_proven;
     StoreReport* m_report = nullptr;
 };
 

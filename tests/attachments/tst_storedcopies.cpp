@@ -86,6 +86,8 @@ private slots:
     void editedCopyIsKept();
     void editedCopyOfADeletedEntry_data();
     void editedCopyOfADeletedEntry();
+    void editedWhileStoring_data();
+    void editedWhileStoring();
     void failedCopyKeepsNoOtherEntrysCopy();
     void unwrittenRecordsTakeNoCopyForAnEdit();
     void deleteInReopenedOtherMaterial_data();
@@ -345,6 +347,62 @@ void TestStoredCopies::editedCopyOfADeletedEntry()
 // A submission stored in this folder, then stored in another and opened from there, where its first
 // entry is deleted: the entry renumbered into the name of another entry's copy here, whose new copy
 // fails, keeps nothing (that copy is the other entry's earlier document, not its own).
+void TestStoredCopies::editedWhileStoring_data()
+{
+    QTest::addColumn<QString>("when");   // the file the new folder holds when the user saves the edit
+    QTest::newRow("while a later material is copied") << QStringLiteral("勘查实施方案/勘查实施方案及附件.doc");
+    QTest::newRow("once the stored manifest is written") << QStringLiteral("VLMRN.xck");
+}
+
+// A stored document shown to be the store's copy, then edited by the user while the store goes on
+// (an editor saving it): the store that removes it keeps the edit, never removes it as its copy.
+void TestStoredCopies::editedWhileStoring()
+{
+    QFETCH(QString, when);
+    StoreFixture f;
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), f.document(QStringLiteral("登记书.doc"), 3000, 's'));
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("方案.doc"), 10));
+    f.storage.SaveAttachments();
+    QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("保存成功!  ")), qPrintable(f.prompter.lastText()));
+    const QString stored = f.storedFile(QStringLiteral("申请登记书/探矿权申请登记书.doc"));
+    f.link(QStringLiteral("XL01"), QStringLiteral("1"), QString());
+    f.link(QStringLiteral("XL05"), QStringLiteral("1"), f.document(QStringLiteral("新方案.doc"), 20, 'n'));
+
+    const QString folder = QFileInfo(f.state.AnnexFolder).absoluteFilePath();
+    const QDir parent = QFileInfo(folder).absoluteDir();
+    const QByteArray edited(2000, 'u');
+    bool saved = false;
+    core::setFileOperationObserver([&] {
+        if (saved)
+            return;
+        for (const QString& name : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (parent.filePath(name) != folder && QFileInfo::exists(parent.filePath(name) + QLatin1Char('/') + when)) {
+                saved = true;
+                QFile file(stored);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    file.write(edited);
+                return;
+            }
+    });
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    core::setFileOperationObserver({});
+    core::waitForFolderRemovals();
+    QVERIFY(saved);
+
+    // The edit is kept beside the folder with its bytes, and named by the store.
+    QStringList holding;
+    QDirIterator it(parent.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (readFile(path) == edited)
+            holding << path;
+    }
+    const QString kept = folder + QStringLiteral(".未整理1/申请登记书/探矿权申请登记书.doc");
+    QCOMPARE(holding, QStringList{kept});
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("\r\n申请登记书/探矿权申请登记书.doc")), qPrintable(f.prompter.lastText()));
+}
+
 void TestStoredCopies::failedCopyKeepsNoOtherEntrysCopy()
 {
     StoreFixture f;
