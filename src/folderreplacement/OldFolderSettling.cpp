@@ -34,6 +34,18 @@ bool statBeneath(int folder, const EntryPath& path, struct stat* st)
     return in.valid() && ::fstatat(in.get(), path.name().constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Renames the entry `name` of `oldFd` to `placed` in `target`. (A folder moved into another folder takes
+// its ".." along: it is written too.)
+bool renameOut(int oldFd, const QByteArray& name, int target, const QByteArray& placed)
+{
+    const auto rename = [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; };
+    struct stat self {};
+    const Fd moving(::fstatat(oldFd, name.constData(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(self.st_mode)
+                        ? openFolderAt(oldFd, name)
+                        : -1);
+    return moving.valid() ? inWritableFolder(moving.get(), rename) : rename();
+}
+
 class Settler {
 public:
     explicit Settler(const Settling& s) : m_s(s)
@@ -153,13 +165,7 @@ bool Settler::place(int oldFd, const QByteArray& name, const EntryPath& to, bool
     if (stop())
         return false;
     const int target = into.get();
-    const auto rename = [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; };
-    // (A folder moved into another folder takes its ".." along: it is written too.)
-    struct stat self {};
-    const Fd moving(::fstatat(oldFd, name.constData(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(self.st_mode)
-                        ? openFolderAt(oldFd, name)
-                        : -1);
-    const bool moved = inWritableFolder(target, [&] { return moving.valid() ? inWritableFolder(moving.get(), rename) : rename(); });
+    const bool moved = inWritableFolder(target, [&] { return renameOut(oldFd, name, target, placed); });
     if (moved && tell && m_s.told)
         *m_s.told << folder.joined(placed);
     return moved;
@@ -197,13 +203,7 @@ bool Settler::keepAside(int oldFd, const QByteArray& name, const EntryPath& path
     }
     if (stop())
         return false;
-    const int target = into.get();
-    const auto rename = [&] { return ::renameat(oldFd, name.constData(), target, placed.constData()) == 0; };
-    struct stat self {};
-    const Fd moving(::fstatat(oldFd, name.constData(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(self.st_mode)
-                        ? openFolderAt(oldFd, name)
-                        : -1);
-    const bool moved = moving.valid() ? inWritableFolder(moving.get(), rename) : rename();
+    const bool moved = renameOut(oldFd, name, into.get(), placed);
     if (moved && m_s.keptAway)
         *m_s.keptAway << path.parent().joined(placed);
     return moved;
