@@ -357,7 +357,7 @@ public:
                 && byteTreeOf(folder()) != beforeTree)
                 fail(QStringLiteral("the store said it saved nothing, and the folder changed"));
         }
-        settleEdits();
+        settleEdits(nullptr, -1, storedManifestIdentity() == before);
         if (interruptAt == 0) {
             checkUsersFiles();
             // Nothing linked: the store's files go, the user's stay, and with none the folder goes.
@@ -440,7 +440,7 @@ public:
             // The store ended before the n-th operation: an ordinary store.
             if (outsideTree() != outside)
                 fail(QStringLiteral("a file outside the working and storage folders changed"));
-            settleEdits();
+            settleEdits(nullptr, -1, storedManifestIdentity() == identity);
             checkUsersFiles();
             judge(identity, false, false);
             return false;
@@ -457,7 +457,7 @@ public:
             fail(QStringLiteral("killed before file operation %1: ").arg(n) + what);
         // (What the store had not told before the kill, the next start names: the folders beside it.)
         const QStringList named = core::leftoversIn(parentFolder());
-        settleEdits(&named, shown);
+        settleEdits(&named, shown, byteTreeOf(folder()) == before);
         checkUsersFiles();
         if (meant != before && byteTreeOf(folder()) == meant) {
             const QVector<QStringList> stored = claims();
@@ -634,7 +634,9 @@ private:
     // under its path there, named, and the user's from then on. The store's own message names it (that
     // folder and the path); after a kill (`named`: the folders the next start names), the messages it had
     // shown before (`shown`) or else the next start.
-    void settleEdits(const QStringList* named = nullptr, qsizetype shown = -1)
+    // `storedUnchanged`: the store left the stored manifest as it was, so its claims still speak of the
+    // entries of the store that wrote it, whatever the user has deleted or cleared since.
+    void settleEdits(const QStringList* named = nullptr, qsizetype shown = -1, bool storedUnchanged = false)
     {
         if (m_edits.isEmpty() && m_unproven.isEmpty())
             return;
@@ -674,11 +676,13 @@ private:
                     if (it.value() != edit.key())
                         continue;
                     inFolder = true;
-                    for (int m = 0; m < 2; ++m)
-                        for (int row = 0; row < stored[m].size() && row < m_model[m].size(); ++row)
+                    for (int m = 0; m < 2; ++m) {
+                        const QVector<ModelEntry>& model = storedUnchanged ? m_storedModel[m] : m_model[m];
+                        for (int row = 0; row < stored[m].size() && row < model.size(); ++row)
                             document = document
-                                       || (m_model[m][row].id == edit.value()
+                                       || (model[row].id == edit.value()
                                            && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
+                    }
                 }
                 if (document) {
                     edit = keptOnce ? pending.erase(edit) : std::next(edit);

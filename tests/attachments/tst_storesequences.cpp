@@ -129,6 +129,10 @@ void TestStoreSequences::sequence_data()
     QTest::newRow("a folder without stamps: edits, a relinked and a deleted entry")
         << "add; add; link F1; link O1; link O2; store; end-run; edit F1 over; edit O1 same; end-run unstamped; link F1; "
            "delete O1; store; expect-saved";
+    // (A store that fails before it changes anything leaves the edit where it was: still the document
+    // the stored manifest claims for the deleted entry, to be kept beside the folder by the next store.)
+    QTest::newRow("the stored document of a deleted entry edited, then a store that fails and one that ends")
+        << "add; link F1; link O1; store; edit O1 over; delete O1; store stop:1; store";
 }
 
 void TestStoreSequences::sequence()
