@@ -164,6 +164,26 @@ std::optional<core::OthersEntry> othersEntryAt(const QString& folder)
 }
 
 // The storage folder cannot be made: something else has its name, or its folder cannot be made.
+// What the swap could not move into the kept folder (no room there for a folder of it, say) is left in
+// the old folder, whose removal moves it there: done now, before the message, which names in the kept
+// folder only what lies there. What still cannot go there stays with the old folder, which the removal
+// sets aside, and the message names that folder as it names what is set aside.
+void nameOnlyWhatWasKept(StoreReport& report, qsizetype movedAtSwap)
+{
+    if (report.keptFolder.isEmpty() || movedAtSwap >= report.editedKept.size() + report.unprovenKept.size())
+        return;
+    core::waitForFolderRemovals();
+    const QByteArray kept = QFile::encodeName(report.keptFolder);
+    auto there = [&](const QString& path) {
+        struct stat st {};
+        return ::lstat((kept + '/' + report.keptBytes.value(path)).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    };
+    report.editedKept.removeIf([&](const QString& path) { return !there(path); });
+    report.unprovenKept.removeIf([&](const QString& path) { return !there(path); });
+    if (report.editedKept.isEmpty() && report.unprovenKept.isEmpty())
+        report.keptFolder.clear();
+}
+
 void tellUncreatable(core::Prompter& prompter, const QString& folder, const QString& reason)
 {
     prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败...") + kCrLf
@@ -509,6 +529,7 @@ StoreResult StorageFolder::CopyAttachmentsToStorage(StoreReport* reportOut)
         report.writtenMeanwhile << path.text();
     // The folder beside it the edits kept out of the folder lie in.
     report.keptFolder = next.keptFolder();
+    nameOnlyWhatWasKept(report, next.keptAway().size());
     for (const core::OthersEntry& link : next.othersLinks())
         report.othersLinks << folder + QLatin1Char('/') + link.path + QStringLiteral("(") + core::ownerText(link.owner) + QStringLiteral(")");
     bool recorded = recordsRead;

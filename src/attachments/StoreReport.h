@@ -3,6 +3,7 @@
 // out (and those for which the copy of an earlier store stays), and the files it could not write;
 // and the message that tells the user about a store that is not complete.
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 namespace attachments {
@@ -27,6 +28,8 @@ struct StoreReport {
     // the storage folder as the edits are, by path relative to it (their path in `keptFolder`).
     QStringList unprovenKept;
     QString keptFolder;
+    // Each path of editedKept and unprovenKept, as the bytes of its path relative to the folder.
+    QHash<QString, QByteArray> keptBytes;
     // Links of other users in the storage folder that the store kept there, "path(owner)".
     QStringList othersLinks;
     QString textFile;        // the submission text file, by its name in the storage folder

@@ -731,7 +731,9 @@ StoredDocuments::Outcome StoredDocuments::keepStoresFile(core::FolderReplacement
     if (::lstat(pathIn(m_folder + QLatin1Char('/') + material, listed).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return Outcome::Done;
     next.keepAside(relative);
-    (stamped ? report.editedKept : report.unprovenKept) << material + QLatin1Char('/') + QFile::decodeName(listed);
+    const QString named = material + QLatin1Char('/') + QFile::decodeName(listed);
+    (stamped ? report.editedKept : report.unprovenKept) << named;
+    report.keptBytes.insert(named, relative.bytes());
     return Outcome::Done;
 }
 

@@ -20,6 +20,8 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/mount.h>
+
 using namespace testing;
 using namespace attachments;
 
@@ -90,6 +92,8 @@ private slots:
     void keptOutsideTheFolder_data();
     void keptOutsideTheFolder();
     void killedOnAStick();
+    void keptFolderWithoutRoom_data();
+    void keptFolderWithoutRoom();
 };
 
 void TestKeptOutside::keptOutsideTheFolder_data()
@@ -251,6 +255,101 @@ void TestKeptOutside::killedOnAStick()
         QVERIFY2(names == (kept ? QStringList{folderName, folderName + QStringLiteral(".未整理1")} : QStringList{folderName}),
                  qPrintable(QStringLiteral("killed before operation %1: %2").arg(n).arg(names.join(u", "))));
     }
+}
+
+void TestKeptOutside::keptFolderWithoutRoom_data()
+{
+    QTest::addColumn<bool>("roomAfterSwap");  // room comes back right after the swap's own move failed
+    QTest::newRow("no room until the message is closed") << false;
+    QTest::newRow("room again once the swap is over") << true;
+}
+
+// A disk with no room left for a folder of the kept folder once the store has made it: the swap cannot
+// move the edit there. The message names in the kept folder only what lies there while it is open; what
+// does not is in a folder the message names too. The edit is never lost.
+void TestKeptOutside::keptFolderWithoutRoom()
+{
+    QFETCH(bool, roomAfterSwap);
+    Stored f(false);
+    // (A disk of its own that runs out of files: a folder made once it is full fails with ENOSPC.)
+    QVERIFY(QDir().mkpath(f.annex()));
+    const QByteArray annex = QFile::encodeName(f.annex());
+    QVERIFY(::mount("tmpfs", annex.constData(), "tmpfs", 0, "size=64m,nr_inodes=4000,mode=0777") == 0);
+    const struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{annex};
+    f.manifest.EnsureManifest();
+    f.manifest.addWjlb(kOther, QStringLiteral("1"), AddedEntryTitle(1), AddedEntryTitle(1));
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("s1.pdf"), 3000, 's'));
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QVERIFY(f.nextRun());
+    const QByteArray edited = "the user's edit";
+    QVERIFY(writeFile(f.document(), edited));
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+
+    // Once the kept folder is made, every file the disk can still hold is taken; with `roomAfterSwap`,
+    // given back once the swap's move into the kept folder has failed.
+    const QString fillers = f.annex() + QStringLiteral("/fillers");
+    QVERIFY(QDir().mkpath(fillers));
+    int filled = 0;
+    int afterFull = 0;
+    auto giveBack = [&] {
+        QDir(fillers).removeRecursively();
+        filled = -1;
+    };
+    const QString old = core::folderPlacesFor(f.state.AnnexFolder).old;
+    core::setFileOperationObserver([&] {
+        if (filled == 0 && QFileInfo::exists(f.keptFolder(1))) {
+            for (int i = 0; QFile(fillers + QStringLiteral("/%1").arg(i)).open(QIODevice::WriteOnly); ++i)
+                ++filled;
+        } else if (filled > 0 && roomAfterSwap && QFileInfo::exists(old) && ++afterFull == 4) {
+            // (The swap is done and its move into the kept folder tried: three file operations since.)
+            giveBack();
+        }
+    });
+    // While the message is open: each file it names in the kept folder is there; the edit lies in a
+    // folder it names.
+    QString shown;
+    QString holding;
+    f.prompter.whileShown = [&](const AskedMessage& m) {
+        shown = m.text;
+        const QMap<QByteArray, QByteArray> now = folderBytes(f.annex());
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (it.value() == "file:" + edited)
+                holding = f.annex() + QLatin1Char('/') + QString::fromUtf8(it.key());
+    };
+    f.prompter.asked.clear();
+    f.storage.SaveAttachments();
+    core::setFileOperationObserver({});
+    QVERIFY(filled != 0);
+    QCOMPARE(filled > 0, !roomAfterSwap);
+    if (filled > 0)
+        giveBack();
+    core::waitForFolderRemovals();
+    f.prompter.whileShown = {};
+    // (With room again, the removal of the old folder moves the edit there.)
+    if (roomAfterSwap)
+        QCOMPARE(holding, f.keptAs(1));
+    QVERIFY2(!holding.isEmpty(), qPrintable(shown));
+    const QString keptNote = QStringLiteral("已移出存储目录,保留在【") + f.keptFolder(1) + QStringLiteral("】中：\r\n") + kSub
+                             + AddedEntryTitle(1) + QStringLiteral(".pdf");
+    if (holding == f.keptAs(1)) {
+        QVERIFY2(shown.contains(keptNote), qPrintable(shown));
+    } else {
+        QVERIFY2(!shown.contains(keptNote), qPrintable(shown + QStringLiteral("\n(the edit is in ") + holding + QLatin1Char(')')));
+        bool named = false;
+        for (const QString& leftover : core::leftoversIn(f.annex()))
+            named = named || (holding.startsWith(leftover + QLatin1Char('/')) && shown.contains(leftover));
+        QVERIFY2(named, qPrintable(shown + QStringLiteral("\n(the edit is in ") + holding + QLatin1Char(')')));
+    }
+    // Not inside the folder handed in, and not lost after the message either.
+    QVERIFY2(!holding.startsWith(f.state.AnnexFolder + QLatin1Char('/')), qPrintable(holding));
+    bool found = false;
+    const QMap<QByteArray, QByteArray> after = folderBytes(f.annex());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        found = found || it.value() == "file:" + edited;
+    QVERIFY(found);
 }
 
 QTEST_MAIN(TestKeptOutside)
