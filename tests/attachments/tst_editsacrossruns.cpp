@@ -141,15 +141,6 @@ void addDisks()
     QTest::addColumn<bool>("exfat");
 }
 
-#define SKIP_WITHOUT_DISK(f)                                                                                           \
-    do {                                                                                                               \
-        if (!(f).missing().isEmpty()) {                                                                                \
-            if (qgetenv("CI") == "true")                                                                               \
-                QFAIL(qPrintable((f).missing()));                                                                      \
-            QSKIP(qPrintable((f).missing()));                                                                          \
-        }                                                                                                              \
-    } while (false)
-
 }  // namespace
 
 class TestEditsAcrossRuns : public QObject {

@@ -74,15 +74,6 @@ struct Stored : StoreFixture {
     }
 };
 
-#define SKIP_WITHOUT_DISK(f)                                                                                           \
-    do {                                                                                                               \
-        if (!(f).missing().isEmpty()) {                                                                                \
-            if (qgetenv("CI") == "true")                                                                               \
-                QFAIL(qPrintable((f).missing()));                                                                      \
-            QSKIP(qPrintable((f).missing()));                                                                          \
-        }                                                                                                              \
-    } while (false)
-
 }  // namespace
 
 class TestKeptOutside : public QObject {

@@ -172,15 +172,6 @@ bool storeOnAFullDisk(Runs& f)
     return true;
 }
 
-#define SKIP_WITHOUT_DISK(f)                                                                                           \
-    do {                                                                                                               \
-        if (!(f).missing().isEmpty()) {                                                                                \
-            if (qgetenv("CI") == "true")                                                                               \
-                QFAIL(qPrintable((f).missing()));                                                                      \
-            QSKIP(qPrintable((f).missing()));                                                                          \
-        }                                                                                                              \
-    } while (false)
-
 }  // namespace
 
 class TestUnprovenTaken : public QObject {

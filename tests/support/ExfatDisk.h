@@ -98,3 +98,14 @@ private:
 };
 
 }  // namespace testing
+
+// In a test whose fixture `f` may hold an exFAT disk (its missing() tells what is missing to make one):
+// without the disk the test is skipped, and fails on CI, where the setup installs what it needs.
+#define SKIP_WITHOUT_DISK(f)                                                                                           \
+    do {                                                                                                               \
+        if (!(f).missing().isEmpty()) {                                                                                \
+            if (qgetenv("CI") == "true")                                                                               \
+                QFAIL(qPrintable((f).missing()));                                                                      \
+            QSKIP(qPrintable((f).missing()));                                                                          \
+        }                                                                                                              \
+    } while (false)
