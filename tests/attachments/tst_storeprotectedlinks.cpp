@@ -35,12 +35,6 @@ QString asked(const ScriptedPrompter& prompter)
     return texts.join(u"\n---\n"_s);
 }
 
-bool give(const QString& path, uid_t owner, gid_t group, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
 // The link `link` to `target`, of `owner`.
 bool linkOf(const QString& target, const QString& link, uid_t owner)
 {

@@ -34,12 +34,6 @@ QString asked(const ScriptedPrompter& prompter)
     return texts.join(u"\n---\n"_s);
 }
 
-bool give(const QString& path, uid_t owner, gid_t group, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
 uid_t ownerOf(const QString& path)
 {
     struct stat st {};

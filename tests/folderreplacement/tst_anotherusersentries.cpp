@@ -37,6 +37,8 @@ using testing::kOtherUser;
 using testing::kThirdUser;
 using testing::kUser;
 
+using testing::give;
+
 namespace {
 
 const QString kName = u"新立(某项目)"_s;
@@ -49,12 +51,6 @@ QMap<QString, QString> below(const QMap<QString, QString>& state, const QString&
         if (it.key() == path || it.key().startsWith(path + u'/'))
             part.insert(it.key(), it.value());
     return part;
-}
-
-bool give(const QString& path, uid_t owner, gid_t group, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
 }
 
 // Lays out the storage folder `folder` of the running user with the user's own file 我的.txt and the

@@ -25,17 +25,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using testing::kOtherUser;
+using testing::give;
 using testing::kUser;
-
-namespace {
-
-bool give(const QString& path, uid_t owner, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
-}  // namespace
 
 class TestProtectedLinks : public QObject {
     Q_OBJECT

@@ -14,6 +14,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,18 @@ private:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
 };
+
+// Gives `path` to `owner` and `group`, with `mode`.
+inline bool give(const QString& path, uid_t owner, gid_t group, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+// The same, with the group numbered as the owner.
+inline bool give(const QString& path, uid_t owner, mode_t mode)
+{
+    return give(path, owner, gid_t(owner), mode);
+}
 
 // /proc/sys/fs/protected_hardlinks: 1 where a user may not hard-link another user's file it cannot
 // both read and write; 0 where it may.
