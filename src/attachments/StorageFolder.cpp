@@ -163,15 +163,20 @@ std::optional<core::OthersEntry> othersEntryAt(const QString& folder)
     return core::OthersEntry{folder, st.st_uid};
 }
 
-// The storage folder cannot be made: something else has its name, or its folder cannot be made.
 // What the swap could not move into the kept folder (no room there for a folder of it, say) is left in
 // the old folder, whose removal moves it there: done now, before the message, which names in the kept
 // folder only what lies there. What still cannot go there stays with the old folder, which the removal
-// sets aside, and the message names that folder as it names what is set aside.
+// sets aside, and the message names that folder as it names what is set aside. Without a kept folder
+// (what was to go there was gone before the swap, deleted by the user) nothing is named as kept.
 void nameOnlyWhatWasKept(StoreReport& report, qsizetype movedAtSwap)
 {
-    if (report.keptFolder.isEmpty() || movedAtSwap >= report.editedKept.size() + report.unprovenKept.size())
+    if (movedAtSwap >= report.editedKept.size() + report.unprovenKept.size())
         return;
+    if (report.keptFolder.isEmpty()) {
+        report.editedKept.clear();
+        report.unprovenKept.clear();
+        return;
+    }
     core::waitForFolderRemovals();
     const QByteArray kept = QFile::encodeName(report.keptFolder);
     auto there = [&](const QString& path) {
@@ -184,6 +189,7 @@ void nameOnlyWhatWasKept(StoreReport& report, qsizetype movedAtSwap)
         report.keptFolder.clear();
 }
 
+// The storage folder cannot be made: something else has its name, or its folder cannot be made.
 void tellUncreatable(core::Prompter& prompter, const QString& folder, const QString& reason)
 {
     prompter.message(QStringLiteral("无法创建存储目录【") + folder + QStringLiteral("】,保存失败...") + kCrLf

@@ -85,6 +85,8 @@ private slots:
     void killedOnAStick();
     void keptFolderWithoutRoom_data();
     void keptFolderWithoutRoom();
+    void keptDocumentGoneMeanwhile_data();
+    void keptDocumentGoneMeanwhile();
 };
 
 void TestKeptOutside::keptOutsideTheFolder_data()
@@ -341,6 +343,44 @@ void TestKeptOutside::keptFolderWithoutRoom()
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         found = found || it.value() == "file:" + edited;
     QVERIFY(found);
+}
+
+void TestKeptOutside::keptDocumentGoneMeanwhile_data()
+{
+    QTest::addColumn<bool>("wholeFolder");  // the storage folder goes, not only the edited document
+    QTest::newRow("the edited document deleted") << false;
+    QTest::newRow("the storage folder deleted") << true;
+}
+
+// The user deletes the edited stored document, or the whole storage folder, while the store that would
+// keep it runs (its new folder written, the swap still to come): nothing is kept, and the message names
+// no file as kept in a folder beside the storage folder.
+void TestKeptOutside::keptDocumentGoneMeanwhile()
+{
+    QFETCH(bool, wholeFolder);
+    Stored f(false);
+    f.manifest.EnsureManifest();
+    f.manifest.addWjlb(kOther, QStringLiteral("1"), AddedEntryTitle(1), AddedEntryTitle(1));
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("s1.pdf"), 3000, 's'));
+    QVERIFY2(f.store(), qPrintable(f.prompter.lastText()));
+    QVERIFY(f.nextRun());
+    QVERIFY(writeFile(f.document(), "the user's edit"));
+    f.link(kOther, QStringLiteral("1"), f.AttachmentFixture::document(QStringLiteral("新.pdf"), 4000, 'n'));
+
+    const QString next = core::folderPlacesFor(f.state.AnnexFolder).next;
+    bool gone = false;
+    core::setFileOperationObserver([&] {
+        if (!gone && QFileInfo::exists(next + QStringLiteral("/VLMRN.xck"))) {
+            gone = wholeFolder ? QDir(f.state.AnnexFolder).removeRecursively() : QFile::remove(f.document());
+            QVERIFY(gone);
+        }
+    });
+    f.store();
+    core::setFileOperationObserver({});
+    QVERIFY(gone);
+    const QString said = f.prompter.lastText();
+    QVERIFY2(!said.contains(QStringLiteral("已移出存储目录")), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(f.keptFolder(1)));
 }
 
 QTEST_MAIN(TestKeptOutside)
