@@ -684,8 +684,10 @@ private:
                                            && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
                     }
                 }
+                // (A store that left the stored manifest as it was wrote no stamps either: a document it
+                // left in place is still one no store can show to be its own copy.)
                 if (document) {
-                    edit = keptOnce ? pending.erase(edit) : std::next(edit);
+                    edit = keptOnce && !storedUnchanged ? pending.erase(edit) : std::next(edit);
                     continue;
                 }
                 if (inFolder) {

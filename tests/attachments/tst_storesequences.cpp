@@ -133,6 +133,10 @@ void TestStoreSequences::sequence_data()
     // the stored manifest claims for the deleted entry, to be kept beside the folder by the next store.)
     QTest::newRow("the stored document of a deleted entry edited, then a store that fails and one that ends")
         << "add; link F1; link O1; store; edit O1 over; delete O1; store stop:1; store";
+    // (A store that fails before it writes anything gives the documents it leaves in place no stamps:
+    // without the stamps of the store that wrote them, they are still kept and named by the next.)
+    QTest::newRow("a folder without stamps: a relinked document, a store that fails on a full disk, then one that ends")
+        << "link F1; store; end-run unstamped; link F1; store full:3200; store";
 }
 
 void TestStoreSequences::sequence()
