@@ -672,6 +672,7 @@ private:
             for (auto edit = pending.begin(); edit != pending.end();) {
                 bool document = false;
                 bool inFolder = false;
+                const ModelEntry* owner = nullptr;  // the entry whose document it still is
                 for (auto it = files.cbegin(); it != files.cend(); ++it) {
                     if (it.value() != edit.key())
                         continue;
@@ -679,15 +680,21 @@ private:
                     for (int m = 0; m < 2; ++m) {
                         const QVector<ModelEntry>& model = storedUnchanged ? m_storedModel[m] : m_model[m];
                         for (int row = 0; row < stored[m].size() && row < model.size(); ++row)
-                            document = document
-                                       || (model[row].id == edit.value()
-                                           && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8());
+                            if (model[row].id == edit.value()
+                                && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8()) {
+                                document = true;
+                                owner = &model[row];
+                            }
                     }
                 }
-                // (A store that left the stored manifest as it was wrote no stamps either: a document it
-                // left in place is still one no store can show to be its own copy.)
+                // (Only a copy the store wrote anew, from a source elsewhere with these very bytes, has its
+                // stamp. One it left in place (a source lying in the folder, an earlier copy kept when the
+                // new one failed) has the stamp it had; and a store that left the stored manifest as it was
+                // wrote no stamps at all.)
                 if (document) {
-                    edit = keptOnce && !storedUnchanged ? pending.erase(edit) : std::next(edit);
+                    const bool writtenAnew = owner && !owner->source.startsWith(folder() + QLatin1Char('/'))
+                                             && owner->bytes == edit.key();
+                    edit = keptOnce && !storedUnchanged && writtenAnew ? pending.erase(edit) : std::next(edit);
                     continue;
                 }
                 if (inFolder) {

@@ -137,6 +137,10 @@ void TestStoreSequences::sequence_data()
     // without the stamps of the store that wrote them, they are still kept and named by the next.)
     QTest::newRow("a folder without stamps: a relinked document, a store that fails on a full disk, then one that ends")
         << "link F1; store; end-run unstamped; link F1; store full:3200; store";
+    // (A store keeps a document that lies in the folder as it is, with the stamp it had: without the
+    // stamps of the store that wrote it, it is still one no store can show to be its own copy.)
+    QTest::newRow("a folder without stamps stored again as it is, then an entry deleted")
+        << "add; link F1; link O1; store; end-run unstamped; store; delete O1; store";
 }
 
 void TestStoreSequences::sequence()
