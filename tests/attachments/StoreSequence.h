@@ -328,6 +328,7 @@ public:
         const QMap<QString, QByteArray> outside = outsideTree();
         const QByteArray before = storedManifestIdentity();
         const ByteTree beforeTree = byteTreeOf(folder());
+        m_filesBefore = fileIdentities();
         prompter.asked.clear();
         if (interruptAt > 0)
             core::interruptFileOperationAt(interruptAt);
@@ -432,6 +433,7 @@ public:
         prompter.asked.clear();
         const QByteArray identity = storedManifestIdentity();
         const ByteTree before = byteTreeOf(folder());
+        m_filesBefore = fileIdentities();
         const QMap<QString, QByteArray> outside = outsideTree();
         manager.save();
         core::waitForFolderRemovals();
@@ -673,6 +675,7 @@ private:
                 bool document = false;
                 bool inFolder = false;
                 const ModelEntry* owner = nullptr;  // the entry whose document it still is
+                QByteArray path;                    // and its path below the folder
                 for (auto it = files.cbegin(); it != files.cend(); ++it) {
                     if (it.value() != edit.key())
                         continue;
@@ -684,16 +687,19 @@ private:
                                 && it.key() == (materialName(m) + QLatin1Char('/') + stored[m][row]).toUtf8()) {
                                 document = true;
                                 owner = &model[row];
+                                path = it.key();
                             }
                     }
                 }
                 // (Only a copy the store wrote anew, from a source elsewhere with these very bytes, has its
-                // stamp. One it left in place (a source lying in the folder, an earlier copy kept when the
-                // new one failed) has the stamp it had; and a store that left the stored manifest as it was
-                // wrote no stamps at all.)
+                // stamp: a file that was not in the folder before the store. One it left in place (a source
+                // lying in the folder, an earlier copy kept when the new one failed, linked or carried into
+                // the new folder as the file it was) has the stamp it had; and a store that left the stored
+                // manifest as it was wrote no stamps at all.)
                 if (document) {
                     const bool writtenAnew = owner && !owner->source.startsWith(folder() + QLatin1Char('/'))
-                                             && owner->bytes == edit.key();
+                                             && owner->bytes == edit.key()
+                                             && !m_filesBefore.contains(fileIdentity(QFile::encodeName(folder()) + '/' + path));
                     edit = keptOnce && !storedUnchanged && writtenAnew ? pending.erase(edit) : std::next(edit);
                     continue;
                 }
@@ -725,6 +731,22 @@ private:
         judge(m_edits, QStringLiteral("the user's edit of entry %1's document"), false);
         judge(m_unproven, QStringLiteral("entry %1's document, which the store could not show to be its own copy,"),
               named == nullptr);
+    }
+
+    // A file's identity on its disk ("" for none), and those of every file in the folder.
+    static QByteArray fileIdentity(const QByteArray& path)
+    {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            return QByteArray();
+        return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+    }
+    QSet<QByteArray> fileIdentities() const
+    {
+        QSet<QByteArray> out;
+        for (const QByteArray& path : filesOf(folder()).keys())
+            out.insert(fileIdentity(QFile::encodeName(folder()) + '/' + path));
+        return out;
     }
 
     void checkUsersFiles()
@@ -965,6 +987,7 @@ private:
     QMap<QByteArray, QByteArray> m_kept;
     // Stored documents no store could show to be its own copies since, still to be judged: bytes, entry id.
     QMap<QByteArray, int> m_unproven;
+    QSet<QByteArray> m_filesBefore;  // the identities of the folder's files before the last store
     int m_editCount = 0;
     bool m_namesNotText = false;  // the user wrote names that are not UTF-8
 };

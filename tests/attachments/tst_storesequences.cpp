@@ -141,6 +141,12 @@ void TestStoreSequences::sequence_data()
     // stamps of the store that wrote it, it is still one no store can show to be its own copy.)
     QTest::newRow("a folder without stamps stored again as it is, then an entry deleted")
         << "add; link F1; link O1; store; end-run unstamped; store; delete O1; store";
+    // (A store whose new copy of such a document fails keeps the earlier one, with the stamp it had: none,
+    // though the entry's source elsewhere holds the very same bytes.)
+    QTest::newRow("a folder without stamps opened from a copy, a document's new copy failing, then its entry deleted")
+        << "add; link F1; link O1; store; end-run unstamped; reopen copy; store stop:16; delete O1; store";
+    QTest::newRow("a folder without stamps opened from a copy, a renamed document's new copy failing, then its entry deleted")
+        << "add; link F1; link O1; store; end-run unstamped; reopen copy; rename O1 新名; store stop:16; delete O1; store";
 }
 
 void TestStoreSequences::sequence()
