@@ -14,6 +14,16 @@ bool isNoPlainFile(const QString& line)
     return line.endsWith(QStringLiteral("：不是普通文件"));
 }
 
+// The lines that name the stored documents kept out of the storage folder under `heading`: the folder
+// they are in, then each of them ("" for none).
+QString keptNote(const StoreReport& report, const QString& heading, const QStringList& kept)
+{
+    if (kept.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n") + heading + QStringLiteral(",已移出存储目录,保留在【") + report.keptFolder
+           + QStringLiteral("】中：\r\n") + core::shortList(kept, QStringLiteral("文件"));
+}
+
 }  // namespace
 
 QString NamedReason(const QString& name, const QString& reason)
@@ -78,29 +88,17 @@ QString OthersLinksNote(const StoreReport& report)
 
 QString EditedKeptNote(const StoreReport& report)
 {
-    if (report.editedKept.isEmpty())
-        return QString();
-    return QStringLiteral("\r\n以下文件在上次保存后被修改过,已移出存储目录,保留在【") + report.keptFolder + QStringLiteral("】中：\r\n")
-           + core::shortList(report.editedKept, QStringLiteral("文件"));
+    return keptNote(report, QStringLiteral("以下文件在上次保存后被修改过"), report.editedKept);
 }
 
 QString UnprovenKeptNote(const StoreReport& report)
 {
-    if (report.unprovenKept.isEmpty())
-        return QString();
-    return QStringLiteral("\r\n以下文件无法确认是上次保存时写入的附件文件,已移出存储目录,保留在【") + report.keptFolder
-           + QStringLiteral("】中：\r\n")
-           + core::shortList(report.unprovenKept, QStringLiteral("文件"));
+    return keptNote(report, QStringLiteral("以下文件无法确认是上次保存时写入的附件文件"), report.unprovenKept);
 }
 
 QString KeptNotes(const StoreReport& report)
 {
     return EditedKeptNote(report) + UnprovenKeptNote(report);
-}
-
-QStringList KeptDocuments(const StoreReport& report)
-{
-    return report.editedKept + report.unprovenKept;
 }
 
 }  // namespace attachments

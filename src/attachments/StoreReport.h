@@ -65,8 +65,7 @@ QString OthersLinksNote(const StoreReport& report);
 // The same of the stored documents kept out of the storage folder because the store cannot show them
 // to be its own copies (not called edits).
 QString UnprovenKeptNote(const StoreReport& report);
-// Both notes, and the documents they name (by path relative to the storage folder).
+// Both notes.
 QString KeptNotes(const StoreReport& report);
-QStringList KeptDocuments(const StoreReport& report);
 
 }  // namespace attachments

@@ -661,30 +661,22 @@ StoredDocuments::Outcome StoredDocuments::place(core::FolderReplacement& next, M
     // A file of the store's that it would replace or remove goes only where it is shown to be the copy
     // the store wrote, unchanged since: by its stamp (of the copies the store wrote, which outlive an
     // entry deleted or renumbered since), or by the very bytes of a document stored now (the records of
-    // the store that wrote it were not written). Else it is kept beside the new documents under a free
-    // name, and named: the user's edit where it had a stamp, else a file the store cannot tell.
-    QSet<QString> used = outcomes;
-    for (const QByteArray& name : names)
-        used.insert(folded(name));
-    for (const Entry& e : m.entries)
-        if (!e.final.isEmpty())
-            used.insert(folded(e.final));
+    // the store that wrote it were not written). Else it is kept out of the folder, in the folder beside
+    // it, and named: the user's edit where it had a stamp, else a file the store cannot tell.
     for (const QByteArray& bytes : names) {
         if (!isStoresFile(m.sub, bytes, stores))
             continue;
         const QByteArray path = pathIn(m.sub, bytes);
         const bool settled = m_settled.contains(path);
         m_settled.insert(path);
-        // (Stamped under the name it is claimed by.)
-        const CopyStamp stamp = stampOfClaim(m.name, &m, stores.value(bytes));
         if (kept.contains(bytes) || settled)
             continue;
-        if (isProvenCopy(next, m.name, &m, bytes, stamp)) {
+        // (Stamped under the name it is claimed by.)
+        const CopyStamp stamp = stampOfClaim(m.name, &m, stores.value(bytes));
+        if (isProvenCopy(next, m.name, &m, bytes, stamp))
             m_proven.insert(path);
-            continue;
-        }
-        if (const Outcome done = keepStoresFile(next, m.name, bytes, stamp.known(), report, error); done != Outcome::Done)
-            return done;
+        else
+            keepStoresFile(next, m.name, bytes, stamp.known(), report);
     }
     for (const Entry& e : m.entries) {
         if (e.link == Entry::Link::None || (e.step == Entry::Step::Copy && e.copyFailure.isEmpty() && !e.outcome.isEmpty()))
@@ -720,21 +712,18 @@ bool StoredDocuments::isProvenCopy(const core::FolderReplacement& next, const QS
            || (m && isStoredNow(next, *m, path));
 }
 
-StoredDocuments::Outcome StoredDocuments::keepStoresFile(core::FolderReplacement& next, const QString& material,
-                                                         const QByteArray& listed, bool stamped, StoreReport& report,
-                                                         QString* error)
+void StoredDocuments::keepStoresFile(core::FolderReplacement& next, const QString& material, const QByteArray& listed,
+                                     bool stamped, StoreReport& report)
 {
-    Q_UNUSED(error)
     const core::EntryPath relative = core::EntryPath::fromText(material).joined(listed);
     // (Gone from the folder since it was listed: nothing to keep.)
     struct stat st {};
     if (::lstat(pathIn(m_folder + QLatin1Char('/') + material, listed).constData(), &st) != 0 || S_ISDIR(st.st_mode))
-        return Outcome::Done;
+        return;
     next.keepAside(relative);
     const QString named = material + QLatin1Char('/') + QFile::decodeName(listed);
     (stamped ? report.editedKept : report.unprovenKept) << named;
     report.keptBytes.insert(named, relative.bytes());
-    return Outcome::Done;
 }
 
 StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& next, const QString& material,
@@ -781,9 +770,7 @@ StoredDocuments::Outcome StoredDocuments::takeUsersOf(core::FolderReplacement& n
                     m_proven.insert(path);
                 } else {
                     m_proven.remove(path);
-                    if (const Outcome kept = keepStoresFile(next, material, name, stamp.known(), *m_report, error);
-                        kept != Outcome::Done)
-                        return kept;
+                    keepStoresFile(next, material, name, stamp.known(), *m_report);
                 }
             }
             continue;

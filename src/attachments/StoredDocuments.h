@@ -138,8 +138,8 @@ private:
     // Keeps that file out of the folder (core::FolderReplacement::keepAside: into the folder beside it,
     // under its path here), named in the report by that path as an edit where it had a believed stamp
     // (`stamped`) and else as one the store cannot show to be its own.
-    Outcome keepStoresFile(core::FolderReplacement& next, const QString& material, const QByteArray& listed,
-                           bool stamped, StoreReport& report, QString* error);
+    void keepStoresFile(core::FolderReplacement& next, const QString& material, const QByteArray& listed,
+                        bool stamped, StoreReport& report);
     // The store's own files in the material's sub-folder, by name as the sub-folder lists them
     // (`listed`), each with the name it is claimed by: the stored manifest's claims there and the
     // entries' own copies by their records.
