@@ -6,14 +6,6 @@ namespace attachments {
 
 namespace {
 
-// A source that is no plain file (a FIFO, a socket, a device, a folder) is one to choose again, whether
-// the store found it so when it looked at it or when it copied it: in either case its reason is the same
-// ("不是普通文件"), and its line goes under the heading of the sources to choose again.
-bool isNoPlainFile(const QString& line)
-{
-    return line.endsWith(QStringLiteral("：不是普通文件"));
-}
-
 // The lines that name the stored documents kept out of the storage folder under `heading`: the folder
 // they are in, then each of them ("" for none).
 QString keptNote(const StoreReport& report, const QString& heading, const QStringList& kept)
@@ -40,15 +32,10 @@ QString IncompleteStoreMessage(const StoreReport& report, bool formFaults)
         if (!lines.isEmpty())
             text += crLf + heading + crLf + lines.join(crLf);
     };
-    QStringList notStored = report.notStored, kept = report.kept, copyFailed, copyFailedKept;
-    for (const QString& line : report.copyFailed)
-        (isNoPlainFile(line) ? notStored : copyFailed) << line;
-    for (const QString& line : report.copyFailedKept)
-        (isNoPlainFile(line) ? kept : copyFailedKept) << line;
-    section(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择："), notStored);
-    section(QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择："), kept);
-    section(QStringLiteral("以下附件文件无法复制到存储目录,未能保存："), copyFailed);
-    section(QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件："), copyFailedKept);
+    section(QStringLiteral("以下附件文件无法读取或复制,未能保存到存储目录,请重新选择："), report.notStored);
+    section(QStringLiteral("以下附件文件无法读取或复制,存储目录中保留的是上次保存的文件,请重新选择："), report.kept);
+    section(QStringLiteral("以下附件文件无法复制到存储目录,未能保存："), report.copyFailed);
+    section(QStringLiteral("以下附件文件无法复制到存储目录,存储目录中保留的是上次保存的文件："), report.copyFailedKept);
     QStringList unwritten = report.unwritten;
     if (!report.textWritten)
         unwritten.prepend(report.textFile);

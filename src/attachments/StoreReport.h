@@ -10,8 +10,11 @@ namespace attachments {
 
 struct StoreReport {
     int stored = 0;          // documents the stored manifest claims, earlier copies kept included
-    QStringList notStored;   // "material/title" of linked documents that are not in the folder
-    QStringList kept;        // "material/title（stored name）": not stored anew, the earlier copy stays
+    // Linked documents to choose again (unreadable, or no plain file, found so when looked at or when
+    // copied), "material/title" with "：reason" where one is known: not in the folder, or, in `kept`,
+    // "material/title（stored name）": not stored anew, the earlier copy stays.
+    QStringList notStored;
+    QStringList kept;
     // Read, but their copies could not be written ("material/title：reason"): left out, or
     // "material/title（stored name）：reason" when the earlier copy stays.
     QStringList copyFailed;

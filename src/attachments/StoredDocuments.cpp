@@ -64,7 +64,7 @@ QString unreadableReason(const QString& path)
     struct stat st {};
     if (path.isEmpty() || ::stat(bytesOf(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return QString();
-    return QStringLiteral("不是普通文件");
+    return core::notPlainFileReason();
 }
 
 // The entry `name` (its bytes, as the disk gives them) of the folder `folder`.
@@ -908,7 +908,14 @@ StoredDocuments::Outcome StoredDocuments::retake(core::FolderReplacement& next, 
 void StoredDocuments::settle(const Material& m, const Entry& e, bool fresh, StoreReport& report)
 {
     const QString label = m.name + QLatin1Char('/') + e.title;
-    if (!e.copyFailure.isEmpty()) {
+    // A source found to be no plain file (a FIFO, a socket, a device) when it was copied is one to choose
+    // again, as one found so when it was looked at: the same reason, under the same heading.
+    if (e.copyFailure == core::notPlainFileReason()) {
+        if (e.outcome.isEmpty())
+            report.notStored << NamedReason(label, e.copyFailure);
+        else
+            report.kept << NamedReason(label + QStringLiteral("（") + e.outcome + QStringLiteral("）"), e.copyFailure);
+    } else if (!e.copyFailure.isEmpty()) {
         // The source was read; its copy could not be written.
         if (e.outcome.isEmpty())
             report.copyFailed << NamedReason(label, e.copyFailure);

@@ -165,9 +165,6 @@ bool ownedLike(int fd, const struct stat& like)
 // Why an entry can be neither linked nor moved.
 QString otherUsersReason() { return QStringLiteral("属于其他用户"); }
 
-// Why a FIFO, a socket or a device is not copied or taken as a file.
-QString notPlainFileReason() { return QStringLiteral("不是普通文件"); }
-
 // Why a file that changed on every copy of it was not copied.
 QString changedWhileCopiedReason() { return QStringLiteral("文件在复制期间被修改"); }
 
@@ -818,6 +815,11 @@ bool isStorageFolderPlace(const FolderPlaces& places)
     if (isRealFolder(places.target))
         return isStorageFolder(places.target);
     return !entryExists(places.target) && (holdsStoredManifest(places.next) || holdsStoredManifest(places.old));
+}
+
+QString notPlainFileReason()
+{
+    return QStringLiteral("不是普通文件");
 }
 
 FolderReplacement::FolderReplacement(const QString& folder) : FolderReplacement(HeldFolder(folder)) {}

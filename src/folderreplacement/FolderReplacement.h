@@ -296,6 +296,9 @@ private:
     QList<EntryPath> m_keptAway;
 };
 
+// Why a FIFO, a socket or a device is not copied or taken as a file ("不是普通文件").
+QString notPlainFileReason();
+
 // Starts the removals of old folders that commits left, on a worker thread.
 void startFolderRemovals();
 // Waits until every removal of an old folder has ended (one not started yet runs here).
