@@ -292,7 +292,8 @@ SingleCopy::Removal SingleCopy::removeIfUnchanged()
 SingleCopy::Claim SingleCopy::whyNotTaken()
 {
     const QString guard = m_lockPath + QStringLiteral(".rmlock");
-    if (stucklock::use(m_lockPath) == stucklock::Use::Kept || stucklock::use(guard) == stucklock::Use::Kept)
+    const stucklock::Use lock = stucklock::use(m_lockPath);
+    if (lock == stucklock::Use::Kept || stucklock::use(guard) == stucklock::Use::Kept)
         return Claim::HeldElsewhere;
     for (const QString& path : {m_lockPath, guard})
         if (const qint64 owner = stucklock::othersOwner(path); owner >= 0) {
@@ -300,7 +301,7 @@ SingleCopy::Claim SingleCopy::whyNotTaken()
             m_owner = uid_t(owner);
             return Claim::OthersInTheWay;
         }
-    if (stucklock::use(m_lockPath) == stucklock::Use::Free && stucklock::diskFull(m_folder)) {
+    if (lock == stucklock::Use::Free && stucklock::diskFull(m_folder)) {
         m_inTheWay = m_lockPath;
         return Claim::NoRoomToTakeOver;
     }
