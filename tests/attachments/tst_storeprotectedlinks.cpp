@@ -27,14 +27,6 @@ namespace {
 // A group the user and the other user share (an unused number).
 constexpr gid_t kTeam = 64010;
 
-QString asked(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const AskedMessage& m : prompter.asked)
-        texts << m.text;
-    return texts.join(u"\n---\n"_s);
-}
-
 // The link `link` to `target`, of `owner`.
 bool linkOf(const QString& target, const QString& link, uid_t owner)
 {
@@ -210,7 +202,7 @@ void TestStoreProtectedLinks::othersLinksAndFolders()
         s.state.AnnexFolder = folder;
         s.prompter.asked.clear();
         s.save();
-        return asked(s.prompter).toUtf8();
+        return s.prompter.allTexts().toUtf8();
     });
     QVERIFY(result);
     const QString text = QString::fromUtf8(*result);

@@ -27,14 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString asked(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const AskedMessage& m : prompter.asked)
-        texts << m.text;
-    return texts.join(u"\n---\n"_s);
-}
-
 // Adds to a stored manifest a material 我的资料 with one entry, linked to `url` ("" for none).
 bool addMaterial(const QString& manifestPath, const QString& url)
 {
@@ -109,7 +101,7 @@ void TestStoreReplacement::storedFromARemovedDisk()
     s.save();
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
-    const QString text = asked(s.prompter);
+    const QString text = s.prompter.allTexts();
     QVERIFY2(text.contains(s.copyFolder()) && text.contains(u"没有保存任何内容"_s), qPrintable(text));
     QVERIFY2(text.contains(u"其他材料/"_s), qPrintable(text));
     QCOMPARE(s.state.DocPath[KindNew], u"/somewhere/探矿权新立申请登记书.txt"_s);
@@ -178,7 +170,7 @@ void TestStoreReplacement::nearlyFullWithoutHardLinks()
     core::refuseHardLinks(false);
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
-    const QString text = asked(s.prompter);
+    const QString text = s.prompter.allTexts();
     QVERIFY2(text.contains(u"没有保存任何内容"_s) && text.contains(u"材料清单.txt"_s), qPrintable(text));
 
     // With room again, the same store goes through.
@@ -224,7 +216,7 @@ void TestStoreReplacement::subFolderOnAnotherDisk()
     ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
     QCOMPARE(after, before);
     QCOMPARE(s.besideFolder(), QStringList());
-    const QString text = asked(s.prompter);
+    const QString text = s.prompter.allTexts();
     QVERIFY2(text.contains(u"挂载点"_s) && text.contains(u"没有保存任何内容"_s), qPrintable(text));
 }
 
@@ -260,7 +252,7 @@ void TestStoreReplacement::usersOwnFilesStay()
     s.prompter.asked.clear();
     s.save();
     core::refuseHardLinks(false);
-    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.allTexts()));
     const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
     QCOMPARE(after.value(u"说明.txt"_s), QByteArray("file:notes"));
     QCOMPARE(after.value(u"扫描件/深/a.pdf"_s), QByteArray("file:scan"));
@@ -301,7 +293,7 @@ void TestStoreReplacement::linkedFilesInsideTheFolderStay()
     s.manager.clickEntry(0, 4);
     s.prompter.asked.clear();
     s.save();
-    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.allTexts()));
     QCOMPARE(readFile(path), bytes);
     const QString claim = s.claims()[StoreSequence::Other].value(0);
     QVERIFY(!claim.isEmpty());
@@ -328,7 +320,7 @@ void TestStoreReplacement::storedNameThatIsALink()
     QVERIFY(!QFileInfo(stored).isDir());
     QCOMPARE(readFile(s.folder() + u"/扫描/a.pdf"_s), QByteArray("scan"));
     QCOMPARE(s.claims()[StoreSequence::Other].value(0), QString());
-    QVERIFY2(asked(s.prompter).contains(u"其他材料/其他新增材料1"_s), qPrintable(asked(s.prompter)));
+    QVERIFY2(s.prompter.allTexts().contains(u"其他材料/其他新增材料1"_s), qPrintable(s.prompter.allTexts()));
 }
 
 void TestStoreReplacement::usersFolderUnderADocumentsName_data()
@@ -359,12 +351,12 @@ void TestStoreReplacement::usersFolderUnderADocumentsName()
     const StoreSequence::Tree after = StoreSequence::treeOf(s.folder());
     QCOMPARE(after.value(u"其他材料/"_s + name + u"/mine.txt"_s), QByteArray("file:mine"));
     if (saved) {
-        QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+        QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.allTexts()));
         QVERIFY(after.value(u"其他材料/其他新增材料1.doc"_s).startsWith("file:"));
     } else {
         QCOMPARE(after, before);
-        QVERIFY2(asked(s.prompter).contains(u"没有保存任何内容"_s) && asked(s.prompter).contains(u"其他材料/"_s + name),
-                 qPrintable(asked(s.prompter)));
+        QVERIFY2(s.prompter.allTexts().contains(u"没有保存任何内容"_s) && s.prompter.allTexts().contains(u"其他材料/"_s + name),
+                 qPrintable(s.prompter.allTexts()));
     }
     QCOMPARE(s.besideFolder(), QStringList());
 }
@@ -434,7 +426,7 @@ void TestStoreReplacement::newFolderCannotBeMade()
     s.save();
     QCOMPARE(StoreSequence::treeOf(s.folder()), before);
     QCOMPARE(s.besideFolder(), QStringList());
-    const QString text = asked(s.prompter);
+    const QString text = s.prompter.allTexts();
     QVERIFY2(text.contains(u"没有保存任何内容"_s) && !text.contains(u"保存成功"_s) && !text.contains(u"没有访问权限"_s),
              qPrintable(text));
     for (const QString& part : std::as_const(texts))
@@ -469,7 +461,7 @@ void TestStoreReplacement::unreadableFolderOfTheUser()
             s.link(StoreSequence::Other, 0);
             s.prompter.asked.clear();
             s.save();
-            writeFile(messages, asked(s.prompter).toUtf8());
+            writeFile(messages, s.prompter.allTexts().toUtf8());
         }
         std::_Exit(ok ? 0 : 1);
     }
@@ -605,7 +597,7 @@ void TestStoreReplacement::linkedStorageFolder()
         s.link(StoreSequence::Other, 0, u"doc"_s);
     s.prompter.asked.clear();
     s.save();
-    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.allTexts()));
     QCOMPARE(QFileInfo(s.folder()).symLinkTarget(), real);
     const StoreSequence::Tree after = StoreSequence::treeOf(real);
     if (!edited) {
@@ -668,7 +660,7 @@ void TestStoreReplacement::usersFolderNamedByAnOpenedManifest()
     if (!storedThere)
         writeFile(mine + u"/d.txt"_s, "the user's");
     s.save();
-    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.allTexts()));
     if (storedThere) {
         QCOMPARE(readFile(mine + u"/资料一.pdf"_s), QByteArray("the copy's document"));
         QCOMPARE(s.manager.materials.value(16).cells[1], u"我的资料"_s);
@@ -678,7 +670,7 @@ void TestStoreReplacement::usersFolderNamedByAnOpenedManifest()
     }
     s.prompter.asked.clear();
     s.save();
-    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(asked(s.prompter)));
+    QVERIFY2(s.prompter.lastText().startsWith(u"保存成功!"_s), qPrintable(s.prompter.allTexts()));
     if (storedThere) {
         QVERIFY(!QFileInfo::exists(mine));
     } else {
@@ -719,7 +711,7 @@ void TestStoreReplacement::anotherUsersEntries()
     const std::optional<QByteArray> refused = testing::runAsUser(testing::kUser, testing::kUser, [&] {
         s.prompter.asked.clear();
         s.save();
-        return asked(s.prompter).toUtf8();
+        return s.prompter.allTexts().toUtf8();
     });
     QVERIFY(refused);
     const QString text = QString::fromUtf8(*refused);
@@ -794,7 +786,7 @@ void TestStoreReplacement::documentLinkedInAnotherUsersFolder()
         s.manager.clickEntry(0, 4);
         s.prompter.asked.clear();
         s.save();
-        return asked(s.prompter).toUtf8();
+        return s.prompter.allTexts().toUtf8();
     });
     QVERIFY(refused);
     const QString text = QString::fromUtf8(*refused);

@@ -26,14 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString asked(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const AskedMessage& m : prompter.asked)
-        texts << m.text;
-    return texts.join(u"\n---\n"_s);
-}
-
 uid_t ownerOf(const QString& path)
 {
     struct stat st {};
@@ -78,7 +70,7 @@ PutDuringStore storeWithPutAt(StoreSequence& s, int n, const std::function<bool(
         s.prompter.asked.clear();
         s.save();
         core::setFileOperationObserver({});
-        return asked(s.prompter).toUtf8();
+        return s.prompter.allTexts().toUtf8();
     });
     ::close(reached[1]);
     other.join();
@@ -215,7 +207,7 @@ void TestStoreUnderName::folderItWouldBeBuiltInIsNamed()
     const std::optional<QByteArray> result = runAsUser(kUser, kUser, [&] {
         s.prompter.asked.clear();
         s.save();
-        return asked(s.prompter).toUtf8();
+        return s.prompter.allTexts().toUtf8();
     });
     QVERIFY(result);
     const QString text = QString::fromUtf8(*result);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -67,6 +68,14 @@ public:
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
     QString lastText() const { return asked.isEmpty() ? QString() : asked.last().text; }
+    // Every message asked, in order, each after a line "---" but the first.
+    QString allTexts() const
+    {
+        QStringList texts;
+        for (const AskedMessage& m : asked)
+            texts << m.text;
+        return texts.join(QStringLiteral("\n---\n"));
+    }
 };
 
 }  // namespace testing
