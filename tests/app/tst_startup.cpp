@@ -32,31 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Runs `step` in a forked child of this test, which may change its identity for good; what it returns,
-// or nothing when the child did not end by itself.
-std::optional<QByteArray> inChild(const std::function<QByteArray()>& step)
-{
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        const QByteArray out = step();
-        std::_Exit(::write(pipe[1], out.constData(), size_t(out.size())) == out.size() ? 0 : 3);
-    }
-    ::close(pipe[1]);
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
-    ::close(pipe[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return out;
-}
-
 // The identity of this process: its user numbers, group numbers and further groups, and whether it
 // can become root again.
 QByteArray identity()
@@ -252,7 +227,7 @@ private slots:
         const QByteArray folder = QFile::encodeName(program.path());
         QVERIFY(::chown(folder.constData(), uid, gid) == 0);
 
-        const std::optional<QByteArray> seen = inChild([&] {
+        const std::optional<QByteArray> seen = testing::inChild([&] {
             if (owner == u"keeps root's powers"_s && ::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0)
                 return QByteArray("securebits not set");
             const OwnerSwitch done = RunAsOwnerOf(folder);

@@ -25,9 +25,9 @@ constexpr uid_t kUser = 64000;
 constexpr uid_t kOtherUser = 64001;
 constexpr uid_t kThirdUser = 64002;
 
-// Runs `step` in a child process as the user `uid` with the group `gid` only; what it returns, or
-// nothing when the child could not become that user or did not end by itself.
-inline std::optional<QByteArray> runAsUser(uid_t uid, gid_t gid, const std::function<QByteArray()>& step)
+// Runs `step` in a forked child of this test, which may change its identity for good; what it returns,
+// or nothing when the child did not end by itself with status 0.
+inline std::optional<QByteArray> inChild(const std::function<QByteArray()>& step)
 {
     int pipe[2];
     if (::pipe(pipe) != 0)
@@ -35,8 +35,6 @@ inline std::optional<QByteArray> runAsUser(uid_t uid, gid_t gid, const std::func
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            std::_Exit(2);
         const QByteArray out = step();
         for (qsizetype at = 0; at < out.size();) {
             const ssize_t n = ::write(pipe[1], out.constData() + at, size_t(out.size() - at));
@@ -59,6 +57,17 @@ inline std::optional<QByteArray> runAsUser(uid_t uid, gid_t gid, const std::func
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return out;
+}
+
+// Runs `step` in a child process as the user `uid` with the group `gid` only; what it returns, or
+// nothing when the child could not become that user or did not end by itself.
+inline std::optional<QByteArray> runAsUser(uid_t uid, gid_t gid, const std::function<QByteArray()>& step)
+{
+    return inChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            std::_Exit(2);
+        return step();
+    });
 }
 
 // A real account for a test that needs what only an account gives (its name, the groups a login of it
